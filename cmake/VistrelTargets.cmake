@@ -1,0 +1,25 @@
+# Sources are collected per folder so that adding a file needs no edit here.
+function(vistrel_collect out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Splits a folder's files into the dialogs/ part and the rest.
+function(vistrel_split_dialogs files core_out dialogs_out)
+  set(core)
+  set(dialogs)
+  foreach(f IN LISTS ${files})
+    if(f MATCHES "/dialogs/")
+      list(APPEND dialogs ${f})
+    else()
+      list(APPEND core ${f})
+    endif()
+  endforeach()
+  set(${core_out} ${core} PARENT_SCOPE)
+  set(${dialogs_out} ${dialogs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,156 @@
+#include "platform/Numbers.h"
+
+#include <charconv>
+#include <clocale>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <vector>
+
+namespace vx {
+namespace {
+
+// Switches the calling thread to the C locale for the scope, whatever the process locale is.
+class CLocaleScope
+{
+public:
+    CLocaleScope()
+    {
+        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        m_previous = cLocale ? uselocale(cLocale) : locale_t(0);
+    }
+    ~CLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+
+private:
+    locale_t m_previous;
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Copies the leading numeric characters into a small buffer (one byte per character).
+std::string LeadingAscii(QStringView text)
+{
+    std::string out;
+    out.reserve(std::min<qsizetype>(text.size(), 64));
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7F)
+            break;
+        out.push_back(char(u));
+        if (out.size() > 400)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+double ToDouble(const char* text, qsizetype size)
+{
+    const char* p = text;
+    const char* end = text + size;
+    while (p < end && IsSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(p, end, value, std::chars_format::general);
+    if (res.ec == std::errc::invalid_argument)
+        return 0.0;
+    if (res.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone; follow strtod (HUGE_VAL or 0)
+        CLocaleScope cLocale;
+        std::string s(p, res.ptr);
+        value = std::strtod(s.c_str(), nullptr);
+    }
+    return negative ? -value : value;
+}
+
+double ToDouble(QStringView text)
+{
+    const std::string s = LeadingAscii(text);
+    return ToDouble(s.data(), qsizetype(s.size()));
+}
+
+int ToInt(const char* text, qsizetype size)
+{
+    const char* p = text;
+    const char* end = text + size;
+    while (p < end && IsSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    long long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        v = v * 10 + (*p - '0');
+        if (v > (long long)INT_MAX + 1)
+            v = (long long)INT_MAX + 1;
+        ++p;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return int(v);
+}
+
+int ToInt(QStringView text)
+{
+    const std::string s = LeadingAscii(text);
+    return ToInt(s.data(), qsizetype(s.size()));
+}
+
+
+QString Format(const char* format, ...)
+{
+    CLocaleScope cLocale;
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    QString out;
+    if (n < 0) {
+        out = QString();
+    } else if (n < int(sizeof small)) {
+        out = QString::fromUtf8(small, n);
+    } else {
+        std::vector<char> big(size_t(n) + 1);
+        std::vsnprintf(big.data(), big.size(), format, copy);
+        out = QString::fromUtf8(big.data(), n);
+    }
+    va_end(copy);
+    return out;
+}
+
+QString FormatFixed(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 20)
+        decimals = 20;
+    return Format("%.*f", decimals, value);
+}
+
+void ResetNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace vx

@@ -1,0 +1,32 @@
+#pragma once
+// Numbers in files, on the wire and typed by users are read and written in the
+// C locale whatever the user's locale. Reading takes the leading number and
+// rejects nothing: "12.5abc" gives 12.5, "abc" gives 0.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace vx {
+
+double ToDouble(QStringView text);
+double ToDouble(const char* text, qsizetype size);
+inline double ToDouble(const QByteArray& text) { return ToDouble(text.constData(), text.size()); }
+// Leading integer (decimal, optional sign); clamps on overflow.
+int ToInt(QStringView text);
+int ToInt(const char* text, qsizetype size);
+inline int ToInt(const QByteArray& text) { return ToInt(text.constData(), text.size()); }
+
+// printf-style formatting in the C locale ("%.2f", "%d", "%s" takes UTF-8).
+QString Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// "%.*f" in the C locale.
+QString FormatFixed(double value, int decimals);
+
+// Puts the process's LC_NUMERIC back to "C" (Qt sets it from the environment).
+void ResetNumericLocale();
+
+} // namespace vx

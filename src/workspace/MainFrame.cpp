@@ -1,0 +1,96 @@
+#include "workspace/MainFrame.h"
+
+#include "platform/Logging.h"
+#include "platform/UiServices.h"
+#include "workspace/OutputWnd.h"
+#include "workspace/SplashScreen.h"
+#include "workspace/bvxlinkView.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(parent), m_pSplash(splash)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/vistrel/icons/vistrel.svg")));
+    UpdateTitle(QString());
+
+    ShowSplashStatus(QStringLiteral("Constructing ribbon bar elements..."));
+    ShowSplashStatus(QStringLiteral("Configuring auto-synchronization interface..."));
+    m_wndRibbonBar = new QWidget(this);
+    m_wndRibbonBar->setObjectName(QStringLiteral("RibbonBar"));
+    m_wndRibbonBar->setMinimumHeight(24);
+    setMenuWidget(m_wndRibbonBar);
+    ShowSplashStatus(QStringLiteral("Loading ribbon bar and controls..."));
+    ShowSplashStatus(QStringLiteral("Filling context controls with application data..."));
+
+    ShowSplashStatus(QStringLiteral("Constructing status bar panes..."));
+    m_paneStatus1 = new QLabel(QStringLiteral("Pane 1"), this);
+    m_paneStatus2 = new QLabel(QStringLiteral("Pane 2"), this);
+    statusBar()->addWidget(m_paneStatus1);
+    statusBar()->addPermanentWidget(m_paneStatus2);
+
+    setDockNestingEnabled(true);
+    m_pView = new CbvxlinkView(this, this);
+    setCentralWidget(m_pView);
+
+    if (!CreateOutputPane())
+        qCWarning(lcWorkspace) << "could not create the output pane";
+
+    ShowSplashStatus(QStringLiteral("Setting default application look and feel..."));
+    resize(1280, 860);
+    m_bFrameCreated = true;
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::CreateOutputPane()
+{
+    m_wndOutput = new COutputWnd(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
+    return m_wndOutput != nullptr;
+}
+
+void CMainFrame::ShowSplashStatus(const QString& text)
+{
+    if (m_pSplash)
+        m_pSplash->ShowStatus(text);
+}
+
+void CMainFrame::WriteOutput(int tab, const QString& text)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, tab, text] { WriteOutput(tab, text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_wndOutput)
+        return;
+    m_wndOutput->AddLine(tab, text);
+    m_wndOutput->Repaint();
+}
+
+int CMainFrame::ShutdownApplication()
+{
+    QTimer::singleShot(0, this, &QWidget::close);
+    return 0;
+}
+
+QLabel* CMainFrame::StatusPane(int id) const
+{
+    return id == 120 ? m_paneStatus1 : id == 121 ? m_paneStatus2 : nullptr;
+}
+
+void CMainFrame::SetStatusText(int id, const QString& text)
+{
+    if (QLabel* pane = StatusPane(id))
+        pane->setText(text);
+}
+
+void CMainFrame::UpdateTitle(const QString& documentTitle)
+{
+    const QString title = documentTitle.isEmpty() ? QStringLiteral("Untitled") : documentTitle;
+    setWindowTitle(QStringLiteral("%1 - %2").arg(title, vx::ApplicationName()));
+}

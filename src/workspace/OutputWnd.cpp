@@ -1,0 +1,111 @@
+#include "workspace/OutputWnd.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabWidget>
+
+COutputList::COutputList(QWidget* parent) : QListWidget(parent)
+{
+    setUniformItemSizes(true);   // keeps thousands of lines cheap
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void COutputList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        return;   // the log has no context menu
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+COutputWnd::COutputWnd(QWidget* parent) : QDockWidget(tr("Output"), parent)
+{
+    setObjectName(QStringLiteral("OutputPane"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    static const char* const labels[3] = {"System Design Actions", "Consolidated Command Data Feed",
+                                          "Vistrel to Brenvix Communication"};
+    static const char* const placeholders[3] = {
+        "System design actions will be displayed here.",
+        "Consolidated view of commands to all targets will be displayed here.",
+        "Inter-application communication between VArnhold Vistrel and Varnhold Brenvix will be displayed here."};
+    for (int i = 0; i < 3; ++i) {
+        m_lists[i] = new COutputList(m_tabs);
+        m_tabs->addTab(m_lists[i], QString::fromLatin1(labels[i]));
+    }
+    setWidget(m_tabs);
+    SetLogFont();
+    for (int i = 0; i < 3; ++i)
+        AddLine(i + 1, QString::fromLatin1(placeholders[i]));
+}
+
+COutputList* COutputWnd::List(int tab) const
+{
+    return tab >= 1 && tab <= 3 ? m_lists[tab - 1] : nullptr;
+}
+
+void COutputWnd::AddLine(int tab, const QString& text)
+{
+    COutputList* list = List(tab);
+    if (!list)
+        return;
+    switch (tab) {
+    case 1:
+        // newest first; more than the limit held: the bottom line goes first
+        if (list->count() > kDesignLineLimit)
+            delete list->takeItem(list->count() - 1);
+        list->insertItem(0, text);
+        break;
+    case 2:
+        if (list->count() > kFeedLineLimit)
+            delete list->takeItem(list->count() - 1);
+        list->insertItem(0, text);
+        break;
+    case 3:
+        if (list->count() > kFeedLineLimit)
+            delete list->takeItem(0);
+        list->addItem(text);
+        break;
+    }
+}
+
+void COutputWnd::Repaint()
+{
+    for (COutputList* list : m_lists)
+        list->viewport()->update();
+}
+
+void COutputWnd::ClearTab(int tab)
+{
+    if (tab == 0) {
+        for (COutputList* list : m_lists)
+            list->clear();
+    } else if (COutputList* list = List(tab)) {
+        list->clear();
+    }
+}
+
+void COutputWnd::ActivateTab(int tab)
+{
+    if (!List(tab))
+        return;
+    QWidget* top = window();
+    if (top && QApplication::activeWindow() != top) {
+        top->raise();
+        top->activateWindow();
+    }
+}
+
+void COutputWnd::SetLogFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    font.setStyleHint(QFont::SansSerif);
+    for (COutputList* list : m_lists) {
+        list->setFont(font);
+        list->viewport()->update();
+    }
+}

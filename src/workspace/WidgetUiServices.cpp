@@ -1,0 +1,89 @@
+#include "workspace/WidgetUiServices.h"
+
+#include "platform/Logging.h"
+#include "workspace/MainFrame.h"
+#include "workspace/bvxlinkView.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+WidgetUiServices::WidgetUiServices(CMainFrame* frame) : m_frame(frame)
+{
+    vx::SetUi(this);
+}
+
+WidgetUiServices::~WidgetUiServices()
+{
+    if (&vx::Ui() == this)
+        vx::SetUi(nullptr);
+}
+
+int WidgetUiServices::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    const QString title = caption.isEmpty() ? vx::ApplicationName() : caption;
+    if (QThread::currentThread() != qApp->thread()) {
+        // worker threads never wait for the user: show it later, answer with the default
+        QMetaObject::invokeMethod(qApp, [this, text, title] { MessageBox(text, title, vx::MB_OK); }, Qt::QueuedConnection);
+        return (flags & vx::MB_TYPEMASK) == vx::MB_OK ? vx::IDOK : vx::IDCANCEL;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & vx::MB_ICONMASK) {
+    case vx::MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case vx::MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case vx::MB_ICONWARNING: icon = QMessageBox::Warning; break;
+    case vx::MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+    switch (flags & vx::MB_TYPEMASK) {
+    case vx::MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case vx::MB_ABORTRETRYIGNORE: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+    case vx::MB_YESNOCANCEL: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case vx::MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; escape = QMessageBox::No; break;
+    case vx::MB_RETRYCANCEL: buttons = QMessageBox::Retry | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+    }
+    QMessageBox box(icon, title, text, buttons, m_frame);
+    if (escape != QMessageBox::NoButton)
+        box.setEscapeButton(escape);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return vx::IDOK;
+    case QMessageBox::Cancel: return vx::IDCANCEL;
+    case QMessageBox::Abort: return vx::IDABORT;
+    case QMessageBox::Retry: return vx::IDRETRY;
+    case QMessageBox::Ignore: return vx::IDIGNORE;
+    case QMessageBox::Yes: return vx::IDYES;
+    case QMessageBox::No: return vx::IDNO;
+    default: return vx::IDCANCEL;
+    }
+}
+
+void WidgetUiServices::WriteOutput(int tab, const QString& text)
+{
+    if (CMainFrame* frame = m_frame.data())
+        frame->WriteOutput(tab, text);
+}
+
+QString WidgetUiServices::GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_frame, title, initialPath, filter);
+}
+
+QString WidgetUiServices::GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_frame, title, initialPath, filter);
+}
+
+void WidgetUiServices::RequestRedraw()
+{
+    CMainFrame* frame = m_frame.data();
+    if (!frame)
+        return;
+    QMetaObject::invokeMethod(frame, [frame] {
+        if (frame->View())
+            frame->View()->update();
+    }, Qt::QueuedConnection);
+}

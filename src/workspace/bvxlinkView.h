@@ -1,0 +1,23 @@
+#pragma once
+// The design canvas: the same surface shows the panel being designed and, once started, the running panel.
+
+#include <QWidget>
+
+class CMainFrame;
+
+class CbvxlinkView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CbvxlinkView(CMainFrame* frame, QWidget* parent = nullptr);
+
+    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    bool IsLive() const { return m_bLive; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CMainFrame* m_pMainFrame;
+    bool m_bLive = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Scripted user-interface fake: answers message boxes and file choosers from a
+// queue and records everything the code under test showed or logged.
+
+#include "platform/UiServices.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+struct ShownMessage
+{
+    QString text;
+    QString caption;
+    unsigned flags = 0;
+};
+
+class ScriptedUi : public vx::IUiServices
+{
+public:
+    ScriptedUi();
+    ~ScriptedUi() override;   // uninstalls itself
+
+    // Queue answers; an empty queue answers with the box's safe default (Cancel, No or OK).
+    void PushAnswer(int answer);
+    void PushFileName(const QString& path);
+
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
+    void WriteOutput(int tab, const QString& text) override;
+    QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) override;
+    QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) override;
+    void RequestRedraw() override { ++m_redraws; }
+
+    QList<ShownMessage> Messages() const;
+    QStringList Lines(int tab) const;    // in the order written
+    QStringList AllLines() const;        // every tab, as "tab: text"
+    bool HasLine(int tab, const QString& text) const;
+    int Redraws() const { return m_redraws.load(); }
+    void Clear();
+
+private:
+    mutable QMutex m_lock;
+    QList<int> m_answers;
+    QStringList m_fileNames;
+    QList<ShownMessage> m_messages;
+    QList<QPair<int, QString>> m_lines;
+    std::atomic<int> m_redraws{0};
+};
