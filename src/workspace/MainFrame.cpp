@@ -12,8 +12,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+// The resources live in a static library: register them before first use.
+static void InitVistrelResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(parent), m_pSplash(splash)
 {
+    InitVistrelResources();
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/vistrel/icons/vistrel.svg")));
     UpdateTitle(QString());
