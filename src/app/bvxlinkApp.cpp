@@ -77,6 +77,7 @@ bool CbvxlinkApp::InitInstance(const QStringList& args)
     m_pMainFrame->show();
     if (m_pSplash) {
         m_pSplash->SetMainWindow(m_pMainFrame.get());
+        m_splashHistory = m_pSplash->History();
         m_pSplash->finish(m_pMainFrame.get());
         m_pSplash->deleteLater();
         m_pSplash = nullptr;

@@ -27,6 +27,8 @@ public:
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     SplashScreen* Splash() const { return m_pSplash; }
+    // The status lines the splash showed during start-up, in order.
+    QStringList SplashHistory() const { return m_splashHistory; }
 
     // Recent project files, newest first, at most four (settings group "Recent File List").
     QStringList RecentFiles() const;
@@ -45,4 +47,5 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<WidgetUiServices> m_pUi;
     SplashScreen* m_pSplash = nullptr;
+    QStringList m_splashHistory;
 };

@@ -1,0 +1,95 @@
+#include "workspace/MainFrame.h"
+#include "workspace/OutputWnd.h"
+#include "workspace/WidgetUiServices.h"
+
+#include <QLabel>
+#include <QtTest>
+#include <thread>
+
+class TestMainFrame : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outputTabsStartWithTheirPlaceholder();
+    void designTabKeepsNewestFirstAndAtMost2001Lines();
+    void feedTabsInsertAtTopAndBottom();
+    void clearTabs();
+    void writeOutputFromAWorkerThreadArrives();
+    void frameHasTitleStatusPanesAndCanvas();
+};
+
+void TestMainFrame::outputTabsStartWithTheirPlaceholder()
+{
+    COutputWnd pane;
+    QCOMPARE(pane.Tabs()->count(), 3);
+    QCOMPARE(pane.Tabs()->tabText(0), QString("System Design Actions"));
+    QCOMPARE(pane.Tabs()->tabText(1), QString("Consolidated Command Data Feed"));
+    QCOMPARE(pane.Tabs()->tabText(2), QString("Vistrel to Brenvix Communication"));
+    QCOMPARE(pane.List(1)->count(), 1);
+    QCOMPARE(pane.List(1)->item(0)->text(), QString("System design actions will be displayed here."));
+    QCOMPARE(pane.List(2)->count(), 1);
+    QCOMPARE(pane.List(3)->count(), 1);
+    QCOMPARE(pane.List(0), nullptr);
+    pane.AddLine(4, "ignored");
+    pane.AddLine(0, "ignored");
+}
+
+void TestMainFrame::designTabKeepsNewestFirstAndAtMost2001Lines()
+{
+    COutputWnd pane;   // placeholder is line 1
+    for (int i = 1; i <= 2000; ++i)
+        pane.AddLine(1, QString::number(i));
+    QCOMPARE(pane.List(1)->count(), 2001);
+    QCOMPARE(pane.List(1)->item(2000)->text(), QString("System design actions will be displayed here."));
+    pane.AddLine(1, "newest");
+    QCOMPARE(pane.List(1)->count(), 2001);
+    QCOMPARE(pane.List(1)->item(0)->text(), QString("newest"));
+    QCOMPARE(pane.List(1)->item(2000)->text(), QString("1"));   // the placeholder went first
+}
+
+void TestMainFrame::feedTabsInsertAtTopAndBottom()
+{
+    COutputWnd pane;
+    pane.AddLine(2, "cmd");
+    pane.AddLine(3, "link");
+    QCOMPARE(pane.List(2)->item(0)->text(), QString("cmd"));
+    QCOMPARE(pane.List(3)->item(pane.List(3)->count() - 1)->text(), QString("link"));
+}
+
+void TestMainFrame::clearTabs()
+{
+    COutputWnd pane;
+    pane.ClearTab(2);
+    QCOMPARE(pane.List(2)->count(), 0);
+    QCOMPARE(pane.List(1)->count(), 1);
+    pane.ClearTab(0);
+    QCOMPARE(pane.List(1)->count(), 0);
+    QCOMPARE(pane.List(3)->count(), 0);
+}
+
+void TestMainFrame::writeOutputFromAWorkerThreadArrives()
+{
+    CMainFrame frame;
+    WidgetUiServices ui(&frame);
+    std::thread worker([] { vx::WriteOutput(1, QStringLiteral("from worker")); });
+    worker.join();
+    QTRY_COMPARE_WITH_TIMEOUT(frame.OutputPane()->List(1)->item(0)->text(), QString("from worker"), 5000);
+    frame.WriteOutput(3, "direct");
+    QCOMPARE(frame.OutputPane()->List(3)->item(1)->text(), QString("direct"));
+}
+
+void TestMainFrame::frameHasTitleStatusPanesAndCanvas()
+{
+    CMainFrame frame;
+    QVERIFY(frame.windowTitle().contains("Varnhold Vistrel"));
+    QCOMPARE(frame.StatusPane(120)->text(), QString("Pane 1"));
+    QCOMPARE(frame.StatusPane(121)->text(), QString("Pane 2"));
+    frame.SetStatusText(121, "Working Dir: /tmp");
+    QCOMPARE(frame.StatusPane(121)->text(), QString("Working Dir: /tmp"));
+    QVERIFY(frame.View());
+    QVERIFY(frame.RibbonBar());
+}
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"
