@@ -18,6 +18,20 @@ QString FromLatin1(const char* data, qsizetype size)
     return QString::fromLatin1(data, size);
 }
 
+QByteArray ToLatin1Lines(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out.append("\r\n", 2);
+        else
+            out.append(u <= 0xFF ? char(u) : '?');
+    }
+    return out;
+}
+
 bool TextFileReader::Open(const QString& path)
 {
     m_file.close();
@@ -59,15 +73,7 @@ bool TextFileWriter::WriteString(QStringView text)
 {
     if (!m_file.isOpen())
         return false;
-    QByteArray out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n')
-            out.append("\r\n", 2);
-        else
-            out.append(u <= 0xFF ? char(u) : '?');
-    }
+    const QByteArray out = ToLatin1Lines(text);
     return m_file.write(out) == out.size();
 }
 

@@ -14,6 +14,8 @@ namespace vx {
 QByteArray ToLatin1(QStringView text);
 QString FromLatin1(const char* data, qsizetype size);
 inline QString FromLatin1(const QByteArray& bytes) { return FromLatin1(bytes.constData(), bytes.size()); }
+// Latin-1 bytes as they go into a text file: each '\n' becomes CR LF.
+QByteArray ToLatin1Lines(QStringView text);
 
 class TextFileReader
 {

@@ -1,0 +1,218 @@
+#include "platform/UdpSocket.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vx {
+namespace {
+
+sockaddr_in MakeAddress(quint32 address, quint16 port)
+{
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(address);
+    return sa;
+}
+
+quint32 ToIPv4(const QHostAddress& address)
+{
+    bool ok = false;
+    const quint32 v = address.toIPv4Address(&ok);
+    if (ok)
+        return v;
+    // the "any" and "localhost" forms of both families
+    if (address == QHostAddress::Any || address == QHostAddress::AnyIPv6)
+        return INADDR_ANY;
+    if (address.isLoopback())
+        return INADDR_LOOPBACK;
+    return INADDR_NONE;
+}
+
+} // namespace
+
+UdpSocket::~UdpSocket()
+{
+    Close();
+}
+
+bool UdpSocket::Fail()
+{
+    m_lastError = errno;
+    return false;
+}
+
+bool UdpSocket::Open()
+{
+    Close();
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        return Fail();
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        const int err = errno;
+        Close();
+        m_lastError = err;
+        return false;
+    }
+    return true;
+}
+
+bool UdpSocket::SetReuseAddress(bool on)
+{
+    const int value = on ? 1 : 0;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) != 0)
+        return Fail();
+    return true;
+}
+
+bool UdpSocket::Bind(quint16 port, quint32 address)
+{
+    const sockaddr_in sa = MakeAddress(address, port);
+    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
+        return Fail();
+    return true;
+}
+
+bool UdpSocket::Bind(const QHostAddress& address, quint16 port)
+{
+    const quint32 v = ToIPv4(address);
+    if (v == INADDR_NONE && address != QHostAddress(QHostAddress::Broadcast)) {
+        m_lastError = EAFNOSUPPORT;
+        return false;
+    }
+    return Bind(port, v);
+}
+
+quint16 UdpSocket::LocalPort() const
+{
+    sockaddr_in sa {};
+    socklen_t len = sizeof sa;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || sa.sin_family != AF_INET)
+        return 0;
+    return ntohs(sa.sin_port);
+}
+
+qint64 UdpSocket::SendTo(const char* data, qint64 size, quint32 address, quint16 port)
+{
+    if (size < 0) {
+        m_lastError = EINVAL;
+        return -1;
+    }
+    const sockaddr_in sa = MakeAddress(address, port);
+    for (;;) {
+        const ssize_t n = ::sendto(m_fd, data, size_t(size), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            m_lastError = errno;
+            return -1;
+        }
+    }
+}
+
+qint64 UdpSocket::SendTo(const QByteArray& data, const QHostAddress& address, quint16 port)
+{
+    const quint32 v = ToIPv4(address);
+    if (v == INADDR_NONE && address != QHostAddress(QHostAddress::Broadcast)) {
+        m_lastError = EAFNOSUPPORT;
+        return -1;
+    }
+    return SendTo(data.constData(), data.size(), v, port);
+}
+
+void UdpSocket::DrainWake()
+{
+    quint64 count = 0;
+    while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram& info, int timeoutMs)
+{
+    info = Datagram();
+    if (m_fd < 0 || m_wakeFd < 0 || capacity < 0) {
+        m_lastError = EBADF;
+        return RecvStatus::Error;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = left > 0 ? int(left) : 0;
+        }
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            m_lastError = errno;
+            return RecvStatus::Error;
+        }
+        if (fds[0].revents & POLLIN) {
+            DrainWake();
+            return RecvStatus::Woken;
+        }
+        if (ready == 0)
+            return RecvStatus::Timeout;
+        if (fds[1].revents & (POLLERR | POLLNVAL)) {
+            // a pending error (an ICMP "port unreachable" after a send) is read and reported
+            int err = 0;
+            socklen_t len = sizeof err;
+            ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len);
+            m_lastError = err ? err : EIO;
+            return RecvStatus::Error;
+        }
+        sockaddr_in from {};
+        socklen_t fromLen = sizeof from;
+        // MSG_TRUNC: the datagram's own length comes back, so a cut one is recognised
+        const ssize_t n = ::recvfrom(m_fd, buffer, size_t(capacity), MSG_DONTWAIT | MSG_TRUNC,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;   // the datagram went away (bad checksum); wait again
+            m_lastError = errno;
+            return RecvStatus::Error;
+        }
+        info.truncated = n > capacity;
+        info.size = info.truncated ? capacity : n;
+        info.fromAddress = ntohl(from.sin_addr.s_addr);
+        info.fromPort = ntohs(from.sin_port);
+        return RecvStatus::Datagram;
+    }
+}
+
+void UdpSocket::Wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const quint64 one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void UdpSocket::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+    m_fd = -1;
+    m_wakeFd = -1;
+}
+
+bool UdpSocket::IsUdpPortFree(quint16 port, quint32 address)
+{
+    UdpSocket probe;
+    return probe.Open() && probe.Bind(port, address);
+}
+
+} // namespace vx

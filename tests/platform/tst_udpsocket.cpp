@@ -1,0 +1,197 @@
+#include "platform/UdpSocket.h"
+
+#include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+using vx::UdpSocket;
+using RecvStatus = vx::UdpSocket::RecvStatus;
+
+namespace {
+constexpr quint32 Loopback = 0x7F000001;
+constexpr int Patience = 10000;   // ms; only ever waited in full when something is broken
+
+bool OpenBound(UdpSocket& s, quint16 port = 0)
+{
+    return s.Open() && s.Bind(port, Loopback) && s.LocalPort() != 0;
+}
+} // namespace
+
+class TestUdpSocket : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sendAndReceiveOverLoopback();
+    void emptyDatagram();
+    void receiveTimesOut();
+    void wakeEndsABlockedReceive();
+    void wakeBeforeReceiveIsNotLost();
+    void longDatagramIsCutToTheBuffer();
+    void portInUseIsDetected();
+    void failuresReportTheirError();
+};
+
+void TestUdpSocket::sendAndReceiveOverLoopback()
+{
+    UdpSocket rx, tx;
+    QVERIFY(OpenBound(rx));
+    QVERIFY(rx.SetReuseAddress());
+    QVERIFY(OpenBound(tx));
+    QCOMPARE(tx.SendTo("hello", 5, Loopback, rx.LocalPort()), 5);
+    QCOMPARE(tx.SendTo(QByteArray("second"), QHostAddress(QHostAddress::LocalHost), rx.LocalPort()), 6);
+
+    char buf[64] = {};
+    UdpSocket::Datagram d;
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(QByteArray(buf, d.size), QByteArray("hello"));
+    QVERIFY(!d.truncated);
+    QCOMPARE(d.fromAddress, Loopback);
+    QCOMPARE(d.fromPort, tx.LocalPort());
+    QCOMPARE(d.From(), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(QByteArray(buf, d.size), QByteArray("second"));
+
+    // an unbound sender gets an ephemeral port on its first send
+    UdpSocket anon;
+    QVERIFY(anon.Open());
+    QCOMPARE(anon.LocalPort(), quint16(0));
+    QCOMPARE(anon.SendTo("x", 1, Loopback, rx.LocalPort()), 1);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(d.fromPort, anon.LocalPort());
+    QVERIFY(d.fromPort != 0);
+}
+
+void TestUdpSocket::emptyDatagram()
+{
+    UdpSocket rx, tx;
+    QVERIFY(OpenBound(rx));
+    QVERIFY(tx.Open());
+    QCOMPARE(tx.SendTo("", 0, Loopback, rx.LocalPort()), 0);
+    char buf[8];
+    UdpSocket::Datagram d;
+    d.size = 99;
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(d.size, 0);
+    QVERIFY(!d.truncated);
+}
+
+void TestUdpSocket::receiveTimesOut()
+{
+    UdpSocket rx;
+    QVERIFY(OpenBound(rx));
+    char buf[8];
+    UdpSocket::Datagram d;
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, 0), RecvStatus::Timeout);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, 30), RecvStatus::Timeout);
+}
+
+void TestUdpSocket::wakeEndsABlockedReceive()
+{
+    UdpSocket rx;
+    QVERIFY(OpenBound(rx));
+    std::atomic<bool> entered{false};
+    std::atomic<int> result{-1};
+    std::thread receiver([&] {
+        char buf[8];
+        UdpSocket::Datagram d;
+        entered = true;
+        result = int(rx.Receive(buf, sizeof buf, d));   // no time-out
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), Patience);
+    rx.Wake();
+    QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(RecvStatus::Woken), Patience);
+    receiver.join();
+
+    // the socket still works afterwards, and the wake was used up
+    UdpSocket tx;
+    QVERIFY(tx.Open());
+    QCOMPARE(tx.SendTo("after", 5, Loopback, rx.LocalPort()), 5);
+    char buf[8];
+    UdpSocket::Datagram d;
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(QByteArray(buf, d.size), QByteArray("after"));
+}
+
+void TestUdpSocket::wakeBeforeReceiveIsNotLost()
+{
+    UdpSocket rx;
+    QVERIFY(OpenBound(rx));
+    rx.Wake();
+    rx.Wake();   // wakes do not pile up
+    char buf[8];
+    UdpSocket::Datagram d;
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Woken);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, 0), RecvStatus::Timeout);
+}
+
+void TestUdpSocket::longDatagramIsCutToTheBuffer()
+{
+    UdpSocket rx, tx;
+    QVERIFY(OpenBound(rx));
+    QVERIFY(tx.Open());
+    QByteArray big(20000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 26);
+    QCOMPARE(tx.SendTo(big, QHostAddress(Loopback), rx.LocalPort()), big.size());
+    QCOMPARE(tx.SendTo("next", 4, Loopback, rx.LocalPort()), 4);
+
+    QByteArray buf(110, '#');   // capacity 100, then a guard
+    UdpSocket::Datagram d;
+    QCOMPARE(rx.Receive(buf.data(), 100, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(d.size, 100);
+    QVERIFY(d.truncated);
+    QCOMPARE(buf.left(100), big.left(100));
+    QCOMPARE(buf.mid(100), QByteArray(10, '#'));
+    // the rest of the long one is gone; the next datagram comes whole
+    QCOMPARE(rx.Receive(buf.data(), 100, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(QByteArray(buf.constData(), d.size), QByteArray("next"));
+    QVERIFY(!d.truncated);
+}
+
+void TestUdpSocket::portInUseIsDetected()
+{
+    UdpSocket holder;
+    QVERIFY(holder.Open());
+    QVERIFY(holder.SetReuseAddress());
+    QVERIFY(holder.Bind(0));
+    const quint16 port = holder.LocalPort();
+    QVERIFY(port != 0);
+    QVERIFY(!UdpSocket::IsUdpPortFree(port));
+    QVERIFY(!UdpSocket::IsUdpPortFree(port, Loopback));
+
+    UdpSocket second;
+    QVERIFY(second.Open());
+    QVERIFY(!second.Bind(port));
+    QCOMPARE(second.LastError(), EADDRINUSE);
+
+    holder.Close();
+    QVERIFY(!holder.IsOpen());
+    QVERIFY(UdpSocket::IsUdpPortFree(port));
+    QVERIFY(second.Bind(QHostAddress(QHostAddress::Any), port));
+    QCOMPARE(second.LocalPort(), port);
+}
+
+void TestUdpSocket::failuresReportTheirError()
+{
+    UdpSocket closed;
+    QCOMPARE(closed.SendTo("x", 1, Loopback, 9), -1);
+    QCOMPARE(closed.LastError(), EBADF);
+    char buf[4];
+    UdpSocket::Datagram d;
+    QCOMPARE(closed.Receive(buf, sizeof buf, d, 0), RecvStatus::Error);
+    closed.Wake();   // harmless on a closed socket
+    QCOMPARE(closed.LocalPort(), quint16(0));
+
+    UdpSocket s;
+    QVERIFY(s.Open());
+    QVERIFY(!s.Bind(0, 0xC0000201));   // 192.0.2.1 (documentation range) is no local address
+    QCOMPARE(s.LastError(), EADDRNOTAVAIL);
+    QVERIFY(!s.Bind(QHostAddress(QStringLiteral("2001:db8::1")), 0));   // no IPv4 form
+    QCOMPARE(s.LastError(), EAFNOSUPPORT);
+    QCOMPARE(s.SendTo(QByteArray("x"), QHostAddress(), 9), -1);
+}
+
+QTEST_GUILESS_MAIN(TestUdpSocket)
+#include "tst_udpsocket.moc"
