@@ -1,0 +1,48 @@
+#pragma once
+// Reading and writing lists of records: each record is created with its
+// defaults, reads itself and is then handed to its list. A record that fails
+// to read is deleted here; the ones read before it stay with their list.
+
+#include "model/NodeList.h"
+#include "platform/Archive.h"
+
+#include <memory>
+
+namespace vx {
+
+// Reads count records of T and hands each to append (which takes ownership).
+template <typename T, typename Append> void ReadRecords(CArchive& ar, qint32 count, Append append)
+{
+    for (qint32 i = 0; i < count; ++i) {
+        auto object = std::make_unique<T>();
+        object->Serialize(ar);
+        append(object.get());
+        object.release();
+    }
+}
+
+template <typename T> void ReadRecords(CArchive& ar, qint32 count, CNodeList& list)
+{
+    ReadRecords<T>(ar, count, [&list](T* object) { list.AddTail(object); });
+}
+
+template <typename T> void WriteRecords(CArchive& ar, const CNodeList& list)
+{
+    for (T* object : list.Items<T>())
+        object->Serialize(ar);
+}
+
+// The int32 count of a list followed by its records.
+template <typename T> void WriteCountedRecords(CArchive& ar, const CNodeList& list)
+{
+    ar << qint32(list.GetCount());
+    WriteRecords<T>(ar, list);
+}
+
+template <typename T>
+void ReadCountedRecords(CArchive& ar, CNodeList& list, qint32 cap, qint32 minBytesEach, const char* what)
+{
+    ReadRecords<T>(ar, ar.ReadCount(cap, minBytesEach, what), list);
+}
+
+} // namespace vx
