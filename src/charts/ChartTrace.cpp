@@ -1,0 +1,91 @@
+#include "charts/ChartTrace.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+Qt::PenStyle ToQtPenStyle(qint32 style)
+{
+    switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+} // namespace
+
+int ChartTrace::SetCapacity(int n)
+{
+    ReleaseBuffers();
+    if (n > 0) {
+        try {
+            m_values.assign(size_t(n), 0.0);
+            m_times.assign(size_t(n), 0.0);
+            m_nCapacity = n;
+        } catch (const std::bad_alloc&) {
+            ReleaseBuffers();
+        }
+    }
+    ResetDataBuffer();
+    return n;
+}
+
+void ChartTrace::ResetDataBuffer()
+{
+    std::fill(m_values.begin(), m_values.end(), 0.0);
+    std::fill(m_times.begin(), m_times.end(), 0.0);
+    m_nCount = 0;
+    m_dSum = 0.0;
+    m_dMax = kResetMaximum;
+    m_dMin = kResetMinimum;
+}
+
+int ChartTrace::Push(double value, double timeMs)
+{
+    if (m_nCapacity < 1)
+        return m_nCount;
+    if (m_nCount < m_nCapacity) {
+        m_values[size_t(m_nCount)] = value;
+        m_times[size_t(m_nCount)] = timeMs;
+    } else {
+        m_dSum -= m_values.front();
+        std::move(m_values.begin() + 1, m_values.end(), m_values.begin());
+        std::move(m_times.begin() + 1, m_times.end(), m_times.begin());
+        m_values.back() = value;
+        m_times.back() = timeMs;
+    }
+    if (value > m_dMax)
+        m_dMax = value;
+    if (value < m_dMin)
+        m_dMin = value;
+    ++m_nCount;
+    m_dSum += value;
+    return m_nCount;
+}
+
+void ChartTrace::ReleaseBuffers()
+{
+    m_values.clear();
+    m_values.shrink_to_fit();
+    m_times.clear();
+    m_times.shrink_to_fit();
+    m_dSum = 0.0;
+    m_nCount = 0;
+    m_nCapacity = 0;
+}
+
+void ChartTrace::SetColor(COLORREF colour)
+{
+    m_crColour = colour;
+    m_pen = QPen(vx::ToQColor(colour), m_nPenWidth, ToQtPenStyle(m_nPenStyle));
+}
+
+void ChartTrace::SetPen(qint32 style, qint32 width, COLORREF colour)
+{
+    m_nPenStyle = style;
+    m_nPenWidth = width;
+    SetColor(colour);
+}

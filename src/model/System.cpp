@@ -1,0 +1,425 @@
+#include "model/System.h"
+
+#include "charts/Chart.h"
+#include "charts/ChartTrace.h"
+#include "display/Graphic.h"
+#include "display/OutputWindow.h"
+#include "display/SliderControl.h"
+#include "display/UDPGauge.h"
+#include "links/StartResult.h"
+#include "model/CompanionIODescriptor.h"
+#include "model/ConnectionGroup.h"
+#include "model/ModelLock.h"
+#include "model/RecordLists.h"
+#include "platform/Archive.h"
+#include "platform/AutoResetEvent.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Numbers.h"
+#include "visuals/ChartCustomGauge.h"
+#include "visuals/ThermalView.h"
+
+#include <cmath>
+
+namespace {
+
+// Component counts of the record: 0 or less reads nothing; a positive count
+// must fit what is left of the file.
+qint32 ReadComponentCount(CArchive& ar, const char* what)
+{
+    const qint32 n = ar.ReadInt();
+    if (n <= 0)
+        return 0;
+    ar.CheckCount(n, CSystem::kMaxComponents, 4, what);
+    return n;
+}
+
+// Loaded components join their list under the model lock, one at a time.
+template <typename T> void ReadComponents(CArchive& ar, qint32 count, CNodeList& list)
+{
+    vx::ReadRecords<T>(ar, count, [&list](T* object) {
+        vx::ModelLocker lock(vx::ModelLock());
+        list.AddTail(object);
+    });
+}
+
+// How many windows of a list have the kind.
+template <typename T> int CountOfKind(const CNodeList& list, qint32 kind)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (T* window : list.Items<T>())
+        n += window->m_nKind == kind ? 1 : 0;
+    return n;
+}
+
+CompanionIODescriptor* FindDescriptor(const CNodeList& list, qint32 id)
+{
+    return list.FindAs<CompanionIODescriptor>(id);
+}
+
+} // namespace
+
+CSystem::CSystem()
+{
+    m_clipboard.m_pSystem = this;
+}
+
+CSystem::~CSystem()
+{
+    StopSimulationSender();
+    DeleteAllComponents();
+}
+
+std::recursive_mutex& CSystem::SenderLock()
+{
+    return vx::ModelLock();
+}
+
+void CSystem::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nVersion << m_bLockControls << m_bDemoMode << m_strName << m_strDescription;
+        ar << qint32(m_listInputWindows.GetCount()) << qint32(m_listOutputWindows.GetCount())
+           << qint32(m_graphicMgr.GetCount()) << qint32(m_listCharts.GetCount())
+           << qint32(m_listConnectionGroups.GetCount());
+        vx::WriteRecords<CUDPGauge>(ar, m_listInputWindows);
+        vx::WriteRecords<COutputWindow>(ar, m_listOutputWindows);
+        m_graphicMgr.Serialize(ar);
+        vx::WriteRecords<CChart>(ar, m_listCharts);
+        vx::WriteRecords<CConnectionGroup>(ar, m_listConnectionGroups);
+        if (m_nVersion >= kCatalogueVersion)
+            m_sensorsMgr.Serialize(ar);
+        return;
+    }
+
+    m_dElapsed = 0.0;
+    ar >> m_nVersion >> m_bLockControls >> m_bDemoMode >> m_strName >> m_strDescription;
+    const qint32 inputWindows = ReadComponentCount(ar, "input window");
+    const qint32 outputWindows = ReadComponentCount(ar, "output window");
+    ar.ReadInt();   // graphics count: the graphics record carries its own
+    const qint32 charts = ReadComponentCount(ar, "chart");
+    const qint32 groups = ReadComponentCount(ar, "connection group");
+
+    ReadComponents<CUDPGauge>(ar, inputWindows, m_listInputWindows);
+    ReadComponents<COutputWindow>(ar, outputWindows, m_listOutputWindows);
+    m_graphicMgr.Serialize(ar);
+    ReadComponents<CChart>(ar, charts, m_listCharts);
+    ReadComponents<CConnectionGroup>(ar, groups, m_listConnectionGroups);
+    if (m_nVersion >= kCatalogueVersion)
+        m_sensorsMgr.Serialize(ar);
+}
+
+void CSystem::DeleteAllComponents()
+{
+    m_clipboard.Clear();
+    vx::ModelLocker lock(vx::ModelLock());
+    m_listConnectionGroups.DeleteAll();
+    m_listSelectedCharts.RemoveAll();
+    m_listCharts.DeleteAll();
+    m_graphicMgr.DeleteAll();
+    m_listSelectedOutputWindows.RemoveAll();
+    m_listSelectedInputWindows.RemoveAll();
+    m_listOutputWindows.DeleteAll();
+    m_listInputWindows.DeleteAll();
+    m_listSelectedComponents.RemoveAll();
+    m_listComponents.DeleteAll();
+    m_listOutputTemplates.DeleteAllPlain();
+    ClearCompanionDescriptors();
+}
+
+COutputWindow* CSystem::AddOutputWindow(CbvxlinkView* view, qint32 x, qint32 y, qint32 kind,
+                                        qint32 companionOutputId, const QString& name)
+{
+    auto window = std::make_unique<COutputWindow>();
+    window->m_nCompanionOutputId = companionOutputId;
+    window->m_nKind = kind;
+    window->m_strTypeName = name;
+    window->m_pView = view;
+    switch (kind) {
+    case OUTPUTWIN_BUTTON:
+    case OUTPUTWIN_DATAMARKER:
+        window->m_rect = RECT{x, y, x + 110, y + 28};
+        break;
+    case OUTPUTWIN_SWITCH:
+        window->m_rect = RECT{x, y, x + 128, y + 48};
+        break;
+    case OUTPUTWIN_SLIDER:
+        window->m_rect = RECT{x, y, x + 40, y + 180};
+        window->m_pSlider = new CSliderControl;
+        window->m_pSlider->Bind(window.get(), QString(), window->m_rect, 0.0, 100.0, 10.0);
+        break;
+    case OUTPUTWIN_FOURWAY:
+        break;   // placed by the caller
+    default:
+        window->m_rect = RECT{x, y, x + m_nDefaultOutputWidth, y + m_nDefaultOutputHeight};
+        break;
+    }
+    vx::ModelLocker lock(vx::ModelLock());
+    window->id = m_listOutputWindows.GetUniqueRandomId(32000);
+    m_listOutputWindows.AddTail(window.get());
+    return window.release();
+}
+
+int CSystem::DeleteOutputWindow(COutputWindow* window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_listSelectedOutputWindows.Remove(window);
+    if (window)
+        m_listOutputWindows.RemoveAndDelete(window);
+    vx::Trace(lcModel, QStringLiteral("Deleted outputwindow...\n"));
+    return 0;
+}
+
+int CSystem::CountInputWindowsOfKind(qint32 kind) const
+{
+    return CountOfKind<CUDPGauge>(m_listInputWindows, kind);
+}
+
+int CSystem::CountOutputWindowsOfKind(qint32 kind) const
+{
+    return CountOfKind<COutputWindow>(m_listOutputWindows, kind);
+}
+
+int CSystem::CountActiveCommands()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>()) {
+        if (window->m_nKind == OUTPUTWIN_FOURWAY || window->m_nKind == OUTPUTWIN_SWITCH)
+            n += window->m_Slots[0].nCommandId != 0 ? 1 : 0;
+        else
+            n += window->m_pCommand ? 1 : 0;
+    }
+    m_nActiveCommands = n;
+    return n;
+}
+
+int CSystem::CountActiveDataElements()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
+        if (window->m_nKind == INPUTWIN_STACK)
+            n += window->m_StackItems.GetCount();
+        else if (window->m_pSensorItem)
+            ++n;
+    }
+    for (CChart* chart : m_listCharts.Items<CChart>())
+        n += chart->m_dataTraces.GetCount();
+    m_nActiveDataElements = n;
+    return n;
+}
+
+int CSystem::UnbindSensorItem(qint32 sourceId, qint32 sensorItemId)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
+        if (window->m_nSourceId == sourceId && window->m_nSensorItemId == sensorItemId) {
+            window->DetachSensor();
+            ++n;
+        }
+    }
+    return n;
+}
+
+void CSystem::ResetChartData()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CChart* chart : m_listCharts.Items<CChart>())
+        chart->Reset();
+}
+
+int CSystem::InsertDataMarker(const QString& text)
+{
+    // TODO(lead): for every input window of kind 10 whose m_pLogger exists with
+    // m_bFileOpen and m_bWritingEnabled set, m_pLogger->SetMarkerText(text); count them.
+    Q_UNUSED(text);
+    return 0;
+}
+
+void CSystem::SetNoSource(CUDPGauge* window)
+{
+    if (window)
+        window->m_strSensorName = QStringLiteral("no source");
+}
+
+CThermalView* CSystem::FindThermalViewByCamera(qint32 cameraId) const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CNodeList::Node* node = m_listCharts.Tail(); node; node = node->prev) {
+        auto* chart = static_cast<CChart*>(node->object);
+        if (!chart || chart->m_nKind != CHART_THERMAL)
+            continue;
+        CThermalView* view = chart->HelperAs<CThermalView>();
+        if (view && view->m_nCameraId == cameraId)
+            return view;
+    }
+    return nullptr;
+}
+
+void CSystem::CreateSenderEvent()
+{
+    m_pSenderStartEvent = std::make_unique<vx::AutoResetEvent>();
+}
+
+int CSystem::StartSimulationSender()
+{
+    if (!m_pSimulationSender)
+        return START_NOTHREAD;
+    // TODO(lead): if (m_pSimulationSender->IsRunning()) { m_pSimulationSender->RequestStop(); return START_ISACTIVE; }
+    //             m_pSimulationSender->SetRunning();
+    StartClock();
+    if (m_pSenderStartEvent)
+        m_pSenderStartEvent->Set();
+    return START_SUCCESS;
+}
+
+void CSystem::StopSimulationSender()
+{
+    // TODO(lead): when m_pSimulationSender exists: request its stop, wake and join the
+    // thread (never under the model lock), delete it and set the pointer to null.
+    m_pSenderStartEvent.reset();
+}
+
+bool CSystem::SimulationSenderRuns() const
+{
+    // TODO(lead): return m_pSimulationSender && m_pSimulationSender->IsRunning();
+    return false;
+}
+
+void CSystem::StartClock()
+{
+    m_dElapsed = 0.0;
+    m_dStartTime = double(vx::TickMs());
+}
+
+void CSystem::UpdateElapsed()
+{
+    m_dElapsed = double(vx::TickMs()) - m_dStartTime;
+}
+
+double CSystem::GetRunTimeMs() const
+{
+    if (SimulationSenderRuns())
+        return double(vx::TickMs()) - m_dStartTime;
+    return m_dElapsed;
+}
+
+QString CSystem::FormatElapsed(double elapsedMs)
+{
+    // 64-bit: a tick difference can exceed the int range in milliseconds
+    const auto minutes = qint64(std::trunc(elapsedMs / 1000.0 / 60.0));
+    const auto seconds = qint64(std::trunc(elapsedMs / 1000.0)) % 60;
+    const auto rest = qint64(std::trunc(elapsedMs)) % 100;
+    return vx::Format("%.2lld:%.2lld:%.2lld", static_cast<long long>(minutes), static_cast<long long>(seconds),
+                      static_cast<long long>(rest));
+}
+
+CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name, qint32 value)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (id >= 1 && FindDescriptor(m_listCompanionInputs, id))
+        return nullptr;
+    auto* descriptor = new CompanionIODescriptor(id, name, value);
+    m_listCompanionInputs.AddTail(descriptor);
+    if (CUDPGauge* window = FindInputWindowByCompanionId(id))
+        window->m_pCompanionInput = descriptor;
+    return descriptor;
+}
+
+CompanionIODescriptor* CSystem::AddCompanionOutput(qint32 id, const QString& name, qint32 value)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    auto* descriptor = new CompanionIODescriptor(id, name, value);
+    m_listCompanionOutputs.AddTail(descriptor);
+    if (COutputWindow* window = FindOutputWindowByCompanionId(id))
+        window->SetCompanionOutput(descriptor);
+    return descriptor;
+}
+
+void CSystem::ClearCompanionDescriptors()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
+        window->m_pCompanionInput = nullptr;
+        window->m_pRollCompanionInput = nullptr;
+        for (CGaugeChannelBinding& binding : window->m_Bindings)
+            binding.m_pCompanionInput = nullptr;
+        for (CStackItem* row : window->m_StackItems.Items<CStackItem>())
+            row->m_pCompanionInput = nullptr;
+    }
+    for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>()) {
+        window->SetCompanionOutput(nullptr);
+        for (OutputCommandSlot& slot : window->m_Slots)
+            slot.pSlotCompanionOutput = nullptr;
+    }
+    for (CChart* chart : m_listCharts.Items<CChart>())
+        if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
+            gauge->SetCompanionInput(nullptr);
+    m_listCompanionInputs.DeleteAllPlain();
+    m_listCompanionOutputs.DeleteAllPlain();
+}
+
+void CSystem::RelinkCompanionInputs()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
+        if (window->m_nKind == INPUTWIN_STACK) {
+            for (CStackItem* row : window->m_StackItems.Items<CStackItem>())
+                if (CompanionIODescriptor* d = FindDescriptor(m_listCompanionInputs, row->m_nCompanionInputId))
+                    row->m_pCompanionInput = d;
+        } else {
+            window->m_pCompanionInput = FindDescriptor(m_listCompanionInputs, window->m_nCompanionInputId);
+        }
+    }
+    for (CChart* chart : m_listCharts.Items<CChart>()) {
+        if (chart->m_nKind != CHART_CUSTOMGAUGE)
+            continue;
+        if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
+            gauge->SetCompanionInput(FindDescriptor(m_listCompanionInputs, gauge->m_nCompanionInputId));
+    }
+}
+
+void CSystem::RelinkCompanionOutputs()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>()) {
+        if (window->m_nKind == OUTPUTWIN_FOURWAY) {
+            for (int direction = 1; direction < COutputWindow::kSlotCount; ++direction) {
+                OutputCommandSlot& slot = window->m_Slots[direction];
+                if (slot.nCompanionOutputId == 0)
+                    continue;
+                if (CompanionIODescriptor* d = FindDescriptor(m_listCompanionOutputs, slot.nCompanionOutputId))
+                    slot.pSlotCompanionOutput = d;
+            }
+        } else {
+            window->SetCompanionOutput(FindDescriptor(m_listCompanionOutputs, window->m_nCompanionOutputId));
+        }
+    }
+}
+
+CUDPGauge* CSystem::FindInputWindowByCompanionId(qint32 id) const
+{
+    if (id <= 0)
+        return nullptr;   // 0 is "no companion input", never a match
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>())
+        if (window->m_nCompanionInputId == id)
+            return window;
+    return nullptr;
+}
+
+COutputWindow* CSystem::FindOutputWindowByCompanionId(qint32 id) const
+{
+    if (id <= 0)
+        return nullptr;   // 0 is "no companion output", never a match
+    vx::ModelLocker lock(vx::ModelLock());
+    for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>()) {
+        if (window->m_nKind == OUTPUTWIN_FOURWAY ? window->FindDirectionById(id) > 0
+                                                 : window->m_nCompanionOutputId == id)
+            return window;
+    }
+    return nullptr;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The system model: every input window, output window, chart, graphic and
+// connection group of every display tab, the companion program's descriptors,
+// the stored sensor catalogue, the live clock, the simulation sender slot and
+// the run-time switches. One lives in the document for the life of the program.
+//
+// Threads: the user-interface thread builds, edits, loads and empties the
+// lists. Receivers, senders and the simulation sender walk the window, chart
+// and group lists under the model lock (SenderLock()), so every change the
+// user-interface thread makes to those lists (add, delete, load, reorder,
+// clear) is made holding the same lock.
+
+#include "display/GraphicMgr.h"
+#include "model/ComponentClipboard.h"
+#include "model/NodeList.h"
+#include "model/ScalePreset.h"
+#include "model/SensorsMgr.h"
+
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CArchive;
+class CbvxlinkView;
+class CDataSender;
+class CThermalView;
+class COutputWindow;
+class CUDPGauge;
+struct CompanionIODescriptor;
+
+namespace vx {
+class AutoResetEvent;
+}
+
+// Print measurements filled by the renderer's print path.
+struct CSystemPrintInfo
+{
+    virtual ~CSystemPrintInfo() = default;
+
+    qint32 m_nPhysicalWidth = 0;
+    qint32 m_nPhysicalHeight = 0;
+    qint32 m_nPhysicalOffsetX = 0;
+    qint32 m_nPhysicalOffsetY = 0;
+    qint32 m_nResolutionX = 0;
+    qint32 m_nResolutionY = 0;
+    qint32 m_nSizeMmX = 0;
+    qint32 m_nSizeMmY = 0;
+    double m_dWidthInches = 0.0;
+    double m_dHeightInches = 0.0;
+    double m_dPixelsPerMmX = 0.0;
+    double m_dPixelsPerMmY = 0.0;
+    double m_dPrintScale = 1.0;
+    bool m_bCentreVertically = false;
+    bool m_bMarginsUnequal = true;
+};
+
+class CSystem
+{
+public:
+    static constexpr qint32 kCurrentVersion = 300;
+    // The first version whose record carries the stored sensor catalogue.
+    static constexpr qint32 kCatalogueVersion = 300;
+    // Sane upper bound for a component count read from a file.
+    static constexpr qint32 kMaxComponents = 32000;
+    static constexpr int kScalePresetSlots = 20;
+
+    CSystem();
+    virtual ~CSystem();
+    CSystem(const CSystem&) = delete;
+    CSystem& operator=(const CSystem&) = delete;
+
+    // Loads (appending to the lists) or stores the system model's record.
+    virtual void Serialize(CArchive& ar);
+    qint32 GetVersion() const { return m_nVersion; }
+    void SetVersion(qint32 version) { m_nVersion = version; }
+
+    // Empties the clipboard and deletes every group, chart, graphic, output and
+    // input window, processing component and catalogue entry, and the
+    // companion descriptors.
+    void DeleteAllComponents();
+
+    COutputWindow* AddOutputWindow(CbvxlinkView* view, qint32 x, qint32 y, qint32 kind, qint32 companionOutputId,
+                                   const QString& name);
+    // Takes the window out of the selection and deletes it. Returns 0.
+    int DeleteOutputWindow(COutputWindow* window);
+
+    int CountInputWindowsOfKind(qint32 kind) const;
+    int CountOutputWindowsOfKind(qint32 kind) const;
+    // Output windows with a command bound; stored and returned.
+    int CountActiveCommands();
+    // Stacked rows, bound input windows and chart traces; stored and returned.
+    int CountActiveDataElements();
+    QSize GetDefaultComponentSize() const { return QSize(m_nDefaultComponentWidth, m_nDefaultComponentHeight); }
+
+    // Detaches every input window bound to the sensor template with these ids
+    // (before the template is deleted). Returns how many were detached.
+    // TODO(lead): add UnbindSensorItem(CUDPSourceSensorItem*) forwarding the
+    // template's source id and id once the template class is merged.
+    int UnbindSensorItem(qint32 sourceId, qint32 sensorItemId);
+    void ResetChartData();
+    // Hands the marker text to every data-log window that is open and writing.
+    int InsertDataMarker(const QString& text);
+    void SetNoSource(CUDPGauge* window);
+    // The thermal view of the newest thermal chart with this camera id.
+    CThermalView* FindThermalViewByCamera(qint32 cameraId) const;
+
+    // Simulation sender.
+    void CreateSenderEvent();
+    int StartSimulationSender();
+    void StopSimulationSender();
+    // The live system runs while the simulation sender exists and runs.
+    bool SimulationSenderRuns() const;
+    vx::AutoResetEvent* SenderStartEvent() const { return m_pSenderStartEvent.get(); }
+    // The lock every sender pass and every change of what the senders read takes.
+    static std::recursive_mutex& SenderLock();
+
+    // Clock.
+    void StartClock();
+    void ResetElapsed() { m_dElapsed = 0.0; }
+    void UpdateElapsed();
+    double GetElapsedMs() const { return m_dElapsed; }
+    // The time stamp of received samples.
+    double GetRunTimeMs() const;
+    QString FormatElapsed() const { return FormatElapsed(m_dElapsed); }
+    // "mm:ss:xx": whole minutes (not wrapped), seconds, and the last two digits
+    // of the millisecond count.
+    static QString FormatElapsed(double elapsedMs);
+
+    // Companion descriptors.
+    CompanionIODescriptor* AddCompanionInput(qint32 id, const QString& name, qint32 value);
+    CompanionIODescriptor* AddCompanionOutput(qint32 id, const QString& name, qint32 value);
+    // Deletes both descriptor lists and unlinks every holder.
+    void ClearCompanionDescriptors();
+    void RelinkCompanionInputs();
+    void RelinkCompanionOutputs();
+    CUDPGauge* FindInputWindowByCompanionId(qint32 id) const;
+    COutputWindow* FindOutputWindowByCompanionId(qint32 id) const;
+
+    CNodeList m_listOutputTemplates;         // COutputTemplate, owned: the component catalogue
+    CNodeList m_listCompanionInputs;         // CompanionIODescriptor, owned
+    CNodeList m_listCompanionOutputs;        // CompanionIODescriptor, owned
+    CNodeList m_listInputWindows;            // CUDPGauge, owned, drawing order
+    CNodeList m_listCharts;                  // CChart, owned, drawing order
+    CNodeList m_listSelectedCharts;          // refers
+    CNodeList m_listSelectedInputWindows;    // refers
+    CNodeList m_listOutputWindows;           // COutputWindow, owned, drawing order
+    CNodeList m_listSelectedOutputWindows;   // refers
+    CNodeList m_listConnectionGroups;        // CConnectionGroup, owned
+    CNodeList m_listComponents;              // CBVComponent, owned: processing components
+    CNodeList m_listSelectedComponents;      // refers
+    CDataSender* m_pSimulationSender = nullptr;   // owned; null until created
+    std::unique_ptr<vx::AutoResetEvent> m_pSenderStartEvent;
+    bool m_bCompanionPresent = false;
+    qint32 m_nRefreshPeriod = 30;   // ms, the view's refresh timer while live
+    qint32 m_nCompanionOutputCount = 0;
+    qint32 m_nCompanionInputCount = 0;
+    CSystemPrintInfo m_printInfo;
+    ScalePreset m_scalePresets[kScalePresetSlots];
+    qint32 m_nDefaultOutputWidth = 100;
+    qint32 m_nDefaultOutputHeight = 40;
+    qint32 m_nDefaultComponentWidth = 128;
+    qint32 m_nDefaultComponentHeight = 128;
+    qint32 m_nVersion = kCurrentVersion;
+    bool m_bSimulating = false;
+    QString m_strName = QStringLiteral("Untitled");
+    CGraphicMgr m_graphicMgr;
+    bool m_bReceiveCompanionOutputs = true;
+    qint32 m_nActiveDataElements = 0;
+    qint32 m_nActiveCommands = 0;
+    bool m_bWindowSnapping = true;
+    qint32 m_nPresetCount = 11;
+    bool m_bLockControls = false;
+    QString m_strDescription;
+    bool m_bDemoMode = false;
+    // Written by the user-interface thread, read by receivers stamping samples.
+    std::atomic<double> m_dElapsed{0.0};
+    std::atomic<double> m_dStartTime{0.0};
+    bool m_bCompanionEnabled = true;
+    CComponentClipboard m_clipboard;
+    CSensorsMgr m_sensorsMgr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The gauge object of a custom gauge chart: its value, needle and scale, and
+// the companion input whose name it can show.
+
+#include "charts/ChartHelper.h"
+
+#include <QtGlobal>
+
+struct CompanionIODescriptor;
+
+class CChartCustomGauge : public CChartHelper
+{
+public:
+    CChartCustomGauge() = default;
+
+    void SetCompanionInput(CompanionIODescriptor* descriptor) { m_pCompanionInput = descriptor; }
+
+    double m_dValue = 0.0;
+    double m_dNeedleAngle = 0.0;
+    double m_dScaleMin = 0.0;
+    double m_dScaleMax = 0.0;
+    double m_dScaleAngle = 0.0;
+    qint32 m_nCompanionInputId = 0;
+    CompanionIODescriptor* m_pCompanionInput = nullptr;   // run time
+};
