@@ -1,5 +1,6 @@
 #include "display/UDPGauge.h"
 
+#include "links/SensorDataLogger.h"
 #include "platform/Archive.h"
 
 CUDPGauge::CUDPGauge()
@@ -10,8 +11,11 @@ CUDPGauge::CUDPGauge()
 
 CUDPGauge::~CUDPGauge()
 {
-    // TODO(lead): m_pLogger->CloseAndClear(); delete m_pLogger; delete m_pScrollBuffer;
-    // (their classes come with the logger and ring-buffer work; nothing creates them yet)
+    if (m_pLogger) {
+        m_pLogger->CloseAndClear();
+        delete m_pLogger;
+    }
+    // TODO(lead): delete m_pScrollBuffer; (the ring-buffer class; nothing creates one yet)
     m_StackItems.DeleteAll();
 }
 

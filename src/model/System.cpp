@@ -6,6 +6,7 @@
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
+#include "links/SensorDataLogger.h"
 #include "links/StartResult.h"
 #include "model/CompanionIODescriptor.h"
 #include "model/ConnectionGroup.h"
@@ -233,10 +234,16 @@ void CSystem::ResetChartData()
 
 int CSystem::InsertDataMarker(const QString& text)
 {
-    // TODO(lead): for every input window of kind 10 whose m_pLogger exists with
-    // m_bFileOpen and m_bWritingEnabled set, m_pLogger->SetMarkerText(text); count them.
-    Q_UNUSED(text);
-    return 0;
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
+        CSensorDataLogger* logger = window->m_pLogger;
+        if (window->m_nKind != INPUTWIN_DATALOG || !logger || !logger->m_bFileOpen || !logger->m_bWritingEnabled)
+            continue;
+        logger->SetMarkerText(text);
+        ++n;
+    }
+    return n;
 }
 
 void CSystem::SetNoSource(CUDPGauge* window)

@@ -7,6 +7,7 @@
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
+#include "links/SensorDataLogger.h"
 #include "links/StartResult.h"
 #include "model/CompanionIODescriptor.h"
 #include "model/ConnectionGroup.h"
@@ -17,6 +18,7 @@
 #include "platform/Clock.h"
 #include "visuals/ThermalView.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void unbindSensorItem();
     void findThermalViewByCamera();
     void smallOperations();
+    void insertDataMarker();
     void deleteAllComponents();
 };
 
@@ -439,7 +442,6 @@ void TestSystem::smallOperations()
     CUDPGauge* w = AddInputWindow(s, INPUTWIN_VALUE);
     s.SetNoSource(w);
     QCOMPARE(w->m_strSensorName, QStringLiteral("no source"));
-    QCOMPARE(s.InsertDataMarker(QStringLiteral("mark")), 0);   // no data-log windows
 
     CChart* chart = AddChart(s, CHART_LINE);
     auto* trace = new ChartTrace;
@@ -448,6 +450,33 @@ void TestSystem::smallOperations()
     chart->m_dataTraces.AddTail(trace);
     s.ResetChartData();
     QCOMPARE(trace->m_nCount, 0);
+}
+
+void TestSystem::insertDataMarker()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    CSystem s;
+    QCOMPARE(s.InsertDataMarker(QStringLiteral("none yet")), 0);
+    auto addLog = [&](const QString& name, bool open, bool writing) {
+        CUDPGauge* w = AddInputWindow(s, INPUTWIN_DATALOG);
+        w->m_pLogger = new CSensorDataLogger;
+        w->m_pLogger->m_pWindow = w;
+        if (open)
+            w->m_pLogger->Open(dir.filePath(name), name, QStringLiteral("csv"));
+        w->m_pLogger->m_bWritingEnabled = writing;
+        return w->m_pLogger;
+    };
+    CSensorDataLogger* writing = addLog(QStringLiteral("a.csv"), true, true);
+    CSensorDataLogger* paused = addLog(QStringLiteral("b.csv"), true, false);
+    CSensorDataLogger* closed = addLog(QStringLiteral("c.csv"), false, true);
+    AddInputWindow(s, INPUTWIN_DATALOG);   // no logger
+    QCOMPARE(s.InsertDataMarker(QStringLiteral("Valve opened")), 1);
+    QVERIFY(writing->IsMarkerPending());
+    QCOMPARE(writing->MarkerText(), QStringLiteral("Valve opened"));
+    QVERIFY(!paused->IsMarkerPending());
+    QVERIFY(!closed->IsMarkerPending());
+    // the windows close and delete their loggers when they go
 }
 
 void TestSystem::deleteAllComponents()
