@@ -34,6 +34,9 @@ public:
     // Creates the socket (closing an open one first).
     bool Open();
     bool IsOpen() const { return m_fd >= 0; }
+    // The socket's descriptor (-1 when closed), for an event-loop notifier on the
+    // thread that owns the socket. Do not read or close through it behind Receive.
+    int Descriptor() const { return m_fd; }
     bool SetReuseAddress(bool on = true);
     // Binds to address:port (host byte order; 0 = any local address, port 0 = any free port).
     bool Bind(quint16 port, quint32 address = 0);
