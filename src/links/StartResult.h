@@ -1,0 +1,3 @@
+#pragma once
+
+enum { START_SUCCESS = 0, START_NOTHREAD = 1, START_INVALID = 2, START_ISACTIVE = 4 };
