@@ -152,7 +152,8 @@ int ComposeCommandText(CUDPTargetCommand& c, qint32& sequenceCounter)
     }
 
     c.m_strComposed = text;
-    c.m_nComposedLength = int(text.size());
+    // A sender puts the end character at the composed length: it has to stay inside the buffer.
+    c.m_nComposedLength = int(qMin<qsizetype>(text.size(), kMaxCommandMessageBytes));
 
     // The text replaces the placed bytes, up to its first zero character; the rest stays zero.
     qsizetype end = text.indexOf(QChar(u'\0'));
@@ -164,7 +165,6 @@ int ComposeCommandText(CUDPTargetCommand& c, qint32& sequenceCounter)
         vx::Trace(lcLinks, QStringLiteral("Command text of %1 bytes cut to %2")
                                .arg(bytes.size())
                                .arg(kMaxCommandMessageBytes));
-        c.m_nComposedLength = qMin(c.m_nComposedLength, kMaxCommandMessageBytes);
     }
     std::memset(c.m_outputBuffer, 0, sizeof c.m_outputBuffer);
     std::memcpy(c.m_outputBuffer, bytes.constData(), size_t(written));

@@ -16,5 +16,6 @@ constexpr int kMaxCommandMessageBytes = 511;
 // Composes the command into its composed text, output buffer and composed length,
 // under the model lock. Returns the bytes written into the output buffer (without
 // the terminating zero), or for byte-positioned values the message length n + 32.
-// Anything longer than kMaxCommandMessageBytes is cut there (and traced).
+// Anything longer than kMaxCommandMessageBytes is cut there (and traced), and the
+// composed length never exceeds it.
 int ComposeCommandText(CUDPTargetCommand& command, qint32& sequenceCounter);

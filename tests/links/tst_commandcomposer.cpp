@@ -383,7 +383,8 @@ void TestCommandComposer::longestInputsAreCutAtTheBufferEnd()
     Text(fits, "", 0);
     fits.m_strText = QString(limit, QLatin1Char('f'));
     QCOMPARE(ComposeCommandText(fits, sequence), limit);
-    QCOMPARE(fits.m_nComposedLength, limit + 1);
+    QCOMPARE(fits.m_strComposed.size(), limit + 1);   // the end character 0 is not a byte
+    QCOMPARE(fits.m_nComposedLength, limit);
     QCOMPARE(fits.m_outputBuffer[limit], '\0');
 
     // Byte positioning with paddings far beyond what the builder allows.

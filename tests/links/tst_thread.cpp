@@ -56,6 +56,14 @@ protected:
     }
 };
 
+// A configured worker launched by the holder; null when no thread could start.
+WaitingWorker* LaunchWaiting(CThreadHolder& holder, QObject* owner)
+{
+    auto* worker = new WaitingWorker;
+    worker->SetOwnerWindow(owner);
+    return holder.Launch(worker) ? worker : nullptr;
+}
+
 // Blocks in a wait of its own (a stand-in for a port); Wake releases it.
 class PortWorker : public CMyThread
 {
@@ -121,9 +129,8 @@ void TestThread::startReleasesThenSecondStartStops()
 {
     CThreadHolder holder;
     holder.CreateStartEvent();
-    auto* worker = new WaitingWorker;
-    worker->SetOwnerWindow(this);
-    QVERIFY(holder.Launch(worker));
+    auto* worker = LaunchWaiting(holder, this);
+    QVERIFY(worker);
     QTRY_COMPARE(worker->waits.load(), 1);
     QVERIFY(!worker->IsRunning());
     QCOMPARE(worker->wakeups.load(), 0);
@@ -146,9 +153,8 @@ void TestThread::startReleasesThenSecondStartStops()
 
     // Two starts in a row on an idle thread: released, then stopped.
     holder.CreateStartEvent();
-    worker = new WaitingWorker;
-    worker->SetOwnerWindow(this);
-    QVERIFY(holder.Launch(worker));
+    worker = LaunchWaiting(holder, this);
+    QVERIFY(worker);
     QCOMPARE(holder.Start(), int(START_SUCCESS));
     QCOMPARE(holder.Start(), int(START_ISACTIVE));
     QTRY_VERIFY_WITH_TIMEOUT(worker->HasEnded(), 20000);
@@ -159,10 +165,8 @@ void TestThread::startReleasesThenSecondStartStops()
 void TestThread::pauseAndResume()
 {
     CThreadHolder holder;
-    holder.CreateStartEvent();
-    auto* worker = new WaitingWorker;
-    worker->SetOwnerWindow(this);
-    QVERIFY(holder.Launch(worker));
+    auto* worker = LaunchWaiting(holder, this);
+    QVERIFY(worker);
     QCOMPARE(holder.Start(), int(START_SUCCESS));
     QTRY_VERIFY(worker->passes.load() > 0);
 
@@ -201,10 +205,8 @@ void TestThread::stopOfThreadBlockedInWait()
 {
     ScriptedUi ui;
     CThreadHolder holder;
-    holder.CreateStartEvent();
-    auto* worker = new WaitingWorker;
-    worker->SetOwnerWindow(this);
-    QVERIFY(holder.Launch(worker));
+    auto* worker = LaunchWaiting(holder, this);
+    QVERIFY(worker);
     QTRY_COMPARE(worker->waits.load(), 1);
 
     holder.StopThread();   // never started: the wake ends its wait
@@ -216,9 +218,8 @@ void TestThread::stopOfThreadBlockedInWait()
     // An owner that goes away stops its thread too, running or not.
     {
         CThreadHolder owner;
-        auto* running = new WaitingWorker;
-        running->SetOwnerWindow(this);
-        QVERIFY(owner.Launch(running));   // creates the start event itself
+        auto* running = LaunchWaiting(owner, this);   // creates the start event itself
+        QVERIFY(running);
         QCOMPARE(owner.Start(), int(START_SUCCESS));
         QTRY_VERIFY(running->passes.load() > 0);
     }
@@ -244,7 +245,6 @@ void TestThread::endedThreadsAreDeletedWithoutWaiting()
 {
     ScriptedUi ui;
     CThreadHolder holder;
-    holder.CreateStartEvent();
 
     // Incomplete configuration: Run ends with -1 at once.
     auto* noOwner = new WaitingWorker;
@@ -302,16 +302,13 @@ void TestThread::threadThatDoesNotEndBecomesAnOrphan()
 void TestThread::relaunchReplacesThePreviousThread()
 {
     CThreadHolder holder;
-    holder.CreateStartEvent();
-    auto* first = new WaitingWorker;
-    first->SetOwnerWindow(this);
-    QVERIFY(holder.Launch(first));
+    auto* first = LaunchWaiting(holder, this);
+    QVERIFY(first);
     QCOMPARE(holder.Start(), int(START_SUCCESS));
     QTRY_VERIFY(first->passes.load() > 0);
 
-    auto* second = new WaitingWorker;
-    second->SetOwnerWindow(this);
-    QVERIFY(holder.Launch(second));   // the first is stopped and deleted
+    auto* second = LaunchWaiting(holder, this);   // the first is stopped and deleted
+    QVERIFY(second);
     QCOMPARE(g_alive.load(), 1);
     QCOMPARE(holder.GetThread(), second);
     QVERIFY(holder.Launch(second));   // the same object again: nothing happens
