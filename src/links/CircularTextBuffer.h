@@ -1,0 +1,86 @@
+#pragma once
+// The newest 100 raw rows that passed through a source, target or data-scroll
+// window, for its panel. Fixed slots: nothing is allocated after construction and
+// the oldest row is overwritten. About 1.4 MB, so owners live on the heap.
+//
+// Locking: the ring has its own small mutex. Every add takes it; a reader either
+// walks with ForEachNewest (which holds it) or holds Lock() around GetLatest and
+// GetPrevious and whatever it reads from the slots. It is a leaf lock: take nothing
+// else (not the model lock) while holding it. Writers may hold the model lock.
+
+#include "model/NodeList.h"
+
+#include <QString>
+#include <mutex>
+
+class CCircularTextBuffer : public CNode
+{
+public:
+    static constexpr int kRowCount = 100;
+    static constexpr int kRowBytes = 14460;
+
+    struct Slot
+    {
+        qint32 m_nKind = 0;              // 0 received; a command type or 2 for sent rows
+        char m_bytes[kRowBytes + 1];     // the row and a zero byte after it
+        qint32 m_nLength = 0;            // bytes in use, 0..kRowBytes
+        bool m_bMark = false;            // values distributed (CSV replay, serial parser)
+        bool m_bText = false;            // a sent row is text rather than bytes
+        qint32 m_nMarkWord = 0;          // values distributed (UDP receiver)
+    };
+
+    CCircularTextBuffer();
+    ~CCircularTextBuffer() override;
+    CCircularTextBuffer(const CCircularTextBuffer&) = delete;
+    CCircularTextBuffer& operator=(const CCircularTextBuffer&) = delete;
+
+    // Each add writes the slot at the write index and returns the new write index.
+    // Rows longer than kRowBytes are cut (and traced); a negative length counts as 0.
+    int AddEntry(qint32 kind, const char* bytes, int length, bool mark);
+    int AddOutgoing(qint32 kind, const char* bytes, int length, bool textFlag);
+    int AddRaw(qint32 markWord, const char* bytes, int length);
+    // The text in Latin-1, zero-terminated; kind and flags stay as the slot had them.
+    int AddText(const QString& text);
+
+    // Hold Lock() around these and around reading the slots they return.
+    // The slot written last (slot 0 of an empty ring) and its index.
+    const Slot* GetLatest(int& index) const;
+    // Steps the index back (0 to 99) and returns that slot while it holds a row
+    // written so far, else null (also for an index outside 0..99).
+    const Slot* GetPrevious(int& index) const;
+    std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(m_lock); }
+
+    // Visits at most maxRows rows newest first, under the ring's lock: visit(slot, index).
+    // Returns the number visited.
+    template <typename Visit> int ForEachNewest(int maxRows, Visit&& visit) const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const qint64 rows = qMin<qint64>(qMin<qint64>(m_nCount, kRowCount), qMax(0, maxRows));
+        int index = 0;
+        const Slot* slot = rows > 0 ? GetLatest(index) : nullptr;
+        int visited = 0;
+        while (slot && visited < rows) {
+            visit(*slot, index);
+            ++visited;
+            slot = GetPrevious(index);
+        }
+        return visited;
+    }
+
+    // Rows written since construction or the last clear.
+    qint64 GetCount() const;
+    int GetWriteIndex() const;
+    void Clear();
+
+private:
+    Slot& BeginAdd(const char* bytes, int length);
+    int Advance();
+
+    mutable std::mutex m_lock;
+
+protected:   // reachable by tests that need a count beyond what they could write
+    Slot m_slots[kRowCount];
+    qint32 m_nWriteIndex = 0;
+    qint64 m_nCount = 0;
+    qint32 m_nLastIndex = 0;
+};

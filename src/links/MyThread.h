@@ -1,0 +1,145 @@
+#pragma once
+// Worker-thread base of the receivers and senders, and the owner's side of the
+// start/stop protocol that every source and target shares.
+//
+// Protocol: the owner creates its start event, creates the thread object, configures
+// it (owner window, subclass settings), launches it (the worker normally waits on the
+// start event first) and releases it with Start. Pause and resume only change flags
+// that the worker's loops check; nothing is ever suspended. Stopping sets the flags,
+// wakes whatever the worker blocks on (Wake) and joins it within a bounded time.
+//
+// A worker that does not end in time is reported in the activity log and becomes an
+// orphan: its object is kept (never freed under a running Run) in a process-wide list
+// and is joined and deleted by a later ReapOrphans once it has ended; orphans still
+// running at exit are left alone. Subclasses make that rare by overriding Wake for
+// every call they block in (socket, port).
+//
+// Never stop or join a worker while holding vx::ModelLock(): the worker may be
+// waiting for that lock to finish its pass.
+
+#include "links/StartResult.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vx {
+class AutoResetEvent;
+}
+
+class CMyThread
+{
+public:
+    // How long a stop waits for the worker to end before it gives the worker up.
+    static constexpr int kStopTimeoutMs = 2000;
+
+    CMyThread();
+    // Only for an object whose worker was never launched or has ended (the owner
+    // stops it first); a still-running worker here is a programming error.
+    virtual ~CMyThread();
+    CMyThread(const CMyThread&) = delete;
+    CMyThread& operator=(const CMyThread&) = delete;
+
+    // Configuration, before Begin.
+    void SetOwnerWindow(QObject* owner) { m_pOwnerWnd = owner; }
+    QObject* GetOwnerWindow() const { return m_pOwnerWnd; }
+    void SetStartEvent(std::shared_ptr<vx::AutoResetEvent> startEvent);
+    vx::AutoResetEvent* GetStartEvent() const { return m_startEvent.get(); }
+    // Name used in the activity log when the worker does not stop.
+    void SetThreadName(const QString& name) { m_strThreadName = name; }
+    QString GetThreadName() const { return m_strThreadName; }
+
+    // Launches the worker (Run on a new thread). False when it was launched already
+    // or the system gave no thread.
+    bool Begin();
+    bool IsLaunched() const { return m_thread.joinable(); }
+    // Run has returned (or the worker was never launched).
+    bool HasEnded() const;
+    // Run's result once ended: -1 for an incomplete configuration or an escaped exception.
+    int GetExitCode() const;
+
+    // Flags; each is one atomic value shared with the worker.
+    bool IsRunning() const { return m_bRunning.load(); }
+    bool IsStopRequested() const { return m_nStopRequested.load() != 0; }
+    bool IsPaused() const { return m_bPaused.load(); }
+    void SetRunning();       // running, no stop request
+    bool RequestStop();      // not running, stop requested; returns false
+    void Pause();            // not running, no stop request, paused
+    void Resume();           // running, no stop request, not paused (the owner signals its event)
+
+    // Ends whatever the worker blocks on. The base sets the start event; subclasses
+    // that block elsewhere also close or signal that, and call the base.
+    virtual void Wake();
+
+    // Stop request, Wake, then waits up to timeoutMs for Run to return and joins.
+    // True when the worker has ended (or never ran).
+    bool StopAndJoin(int timeoutMs = kStopTimeoutMs);
+
+    // Owner side: stops the worker, deletes the object and nulls the pointer. A worker
+    // that does not end in time is logged and handed to the orphan list instead.
+    static void StopAndDelete(CMyThread*& thread, int timeoutMs = kStopTimeoutMs);
+    // Joins and deletes the orphans that have ended; returns how many are left.
+    static int ReapOrphans();
+    static int OrphanCount();
+
+protected:
+    // The worker's whole work; 0 when it ended normally.
+    virtual int Run() = 0;
+    // Waits on the start event (timeoutMs < 0: without a time-out). True when the
+    // worker should go on, false once a stop has been requested.
+    bool WaitForStart(int timeoutMs = -1);
+
+private:
+    void ThreadMain();
+
+    QObject* m_pOwnerWnd = nullptr;
+    std::atomic<int> m_nStopRequested{0};
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bPaused{false};
+    // Shared so that the event outlives an owner that gave up a stuck worker.
+    std::shared_ptr<vx::AutoResetEvent> m_startEvent;
+    QString m_strThreadName;
+
+    std::thread m_thread;
+    mutable std::mutex m_endLock;
+    std::condition_variable m_endCv;
+    bool m_bEnded = false;
+    int m_nExitCode = 0;
+};
+
+// What each source and target holds for its worker: the thread object and the
+// start event, with the owner operations of the protocol. User-interface thread only.
+class CThreadHolder
+{
+public:
+    CThreadHolder() = default;
+    ~CThreadHolder() { StopThread(); }
+    CThreadHolder(const CThreadHolder&) = delete;
+    CThreadHolder& operator=(const CThreadHolder&) = delete;
+
+    // Replaces the start event by a new unsignalled one.
+    void CreateStartEvent();
+    vx::AutoResetEvent* GetStartEvent() const { return m_startEvent.get(); }
+    CMyThread* GetThread() const { return m_pThread; }
+
+    // Takes a configured, not yet launched thread object (a previous one is stopped
+    // first), gives it the start event (created when there is none) and launches it.
+    // False when no thread could be launched: the object is then deleted.
+    bool Launch(CMyThread* thread);
+    // START_NOTHREAD without a thread; START_ISACTIVE (and the thread asked to stop)
+    // when it is running; else sets it running, signals the event, START_SUCCESS.
+    int Start();
+    void Pause();
+    // Sets the thread running and signals the start event.
+    void Resume();
+    // Stops and deletes the thread (see CMyThread::StopAndDelete) and drops the event.
+    void StopThread(int timeoutMs = CMyThread::kStopTimeoutMs);
+
+private:
+    CMyThread* m_pThread = nullptr;
+    std::shared_ptr<vx::AutoResetEvent> m_startEvent;
+};
