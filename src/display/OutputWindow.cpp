@@ -1,5 +1,7 @@
 #include "display/OutputWindow.h"
 
+#include "links/UDPTargetCommand.h"
+
 #include "display/SliderControl.h"
 #include "platform/Archive.h"
 
@@ -55,14 +57,14 @@ CUDPTargetCommand* COutputWindow::GetCommand(int slot) const
 
 bool COutputWindow::IsActive() const
 {
-    // TODO(lead): when m_pCommand is set return m_pCommand->m_bActive (UDPTargetCommand.h).
-    return m_bActive;
+    return m_pCommand ? m_pCommand->m_bActive.load() : m_bActive;
 }
 
 void COutputWindow::SetActive(bool active)
 {
     m_bActive = active;
-    // TODO(lead): if (m_pCommand) m_pCommand->m_bActive = active; (UDPTargetCommand.h)
+    if (m_pCommand)
+        m_pCommand->m_bActive = active;
 }
 
 void COutputWindow::MoveTo(qint32 x, qint32 y)

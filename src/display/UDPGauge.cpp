@@ -1,5 +1,6 @@
 #include "display/UDPGauge.h"
 
+#include "links/CircularTextBuffer.h"
 #include "links/SensorDataLogger.h"
 #include "platform/Archive.h"
 
@@ -15,7 +16,7 @@ CUDPGauge::~CUDPGauge()
         m_pLogger->CloseAndClear();
         delete m_pLogger;
     }
-    // TODO(lead): delete m_pScrollBuffer; (the ring-buffer class; nothing creates one yet)
+    delete m_pScrollBuffer;
     m_StackItems.DeleteAll();
 }
 

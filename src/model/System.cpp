@@ -268,32 +268,38 @@ CThermalView* CSystem::FindThermalViewByCamera(qint32 cameraId) const
 
 void CSystem::CreateSenderEvent()
 {
-    m_pSenderStartEvent = std::make_unique<vx::AutoResetEvent>();
+    m_simulationSender.CreateStartEvent();
 }
 
 int CSystem::StartSimulationSender()
 {
-    if (!m_pSimulationSender)
+    CMyThread* sender = m_simulationSender.GetThread();
+    if (!sender)
         return START_NOTHREAD;
-    // TODO(lead): if (m_pSimulationSender->IsRunning()) { m_pSimulationSender->RequestStop(); return START_ISACTIVE; }
-    //             m_pSimulationSender->SetRunning();
-    StartClock();
-    if (m_pSenderStartEvent)
-        m_pSenderStartEvent->Set();
-    return START_SUCCESS;
+    // the clock restarts before the sender is released, so its first pass sees it
+    if (!sender->IsRunning())
+        StartClock();
+    return m_simulationSender.Start();
+}
+
+int CSystem::ResumeSimulationSender()
+{
+    CMyThread* sender = m_simulationSender.GetThread();
+    if (!sender || !sender->IsPaused() || sender->IsStopRequested() || !m_simulationSender.GetStartEvent())
+        return 0;
+    m_simulationSender.Resume();
+    return 1;
 }
 
 void CSystem::StopSimulationSender()
 {
-    // TODO(lead): when m_pSimulationSender exists: request its stop, wake and join the
-    // thread (never under the model lock), delete it and set the pointer to null.
-    m_pSenderStartEvent.reset();
+    m_simulationSender.StopThread();
 }
 
 bool CSystem::SimulationSenderRuns() const
 {
-    // TODO(lead): return m_pSimulationSender && m_pSimulationSender->IsRunning();
-    return false;
+    const CMyThread* sender = m_simulationSender.GetThread();
+    return sender && sender->IsRunning();
 }
 
 void CSystem::StartClock()

@@ -11,6 +11,7 @@
 // clear) is made holding the same lock.
 
 #include "display/GraphicMgr.h"
+#include "links/MyThread.h"
 #include "model/ComponentClipboard.h"
 #include "model/NodeList.h"
 #include "model/ScalePreset.h"
@@ -108,11 +109,19 @@ public:
 
     // Simulation sender.
     void CreateSenderEvent();
+    // START_NOTHREAD without a sender; START_ISACTIVE (and the sender asked to stop)
+    // while it runs; else clock restarted, sender set running and released.
     int StartSimulationSender();
+    // Takes a configured simulation sender (a previous one is stopped) and launches it.
+    bool LaunchSimulationSender(CMyThread* sender) { return m_simulationSender.Launch(sender); }
+    // A paused sender without a stop request is set running and released: 1, else 0.
+    int ResumeSimulationSender();
+    // Stops, joins and deletes the sender and drops its event (never under the model lock).
     void StopSimulationSender();
+    CMyThread* GetSimulationSender() const { return m_simulationSender.GetThread(); }
     // The live system runs while the simulation sender exists and runs.
     bool SimulationSenderRuns() const;
-    vx::AutoResetEvent* SenderStartEvent() const { return m_pSenderStartEvent.get(); }
+    vx::AutoResetEvent* SenderStartEvent() const { return m_simulationSender.GetStartEvent(); }
     // The lock every sender pass and every change of what the senders read takes.
     static std::recursive_mutex& SenderLock();
 
@@ -150,8 +159,7 @@ public:
     CNodeList m_listConnectionGroups;        // CConnectionGroup, owned
     CNodeList m_listComponents;              // CBVComponent, owned: processing components
     CNodeList m_listSelectedComponents;      // refers
-    CDataSender* m_pSimulationSender = nullptr;   // owned; null until created
-    std::unique_ptr<vx::AutoResetEvent> m_pSenderStartEvent;
+    CThreadHolder m_simulationSender;   // the simulation sender and its start event
     bool m_bCompanionPresent = false;
     qint32 m_nRefreshPeriod = 30;   // ms, the view's refresh timer while live
     qint32 m_nCompanionOutputCount = 0;

@@ -9,6 +9,8 @@
 #include "display/UDPGauge.h"
 #include "model/ComponentClipboard.h"
 
+#include "links/UDPTargetCommand.h"
+
 #include <QtTest>
 
 class TestDisplayElements : public QObject
@@ -106,8 +108,9 @@ void TestDisplayElements::outputWindowSlots()
 {
     COutputWindow w;
     w.m_nKind = OUTPUTWIN_FOURWAY;
-    auto* left = Fake<CUDPTargetCommand>(3);
-    auto* single = Fake<CUDPTargetCommand>(4);
+    CUDPTargetCommand leftCommand, singleCommand;
+    auto* left = &leftCommand;
+    auto* single = &singleCommand;
     w.m_Slots[1].pCommand = left;
     w.SetTargetCommand(44, single);
     QCOMPARE(w.m_nCommandId, 44);
@@ -151,9 +154,15 @@ void TestDisplayElements::outputWindowSlots()
     QVERIFY(!w.m_nSourceId && !w.m_nSensorId && !w.m_nElementIndex && !w.m_pSensor);
     QVERIFY(w.m_strSensorText.isEmpty());
 
+    // with a bound command, the command's flag is the window's
     QVERIFY(!w.IsActive());
     w.SetActive(true);
     QVERIFY(w.IsActive());
+    QVERIFY(singleCommand.m_bActive);
+    singleCommand.m_bActive = false;
+    QVERIFY(!w.IsActive());
+    w.m_pCommand = nullptr;
+    QVERIFY(w.IsActive());   // the window's own pressed flag
     QCOMPARE(w.SetCompanionOutput(nullptr), 0);
 }
 

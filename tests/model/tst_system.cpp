@@ -20,6 +20,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 namespace {
 // The head of a system record up to and including the five counts.
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void formatElapsed();
     void clock();
     void simulationSenderSlot();
+    void simulationSenderStartsPausesAndStops();
     void addOutputWindow_data();
     void addOutputWindow();
     void deleteOutputWindow();
@@ -113,7 +115,7 @@ void TestSystem::defaults()
     QVERIFY(!s.m_printInfo.m_bCentreVertically && s.m_printInfo.m_bMarginsUnequal);
     QCOMPARE(s.m_clipboard.m_pSystem, &s);
     QVERIFY(s.m_clipboard.IsEmpty());
-    QVERIFY(!s.m_pSimulationSender && !s.SenderStartEvent());
+    QVERIFY(!s.GetSimulationSender() && !s.SenderStartEvent());
     QCOMPARE(&CSystem::SenderLock(), &vx::ModelLock());
 }
 
@@ -303,6 +305,61 @@ void TestSystem::simulationSenderSlot()
     QVERIFY(!s.SenderStartEvent()->IsSet());
     s.StopSimulationSender();
     QVERIFY(!s.SenderStartEvent());
+}
+
+namespace {
+// Waits on its start event, then passes while running, like the simulation sender.
+class ParkedSender : public CMyThread
+{
+public:
+    std::atomic<int> passes{0};
+
+protected:
+    int Run() override
+    {
+        while (!IsStopRequested()) {
+            if (!WaitForStart())
+                break;
+            while (IsRunning()) {
+                ++passes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return 0;
+    }
+};
+} // namespace
+
+void TestSystem::simulationSenderStartsPausesAndStops()
+{
+    vx::ManualClock clock(7'000'000'000LL);
+    vx::SetClock(&clock);
+    CSystem s;
+    s.CreateSenderEvent();
+    auto* sender = new ParkedSender;
+    QVERIFY(s.LaunchSimulationSender(sender));
+    QCOMPARE(s.GetSimulationSender(), sender);
+    s.m_dElapsed = 99.0;
+    QCOMPARE(s.ResumeSimulationSender(), 0);   // not paused
+    QCOMPARE(s.StartSimulationSender(), int(START_SUCCESS));
+    QCOMPARE(s.GetElapsedMs(), 0.0);
+    QCOMPARE(s.m_dStartTime.load(), 7000.0);
+    QVERIFY(s.SimulationSenderRuns());
+    QTRY_VERIFY_WITH_TIMEOUT(sender->passes > 0, 10000);
+    clock.AdvanceMs(250);
+    QCOMPARE(s.GetRunTimeMs(), 250.0);   // live: the clock, not the stored time
+
+    sender->Pause();
+    QVERIFY(!s.SimulationSenderRuns());
+    QCOMPARE(s.ResumeSimulationSender(), 1);
+    QVERIFY(s.SimulationSenderRuns());
+
+    QCOMPARE(s.StartSimulationSender(), int(START_ISACTIVE));   // running: only asked to stop
+    QVERIFY(sender->IsStopRequested());
+    s.StopSimulationSender();
+    QVERIFY(!s.GetSimulationSender());
+    QVERIFY(!s.SenderStartEvent());
+    vx::SetClock(nullptr);
 }
 
 void TestSystem::addOutputWindow_data()
