@@ -17,6 +17,13 @@ struct ComboRows
     QList<ComboRow> rows;
     int selected = -1;   // -1: no row chosen
 
+    // Appends a row; the first chosen row becomes the selected one.
+    void Add(const QString& text, void* item, bool chosen)
+    {
+        if (chosen && selected < 0)
+            selected = int(rows.size());
+        rows.append(ComboRow{text, item});
+    }
     void* SelectedItem() const { return selected >= 0 && selected < rows.size() ? rows[selected].item : nullptr; }
     template <typename T> T* Selected() const { return static_cast<T*>(SelectedItem()); }
 };

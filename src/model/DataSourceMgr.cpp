@@ -215,11 +215,8 @@ template <typename Pass> ComboRows SourceRows(const CNodeList& entries, qint32 i
 {
     ComboRows out;
     for (CDataSourceVL* entry : entries.Items<CDataSourceVL>()) {
-        if (!pass(*entry))
-            continue;
-        if (id > 0 && entry->id == id && out.selected < 0)
-            out.selected = int(out.rows.size());
-        out.rows.append(ComboRow{SourceRowText(*entry), entry});
+        if (pass(*entry))
+            out.Add(SourceRowText(*entry), entry, id > 0 && entry->id == id);
     }
     return out;
 }
@@ -242,11 +239,8 @@ ComboRows CDataSourceMgr::FillSensorItemCombo(const CDataSourceVL* entry, qint32
     const CDataSourceBase* s = entry ? entry->Source() : nullptr;
     if (!s)
         return out;
-    for (CUDPSourceSensorItem* item : s->m_sensors.Items<CUDPSourceSensorItem>()) {
-        if (item->id == id && out.selected < 0)
-            out.selected = int(out.rows.size());
-        out.rows.append(ComboRow{QStringLiteral("(id: %1) %2").arg(item->m_nExternalId).arg(item->m_strName), item});
-    }
+    for (CUDPSourceSensorItem* item : s->m_sensors.Items<CUDPSourceSensorItem>())
+        out.Add(QStringLiteral("(id: %1) %2").arg(item->m_nExternalId).arg(item->m_strName), item, item->id == id);
     return out;
 }
 
@@ -257,9 +251,7 @@ ComboRows CDataSourceMgr::FillElementCombo(CUDPSourceSensorItem* item, int n)
         return out;
     const int count = qBound(0, item->m_nElementCount, CUDPSourceSensorItem::kMaxElements);
     for (int i = 0; i < count; ++i)
-        out.rows.append(ComboRow{item->m_elements[i].m_strName, &item->m_elements[i]});
-    if (n >= 0 && n < count)
-        out.selected = n;
+        out.Add(item->m_elements[i].m_strName, &item->m_elements[i], i == n);
     return out;
 }
 

@@ -161,9 +161,7 @@ ComboRows CDataTargetMgr::FillTargetCombo(qint32 id) const
         QString text;
         if (t)
             text = (entry->m_nKind == TARGET_UDP ? QStringLiteral("UDP: ") : QStringLiteral("COM: ")) + t->m_strName;
-        if (id > 0 && entry->id == id && out.selected < 0)
-            out.selected = int(out.rows.size());
-        out.rows.append(ComboRow{text, entry});
+        out.Add(text, entry, id > 0 && entry->id == id);
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "links/SensorDataLogger.h"
 #include "links/StartResult.h"
 #include "model/CompanionIODescriptor.h"
+#include "model/DataTargetBase.h"
 #include "model/ConnectionGroup.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
@@ -168,6 +169,9 @@ int CSystem::DeleteOutputWindow(COutputWindow* window)
 {
     vx::ModelLocker lock(vx::ModelLock());
     m_listSelectedOutputWindows.Remove(window);
+    // its target must not keep it among the bound windows
+    if (window && window->m_pTarget)
+        window->m_pTarget->DetachOutputWindow(window);
     if (window)
         m_listOutputWindows.RemoveAndDelete(window);
     vx::Trace(lcModel, QStringLiteral("Deleted outputwindow...\n"));

@@ -85,7 +85,7 @@ public:
 
     COutputWindow* AddOutputWindow(CbvxlinkView* view, qint32 x, qint32 y, qint32 kind, qint32 companionOutputId,
                                    const QString& name);
-    // Takes the window out of the selection and deletes it. Returns 0.
+    // Takes the window out of the selection and off its target and deletes it. Returns 0.
     int DeleteOutputWindow(COutputWindow* window);
 
     int CountInputWindowsOfKind(qint32 kind) const;

@@ -103,8 +103,8 @@ const CUDPSourceSensorItemElement* CUDPSourceSensorItem::Element(int index) cons
     return index >= 0 && index < kMaxElements ? &m_elements[index] : nullptr;
 }
 
-CSubscriber* CUDPSourceSensorItem::Subscribe(qint32 category, qint32 consumerId, qint32 element, CNode* consumer,
-                                             bool bind)
+CSubscriber* CUDPSourceSensorItem::AddSubscriber(qint32 category, qint32 consumerId, qint32 element, CNode* consumer,
+                                                 qint32 channel)
 {
     auto* s = new (std::nothrow) CSubscriber;
     if (!s)
@@ -114,11 +114,19 @@ CSubscriber* CUDPSourceSensorItem::Subscribe(qint32 category, qint32 consumerId,
     s->m_pSensorItem = this;
     s->m_nElement = element;
     s->m_nCategory = category;
-
+    s->m_nChannel = channel;
     vx::ModelLocker lock(vx::ModelLock());
     s->id = m_subscribers.GetUniqueRandomId(32000);
     m_subscribers.AddTail(s);
-    if (!bind || !consumer)
+    return s;
+}
+
+CSubscriber* CUDPSourceSensorItem::Subscribe(qint32 category, qint32 consumerId, qint32 element, CNode* consumer,
+                                             bool bind)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    CSubscriber* s = AddSubscriber(category, consumerId, element, consumer, 0);
+    if (!s || !bind || !consumer)
         return s;
     const CUDPSourceSensorItemElement* e = Element(element);
     const QString elementName = e ? e->m_strName : QString();
@@ -146,23 +154,12 @@ CSubscriber* CUDPSourceSensorItem::Subscribe(qint32 category, qint32 consumerId,
 CSubscriber* CUDPSourceSensorItem::SubscribeComponentInput(qint32 consumerId, qint32 channel, qint32 element,
                                                            CBVInput* input)
 {
-    auto* s = new (std::nothrow) CSubscriber;
-    if (!s)
-        return nullptr;
-    s->m_nConsumerId = consumerId;
-    s->m_pConsumer = input;
-    s->m_pSensorItem = this;
-    s->m_nElement = element;
-    s->m_nCategory = SUBSCRIBER_COMPONENT_INPUT;
-    s->m_nChannel = channel;
-
     vx::ModelLocker lock(vx::ModelLock());
-    s->id = m_subscribers.GetUniqueRandomId(32000);
-    if (input) {
+    CSubscriber* s = AddSubscriber(SUBSCRIBER_COMPONENT_INPUT, consumerId, element, input, channel);
+    if (s && input) {
         const CUDPSourceSensorItemElement* e = Element(element);
         input->m_strName = e ? e->m_strName : QString();
     }
-    m_subscribers.AddTail(s);
     return s;
 }
 

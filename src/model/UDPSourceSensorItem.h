@@ -109,6 +109,8 @@ public:
     CSystem* m_pSystem = nullptr;                 // not owned; the run time of data-log rows
 
 private:
+    // A subscriber with these fields and a new id, appended; null when it cannot be had.
+    CSubscriber* AddSubscriber(qint32 category, qint32 consumerId, qint32 element, CNode* consumer, qint32 channel);
     // The value text of element k; empty outside 0..49.
     QString ElementText(int k) const;
     // The leading number of element k's text in single precision, also kept as the

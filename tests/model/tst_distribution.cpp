@@ -1,6 +1,7 @@
 // Subscriptions and the value distribution: what every kind of consumer receives
 // from a matched row, and what binding on subscribe does.
 
+#include "FileTesting.h"
 #include "ModelTesting.h"
 #include "SourceTesting.h"
 #include "charts/Chart.h"
@@ -89,12 +90,6 @@ QByteArray LatestRow(const CCircularTextBuffer& ring)
     int index = 0;
     const CCircularTextBuffer::Slot* slot = ring.GetLatest(index);
     return QByteArray(slot->m_bytes, slot->m_nLength);
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

@@ -18,6 +18,16 @@ ByteBuilder Header(qint32 count)
     return b;
 }
 
+// The template the header above describes.
+void NameTemplate(CUDPSourceSensorItem& item)
+{
+    item.id = 5;
+    item.m_strName = QStringLiteral("Engine");
+    item.m_strExtName = QStringLiteral("T1");
+    item.m_nExternalId = 7;
+    item.m_nSourceId = 9;
+}
+
 void FillElement(CUDPSourceSensorItemElement& e, int i)
 {
     e.m_nNumber = i;
@@ -102,11 +112,7 @@ void TestSensorTemplates::copyElementLeavesTheValue()
 void TestSensorTemplates::recordBytesWithOneElement()
 {
     CUDPSourceSensorItem item;
-    item.id = 5;
-    item.m_strName = QStringLiteral("Engine");
-    item.m_strExtName = QStringLiteral("T1");
-    item.m_nExternalId = 7;
-    item.m_nSourceId = 9;
+    NameTemplate(item);
     FillElement(*item.AddElement(0, QString()), 1);
     const QByteArray expected = Header(1)
                                     .i32(1).str("val1").str("d1").f64(-1.0).f64(10.0).f64(1.5).f64(0.5)
@@ -129,11 +135,7 @@ void TestSensorTemplates::recordBytesWithOneElement()
 void TestSensorTemplates::emptyTemplateStoresTheHeaderOnly()
 {
     CUDPSourceSensorItem item;
-    item.id = 5;
-    item.m_strName = QStringLiteral("Engine");
-    item.m_strExtName = QStringLiteral("T1");
-    item.m_nExternalId = 7;
-    item.m_nSourceId = 9;
+    NameTemplate(item);
     const QByteArray bytes = StoreRecord(item);
     QCOMPARE(bytes, Header(0).data());
     CUDPSourceSensorItem loaded;
