@@ -71,6 +71,8 @@ void CDataSourceBase::MovePanel(qint32 x, qint32 y)
 
 void CDataSourceBase::SetPrefix(const QString& text, int length)
 {
+    // the receiver compares rows with the prefix under the same lock
+    vx::ModelLocker lock(vx::ModelLock());
     m_strPrefix = text.left(kMaxPrefixLength);
     m_nPrefixLength = qBound(0, length, kMaxPrefixLength);
     const QByteArray bytes = vx::ToLatin1(m_strPrefix);
