@@ -38,6 +38,8 @@ void COutputWindow::DetachSensor()
     m_nElementIndex = 0;
     m_pSensor = nullptr;
     m_strSensorText.clear();
+    m_strElementName.clear();
+    m_strSensorIdText.clear();
 }
 
 int COutputWindow::FindDirectionById(qint32 companionOutputId) const

@@ -10,6 +10,7 @@
 
 class CArchive;
 class CbvxlinkView;
+class CDataTargetBase;
 class CSliderControl;
 class CUDPSourceSensorItem;
 class CUDPTargetCommand;
@@ -96,7 +97,7 @@ public:
     qint32 m_nCommandValueLink = 0;   // non-zero while this window feeds a value of a command
     bool m_bPressed = false;
     QString m_strCustomMessage;
-    CNode* m_pTarget = nullptr;   // the UDP or serial target bound to (run time)
+    CDataTargetBase* m_pTarget = nullptr;   // the UDP or serial target bound to (run time)
     qint32 m_nTargetId = 0;
     bool m_bActive = false;
     qint32 m_nSourceId = 0;
@@ -105,6 +106,8 @@ public:
     qint32 m_nSensorId = 0;
     qint32 m_nElementIndex = 0;
     QString m_strSensorText;
+    QString m_strElementName;    // run time: the bound element's name
+    QString m_strSensorIdText;   // run time: the bound template's ID text
     qint32 m_nTabId = 0;
     qint32 m_nDecimals = 2;
     CSliderControl* m_pSlider = nullptr;      // kind 8, owned

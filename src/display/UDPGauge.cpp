@@ -2,6 +2,7 @@
 
 #include "links/CircularTextBuffer.h"
 #include "links/SensorDataLogger.h"
+#include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 
 CUDPGauge::CUDPGauge()
@@ -41,8 +42,10 @@ CStackItem* CUDPGauge::AddStackItem(int element)
     item->m_nSensorItemId = m_nSensorItemId;
     item->m_nElement = element;
     item->m_pSensorItem = m_pSensorItem;
-    // TODO(lead): label := the template element's name, value := its current value
-    // (needs CUDPSourceSensorItem's elements).
+    if (const CUDPSourceSensorItemElement* e = m_pSensorItem ? m_pSensorItem->Element(element) : nullptr) {
+        item->m_strLabel = e->m_strName;
+        item->m_dValue = e->m_fValue;
+    }
     m_rcWindow.bottom = item->m_rcRow.bottom;
     m_StackItems.AddTail(item);
     return item;

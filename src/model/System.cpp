@@ -1,6 +1,7 @@
 #include "model/System.h"
 
 #include "charts/Chart.h"
+#include "charts/ChartCondition.h"
 #include "charts/ChartTrace.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
@@ -9,9 +10,11 @@
 #include "links/SensorDataLogger.h"
 #include "links/StartResult.h"
 #include "model/CompanionIODescriptor.h"
+#include "model/DataTargetBase.h"
 #include "model/ConnectionGroup.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
+#include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/Clock.h"
@@ -166,6 +169,9 @@ int CSystem::DeleteOutputWindow(COutputWindow* window)
 {
     vx::ModelLocker lock(vx::ModelLock());
     m_listSelectedOutputWindows.Remove(window);
+    // its target must not keep it among the bound windows
+    if (window && window->m_pTarget)
+        window->m_pTarget->DetachOutputWindow(window);
     if (window)
         m_listOutputWindows.RemoveAndDelete(window);
     vx::Trace(lcModel, QStringLiteral("Deleted outputwindow...\n"));
@@ -222,6 +228,36 @@ int CSystem::UnbindSensorItem(qint32 sourceId, qint32 sensorItemId)
             ++n;
         }
     }
+    return n;
+}
+
+int CSystem::UnbindSensorItem(CUDPSourceSensorItem* item)
+{
+    if (!item)
+        return 0;
+    vx::ModelLocker lock(vx::ModelLock());
+    const int n = UnbindSensorItem(item->m_nSourceId, item->id);
+    const auto forget = [item](CUDPSourceSensorItem*& p) {
+        if (p == item)
+            p = nullptr;
+    };
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
+        forget(window->m_pSensorItem);
+        forget(window->m_pRollSensorItem);
+        for (CGaugeChannelBinding& binding : window->m_Bindings)
+            forget(binding.m_pSensorItem);
+        for (CStackItem* row : window->m_StackItems.Items<CStackItem>())
+            forget(row->m_pSensorItem);
+        if (window->m_pLogger)
+            for (CSensorDataLoggerItem* column : window->m_pLogger->m_items.Items<CSensorDataLoggerItem>())
+                forget(column->m_pSensor);
+    }
+    for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>())
+        forget(window->m_pSensor);
+    for (CChart* chart : m_listCharts.Items<CChart>())
+        if (auto* condition = chart->HelperAs<CChartCondition>())
+            for (CChartConditionTest* test : condition->m_tests.Items<CChartConditionTest>())
+                forget(test->m_connection.m_pSensorItem);
     return n;
 }
 

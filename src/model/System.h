@@ -29,6 +29,7 @@ class CDataSender;
 class CThermalView;
 class COutputWindow;
 class CUDPGauge;
+class CUDPSourceSensorItem;
 struct CompanionIODescriptor;
 
 namespace vx {
@@ -84,7 +85,7 @@ public:
 
     COutputWindow* AddOutputWindow(CbvxlinkView* view, qint32 x, qint32 y, qint32 kind, qint32 companionOutputId,
                                    const QString& name);
-    // Takes the window out of the selection and deletes it. Returns 0.
+    // Takes the window out of the selection and off its target and deletes it. Returns 0.
     int DeleteOutputWindow(COutputWindow* window);
 
     int CountInputWindowsOfKind(qint32 kind) const;
@@ -97,9 +98,10 @@ public:
 
     // Detaches every input window bound to the sensor template with these ids
     // (before the template is deleted). Returns how many were detached.
-    // TODO(lead): add UnbindSensorItem(CUDPSourceSensorItem*) forwarding the
-    // template's source id and id once the template class is merged.
     int UnbindSensorItem(qint32 sourceId, qint32 sensorItemId);
+    // The same for the template's ids; then every window, stacked row, log column and
+    // condition test still pointing at the template forgets it.
+    int UnbindSensorItem(CUDPSourceSensorItem* item);
     void ResetChartData();
     // Hands the marker text to every data-log window that is open and writing.
     int InsertDataMarker(const QString& text);

@@ -51,6 +51,8 @@ IClock& Clock();
 void SetClock(IClock* clock);
 
 inline quint32 TickMs() { return Clock().TickMs(); }
+// Milliseconds from a tick kept as a number until now, right across the tick's wrap.
+inline quint32 TicksSince(double startTick) { return TickMs() - quint32(qint64(startTick)); }
 inline void SleepMs(qint64 ms) { Clock().SleepMs(ms); }
 
 // Elapsed time on the high-resolution counter.

@@ -14,6 +14,13 @@ public:
     CChartCustomGauge() = default;
 
     void SetCompanionInput(CompanionIODescriptor* descriptor) { m_pCompanionInput = descriptor; }
+    // The value and its needle angle over the scale; an empty scale leaves the needle at 0.
+    void SetValue(double value)
+    {
+        m_dValue = value;
+        const double span = m_dScaleMax - m_dScaleMin;
+        m_dNeedleAngle = span != 0.0 ? (value - m_dScaleMin) / span * m_dScaleAngle : 0.0;
+    }
 
     double m_dValue = 0.0;
     double m_dNeedleAngle = 0.0;

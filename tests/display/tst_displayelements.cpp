@@ -8,6 +8,7 @@
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
 #include "model/ComponentClipboard.h"
+#include "model/UDPSourceSensorItem.h"
 
 #include "links/UDPTargetCommand.h"
 
@@ -52,7 +53,11 @@ void TestDisplayElements::gaugeStackRows()
     stack.m_nSourceId = 3;
     stack.m_nSensorExtId = 4;
     stack.m_nSensorItemId = 5;
-    stack.m_pSensorItem = Fake<CUDPSourceSensorItem>(0);
+    CUDPSourceSensorItem sensor;
+    for (int i = 0; i < 3; ++i)
+        sensor.AddElement(i, QStringLiteral("val%1").arg(i));
+    sensor.m_elements[2].m_fValue = 2.5f;
+    stack.m_pSensorItem = &sensor;
     CStackItem* r0 = stack.AddStackItem(0);
     CStackItem* r2 = stack.AddStackItem(2);
     QVERIFY(r0->id >= 1 && r0->id < 32000 && r2->id != r0->id);
@@ -64,6 +69,9 @@ void TestDisplayElements::gaugeStackRows()
     QCOMPARE(r2->m_nSensorExtId, 4);
     QCOMPARE(r2->m_nSensorItemId, 5);
     QCOMPARE(r2->m_pSensorItem, stack.m_pSensorItem);
+    QCOMPARE(r2->m_strLabel, QStringLiteral("val2"));   // the element's name and current value
+    QCOMPARE(r2->m_dValue, 2.5);
+    QCOMPARE(r0->m_dValue, 0.0);
 
     stack.MoveTo(0, 0);
     QCOMPARE(stack.m_rcWindow, (RECT{0, 0, 200, 60}));
@@ -82,8 +90,10 @@ void TestDisplayElements::gaugeDetachSensor()
     w.m_nRollSensorItemId = 4;
     w.m_nRollElement = 5;
     w.m_nCompanionInputId = 6;
-    w.m_pSensorItem = Fake<CUDPSourceSensorItem>(1);
-    w.m_pRollSensorItem = Fake<CUDPSourceSensorItem>(2);
+    CUDPSourceSensorItem pitch;
+    CUDPSourceSensorItem roll;
+    w.m_pSensorItem = &pitch;
+    w.m_pRollSensorItem = &roll;
     w.m_Bindings[1].m_nSensorItemId = 9;
     w.m_Bindings[1].m_nElement = 2;
     w.m_Bindings[1].m_strLabel = QStringLiteral("Speed");

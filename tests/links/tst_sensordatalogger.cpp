@@ -1,3 +1,4 @@
+#include "FileTesting.h"
 #include "ScriptedUi.h"
 #include "links/SensorDataLogger.h"
 #include "platform/Archive.h"
@@ -74,12 +75,6 @@ QStringList HeaderRow(const CSensorDataLogger& log)
     for (CSensorDataLoggerItem* item : log.m_items.Items<CSensorDataLoggerItem>())
         row << item->m_strName;
     return row;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

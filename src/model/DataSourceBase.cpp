@@ -1,0 +1,221 @@
+#include "model/DataSourceBase.h"
+
+#include "links/StartResult.h"
+#include "model/ModelLock.h"
+#include "model/System.h"
+#include "model/SystemTreeItem.h"
+#include "model/UDPSourceSensorItem.h"
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+
+#include <cstring>
+#include <memory>
+
+CDataSourceBase::CDataSourceBase()
+{
+    m_rateStats.SetCapacity(RollingStats::kRateWindows);
+}
+
+CDataSourceBase::~CDataSourceBase()
+{
+    // the receiver walks the templates: it goes first, without the lock
+    m_thread.StopThread();
+    vx::ModelLocker lock(vx::ModelLock());
+    m_selectedSensors.RemoveAll();
+    m_sensors.DeleteAll();
+}
+
+int CDataSourceBase::ResumeReceiving()
+{
+    return m_thread.Start();
+}
+
+int CDataSourceBase::PauseReceiving()
+{
+    const CMyThread* thread = m_thread.GetThread();
+    if (!thread || !thread->IsRunning())
+        return 0;
+    m_thread.Pause();
+    return 1;
+}
+
+bool CDataSourceBase::IsReceiving() const
+{
+    const CMyThread* thread = m_thread.GetThread();
+    return thread && thread->IsRunning();
+}
+
+int CDataSourceBase::ResetData()
+{
+    if (!m_thread.GetThread())
+        return 0;
+    if (m_pSystem) {
+        if (CMyThread* sender = m_pSystem->GetSimulationSender(); sender && sender->IsRunning())
+            sender->RequestStop();
+    }
+    m_rawRows.Clear();
+    if (m_pSystem)
+        m_pSystem->ResetChartData();
+    return 0;
+}
+
+int CDataSourceBase::ImportSensorItems(const QString&)
+{
+    return 0;
+}
+
+void CDataSourceBase::MovePanel(qint32 x, qint32 y)
+{
+    m_rcPanel.MoveTo(x < 20 ? 0 : x, y);
+}
+
+void CDataSourceBase::SetPrefix(const QString& text, int length)
+{
+    // the receiver compares rows with the prefix under the same lock
+    vx::ModelLocker lock(vx::ModelLock());
+    m_strPrefix = text.left(kMaxPrefixLength);
+    m_nPrefixLength = qBound(0, length, kMaxPrefixLength);
+    const QByteArray bytes = vx::ToLatin1(m_strPrefix);
+    std::memset(m_szPrefix, 0, sizeof(m_szPrefix));
+    std::memcpy(m_szPrefix, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), m_nPrefixLength)));
+    m_bUsePrefix = true;
+}
+
+int CDataSourceBase::GetPrefix(QString& out) const
+{
+    if (!m_bUsePrefix)
+        return 0;
+    out = vx::FromLatin1(m_szPrefix, qsizetype(strnlen(m_szPrefix, sizeof(m_szPrefix))));
+    return int(out.size());
+}
+
+void CDataSourceBase::SetSelected(bool selected)
+{
+    m_bSelected = selected;
+    if (m_pTreeItem)
+        m_pTreeItem->m_bHighlighted = selected;
+}
+
+CUDPSourceSensorItem* CDataSourceBase::AddSensor(qint32 id, const QString& name)
+{
+    auto item = std::make_unique<CUDPSourceSensorItem>();
+    item->m_strName = name;
+    item->m_nSourceId = this->id;
+    item->m_pSystem = m_pSystem;
+    vx::ModelLocker lock(vx::ModelLock());
+    item->id = id != 0 ? id : m_sensors.GetUniqueRandomId(32000);
+    m_sensors.AddTail(item.get());
+    return item.release();
+}
+
+CUDPSourceSensorItem* CDataSourceBase::FindSensorItemById(qint32 id) const
+{
+    return m_sensors.FindAs<CUDPSourceSensorItem>(id);
+}
+
+CUDPSourceSensorItem* CDataSourceBase::FindSensorByExternalId(qint32 key) const
+{
+    for (CUDPSourceSensorItem* item : m_sensors.Items<CUDPSourceSensorItem>())
+        if (item->m_nExternalId == key)
+            return item;
+    return nullptr;
+}
+
+CUDPSourceSensorItem* CDataSourceBase::FindSensorByName(const QString& key) const
+{
+    for (CUDPSourceSensorItem* item : m_sensors.Items<CUDPSourceSensorItem>())
+        if (item->m_strExtName.compare(key, Qt::CaseInsensitive) == 0)
+            return item;
+    return nullptr;
+}
+
+CUDPSourceSensorItem* CDataSourceBase::GetFirstSensorNode() const
+{
+    return m_sensors.FirstAs<CUDPSourceSensorItem>();
+}
+
+int CDataSourceBase::DeleteSensorItem(CUDPSourceSensorItem* item)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (!item || !m_sensors.Contains(item))
+        return 0;
+    if (m_pSystem)
+        m_pSystem->UnbindSensorItem(item);
+    item->m_subscribers.DeleteAll();
+    m_selectedSensors.Remove(item);
+    m_sensors.RemoveAndDelete(item);
+    return 0;
+}
+
+int CDataSourceBase::DeleteAllSensors()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPSourceSensorItem* item : m_sensors.Items<CUDPSourceSensorItem>())
+        DeleteSensorItem(item);
+    return 0;
+}
+
+void CDataSourceBase::SelectSensorItem(CUDPSourceSensorItem* item, bool select, bool clearFirst)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (clearFirst)
+        ClearSensorSelection();
+    if (!item)
+        return;
+    if (select) {
+        if (!m_selectedSensors.FindById(item->id) && !m_selectedSensors.Contains(item))
+            m_selectedSensors.AddTail(item);
+    } else {
+        m_selectedSensors.Remove(item);
+    }
+    item->m_bSelected = select;
+    if (item->m_pTreeItem)
+        item->m_pTreeItem->m_bHighlighted = select;
+}
+
+int CDataSourceBase::ClearSensorSelection()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPSourceSensorItem* item : m_selectedSensors.Items<CUDPSourceSensorItem>()) {
+        item->m_bSelected = false;
+        if (item->m_pTreeItem)
+            item->m_pTreeItem->m_bHighlighted = false;
+    }
+    return m_selectedSensors.RemoveAll();
+}
+
+CUDPSourceSensorItem* CDataSourceBase::GetFirstSelectedSensor() const
+{
+    return m_selectedSensors.FirstAs<CUDPSourceSensorItem>();
+}
+
+int CDataSourceBase::RemoveSubscribersOf(qint32 category, const CNode* consumer)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (CUDPSourceSensorItem* item : m_sensors.Items<CUDPSourceSensorItem>())
+        n += item->RemoveSubscribersOf(category, consumer);
+    return n;
+}
+
+bool CDataSourceBase::HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    item.CountRow();
+    if (item.m_subscribers.IsEmpty())
+        return false;
+    item.SetValueTexts(fields, firstValue);
+    item.DistributeValues(m_bKeyIsExternalId);
+    return true;
+}
+
+void CDataSourceBase::UpdateRate(int count)
+{
+    m_nRateCount += count;
+    if (vx::TicksSince(m_dRateWindowStart) >= quint32(RollingStats::kRateWindowMs)) {
+        m_rateStats.Push(double(m_nRateCount));
+        m_nRateCount = 0;
+        m_dRateWindowStart = double(vx::TickMs());
+    }
+    m_dMessagesPerSecond = m_rateStats.Mean() * 2.0;
+}

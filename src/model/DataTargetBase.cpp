@@ -1,0 +1,168 @@
+#include "model/DataTargetBase.h"
+
+#include "display/OutputWindow.h"
+#include "links/CommandComposer.h"
+#include "links/UDPTargetCommand.h"
+#include "model/ModelLock.h"
+#include "model/SystemTreeItem.h"
+
+#include <memory>
+
+CDataTargetBase::~CDataTargetBase()
+{
+    // the sender reads the commands and windows: it goes first, without the lock
+    m_sender.StopThread();
+    vx::ModelLocker lock(vx::ModelLock());
+    for (COutputWindow* window : m_boundWindows.Items<COutputWindow>())
+        if (window->m_pTarget == this || !window->m_pTarget)
+            ClearWindowBinding(*window);
+    m_boundWindows.RemoveAll();
+    m_selectedCommands.RemoveAll();
+    m_commands.DeleteAll();
+}
+
+int CDataTargetBase::SendCommand(CUDPTargetCommand&)
+{
+    return 0;
+}
+
+int CDataTargetBase::BuildCommandText(CUDPTargetCommand& command)
+{
+    return ComposeCommandText(command, m_nSequence);
+}
+
+void CDataTargetBase::AddCommand(CUDPTargetCommand* command)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_commands.AddTail(command);
+}
+
+CUDPTargetCommand* CDataTargetBase::AddCommand(qint32 id, const QString& name, const QString& text)
+{
+    auto command = std::make_unique<CUDPTargetCommand>();
+    command->m_strName = name;
+    command->m_strText = text;
+    vx::ModelLocker lock(vx::ModelLock());
+    command->id = id != 0 ? id : m_commands.GetUniqueRandomId(32000);
+    m_commands.AddTail(command.get());
+    return command.release();
+}
+
+CUDPTargetCommand* CDataTargetBase::FindCommandById(qint32 id) const
+{
+    return m_commands.FindAs<CUDPTargetCommand>(id);
+}
+
+qint32 CDataTargetBase::NewCommandId() const
+{
+    return m_commands.GetUniqueRandomId(32000);
+}
+
+int CDataTargetBase::DeleteCommand(CUDPTargetCommand* command)
+{
+    if (!command)
+        return 0;
+    vx::ModelLocker lock(vx::ModelLock());
+    DetachCommandWindows(command);
+    m_selectedCommands.Remove(command);
+    m_commands.RemoveAndDelete(command);
+    return 0;
+}
+
+void CDataTargetBase::SelectCommand(CUDPTargetCommand* command, bool select, bool clearFirst)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (clearFirst)
+        ClearCommandSelection();
+    if (!command)
+        return;
+    if (select) {
+        if (!m_selectedCommands.FindById(command->id) && !m_selectedCommands.Contains(command))
+            m_selectedCommands.AddTail(command);
+        command->m_bSelected = true;
+    } else {
+        m_selectedCommands.Remove(command);
+        command->m_bSelected = false;
+    }
+}
+
+int CDataTargetBase::ClearCommandSelection()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPTargetCommand* command : m_selectedCommands.Items<CUDPTargetCommand>())
+        command->m_bSelected = false;
+    return m_selectedCommands.RemoveAll();
+}
+
+CUDPTargetCommand* CDataTargetBase::GetFirstSelectedCommand() const
+{
+    return m_selectedCommands.FirstAs<CUDPTargetCommand>();
+}
+
+void CDataTargetBase::AddOutputWindow(COutputWindow* window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_boundWindows.AddTail(window);
+}
+
+int CDataTargetBase::AttachOutputWindow(COutputWindow* window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (!window)
+        return m_boundWindows.GetCount();
+    // a window without an id cannot be told apart, so it is appended every time
+    const bool present = window->id > 0 && m_boundWindows.FindById(window->id);
+    if (!present)
+        m_boundWindows.AddTail(window);
+    window->m_pTarget = this;
+    window->m_nTargetId = id;
+    return m_boundWindows.GetCount();
+}
+
+int CDataTargetBase::DetachOutputWindow(COutputWindow* window)
+{
+    if (!window)
+        return -1;
+    vx::ModelLocker lock(vx::ModelLock());
+    // a window since bound to another target keeps that binding
+    if (window->m_pTarget == this || !window->m_pTarget)
+        ClearWindowBinding(*window);
+    m_boundWindows.Remove(window);
+    return 0;
+}
+
+int CDataTargetBase::DetachCommandWindows(CUDPTargetCommand* command)
+{
+    if (!command)
+        return 0;
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (COutputWindow* window : m_boundWindows.Items<COutputWindow>()) {
+        bool uses = window->m_pCommand == command;
+        for (const OutputCommandSlot& slot : window->m_Slots)
+            uses = uses || slot.pCommand == command;
+        if (!uses)
+            continue;
+        ClearWindowBinding(*window);
+        m_boundWindows.Remove(window);
+        ++n;
+    }
+    return n;
+}
+
+void CDataTargetBase::SetSelected(bool selected)
+{
+    m_bSelected = selected;
+    if (m_pTreeItem)
+        m_pTreeItem->m_bHighlighted = selected;
+}
+
+void CDataTargetBase::ClearWindowBinding(COutputWindow& window)
+{
+    window.m_pTarget = nullptr;
+    window.m_nTargetId = 0;
+    window.SetTargetCommand(0, nullptr);
+    window.m_nValueIndex = -1;
+    for (int slot = 0; slot < COutputWindow::kSlotCount; ++slot)
+        window.ClearCommandSlot(slot);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// What every command target kind (UDP target, serial command target) shares:
+// its commands and their selection, the output windows bound to it, the
+// sequence counter of its compositions, its panel, its raw-row ring and its
+// sender thread. The kinds add their transport and their record.
+//
+// Threads: the user-interface thread changes commands, windows and bindings
+// holding vx::ModelLock(); the sender thread walks them under the same lock.
+
+#include "links/CircularTextBuffer.h"
+#include "links/MyThread.h"
+#include "model/NodeList.h"
+#include "platform/Geometry.h"
+
+#include <QString>
+#include <atomic>
+
+class COutputWindow;
+class CSystem;
+class CUDPTargetCommand;
+struct SystemTreeItem;
+
+enum DataTargetKind : qint32 { TARGET_UDP = 0, TARGET_COM = 1 };
+
+class CDataTargetBase : public CNode
+{
+public:
+    CDataTargetBase() = default;
+    // Stops the sender, unbinds every window bound to this target and deletes the commands.
+    ~CDataTargetBase() override;
+    CDataTargetBase(const CDataTargetBase&) = delete;
+    CDataTargetBase& operator=(const CDataTargetBase&) = delete;
+
+    virtual int Kind() const = 0;   // DataTargetKind
+    // The serial port a serial command target writes to; 0 for other kinds.
+    virtual qint32 GetPortId() const { return 0; }
+    // Sends the command's prepared text at once; 1 sent, 0 not (the default).
+    virtual int SendCommand(CUDPTargetCommand& command);
+
+    // Composes the command with this target's sequence counter (one more per call).
+    int BuildCommandText(CUDPTargetCommand& command);
+
+    // Commands.
+    void AddCommand(CUDPTargetCommand* command);
+    // A new command with the id (0 draws one), name and text, appended.
+    CUDPTargetCommand* AddCommand(qint32 id, const QString& name, const QString& text);
+    CUDPTargetCommand* FindCommandById(qint32 id) const;
+    qint32 NewCommandId() const;
+    int GetCommandCount() const { return m_commands.GetCount(); }
+    // Unbinds the windows using it, takes it out of both lists and deletes it. Returns 0.
+    int DeleteCommand(CUDPTargetCommand* command);
+    // clearFirst empties the selection first; then the command joins (once) or leaves it.
+    void SelectCommand(CUDPTargetCommand* command, bool select, bool clearFirst);
+    int ClearCommandSelection();
+    int GetSelectedCommandCount() const { return m_selectedCommands.GetCount(); }
+    CUDPTargetCommand* GetFirstSelectedCommand() const;
+
+    // Bound windows.
+    void AddOutputWindow(COutputWindow* window);
+    // Binds the window (once per id above 0) and stores this target in it. Returns
+    // the number of bound windows.
+    int AttachOutputWindow(COutputWindow* window);
+    // Clears the window's target and command binding and unbinds it. Returns 0, -1
+    // for no window.
+    int DetachOutputWindow(COutputWindow* window);
+    // Every bound window using the command (its own command or any slot's) is
+    // detached. Returns how many.
+    int DetachCommandWindows(CUDPTargetCommand* command);
+
+    bool GetShowActivity() const { return m_bShowActivity; }
+    virtual void SetShowActivity(bool show) { m_bShowActivity = show; }
+    // The selected flag and its system-tree item's mark.
+    void SetSelected(bool selected);
+
+    QString m_strName;
+    QString m_strDescription;
+    CNodeList m_commands;           // CUDPTargetCommand, owned
+    CNodeList m_selectedCommands;   // refers
+    CNodeList m_boundWindows;       // COutputWindow, refers
+    qint32 m_nSequence = 0;         // counts every composition; not archived
+    std::atomic<bool> m_bShowActivity{true};
+    std::atomic<bool> m_bSendEnabled{true};   // the sender polls the windows while set
+    qint32 m_nSenderOption = 0;
+    bool m_bSelected = false;
+    SystemTreeItem* m_pTreeItem = nullptr;
+    RECT m_rcPanel;
+    RECT m_rcRows;                  // the open panel's raw list
+    CSystem* m_pSystem = nullptr;   // not owned
+    CCircularTextBuffer m_rawRows;  // the latest outgoing texts
+    qint32 m_nRateCount = 0;
+    double m_dRateWindowStart = 0.0;
+    double m_dDatagramsPerSecond = 0.0;
+    CThreadHolder m_sender;         // the sender thread and its start event
+
+protected:
+    // Drops every reference to this target's commands from the window and unbinds it.
+    void ClearWindowBinding(COutputWindow& window);
+};

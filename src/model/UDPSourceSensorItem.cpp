@@ -1,0 +1,406 @@
+#include "model/UDPSourceSensorItem.h"
+
+#include "charts/Chart.h"
+#include "charts/ChartCondition.h"
+#include "charts/ChartHistogram.h"
+#include "charts/ChartStretchColBar.h"
+#include "display/OutputWindow.h"
+#include "display/UDPGauge.h"
+#include "links/CircularTextBuffer.h"
+#include "links/SensorDataLogger.h"
+#include "links/UDPTargetCommand.h"
+#include "model/BVComponent.h"
+#include "model/DataTargetBase.h"
+#include "model/ModelLock.h"
+#include "model/Subscriber.h"
+#include "model/System.h"
+#include "platform/Archive.h"
+#include "platform/Clock.h"
+#include "platform/Numbers.h"
+#include "visuals/ChartCustomGauge.h"
+#include "visuals/ChartIMUGestures.h"
+
+#include <new>
+
+namespace {
+
+// Least bytes of one stored element: number, two one-byte strings, four doubles,
+// four reserved integers and the reserved bool.
+constexpr qint32 kMinElementBytes = 4 + 1 + 1 + 4 * 8 + 4 * 4 + 1;
+
+} // namespace
+
+void CUDPSourceSensorItemElement::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nNumber << m_strName << m_strDescription << m_dMin << m_dMax << m_dScaleStep1 << m_dScaleStep2;
+        for (qint32 r : m_nReserved)
+            ar << r;
+        ar << m_bReserved;
+        return;
+    }
+    ar >> m_nNumber >> m_strName >> m_strDescription >> m_dMin >> m_dMax >> m_dScaleStep1 >> m_dScaleStep2;
+    for (qint32& r : m_nReserved)
+        ar >> r;
+    ar >> m_bReserved;
+}
+
+CUDPSourceSensorItem::~CUDPSourceSensorItem()
+{
+    m_subscribers.DeleteAll();
+}
+
+void CUDPSourceSensorItem::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const qint32 n = qBound(0, m_nElementCount, kMaxElements);
+        ar << id << m_strName << m_strDescription << m_strExtName << m_nExternalId << m_nSourceId << n;
+        for (int i = 0; i < n; ++i)
+            m_elements[i].Serialize(ar);
+        return;
+    }
+    ar >> id >> m_strName >> m_strDescription >> m_strExtName >> m_nExternalId >> m_nSourceId;
+    const qint32 n = ar.ReadInt();
+    if (n > 0)
+        ar.CheckCount(n, kMaxElements, kMinElementBytes, "sensor element");
+    m_nElementCount = qMax(0, n);
+    for (int i = 0; i < m_nElementCount; ++i)
+        m_elements[i].Serialize(ar);
+}
+
+CUDPSourceSensorItemElement* CUDPSourceSensorItem::AddElement(int index, const QString& name)
+{
+    CUDPSourceSensorItemElement* e = Element(index);
+    if (!e || m_nElementCount >= kMaxElements)
+        return nullptr;
+    e->m_strName = name;
+    e->m_nNumber = index;
+    ++m_nElementCount;
+    return e;
+}
+
+void CUDPSourceSensorItem::CopyElement(const CUDPSourceSensorItemElement& from, CUDPSourceSensorItemElement& to)
+{
+    to.m_nNumber = from.m_nNumber;
+    to.m_strName = from.m_strName;
+    to.m_strDescription = from.m_strDescription;
+    to.m_dMin = from.m_dMin;
+    to.m_dMax = from.m_dMax;
+    to.m_dScaleStep1 = from.m_dScaleStep1;
+    to.m_dScaleStep2 = from.m_dScaleStep2;
+    for (int i = 0; i < 4; ++i)
+        to.m_nReserved[i] = from.m_nReserved[i];
+    to.m_bReserved = from.m_bReserved;
+}
+
+CUDPSourceSensorItemElement* CUDPSourceSensorItem::Element(int index)
+{
+    return index >= 0 && index < kMaxElements ? &m_elements[index] : nullptr;
+}
+
+const CUDPSourceSensorItemElement* CUDPSourceSensorItem::Element(int index) const
+{
+    return index >= 0 && index < kMaxElements ? &m_elements[index] : nullptr;
+}
+
+CSubscriber* CUDPSourceSensorItem::AddSubscriber(qint32 category, qint32 consumerId, qint32 element, CNode* consumer,
+                                                 qint32 channel)
+{
+    auto* s = new (std::nothrow) CSubscriber;
+    if (!s)
+        return nullptr;
+    s->m_nConsumerId = consumerId;
+    s->m_pConsumer = consumer;
+    s->m_pSensorItem = this;
+    s->m_nElement = element;
+    s->m_nCategory = category;
+    s->m_nChannel = channel;
+    vx::ModelLocker lock(vx::ModelLock());
+    s->id = m_subscribers.GetUniqueRandomId(32000);
+    m_subscribers.AddTail(s);
+    return s;
+}
+
+CSubscriber* CUDPSourceSensorItem::Subscribe(qint32 category, qint32 consumerId, qint32 element, CNode* consumer,
+                                             bool bind)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    CSubscriber* s = AddSubscriber(category, consumerId, element, consumer, 0);
+    if (!s || !bind || !consumer)
+        return s;
+    const CUDPSourceSensorItemElement* e = Element(element);
+    const QString elementName = e ? e->m_strName : QString();
+    if (category == SUBSCRIBER_INPUT_WINDOW) {
+        auto* window = static_cast<CUDPGauge*>(consumer);
+        window->m_StackItems.DeleteAll();
+        window->m_strSensorName = elementName;
+        window->m_strExtName = m_strExtName;
+        if (window->m_nKind != INPUTWIN_PITCHROLL)
+            window->m_pSensorItem = this;
+        if (window->m_nKind == INPUTWIN_STACK) {
+            const int n = qBound(0, m_nElementCount, kMaxElements);
+            for (int i = 0; i < n; ++i)
+                window->AddStackItem(i);
+        }
+    } else if (category == SUBSCRIBER_OUTPUT_WINDOW) {
+        auto* window = static_cast<COutputWindow*>(consumer);
+        window->m_strElementName = elementName;
+        window->m_strSensorIdText = m_strExtName;
+        window->m_pSensor = this;
+    }
+    return s;
+}
+
+CSubscriber* CUDPSourceSensorItem::SubscribeComponentInput(qint32 consumerId, qint32 channel, qint32 element,
+                                                           CBVInput* input)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    CSubscriber* s = AddSubscriber(SUBSCRIBER_COMPONENT_INPUT, consumerId, element, input, channel);
+    if (s && input) {
+        const CUDPSourceSensorItemElement* e = Element(element);
+        input->m_strName = e ? e->m_strName : QString();
+    }
+    return s;
+}
+
+CSubscriber* CUDPSourceSensorItem::FindSubscriber(qint32 category, qint32 consumerId, qint32 element) const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CSubscriber* s : m_subscribers.Items<CSubscriber>())
+        if (s->m_nCategory == category && s->m_nElement == element && s->m_nConsumerId == consumerId)
+            return s;
+    return nullptr;
+}
+
+int CUDPSourceSensorItem::RemoveSubscribersOf(qint32 category, const CNode* consumer)
+{
+    if (!consumer)
+        return 0;
+    vx::ModelLocker lock(vx::ModelLock());
+    int n = 0;
+    for (CSubscriber* s : m_subscribers.Items<CSubscriber>()) {
+        if (s->m_nCategory != category)
+            continue;
+        // a component's inputs subscribe under the component's id
+        const bool match = category == SUBSCRIBER_COMPONENT_INPUT ? s->m_nConsumerId == consumer->id
+                                                                  : s->m_pConsumer == consumer;
+        if (match) {
+            m_subscribers.RemoveAndDelete(s);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CUDPSourceSensorItem::GetSubscriberCount() const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    return m_subscribers.GetCount();
+}
+
+void CUDPSourceSensorItem::CountRow()
+{
+    const qint32 count = ++m_nActivityCount;
+    const quint32 elapsed = vx::TicksSince(m_dActivityStart);
+    if (elapsed >= quint32(kActivityWindowMs)) {
+        m_dActivityRate = double(count) * 1000.0 / double(elapsed);
+        m_nActivityCount = 0;
+        m_dActivityStart = double(vx::TickMs());
+    }
+    ++m_nReceivedRows;
+}
+
+void CUDPSourceSensorItem::SetValueTexts(const QStringList& fields, int first)
+{
+    const int n = qBound(0, m_nElementCount, kMaxElements);
+    for (int i = 0; i < n && first >= 0 && first + i < fields.size(); ++i)
+        m_elements[i].m_strValue = fields[first + i];
+}
+
+QString CUDPSourceSensorItem::ElementText(int k) const
+{
+    const CUDPSourceSensorItemElement* e = Element(k);
+    return e ? e->m_strValue : QString();
+}
+
+float CUDPSourceSensorItem::ComputeValue(int k)
+{
+    CUDPSourceSensorItemElement* e = Element(k);
+    if (!e)
+        return 0.0f;
+    e->m_fValue = float(vx::ToDouble(e->m_strValue));
+    return e->m_fValue;
+}
+
+int CUDPSourceSensorItem::DistributeValues(bool integerIds)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    QList<const CUDPGauge*> logged;   // data-log windows that wrote this row
+    for (CSubscriber* s : m_subscribers.Items<CSubscriber>()) {
+        if (!s->m_pConsumer)
+            continue;
+        switch (s->m_nCategory) {
+        case SUBSCRIBER_COMPONENT_INPUT: FeedComponentInput(*s); break;
+        case SUBSCRIBER_CHART: FeedChart(*s, integerIds); break;
+        case SUBSCRIBER_INPUT_WINDOW: FeedInputWindow(*s, logged); break;
+        case SUBSCRIBER_OUTPUT_WINDOW: FeedOutputWindow(*s); break;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+void CUDPSourceSensorItem::FeedComponentInput(const CSubscriber& s)
+{
+    auto* input = static_cast<CBVInput*>(s.m_pConsumer);
+    if (!input->m_bTextInput)
+        input->m_dNumber = ComputeValue(s.m_nElement);
+    input->m_strValue = ElementText(s.m_nElement);
+}
+
+void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
+{
+    auto* chart = static_cast<CChart*>(s.m_pConsumer);
+    const int k = s.m_nElement;
+    const float v = ComputeValue(k);
+    switch (chart->m_nKind) {
+    case CHART_HISTOGRAM:
+        if (auto* histogram = chart->HelperAs<CChartHistogram>())
+            histogram->AddValue(v);
+        break;
+    case CHART_CUSTOMGAUGE:
+        if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
+            gauge->SetValue(v);
+        break;
+    case CHART_STRETCHCOLBAR:
+        if (auto* bar = chart->HelperAs<CChartStretchColBar>())
+            bar->m_dValue = v;
+        break;
+    case CHART_IMUGESTURES:
+        if (auto* imu = chart->HelperAs<CChartIMUGestures>()) {
+            // elements k + 1 and k + 2 are read, not stored
+            const float x = v;
+            const auto y = float(vx::ToDouble(ElementText(k + 1)));
+            const auto z = float(vx::ToDouble(ElementText(k + 2)));
+            switch (s.m_nChannel) {
+            case GESTURE_ACCEL: imu->AddAccelSample(x, y, z); break;
+            case GESTURE_GYRO: imu->AddGyroSample(x, y, z); break;
+            case GESTURE_MAG: imu->AddMagSample(x, y, z); break;
+            default: break;
+            }
+        }
+        break;
+    case CHART_CONDITION:
+        if (auto* condition = chart->HelperAs<CChartCondition>())
+            condition->OnValue(s.m_nChannel, vx::ToDouble(ElementText(k)));
+        break;
+    default:
+        chart->AddValue(m_nSourceId, integerIds ? m_nExternalId : -1, m_strExtName, k, v);
+        break;
+    }
+}
+
+void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged)
+{
+    auto* window = static_cast<CUDPGauge*>(s.m_pConsumer);
+    const int k = s.m_nElement;
+    const int channel = s.m_nChannel;
+    switch (window->m_nKind) {
+    case INPUTWIN_SCROLL:
+        if (window->m_pScrollBuffer)
+            window->m_pScrollBuffer->AddText(ElementText(k));
+        break;
+    case INPUTWIN_STACK: {
+        // row j shows element j, whatever element the subscription names
+        int j = 0;
+        for (CStackItem* row : window->m_StackItems.Items<CStackItem>()) {
+            if (j >= kMaxElements)
+                break;
+            const double d = vx::ToDouble(m_elements[j].m_strValue);
+            row->m_dValue = d;
+            m_elements[j].m_fValue = float(d);
+            ++j;
+        }
+        break;
+    }
+    case INPUTWIN_PITCHROLL:
+        if (channel == 0) {
+            const double d = vx::ToDouble(ElementText(k));
+            window->m_dValue = d;
+            if (CUDPSourceSensorItemElement* e = Element(window->m_nElement))
+                e->m_fValue = float(d);
+        } else if (channel == 1) {
+            window->m_dRoll = ComputeValue(k);
+        } else if (channel >= 2 && channel <= 4) {
+            window->m_Bindings[channel - 2].m_dValue = ComputeValue(k);
+        }
+        break;
+    case INPUTWIN_ORIENTATION3D:
+        if (channel >= 0 && channel <= 2)
+            window->m_Bindings[channel].m_dValue = ComputeValue(k);
+        break;
+    case INPUTWIN_DATALOG:
+        // one row per received row, however often the window is subscribed here
+        if (window->m_pLogger && !logged.contains(window)) {
+            logged.append(window);
+            WriteDataLogRow(*window);
+        }
+        break;
+    case INPUTWIN_TEXT:
+        window->m_strText = ElementText(k);
+        break;
+    default:
+        window->m_dValue = ComputeValue(k);
+        break;
+    }
+}
+
+void CUDPSourceSensorItem::WriteDataLogRow(CUDPGauge& window)
+{
+    CSensorDataLogger& logger = *window.m_pLogger;
+    if (!logger.m_bFileOpen || !logger.m_bWritingEnabled)
+        return;
+    QStringList row;
+    if (logger.m_bSensorIdColumn)
+        row << m_strExtName;
+    if (logger.m_bSampleColumn)
+        row << QString::number(logger.m_nRowsWritten + 1);
+    if (logger.m_bTimeColumn && m_pSystem)
+        row << vx::Format("%0.0f", m_pSystem->GetRunTimeMs());
+    for (CSensorDataLoggerItem* column : logger.m_items.Items<CSensorDataLoggerItem>()) {
+        const int j = column->m_nElement;
+        if (column->m_nIsText != 0) {
+            column->m_strName = ElementText(j);
+            row << column->m_strName;
+        } else {
+            const float v = ComputeValue(j);
+            column->m_dValue = v;
+            row << vx::FormatFixed(v, column->m_nPrecision);
+        }
+    }
+    if (logger.WriteRow(row))
+        ++logger.m_nRowsWritten;
+}
+
+void CUDPSourceSensorItem::FeedOutputWindow(const CSubscriber& s)
+{
+    auto* window = static_cast<COutputWindow*>(s.m_pConsumer);
+    const float v = ComputeValue(s.m_nElement);
+    window->m_dValue = v;
+    if (!window->m_pTarget)
+        return;
+    CUDPTargetCommand* command = window->GetCommand(0);
+    const int n = window->m_nValueIndex;
+    if (!command || n < 0 || n >= CUDPTargetCommand::kElementCount)
+        return;
+    // A text command ignores 0.0: devices rely on a zero leaving it untouched.
+    if (command->m_nCommandType != COMMAND_VALUES && v == 0.0f)
+        return;
+    command->m_elements[n].m_fValue = v;
+    command->m_nPendingMask = quint8(command->m_nPendingMask | (1u << n));
+    // a values command goes out with every value, any other once all eight are in
+    if (command->m_nCommandType == COMMAND_VALUES || command->m_nPendingMask == 0xFF) {
+        window->m_pTarget->BuildCommandText(*command);
+        command->m_bActive = true;
+    }
+}

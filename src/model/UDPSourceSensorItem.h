@@ -1,0 +1,125 @@
+#pragma once
+// A sensor template: how one kind of message of a data source is recognised
+// (its ID text, or a numeric external id), its up to 50 value elements, and the
+// consumers its values are pushed to. Every source kind (UDP, serial, CSV) owns
+// a list of them.
+//
+// Threads: templates are created, edited, archived and deleted on the
+// user-interface thread; the receiving thread of their source writes the element
+// values, value texts and counters and runs the distribution. Both sides hold
+// vx::ModelLock() while they change or walk the subscribers or the consumers.
+
+#include "model/NodeList.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+class CArchive;
+class CBVInput;
+class CSubscriber;
+class CSystem;
+class CUDPGauge;
+struct SystemTreeItem;
+
+class CUDPSourceSensorItemElement : public CNode
+{
+public:
+    CUDPSourceSensorItemElement() = default;
+
+    // The element record (value and value text are never stored).
+    void Serialize(CArchive& ar);
+
+    QString m_strName;
+    float m_fValue = 0.0f;        // last number received
+    qint32 m_nNumber = 0;         // index within the template
+    qint32 m_nListPosition = 0;   // row in the sensor dialog's element list
+    double m_dMin = 0.0;
+    double m_dMax = 100.0;
+    QString m_strDescription;
+    qint32 m_nReserved[4] = {};
+    bool m_bReserved = false;
+    double m_dScaleStep1 = 10.0;
+    double m_dScaleStep2 = 2.0;
+    QString m_strValue;           // last text received, exactly as it arrived
+};
+
+class CUDPSourceSensorItem : public CNode
+{
+public:
+    static constexpr int kMaxElements = 50;
+    // The activity rate is worked out over windows of this length.
+    static constexpr int kActivityWindowMs = 2000;
+
+    CUDPSourceSensorItem() = default;
+    ~CUDPSourceSensorItem() override;   // deletes the subscribers
+    CUDPSourceSensorItem(const CUDPSourceSensorItem&) = delete;
+    CUDPSourceSensorItem& operator=(const CUDPSourceSensorItem&) = delete;
+
+    // Loads over the current fields or stores. A stored element count above 50 is a
+    // damaged record (CArchiveException).
+    void Serialize(CArchive& ar);
+
+    // Names element `index` and counts it. Callers append at the element count; null
+    // (nothing changed) when the index is outside 0..49 or all 50 are in use.
+    CUDPSourceSensorItemElement* AddElement(int index, const QString& name);
+    // Copies an element's definition; value and value text stay.
+    static void CopyElement(const CUDPSourceSensorItemElement& from, CUDPSourceSensorItemElement& to);
+    // Element `index`, or null outside 0..49.
+    CUDPSourceSensorItemElement* Element(int index);
+    const CUDPSourceSensorItemElement* Element(int index) const;
+
+    // A new subscriber (channel 0) appended to the list; with bind, input and output
+    // windows take the template (element name, ID text, template; a stacked window
+    // gets one row per element). Null when it cannot be allocated.
+    CSubscriber* Subscribe(qint32 category, qint32 consumerId, qint32 element, CNode* consumer, bool bind);
+    // A component input's subscription (category 2); the input takes the element's name.
+    CSubscriber* SubscribeComponentInput(qint32 consumerId, qint32 channel, qint32 element, CBVInput* input);
+    CSubscriber* FindSubscriber(qint32 category, qint32 consumerId, qint32 element) const;
+    // Deletes the subscribers of the consumer in that category: a window or chart by
+    // its address, a processing component (category 2) by its id. Returns how many.
+    int RemoveSubscribersOf(qint32 category, const CNode* consumer);
+    int GetSubscriberCount() const;
+
+    // A matched row: one more in the activity window and in the received rows.
+    void CountRow();
+    // Copies fields[first...] into the value texts of elements 0, 1, ... up to the
+    // element count.
+    void SetValueTexts(const QStringList& fields, int first);
+    // Pushes the element values to every subscriber. integerIds: the source matches
+    // templates by external id. Returns 0.
+    int DistributeValues(bool integerIds);
+
+    CNodeList m_subscribers;                      // CSubscriber, owned
+    qint32 m_nElementCount = 0;                   // elements in use, 0..50
+    std::atomic<qint32> m_nActivityCount{0};      // rows in the current rate window
+    double m_dActivityStart = 0.0;                // tick (ms) the window began
+    std::atomic<double> m_dActivityRate{0.0};     // rows per second of the last window
+    qint32 m_nExternalId = 0;                     // matched in integer-ID mode
+    CUDPSourceSensorItemElement m_elements[kMaxElements];
+    QString m_strName;
+    QString m_strDescription;
+    QString m_strExtName;                         // the ID text the device sends ahead of the values
+    qint32 m_crListRow = 0;                       // source pane row colour
+    qint32 m_nListRow = 0;                        // source pane row index
+    std::atomic<qint32> m_nReceivedRows{0};       // every matched row
+    qint32 m_nSourceId = 0;
+    bool m_bSelected = false;
+    SystemTreeItem* m_pTreeItem = nullptr;
+    CSystem* m_pSystem = nullptr;                 // not owned; the run time of data-log rows
+
+private:
+    // A subscriber with these fields and a new id, appended; null when it cannot be had.
+    CSubscriber* AddSubscriber(qint32 category, qint32 consumerId, qint32 element, CNode* consumer, qint32 channel);
+    // The value text of element k; empty outside 0..49.
+    QString ElementText(int k) const;
+    // The leading number of element k's text in single precision, also kept as the
+    // element's value; 0 outside 0..49.
+    float ComputeValue(int k);
+
+    void FeedComponentInput(const CSubscriber& s);
+    void FeedChart(const CSubscriber& s, bool integerIds);
+    void FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged);
+    void FeedOutputWindow(const CSubscriber& s);
+    void WriteDataLogRow(CUDPGauge& window);
+};
