@@ -6,6 +6,7 @@
 #include "workspace/SplashScreen.h"
 #include "workspace/bvxlinkView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QThread>
@@ -21,6 +22,7 @@ static void InitVistrelResources()
 CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(parent), m_pSplash(splash)
 {
     InitVistrelResources();
+    m_core.SetHooks(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/vistrel/icons/vistrel.svg")));
     UpdateTitle(QString());
@@ -52,7 +54,32 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     m_bFrameCreated = true;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    m_core.SetHooks(nullptr);
+}
+
+void CMainFrame::RedrawAll()
+{
+    if (m_pView)
+        m_pView->update();
+}
+
+void CMainFrame::RenderAndPresent()
+{
+    if (m_pView)
+        m_pView->update();
+}
+
+void CMainFrame::Beep(int, int)
+{
+    QApplication::beep();
+}
+
+int CMainFrame::CanvasRightEdge() const
+{
+    return m_pView ? m_pView->width() : 0;
+}
 
 bool CMainFrame::CreateOutputPane()
 {

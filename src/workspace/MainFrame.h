@@ -1,6 +1,9 @@
 #pragma once
 // The application's single top-level window: ribbon, status bar, docking panes and the canvas.
 
+#include "links/MainFrameCore.h"
+#include "links/WorkspaceHooks.h"
+
 #include <QMainWindow>
 
 class COutputWnd;
@@ -8,7 +11,7 @@ class CbvxlinkView;
 class QLabel;
 class SplashScreen;
 
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, public IWorkspaceHooks
 {
     Q_OBJECT
 public:
@@ -31,8 +34,19 @@ public:
 
     bool IsFrameCreated() const { return m_bFrameCreated; }
 
+    // The run-time managers and the hand-over from worker threads.
+    CMainFrameCore& Core() { return m_core; }
+
+    // IWorkspaceHooks
+    void RedrawAll() override;
+    void RenderAndPresent() override;
+    void Beep(int frequencyHz, int durationMs) override;
+    int CanvasRightEdge() const override;
+
 private:
     bool CreateOutputPane();
+
+    CMainFrameCore m_core;
 
     QWidget* m_wndRibbonBar = nullptr;
     COutputWnd* m_wndOutput = nullptr;

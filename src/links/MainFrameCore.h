@@ -1,0 +1,57 @@
+#pragma once
+// The main frame's half that the core reaches: the run-time managers of sources,
+// targets, the companion link and the display tabs, and the hand-over of events
+// from worker threads to the user-interface thread (posted, never waited for).
+// The widget main frame owns one; tests make their own.
+
+#include "links/UDPManager.h"
+#include "links/WorkspaceHooks.h"
+#include "model/DataSourceMgr.h"
+#include "model/DataTargetMgr.h"
+#include "model/DisplayTabMgr.h"
+
+#include <QObject>
+#include <atomic>
+#include <functional>
+
+class CDisplay;
+
+class CMainFrameCore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CMainFrameCore(QObject* parent = nullptr);
+    ~CMainFrameCore() override;
+
+    // The main frame of the application (the newest one still alive), or null.
+    static CMainFrameCore* Instance();
+
+    // Hooks into the widgets; no-ops until set. The caller keeps ownership.
+    void SetHooks(IWorkspaceHooks* hooks) { m_pHooks = hooks ? hooks : &m_noHooks; }
+    IWorkspaceHooks& Hooks() const { return *m_pHooks; }
+
+    // Runs fn on the user-interface thread later; callable from any thread, never waits.
+    void Post(std::function<void()> fn);
+    // WM_SENSOR_ACTIVITY: coalesced, so at most one is pending however many arrive.
+    void PostSensorActivity();
+    int SensorActivityDelivered() const { return m_nActivityDelivered.load(); }
+
+    // Registry entry with that id; null for 0 or below or absent.
+    CDataSourceVL* FindDataSource(qint32 id) const { return m_dataSourceMgr.FindById(id); }
+    CDataTargetVL* FindDataTarget(qint32 id) const { return m_dataTargetMgr.FindById(id); }
+
+    CDataSourceMgr m_dataSourceMgr;
+    CDataTargetMgr m_dataTargetMgr;
+    CUDPManager m_udpManager;
+    CDisplayTabMgr m_displayTabMgr;
+    // Vertical origin of the stacked source and target panels.
+    qint32 m_nPanelTop = 32;
+    // The canvas renderer of the view (drawn objects, panels); set by the view.
+    CDisplay* m_pDisplay = nullptr;
+
+private:
+    IWorkspaceHooks m_noHooks;
+    IWorkspaceHooks* m_pHooks = &m_noHooks;
+    std::atomic<bool> m_bActivityPending{false};
+    std::atomic<int> m_nActivityDelivered{0};
+};
