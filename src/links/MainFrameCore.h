@@ -15,6 +15,7 @@
 #include <functional>
 
 class CDisplay;
+class CSystem;
 
 class CMainFrameCore : public QObject
 {
@@ -48,6 +49,8 @@ public:
     qint32 m_nPanelTop = 32;
     // The canvas renderer of the view (drawn objects, panels); set by the view.
     CDisplay* m_pDisplay = nullptr;
+    // The active document's system model; null without a document.
+    CSystem* m_pSystem = nullptr;
 
 private:
     IWorkspaceHooks m_noHooks;
