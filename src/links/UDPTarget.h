@@ -7,6 +7,7 @@
 // send, the socket set-up and the send buffer are used under the same lock, so the
 // user-interface thread's test sends and reconfiguration never overlap a pass.
 
+#include "links/UDPManager.h"
 #include "model/DataTargetBase.h"
 #include "platform/UdpSocket.h"
 
@@ -33,12 +34,7 @@ public:
     static constexpr int kImageRowsClosed = 61;
 
     // Family, port and address (host byte order) of the destination.
-    struct DestAddress
-    {
-        quint16 family = 0;
-        quint16 port = 0;
-        quint32 address = 0;
-    };
+    using DestAddress = CUDPManager::LinkAddress;
 
     CUDPTarget();
     // Stops the sender first (it uses the socket), then the base unbinds the windows
