@@ -48,11 +48,11 @@ CSerialPort::~CSerialPort()
 
 void CSerialPort::StopMonitor()
 {
-    if (!m_thread.joinable())
+    if (!m_monitorThread.joinable())
         return;
     m_bShutdown = true;
     m_device.Wake();
-    m_thread.join();
+    m_monitorThread.join();
     m_bShutdown = false;
     vx::Trace(lcLinks, QStringLiteral("Thread ended"));
 }
@@ -153,14 +153,14 @@ int CSerialPort::StartPortThread()
         m_device.Wake();
         return 1;
     }
-    if (m_thread.joinable())
-        m_thread.join();   // a monitor that ended by itself
+    if (m_monitorThread.joinable())
+        m_monitorThread.join();   // a monitor that ended by itself
     m_strMonitorPath = m_strDevicePath;
     m_bShutdown = false;
     m_bRunning = true;
     m_nThreadAlive = 1;
     try {
-        m_thread = std::thread(&CSerialPort::PortMonitorThread, this);
+        m_monitorThread = std::thread(&CSerialPort::PortMonitorThread, this);
     } catch (const std::system_error&) {
         m_nThreadAlive = 0;
         m_bRunning = false;

@@ -157,9 +157,8 @@ public:
     // The port number kept by the project file, and the device the port opens.
     qint32 m_nPortNumber = 0;
     QString m_strDevicePath;
-    // Messages per second (rate statistics of 20 windows, set up by OpenPort).
+    // Message-rate statistics (20 windows, set up by OpenPort).
     RollingStats m_rateStats;
-    double m_dMessageRate = 0.0;
 
 private:
     static int PortMonitorThread(CSerialPort* port);
@@ -181,7 +180,7 @@ private:
 
     mutable std::recursive_mutex m_portLock;
     vx::SerialDevice m_device;
-    std::thread m_thread;
+    std::thread m_monitorThread;
     std::atomic<int> m_nThreadAlive{0};
     std::atomic<bool> m_bShutdown{false};
     std::atomic<bool> m_bRunning{false};
