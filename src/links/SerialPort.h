@@ -16,8 +16,7 @@
 // queueing never waits for the port lock. Never open, close or destroy a running
 // port while holding vx::ModelLock(): the parser may be waiting for it.
 
-#include "model/NodeList.h"
-#include "model/RollingStats.h"
+#include "model/DataSourceBase.h"
 #include "platform/SerialDevice.h"
 
 #include <QByteArray>
@@ -63,7 +62,7 @@ struct SerialDcb
     quint8 StopBits = 0;   // 0 one, 1 one and a half, 2 two
 };
 
-class CSerialPort : public CNode
+class CSerialPort : public CDataSourceBase
 {
 public:
     // Watched port events (the event mask).
@@ -92,6 +91,14 @@ public:
     ~CSerialPort() override;
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
+
+    int Kind() const override { return SOURCE_SERIAL; }
+    // A serial source is paused and resumed through its monitor's running flag;
+    // its data reset does nothing.
+    int ResumeReceiving() override { return ResumeMonitor(); }
+    int PauseReceiving() override { return SuspendMonitor(); }
+    bool IsReceiving() const override { return m_bRunning.load(); }
+    int ResetData() override { return 0; }
 
     // Opens and configures the device (ending a running monitor first): raw bytes at
     // the given line settings, DTR and RTS raised, no flow control. A device that does
@@ -157,8 +164,6 @@ public:
     // The port number kept by the project file, and the device the port opens.
     qint32 m_nPortNumber = 0;
     QString m_strDevicePath;
-    // Message-rate statistics (20 windows, set up by OpenPort).
-    RollingStats m_rateStats;
 
 private:
     static int PortMonitorThread(CSerialPort* port);
