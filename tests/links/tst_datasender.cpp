@@ -15,6 +15,7 @@
 #include "model/ModelLock.h"
 #include "model/System.h"
 
+#include "LinkTesting.h"
 #include "LoopbackDevice.h"
 #include "ModelTesting.h"
 #include "ScriptedUi.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
     void valueCommandOfSendModeTwoGoesAtItsComposedLength_data();
     void valueCommandOfSendModeTwoGoesAtItsComposedLength();
     void sliderTextIsFollowedByTheEndCharacterAndSpaces();
-    void customSlotSendsItsMessageWithChecksum();
+    void customSlotSendsItsMessageAndChecksum();
     void fourWayPadSendsPendingDirectionsInOrder();
     void switchSendsFirstThenSecondPosition();
     void sendResetsThePendingMaskAndFailureKeepsIt();
@@ -202,7 +203,7 @@ void TestDataSender::sliderTextIsFollowedByTheEndCharacterAndSpaces()
     QVERIFY(!w->IsActive());
 }
 
-void TestDataSender::customSlotSendsItsMessageWithChecksum()
+void TestDataSender::customSlotSendsItsMessageAndChecksum()
 {
     auto rig = std::make_unique<Rig>();
     COutputWindow* pad = rig->Window(OUTPUTWIN_FOURWAY, 1);
@@ -210,7 +211,7 @@ void TestDataSender::customSlotSendsItsMessageWithChecksum()
     pad->m_Slots[3].dValue = 1.5;
     pad->m_Slots[3].bPending = true;
     rig->sender.RunPass();
-    const QByteArray expected = WithChecksum("$CUSTOMMESSAGE," + QByteArray::number(pad->id) + ",1.500000*");
+    const QByteArray expected = linktest::Sentence("CUSTOMMESSAGE," + QByteArray::number(pad->id) + ",1.500000");
     QCOMPARE(rig->device.Receive(), expected);
     QVERIFY(expected.endsWith('\n'));
     QVERIFY(!pad->m_Slots[3].bPending);
@@ -496,7 +497,7 @@ void TestDataSender::simulationPassForwardsInputsAndTraces()
     rig->sender.RunPass();
     for (const QByteArray& body : {QByteArray("5,1.250000"), QByteArray("7,2.500000"), QByteArray("9,-4.500000"),
                                   QByteArray("0,0.000000")})
-        QCOMPARE(rig->companion.Receive(), WithChecksum("$VHRAW," + body + "*"));
+        QCOMPARE(rig->companion.Receive(), linktest::Sentence("VHRAW," + body));
     QCOMPARE(rig->companion.Drain(), 0);
 }
 

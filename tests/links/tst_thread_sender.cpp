@@ -14,6 +14,7 @@
 #include "model/ModelLock.h"
 #include "model/System.h"
 
+#include "LinkTesting.h"
 #include "LoopbackDevice.h"
 #include "ModelTesting.h"
 
@@ -208,12 +209,12 @@ void TestThreadSender::simulationSenderForwardsWhileEnabled()
     QVERIFY(companion.Poll().isNull());   // not released yet
 
     QCOMPARE(system->StartSimulationSender(), int(START_SUCCESS));
-    QCOMPARE(companion.Receive(), WithChecksum("$VHRAW,5,1.250000*"));
+    QCOMPARE(companion.Receive(), linktest::Sentence("VHRAW,5,1.250000"));
     {
         vx::ModelLocker lock(vx::ModelLock());
         gauge->m_dValue = -2.0;
     }
-    const QByteArray changed = WithChecksum("$VHRAW,5,-2.000000*");
+    const QByteArray changed = linktest::Sentence("VHRAW,5,-2.000000");
     QByteArray d;
     do {
         d = companion.Receive();

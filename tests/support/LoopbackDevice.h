@@ -2,6 +2,7 @@
 // A UDP socket on an ephemeral loopback port standing in for a device or the
 // companion program: it receives what a target or the companion link sends.
 
+#include "LinkTesting.h"
 #include "platform/UdpSocket.h"
 
 #include <QByteArray>
@@ -9,11 +10,10 @@
 class LoopbackDevice
 {
 public:
-    static constexpr quint32 kLoopback = 0x7F000001;
     // ms; only ever waited in full when something is broken
     static constexpr int kPatience = 10000;
 
-    bool Open() { return m_socket.Open() && m_socket.Bind(0, kLoopback) && Port() != 0; }
+    bool Open() { return m_socket.Open() && m_socket.Bind(0, linktest::Loopback) && Port() != 0; }
     quint16 Port() const { return m_socket.LocalPort(); }
 
     // The next datagram, or a null array when none came within timeoutMs.
@@ -39,14 +39,3 @@ public:
 private:
     vx::UdpSocket m_socket;
 };
-
-// The checksum the companion expects after the asterisk: the XOR of every byte
-// between the dollar sign and the asterisk, as two lower-case hex digits.
-inline QByteArray WithChecksum(const QByteArray& sentence)
-{
-    const qsizetype star = sentence.indexOf('*');
-    quint8 sum = 0;
-    for (qsizetype i = 1; i < star; ++i)
-        sum ^= quint8(sentence.at(i));
-    return sentence.left(star + 1) + QByteArray::number(sum, 16).rightJustified(2, '0') + "\n";
-}
