@@ -80,6 +80,8 @@ void CCSVSource::ResetRuntimeState()
 
 bool CCSVSource::StartReceiverThread(QObject* owner)
 {
+    if (!owner)
+        owner = m_pMainFrame;
     auto* receiver = new CDataReceiver;
     receiver->SetThreadName(m_strName);
     receiver->SetNotifyWindow(owner);

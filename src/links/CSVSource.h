@@ -44,10 +44,10 @@ public:
     void CreateStartEvent() { m_thread.CreateStartEvent(); }
     // Forgets the run's state: the first-row time and the row rate.
     void ResetRuntimeState();
-    // Makes a replay thread (owner and notification window: the owner given) with the
-    // source's sample rate and file path, and launches it; it waits for Start. False
-    // when no thread could be had.
-    bool StartReceiverThread(QObject* owner);
+    // Makes a replay thread (owner and notification window: the owner given, else the
+    // source's main frame) with the source's sample rate and file path, and launches
+    // it; it waits for Start. False when no thread could be had.
+    bool StartReceiverThread(QObject* owner = nullptr);
     CDataReceiver* GetReceiver() const;
     // Every template's received-row counter back to 0.
     void ResetSensorCounters();

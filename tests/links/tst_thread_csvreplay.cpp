@@ -9,6 +9,7 @@
 #include "links/CSVSource.h"
 #include "links/CSVSourceMgr.h"
 #include "links/DataReceiver.h"
+#include "links/MainFrameCore.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
@@ -192,7 +193,6 @@ private Q_SLOTS:
     void headerSkippedAfterEveryLoop();
     void blankLines_data();
     void blankLines();
-    void lastRowWithoutLineFeed();
     void tailFollow();
     void holdsWhileStoppedAndGoesOnAtTheSameRow();
     void startTwiceStops();
@@ -301,35 +301,26 @@ void TestThreadCsvReplay::blankLines()
     }
 }
 
-void TestThreadCsvReplay::lastRowWithoutLineFeed()
-{
-    vx::ManualClock clock;
-    ClockGuard guard(&clock);
-    Rig rig;
-    rig.source->m_nSampleRate = 1000;
-    rig.Write("A,0,0\r\nA,0,1");
-    QVERIFY(rig.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 2, kWaitMs);
-    QCOMPARE(rig.Values(), Range(2));
-}
-
 void TestThreadCsvReplay::tailFollow()
 {
     vx::ManualClock clock;
     ClockGuard guard(&clock);
     Rig rig;
     rig.source->m_nSampleRate = 1000;
-    rig.Write("A,0,0\nA,0,1\nA,0,2\n");
+    // a last row without a line feed is replayed like the others
+    rig.Write("A,0,0\r\nA,0,1\nA,0,2");
     QVERIFY(rig.Start());
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
 
-    // rows another program appends after the end are replayed as they arrive
-    rig.Append("A,0,3\nA,0,4\n");
+    // rows another program appends after the end are replayed as they arrive (the
+    // line end that completes the last row is a blank line by then)
+    rig.Append("\nA,0,3\nA,0,4\n");
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
     rig.Append("A,0,5\n");
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kWaitMs);
     QCOMPARE(rig.Values(), Range(6));
+    QVERIFY(rig.RingTexts().contains(QStringLiteral("--blank line encountered--")));
 }
 
 void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
@@ -461,7 +452,7 @@ void TestThreadCsvReplay::managerStartsAndClosesEverySource()
     CSystem system;
     system.LaunchSimulationSender(new IdleWorker);
     system.StartSimulationSender();
-    QObject owner;
+    CMainFrameCore frame;
 
     // two sources as a project file holds them, one at its own rate
     QByteArray bytes;
@@ -481,13 +472,15 @@ void TestThreadCsvReplay::managerStartsAndClosesEverySource()
         stored.Serialize(out);
         bytes = out.Data();
     }
-    CCSVSourceMgr manager;
+    CCSVSourceMgr& manager = frame.m_csvSourceMgr;
     manager.m_pSystem = &system;
     CArchive in(bytes);
     manager.Serialize(in);
 
-    QCOMPARE(manager.StartAll(&system, &owner), 2);
+    QCOMPARE(manager.StartAll(&system, &frame), 2);
     CCSVSource* first = manager.FindById(1);
+    QCOMPARE(first->GetReceiver()->GetOwnerWindow(), &frame);
+    QCOMPARE(first->GetReceiver()->GetNotifyWindow(), &frame);
     QCOMPARE(first->GetReceiver()->GetSampleRate(), 25);
     QCOMPARE(manager.FindById(2)->GetReceiver()->GetSampleRate(), 100);
     QVERIFY(first->IsReceiving());
