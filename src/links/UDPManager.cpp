@@ -1,6 +1,11 @@
 #include "links/UDPManager.h"
 
 #include "links/CSVFile.h"
+#include "links/DataReceiver.h"
+#include "links/UDPSource.h"
+#include "model/DataSourceMgr.h"
+#include "model/ModelLock.h"
+#include "model/UDPSourceSensorItem.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -366,9 +371,16 @@ void CUDPManager::ResetLinkRate()
 void CUDPManager::Shutdown(bool closeLinkSockets)
 {
     vx::Trace(lcLinks, QStringLiteral("Finished sending. Closing socket.\n"));
-    // TODO(lead): every template of every UDP source loses its subscribers (and its other owned entries).
-    // TODO(lead): StopAllTargets(); StopAllSources();
-    // TODO(lead): m_targets.DeleteAll(); m_sources.DeleteAll();
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        for (CUDPSource* source : m_sources.Items<CUDPSource>())
+            for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
+                item->m_subscribers.DeleteAll();
+    }
+    // TODO(lead): StopAllTargets();
+    StopAllSources();
+    // TODO(lead): m_targets.DeleteAll();
+    m_sources.DeleteAll();
     if (closeLinkSockets) {
         StopNotifying();
         {
@@ -385,6 +397,58 @@ void CUDPManager::Shutdown(bool closeLinkSockets)
 
 bool CUDPManager::IsPortFree(int port) const
 {
-    // TODO(lead): also false when a UDP source listens on the port or a UDP target sends to it.
-    return port != DefaultReceivePort;
+    if (port == DefaultReceivePort)
+        return false;
+    for (const CUDPSource* source : m_sources.Items<CUDPSource>())
+        if (source->m_nPort == port)
+            return false;
+    // TODO(lead): also false when a UDP target sends to the port.
+    return true;
+}
+
+int CUDPManager::StartSourceReceivers(CSystem* system, QObject* owner)
+{
+    int started = 0;
+    for (CUDPSource* source : m_sources.Items<CUDPSource>()) {
+        {
+            vx::ModelLocker lock(vx::ModelLock());
+            source->m_pSystem = system;
+            for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
+                item->m_pSystem = system;
+        }
+        source->m_thread.CreateStartEvent();
+        // a loaded source has no main frame of its own: the owner, the main window, is notified
+        source->StartReceiverThread(owner, owner);
+        source->m_thread.Start();
+        ++started;
+    }
+    return started;
+}
+
+int CUDPManager::StopAllSources()
+{
+    for (CUDPSource* source : m_sources.Items<CUDPSource>()) {
+        if (!source->GetReceiver())
+            continue;
+        // the receiver is woken and joined before its socket goes
+        source->StopReceiving();
+        source->m_thread.StopThread();
+        source->CloseSocket();
+    }
+    return 0;
+}
+
+CUDPSource* CUDPManager::FindSourceById(qint32 id) const
+{
+    return m_sources.FindAs<CUDPSource>(id);
+}
+
+void CUDPManager::RemoveConsumer(CNode* consumer, qint32 kind)
+{
+    if (!consumer)
+        return;
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPSource* source : m_sources.Items<CUDPSource>())
+        source->RemoveSubscribersOf(kind, consumer);
+    CDataSourceMgr::DetachConsumer(consumer, kind);
 }

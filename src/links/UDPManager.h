@@ -23,6 +23,7 @@
 #include <mutex>
 
 class CSystem;
+class QObject;
 class CUDPSource;
 class CUDPTarget;
 class QSocketNotifier;
@@ -99,18 +100,30 @@ public:
     void CountLinkRate();
     void ResetLinkRate();
 
-    // The source and target lists are emptied (TODO(lead), see the .cpp); with the
-    // flag set the link sockets are closed as well.
+    // The templates of every source lose their subscribers, every source and target
+    // is stopped and the lists are emptied (targets: TODO(lead), see the .cpp); with
+    // the flag set the link sockets are closed as well.
     void Shutdown(bool closeLinkSockets);
 
     // True when the port is free for a new UDP source or target: not the link's
-    // receive port 27019 (and, TODO(lead), no UDP source listens on it and no UDP
+    // receive port 27019, no UDP source listens on it (and, TODO(lead), no UDP
     // target sends to it).
     bool IsPortFree(int port) const;
 
+    // Gives every source and its templates the system model, then creates, launches
+    // and releases each source's receiver (owner and notified window: the owner).
+    // Returns the number started.
+    int StartSourceReceivers(CSystem* system, QObject* owner);
+    // Stops and joins every source's receiver, then closes its socket. Returns 0.
+    // Never under the model lock.
+    int StopAllSources();
+    CUDPSource* FindSourceById(qint32 id) const;
+    // A display component is being deleted: every source drops the subscribers that
+    // feed it, then its own binding is cleared by kind (31, 70, 72).
+    void RemoveConsumer(CNode* consumer, qint32 kind);
+
     // TODO(lead): Serialize (target and source counts, then their records),
-    // StartSourceReceivers, StopAllSources, StopAllTargets, RemoveConsumer,
-    // FindSourceById and IsTargetPortFree arrive with CUDPSource and CUDPTarget.
+    // StopAllTargets and IsTargetPortFree arrive with CUDPTarget.
 
     // The port the receive socket is bound to (the chosen one when bound to port 0).
     quint16 GetReceiveLocalPort() const { return m_receiveSocket.LocalPort(); }
