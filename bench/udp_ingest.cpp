@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,8 +37,10 @@ struct Result
     double RowsPerSecond() const { return seconds > 0 ? double(received) / seconds : 0.0; }
 };
 
+constexpr int kBurstSenders = 3;   // at full speed several senders keep the receiver busy
+
 // Sends count rows to the port, as fast as possible or paced at rate rows per second.
-void SendRows(quint16 port, int count, int rate)
+void SendRowsFrom(quint16 port, int count, int rate)
 {
     vx::UdpSocket sender;
     sender.Open();
@@ -53,19 +56,33 @@ void SendRows(quint16 port, int count, int rate)
     }
 }
 
+void SendRows(quint16 port, int count, int rate)
+{
+    if (rate > 0) {
+        SendRowsFrom(port, count, rate);
+        return;
+    }
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kBurstSenders; ++i)
+        senders.emplace_back(SendRowsFrom, port, count / kBurstSenders, 0);
+    for (std::thread& t : senders)
+        t.join();
+}
+
 // Waits until count() stops growing for a while (or reaches expected); the time runs
 // from the first row to the last one seen.
 Result Collect(const std::function<qint64()>& count, qint64 expected)
 {
     Result r;
     QElapsedTimer clock;
+    // the watching thread sleeps between looks, so that it takes no core from the receiver
     while (count() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(200);
     clock.start();
     qint64 last = -1;
     qint64 lastChange = 0;
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(500);
         const qint64 n = count();
         if (n != last) {
             last = n;
@@ -148,7 +165,7 @@ int main(int argc, char** argv)
 
     const Result bare = RunBare(kBurstRows, 0);
     const Result source = RunSource(kBurstRows, 0);
-    std::printf("full speed, %d rows sent:\n", kBurstRows);
+    std::printf("full speed, %d rows sent by %d threads (the rows lost show the receiver is the bottleneck):\n", kBurstRows, kBurstSenders);
     std::printf("  bare receive loop: %10.0f rows/s (%lld received)\n", bare.RowsPerSecond(),
                 static_cast<long long>(bare.received));
     std::printf("  UDP source:        %10.0f rows/s (%lld received)\n", source.RowsPerSecond(),

@@ -290,7 +290,12 @@ int CDataReceiver::HandleSystemCommand(const QStringList& fields)
     CMainFrameCore* frame = MainFrame();
     if (!frame)
         return 0;
-    frame->Post([frame, fields] { RunSystemCommand(*frame, fields); });
+    // a copy of its own: the receiver reuses its fields for the next datagram
+    QStringList copy;
+    copy.reserve(fields.size());
+    for (const QString& field : fields)
+        copy.append(QString(field.constData(), field.size()));
+    frame->Post([frame, copy] { RunSystemCommand(*frame, copy); });
     CUDPSource* source = UdpSource();
     if (source && source->m_bShowActivity) {
         const char* data = m_buffer.constData();

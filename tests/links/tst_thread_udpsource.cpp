@@ -225,6 +225,8 @@ void TestThreadUdpSource::beaconsAndThermalFrames()
 {
     UdpSourceRig rig;
     rig.source->m_bCommaDelimited = true;
+    // an address text naming another machine changes nothing for rows and frames
+    rig.source->m_strIPAddress = QStringLiteral("10.9.9.9");
     auto* chart = new CChart;
     chart->m_nKind = CHART_THERMAL;
     auto* view = new CThermalView;

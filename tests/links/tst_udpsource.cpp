@@ -156,12 +156,9 @@ void TestUdpSource::damagedRecordsThrow()
 {
     auto original = MakeConfiguredSource();
     const QByteArray bytes = StoreRecord(*original);
-    QCOMPARE(FirstCutThatLoads(bytes, [](const QByteArray& cut) {
-                 auto sOwned = std::make_unique<CUDPSource>();
-                 CUDPSource& s = *sOwned;
-                 LoadRecord(s, cut);
-             }),
-             -1);
+    // one object takes every cut (a source is large); what a failed load leaves is not looked at
+    auto target = std::make_unique<CUDPSource>();
+    QCOMPARE(FirstCutThatLoads(bytes, [&](const QByteArray& cut) { LoadRecord(*target, cut); }), -1);
 
     // a template count beyond what the bytes could hold is refused before any allocation
     QByteArray huge = StoreRecord(*std::make_unique<CUDPSource>());

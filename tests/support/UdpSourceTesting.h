@@ -55,9 +55,11 @@ public:
         return s.SendTo(datagram.constData(), datagram.size(), 0x7F000001, port) == datagram.size();
     }
 
-    // A template with n elements whose value texts are "old".
+    // A template with n elements whose value texts are "old" (made under the lock: the
+    // receiver may be running).
     CUDPSourceSensorItem* AddTemplate(const QString& idText, qint32 externalId, int n = 2)
     {
+        vx::ModelLocker lock(vx::ModelLock());
         CUDPSourceSensorItem* item = source->AddSensor(0, idText);
         item->m_strExtName = idText;
         item->m_nExternalId = externalId;
