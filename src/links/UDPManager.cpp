@@ -3,6 +3,7 @@
 #include "links/CSVFile.h"
 #include "links/DataReceiver.h"
 #include "links/UDPSource.h"
+#include "links/UDPTarget.h"
 #include "model/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/UDPSourceSensorItem.h"
@@ -377,9 +378,9 @@ void CUDPManager::Shutdown(bool closeLinkSockets)
             for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
                 item->m_subscribers.DeleteAll();
     }
-    // TODO(lead): StopAllTargets();
+    StopAllTargets();
     StopAllSources();
-    // TODO(lead): m_targets.DeleteAll();
+    m_targets.DeleteAll();
     m_sources.DeleteAll();
     if (closeLinkSockets) {
         StopNotifying();
@@ -402,8 +403,7 @@ bool CUDPManager::IsPortFree(int port) const
     for (const CUDPSource* source : m_sources.Items<CUDPSource>())
         if (source->m_nPort == port)
             return false;
-    // TODO(lead): also false when a UDP target sends to the port.
-    return true;
+    return IsTargetPortFree(port, nullptr);
 }
 
 int CUDPManager::StartSourceReceivers(CSystem* system, QObject* owner)
@@ -440,7 +440,7 @@ int CUDPManager::StopAllSources()
 
 CUDPSource* CUDPManager::FindSourceById(qint32 id) const
 {
-    return m_sources.FindAs<CUDPSource>(id);
+    return id > 0 ? m_sources.FindAs<CUDPSource>(id) : nullptr;
 }
 
 void CUDPManager::RemoveConsumer(CNode* consumer, qint32 kind)
@@ -451,4 +451,34 @@ void CUDPManager::RemoveConsumer(CNode* consumer, qint32 kind)
     for (CUDPSource* source : m_sources.Items<CUDPSource>())
         source->RemoveSubscribersOf(kind, consumer);
     CDataSourceMgr::DetachConsumer(consumer, kind);
+}
+
+bool CUDPManager::IsTargetPortFree(int port, const CUDPTarget* target) const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (const CUDPTarget* t : m_targets.Items<CUDPTarget>())
+        if (t != target && t->m_nPort == port)
+            return false;
+    return true;
+}
+
+CUDPTarget* CUDPManager::FindTargetById(qint32 id) const
+{
+    return id > 0 ? m_targets.FindAs<CUDPTarget>(id) : nullptr;
+}
+
+int CUDPManager::StopAllTargets()
+{
+    // all are asked first, so that they wind down together
+    for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
+        CMyThread* sender = target->m_sender.GetThread();
+        if (sender && sender->IsRunning())
+            sender->RequestStop();
+    }
+    // joined before the socket closes: a sender's pass may be sending on it
+    for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
+        target->StopThread();
+        target->CloseSocket();
+    }
+    return 0;
 }

@@ -100,15 +100,19 @@ public:
     void CountLinkRate();
     void ResetLinkRate();
 
-    // The templates of every source lose their subscribers, every source and target
-    // is stopped and the lists are emptied (targets: TODO(lead), see the .cpp); with
-    // the flag set the link sockets are closed as well.
+    // The templates of every source lose their subscribers, every target and source
+    // is stopped and deleted; with the flag set the link sockets are closed as well.
     void Shutdown(bool closeLinkSockets);
 
     // True when the port is free for a new UDP source or target: not the link's
-    // receive port 27019, no UDP source listens on it (and, TODO(lead), no UDP
-    // target sends to it).
+    // receive port 27019, no UDP source listens on it and no UDP target sends to it.
     bool IsPortFree(int port) const;
+    // True when no UDP target but the one given sends to the port.
+    bool IsTargetPortFree(int port, const CUDPTarget* target) const;
+    CUDPTarget* FindTargetById(qint32 id) const;
+    // Every running sender is asked to stop; then each target's sender is joined and
+    // released and its socket closed. Returns 0. Never under the model lock.
+    int StopAllTargets();
 
     // Gives every source and its templates the system model, then creates, launches
     // and releases each source's receiver (owner and notified window: the owner).
@@ -122,8 +126,7 @@ public:
     // feed it, then its own binding is cleared by kind (31, 70, 72).
     void RemoveConsumer(CNode* consumer, qint32 kind);
 
-    // TODO(lead): Serialize (target and source counts, then their records),
-    // StopAllTargets and IsTargetPortFree arrive with CUDPTarget.
+    // TODO(lead): Serialize (target and source counts, then their records).
 
     // The port the receive socket is bound to (the chosen one when bound to port 0).
     quint16 GetReceiveLocalPort() const { return m_receiveSocket.LocalPort(); }

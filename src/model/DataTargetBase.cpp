@@ -2,6 +2,8 @@
 
 #include "display/OutputWindow.h"
 #include "links/CommandComposer.h"
+#include "links/DataSender.h"
+#include "links/MainFrameCore.h"
 #include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/SystemTreeItem.h"
@@ -23,6 +25,64 @@ CDataTargetBase::~CDataTargetBase()
 
 int CDataTargetBase::SendCommand(CUDPTargetCommand&)
 {
+    return 0;
+}
+
+int CDataTargetBase::SendOutputWindowCommand(COutputWindow&)
+{
+    return 0;
+}
+
+bool CDataTargetBase::QueueSerialText(const char*, int)
+{
+    return false;
+}
+
+CommandComboRows CDataTargetBase::FillCommandCombo(qint32 id, bool withValueCommands) const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    CommandComboRows out;
+    for (CUDPTargetCommand* c : m_commands.Items<CUDPTargetCommand>()) {
+        const bool chosen = c->id == id;
+        ComboRows* rows = nullptr;
+        QString text;
+        if (c->m_nCommandType == COMMAND_TEXT) {
+            rows = &out.textCommands;
+            text = c->m_strDescription.isEmpty()
+                       ? QStringLiteral("%1 [%2] %3").arg(c->m_strExternalId).arg(c->id).arg(c->m_strText)
+                       : QStringLiteral("%1 [%2] %3 (%4)")
+                             .arg(c->m_strExternalId).arg(c->id).arg(c->m_strText, c->m_strDescription);
+        } else if (c->m_nCommandType == COMMAND_VALUES && withValueCommands) {
+            rows = &out.valueCommands;
+            text = c->m_strDescription.isEmpty()
+                       ? QStringLiteral("[%1] %2").arg(c->id).arg(c->m_strText)
+                       : QStringLiteral("[%1] %2 (    %3)").arg(c->id).arg(c->m_strName, c->m_strDescription);
+        } else {
+            continue;   // custom-message commands are offered in neither list
+        }
+        c->m_nListIndex = int(rows->rows.size());
+        rows->Add(text, c, chosen);
+        if (chosen && !out.selected)
+            out.selected = c;
+    }
+    return out;
+}
+
+int CDataTargetBase::StartSenderThread(QObject* owner)
+{
+    auto* sender = new CDataSender;
+    sender->SetOwnerWindow(owner);
+    sender->SetTarget(this);
+    sender->SetSerialMode(Kind() == TARGET_COM);
+    sender->SetSenderOption(m_nSenderOption);
+    CSystem* system = m_pSystem;
+    if (!system) {
+        if (const CMainFrameCore* core = CMainFrameCore::Instance())
+            system = core->m_pSystem;
+    }
+    sender->SetSystem(system);
+    sender->SetThreadName((Kind() == TARGET_COM ? QStringLiteral("COMSender ") : QStringLiteral("UDPSender ")) + m_strName);
+    m_sender.Launch(sender);
     return 0;
 }
 

@@ -1,11 +1,9 @@
 #include "platform/UdpSocket.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,16 +49,14 @@ bool UdpSocket::Fail()
 bool UdpSocket::Open()
 {
     Close();
+    if (!m_wake.IsValid()) {
+        m_lastError = EMFILE;
+        return false;
+    }
+    m_wake.Clear();   // wake-ups meant for a previous socket
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0)
         return Fail();
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0) {
-        const int err = errno;
-        Close();
-        m_lastError = err;
-        return false;
-    }
     return true;
 }
 
@@ -139,43 +135,29 @@ qint64 UdpSocket::SendTo(const QByteArray& data, const QHostAddress& address, qu
     return SendTo(data.constData(), data.size(), v, port);
 }
 
-void UdpSocket::DrainWake()
-{
-    quint64 count = 0;
-    while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
-}
-
 UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram& info, int timeoutMs)
 {
     info = Datagram();
-    if (m_fd < 0 || m_wakeFd < 0 || capacity < 0) {
+    if (m_fd < 0 || !m_wake.IsValid() || capacity < 0) {
         m_lastError = EBADF;
         return RecvStatus::Error;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            wait = left > 0 ? int(left) : 0;
-        }
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, wait);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            m_lastError = errno;
+        short revents = 0;
+        int error = 0;
+        switch (m_wake.Wait(m_fd, POLLIN, deadline, revents, error)) {
+        case WakeablePoll::Status::Error:
+            m_lastError = error;
             return RecvStatus::Error;
-        }
-        if (fds[0].revents & POLLIN) {
-            DrainWake();
+        case WakeablePoll::Status::Woken:
             return RecvStatus::Woken;
-        }
-        if (ready == 0)
+        case WakeablePoll::Status::Timeout:
             return RecvStatus::Timeout;
-        if (fds[1].revents & (POLLERR | POLLNVAL)) {
+        case WakeablePoll::Status::Ready:
+            break;
+        }
+        if (revents & (POLLERR | POLLNVAL)) {
             // a pending error (an ICMP "port unreachable" after a send) is read and reported
             int err = 0;
             socklen_t len = sizeof err;
@@ -204,21 +186,14 @@ UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram
 
 void UdpSocket::Wake()
 {
-    if (m_wakeFd < 0)
-        return;
-    const quint64 one = 1;
-    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    m_wake.Wake();
 }
 
 void UdpSocket::Close()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
     m_fd = -1;
-    m_wakeFd = -1;
 }
 
 bool UdpSocket::IsUdpPortFree(quint16 port, quint32 address)

@@ -6,6 +6,8 @@
 // Open() only when no other thread is using the socket (wake the receiver and
 // join it first).
 
+#include "platform/WakeablePoll.h"
+
 #include <QHostAddress>
 #include <QtGlobal>
 #include <atomic>
@@ -66,10 +68,9 @@ public:
 
 private:
     bool Fail();
-    void DrainWake();
 
     int m_fd = -1;
-    int m_wakeFd = -1;
+    WakeablePoll m_wake;
     std::atomic<int> m_lastError{0};
 };
 
