@@ -20,18 +20,6 @@ namespace {
 constexpr qint32 kMaxSensorTemplates = 32000;
 constexpr qint32 kMinSensorRecordBytes = 19;
 
-void WriteRect(CArchive& ar, const RECT& r)
-{
-    ar << r.left << r.top << r.right << r.bottom;
-}
-
-RECT ReadRect(CArchive& ar)
-{
-    RECT r;
-    ar >> r.left >> r.top >> r.right >> r.bottom;
-    return r;
-}
-
 RECT RowsRectOf(const RECT& panel, bool open)
 {
     return open ? RECT{panel.left, panel.bottom, panel.right, panel.bottom + CUDPSource::kRowsHeight} : RECT{};
@@ -57,7 +45,7 @@ void CUDPSource::Serialize(CArchive& ar)
         vx::ModelLocker lock(vx::ModelLock());
         const qint32 count = m_sensors.GetCount();
         ar << qint32(id) << m_strName << m_strDescription << m_strIPAddress;
-        WriteRect(ar, m_rcPanel);
+        vx::WriteRect(ar, m_rcPanel);
         ar << m_strPrefix << m_bSocketOptionSet << bool(m_bUsePrefix) << m_bBound << m_bCommaDelimited << m_bMultiSensor
            << bool(m_bKeyIsExternalId) << bool(m_bShowActivity);
         ar << m_nPort << m_nFirstRecordOffset << m_nRecordStride << m_nValueOffset << m_nPrefixLength;
@@ -71,7 +59,7 @@ void CUDPSource::Serialize(CArchive& ar)
 
     id = ar.ReadInt();
     ar >> m_strName >> m_strDescription >> m_strIPAddress;
-    const RECT panel = ReadRect(ar);
+    const RECT panel = vx::ReadRect(ar);
     m_rcPanel = panel;
     QString prefix;
     bool usePrefix = false;
