@@ -4,6 +4,7 @@
 // from worker threads to the user-interface thread (posted, never waited for).
 // The widget main frame owns one; tests make their own.
 
+#include "links/CSVSourceMgr.h"
 #include "links/UDPManager.h"
 #include "links/WorkspaceHooks.h"
 #include "model/DataSourceMgr.h"
@@ -49,6 +50,7 @@ public:
     CDataTargetMgr m_dataTargetMgr;
     CUDPManager m_udpManager;
     CDisplayTabMgr m_displayTabMgr;
+    CCSVSourceMgr m_csvSourceMgr;
     // Vertical origin of the stacked source and target panels.
     qint32 m_nPanelTop = 32;
     // The canvas renderer of the view (drawn objects, panels); set by the view.
