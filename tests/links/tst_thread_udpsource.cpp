@@ -5,6 +5,7 @@
 
 #include "ArchiveTesting.h"
 #include "ByteBuilder.h"
+#include "ThreadTesting.h"
 #include "UdpSourceTesting.h"
 #include "charts/Chart.h"
 #include "links/UDPManager.h"
@@ -33,18 +34,6 @@ QByteArray ThermalFrame(qint32 camera, int cells = 4800)
         frame.append(char(k % 200));
     return frame;
 }
-
-// A simulation sender that only waits to be stopped.
-class IdleSender : public CMyThread
-{
-protected:
-    int Run() override
-    {
-        while (WaitForStart()) {
-        }
-        return 0;
-    }
-};
 
 } // namespace
 
@@ -311,7 +300,7 @@ void TestThreadUdpSource::systemCommands()
     UdpSourceRig rig;
     if (live) {
         rig.system.CreateSenderEvent();
-        QVERIFY(rig.system.LaunchSimulationSender(new IdleSender));
+        QVERIFY(rig.system.LaunchSimulationSender(new IdleWorker));
         QCOMPARE(rig.system.StartSimulationSender(), int(START_SUCCESS));
     }
     if (dataLogWindow) {
