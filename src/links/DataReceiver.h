@@ -15,6 +15,7 @@
 
 class CCSVSource;
 class CDataSourceBase;
+class CMainFrameCore;
 class CUDPManager;
 class CUDPSource;
 
@@ -58,11 +59,15 @@ public:
 
     // ---- UDP mode (DataReceiverUdp.cpp) -------------------------------------
     // Carries out a "$VHVL3" system command; its user-interface effects are handed
-    // to the user-interface thread without waiting.
+    // to the user-interface thread without waiting. Returns 0.
     int HandleSystemCommand(const QStringList& fields);
     // Appends the fields as one CSV row to the row log.
     void WriteLogRow(QFile& file, const QStringList& fields);
     QString GetLogFileName() const { return m_strLogFileName; }
+    // Dropped datagrams, by reason (any thread may read them).
+    qint64 GetForeignCommandCount() const { return m_nForeignCommands.load(); }   // system commands from another sender
+    qint64 GetDroppedRecordCount() const { return m_nDroppedRecords.load(); }     // binary records reaching past the end
+    qint64 GetOversizeCount() const { return m_nOversize.load(); }                // longer than the buffer
 
     // ---- CSV mode (DataReceiverCsv.cpp) -------------------------------------
     // The replay reads its file one line at a time (lines cut to kBufferSize bytes),
@@ -119,8 +124,29 @@ private:
     QByteArray m_buffer;   // kBufferSize bytes plus a terminating zero
 
     // UDP mode
+    // Every datagram of the source while it runs: beacon, thermal frame, system
+    // command or row; while it does not run, system commands only.
+    void HandleDatagram(CUDPSource& source, qint64 size, quint32 fromAddress, quint16 fromPort, bool running);
+    void HandleThermalFrame(CUDPSource& source, qint64 size, quint32 fromAddress, quint16 fromPort);
+    // The peer check, the command, and the ring.
+    void HandleCommandDatagram(CUDPSource& source, qint64 size, quint32 fromAddress, bool running);
+    // Text rows: prefix and key; binary records: header, records. Under the model lock;
+    // whether values were distributed, or whether the header matched.
+    bool MatchTextRow(CUDPSource& source);
+    bool DecodeBinaryRecords(CUDPSource& source, qint64 size);
+    void BeginPass(const CUDPSource& source);
+    void UpdateRowLog(const CUDPSource& source);
+    CUDPSource* UdpSource() const;
+    CMainFrameCore* MainFrame() const;
+
     QFile m_logFile;
     QString m_strLogFileName;
+    QString m_strText;     // the current datagram as text, up to its first zero byte
+    QStringList m_fields;  // its fields, reused from datagram to datagram
+    QStringList m_values;  // value texts of one binary record, reused
+    std::atomic<qint64> m_nForeignCommands{0};
+    std::atomic<qint64> m_nDroppedRecords{0};
+    std::atomic<qint64> m_nOversize{0};
 
     // CSV mode
     enum class CsvLine { Line, End, Partial, Closed };

@@ -30,8 +30,26 @@ CMainFrameCore* CMainFrameCore::Instance()
 
 void CMainFrameCore::Post(std::function<void()> fn)
 {
-    // queued to this object's thread; dropped if the frame is gone by then
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_postLock);
+        first = m_posted.empty();
+        m_posted.push_back(std::move(fn));
+    }
+    // one queued call drains what has gathered; dropped with the frame if it is gone by then
+    if (first)
+        QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+}
+
+void CMainFrameCore::RunPosted()
+{
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_postLock);
+        batch.swap(m_posted);
+    }
+    for (std::function<void()>& fn : batch)
+        fn();
 }
 
 void CMainFrameCore::PostSensorActivity()

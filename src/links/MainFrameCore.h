@@ -13,7 +13,9 @@
 
 #include <QObject>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 class CDisplay;
 class CSystem;
@@ -32,7 +34,9 @@ public:
     void SetHooks(IWorkspaceHooks* hooks) { m_pHooks = hooks ? hooks : &m_noHooks; }
     IWorkspaceHooks& Hooks() const { return *m_pHooks; }
 
-    // Runs fn on the user-interface thread later; callable from any thread, never waits.
+    // Runs fn on the user-interface thread later, in the order posted; callable from
+    // any thread, never waits. The functions wait in a queue of our own under a
+    // standard mutex (visible to the thread checker, unlike Qt's event queue).
     void Post(std::function<void()> fn);
     // WM_SENSOR_ACTIVITY: coalesced, so at most one is pending however many arrive.
     void PostSensorActivity();
@@ -55,6 +59,10 @@ public:
     CSystem* m_pSystem = nullptr;
 
 private:
+    Q_INVOKABLE void RunPosted();
+
+    std::mutex m_postLock;
+    std::deque<std::function<void()>> m_posted;
     IWorkspaceHooks m_noHooks;
     IWorkspaceHooks* m_pHooks = &m_noHooks;
     std::atomic<bool> m_bActivityPending{false};

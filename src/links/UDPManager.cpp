@@ -1,8 +1,12 @@
 #include "links/UDPManager.h"
 
 #include "links/CSVFile.h"
+#include "links/DataReceiver.h"
+#include "links/UDPSource.h"
 #include "links/UDPTarget.h"
+#include "model/DataSourceMgr.h"
 #include "model/ModelLock.h"
+#include "model/UDPSourceSensorItem.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -368,11 +372,16 @@ void CUDPManager::ResetLinkRate()
 void CUDPManager::Shutdown(bool closeLinkSockets)
 {
     vx::Trace(lcLinks, QStringLiteral("Finished sending. Closing socket.\n"));
-    // TODO(lead): every template of every UDP source loses its subscribers (and its other owned entries).
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        for (CUDPSource* source : m_sources.Items<CUDPSource>())
+            for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
+                item->m_subscribers.DeleteAll();
+    }
     StopAllTargets();
-    // TODO(lead): StopAllSources();
+    StopAllSources();
     m_targets.DeleteAll();
-    // TODO(lead): m_sources.DeleteAll();
+    m_sources.DeleteAll();
     if (closeLinkSockets) {
         StopNotifying();
         {
@@ -389,8 +398,59 @@ void CUDPManager::Shutdown(bool closeLinkSockets)
 
 bool CUDPManager::IsPortFree(int port) const
 {
-    // TODO(lead): also false when a UDP source listens on the port.
-    return port != DefaultReceivePort && IsTargetPortFree(port, nullptr);
+    if (port == DefaultReceivePort)
+        return false;
+    for (const CUDPSource* source : m_sources.Items<CUDPSource>())
+        if (source->m_nPort == port)
+            return false;
+    return IsTargetPortFree(port, nullptr);
+}
+
+int CUDPManager::StartSourceReceivers(CSystem* system, QObject* owner)
+{
+    int started = 0;
+    for (CUDPSource* source : m_sources.Items<CUDPSource>()) {
+        {
+            vx::ModelLocker lock(vx::ModelLock());
+            source->m_pSystem = system;
+            for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
+                item->m_pSystem = system;
+        }
+        source->m_thread.CreateStartEvent();
+        // a loaded source has no main frame of its own: the owner, the main window, is notified
+        source->StartReceiverThread(owner, owner);
+        source->m_thread.Start();
+        ++started;
+    }
+    return started;
+}
+
+int CUDPManager::StopAllSources()
+{
+    for (CUDPSource* source : m_sources.Items<CUDPSource>()) {
+        if (!source->GetReceiver())
+            continue;
+        // the receiver is woken and joined before its socket goes
+        source->StopReceiving();
+        source->m_thread.StopThread();
+        source->CloseSocket();
+    }
+    return 0;
+}
+
+CUDPSource* CUDPManager::FindSourceById(qint32 id) const
+{
+    return id > 0 ? m_sources.FindAs<CUDPSource>(id) : nullptr;
+}
+
+void CUDPManager::RemoveConsumer(CNode* consumer, qint32 kind)
+{
+    if (!consumer)
+        return;
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPSource* source : m_sources.Items<CUDPSource>())
+        source->RemoveSubscribersOf(kind, consumer);
+    CDataSourceMgr::DetachConsumer(consumer, kind);
 }
 
 bool CUDPManager::IsTargetPortFree(int port, const CUDPTarget* target) const

@@ -23,6 +23,7 @@
 #include <mutex>
 
 class CSystem;
+class QObject;
 class CUDPSource;
 class CUDPTarget;
 class QSocketNotifier;
@@ -99,13 +100,12 @@ public:
     void CountLinkRate();
     void ResetLinkRate();
 
-    // Every target is stopped and deleted (the sources: TODO(lead), see the .cpp);
-    // with the flag set the link sockets are closed as well.
+    // The templates of every source lose their subscribers, every target and source
+    // is stopped and deleted; with the flag set the link sockets are closed as well.
     void Shutdown(bool closeLinkSockets);
 
     // True when the port is free for a new UDP source or target: not the link's
-    // receive port 27019, no UDP target sends to it (and, TODO(lead), no UDP source
-    // listens on it).
+    // receive port 27019, no UDP source listens on it and no UDP target sends to it.
     bool IsPortFree(int port) const;
     // True when no UDP target but the one given sends to the port.
     bool IsTargetPortFree(int port, const CUDPTarget* target) const;
@@ -114,9 +114,19 @@ public:
     // released and its socket closed. Returns 0. Never under the model lock.
     int StopAllTargets();
 
-    // TODO(lead): Serialize (target and source counts, then their records),
-    // StartSourceReceivers, StopAllSources, RemoveConsumer and FindSourceById
-    // arrive with CUDPSource.
+    // Gives every source and its templates the system model, then creates, launches
+    // and releases each source's receiver (owner and notified window: the owner).
+    // Returns the number started.
+    int StartSourceReceivers(CSystem* system, QObject* owner);
+    // Stops and joins every source's receiver, then closes its socket. Returns 0.
+    // Never under the model lock.
+    int StopAllSources();
+    CUDPSource* FindSourceById(qint32 id) const;
+    // A display component is being deleted: every source drops the subscribers that
+    // feed it, then its own binding is cleared by kind (31, 70, 72).
+    void RemoveConsumer(CNode* consumer, qint32 kind);
+
+    // TODO(lead): Serialize (target and source counts, then their records).
 
     // The port the receive socket is bound to (the chosen one when bound to port 0).
     quint16 GetReceiveLocalPort() const { return m_receiveSocket.LocalPort(); }

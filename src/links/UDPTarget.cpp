@@ -33,30 +33,6 @@ quint32 ConvertAddress(const QString& text)
     return ntohl(in.s_addr);
 }
 
-void WriteRect(CArchive& ar, const RECT& r)
-{
-    const qint32 edges[4] = {r.left, r.top, r.right, r.bottom};
-    unsigned char raw[16];
-    for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b)
-            raw[4 * i + b] = static_cast<unsigned char>(quint32(edges[i]) >> (8 * b));
-    ar.Write(raw, sizeof raw);
-}
-
-RECT ReadRect(CArchive& ar)
-{
-    unsigned char raw[16];
-    ar.Read(raw, sizeof raw);   // a short read is the end-of-file exception
-    qint32 edges[4];
-    for (int i = 0; i < 4; ++i) {
-        quint32 v = 0;
-        for (int b = 0; b < 4; ++b)
-            v |= quint32(raw[4 * i + b]) << (8 * b);
-        edges[i] = qint32(v);
-    }
-    return RECT{edges[0], edges[1], edges[2], edges[3]};
-}
-
 } // namespace
 
 CUDPTarget::CUDPTarget()
@@ -76,7 +52,7 @@ void CUDPTarget::Serialize(CArchive& ar)
         vx::ModelLocker lock(vx::ModelLock());
         const qint32 count = m_commands.GetCount();
         ar << qint32(id) << m_strName << m_strDescription << m_strIPAddress << m_nPort;
-        WriteRect(ar, m_rcPanel);
+        vx::WriteRect(ar, m_rcPanel);
         ar << bool(m_bShowActivity) << m_nReserved[0] << m_nReserved[1] << m_nReserved[2] << count;
         for (CUDPTargetCommand* command : m_commands.Items<CUDPTargetCommand>())
             command->Serialize(ar);
@@ -89,7 +65,7 @@ void CUDPTarget::Serialize(CArchive& ar)
     m_strDescription = ar.ReadString();
     m_strIPAddress = ar.ReadString();
     m_nPort = ar.ReadInt();
-    m_rcPanel = ReadRect(ar);
+    m_rcPanel = vx::ReadRect(ar);
     m_bShowActivity = ar.ReadBool();
     for (qint32& reserved : m_nReserved)
         reserved = ar.ReadInt();

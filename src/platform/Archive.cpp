@@ -184,3 +184,31 @@ qint32 CArchive::ReadCount(qint32 cap, qint32 minBytesEach, const char* what)
     CheckCount(n, cap, minBytesEach, what);
     return n;
 }
+
+namespace vx {
+
+void WriteRect(CArchive& ar, const RECT& r)
+{
+    const qint32 edges[4] = {r.left, r.top, r.right, r.bottom};
+    unsigned char raw[16];
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            raw[4 * i + b] = static_cast<unsigned char>(quint32(edges[i]) >> (8 * b));
+    ar.Write(raw, sizeof raw);
+}
+
+RECT ReadRect(CArchive& ar)
+{
+    unsigned char raw[16];
+    ar.Read(raw, sizeof raw);
+    qint32 edges[4];
+    for (int i = 0; i < 4; ++i) {
+        quint32 v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= quint32(raw[4 * i + b]) << (8 * b);
+        edges[i] = qint32(v);
+    }
+    return RECT{edges[0], edges[1], edges[2], edges[3]};
+}
+
+} // namespace vx

@@ -4,6 +4,8 @@
 // in-memory copy of the file, so every length read can be checked against
 // what is left before anything is allocated.
 
+#include "platform/Geometry.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -95,3 +97,10 @@ private:
     QByteArray m_data;
     qint64 m_pos = 0;
 };
+
+namespace vx {
+// A rectangle as records keep it: 16 raw bytes, left, top, right, bottom (int32 each,
+// little-endian). A short read throws the end-of-file exception.
+void WriteRect(CArchive& ar, const RECT& r);
+RECT ReadRect(CArchive& ar);
+} // namespace vx

@@ -68,6 +68,18 @@ bool UdpSocket::SetReuseAddress(bool on)
     return true;
 }
 
+int UdpSocket::SetReceiveBufferSize(int bytes)
+{
+    const int value = qMax(0, bytes);
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) != 0)
+        return Fail() ? 0 : -1;
+    int granted = 0;
+    socklen_t len = sizeof granted;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0)
+        return Fail() ? 0 : -1;
+    return granted;
+}
+
 bool UdpSocket::Bind(quint16 port, quint32 address)
 {
     const sockaddr_in sa = MakeAddress(address, port);

@@ -40,6 +40,9 @@ public:
     // thread that owns the socket. Do not read or close through it behind Receive.
     int Descriptor() const { return m_fd; }
     bool SetReuseAddress(bool on = true);
+    // Asks for a receive buffer of this many bytes (the system may cap it), so that a
+    // burst is kept while the receiving thread is busy. The size granted, or -1.
+    int SetReceiveBufferSize(int bytes);
     // Binds to address:port (host byte order; 0 = any local address, port 0 = any free port).
     bool Bind(quint16 port, quint32 address = 0);
     bool Bind(const QHostAddress& address, quint16 port);

@@ -1,0 +1,43 @@
+#pragma once
+// The canvas renderer: composes the current display tab into off-screen buffers
+// and presents them. For now it holds the remote drawn objects.
+//
+// Threads: everything runs on the user-interface thread except the drawn-object
+// list, which one lock of the renderer guards in every access (a receiver thread
+// may add or move objects while the canvas walks the list).
+
+#include "display/DeviceDrawnObject.h"
+#include "model/NodeList.h"
+
+#include <mutex>
+
+class CDisplay
+{
+public:
+    CDisplay() = default;
+    ~CDisplay();
+    CDisplay(const CDisplay&) = delete;
+    CDisplay& operator=(const CDisplay&) = delete;
+
+    // Appends a rectangle (x, y, x + width, y + height) under the id, or under a new id
+    // (1..31999, unique among the drawn objects) for id 0. Returns the object.
+    CDeviceDrawnObject* AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height);
+    // Moves the first object with the id (above 0) by (dx, dy): 1, else 0.
+    int MoveDrawnObject(qint32 id, qint32 dx, qint32 dy);
+    // The first object with the id, or null. The pointer stays valid on the
+    // user-interface thread until the list is cleared.
+    CDeviceDrawnObject* FindDrawnObject(qint32 id) const;
+    int GetDrawnObjectCount() const;
+    // Visits the drawn objects from the head under the list's lock: visit(object).
+    template <typename Visit> void ForEachDrawnObject(Visit&& visit) const
+    {
+        std::lock_guard<std::mutex> lock(m_drawnLock);
+        for (const CDeviceDrawnObject* object : m_drawnObjects.Items<CDeviceDrawnObject>())
+            visit(*object);
+    }
+    void DeleteDrawnObjects();
+
+private:
+    mutable std::mutex m_drawnLock;
+    CNodeList m_drawnObjects;   // CDeviceDrawnObject, owned
+};
