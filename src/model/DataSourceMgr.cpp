@@ -263,11 +263,19 @@ int CDataSourceMgr::UnsubscribeConsumer(CNode* consumer, qint32 category)
     for (CDataSourceVL* entry : m_entries.Items<CDataSourceVL>())
         if (CDataSourceBase* s = entry->Source())
             s->RemoveSubscribersOf(category, consumer);
+    DetachConsumer(consumer, category);
+    return 0;
+}
+
+void CDataSourceMgr::DetachConsumer(CNode* consumer, qint32 category)
+{
+    if (!consumer)
+        return;
+    vx::ModelLocker lock(vx::ModelLock());
     switch (category) {
     case SUBSCRIBER_CHART: static_cast<CChart*>(consumer)->DeleteAllTraces(); break;
     case SUBSCRIBER_INPUT_WINDOW: static_cast<CUDPGauge*>(consumer)->DetachSensor(); break;
     case SUBSCRIBER_OUTPUT_WINDOW: static_cast<COutputWindow*>(consumer)->DetachSensor(); break;
     default: break;
     }
-    return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "model/NodeList.h"
 #include "platform/Archive.h"
+#include "platform/Geometry.h"
 
 #include <memory>
 
@@ -43,6 +44,23 @@ template <typename T>
 void ReadCountedRecords(CArchive& ar, CNodeList& list, qint32 cap, qint32 minBytesEach, const char* what)
 {
     ReadRecords<T>(ar, ar.ReadCount(cap, minBytesEach, what), list);
+}
+
+// A rectangle as 16 raw bytes (left, top, right, bottom, little-endian); a short
+// read throws end of file.
+inline void SerializeRect(CArchive& ar, RECT& rc)
+{
+    if (ar.IsStoring()) {
+        ar << rc.left << rc.top << rc.right << rc.bottom;
+        return;
+    }
+    unsigned char raw[16];
+    ar.Read(raw, sizeof raw);
+    qint32* fields[4] = {&rc.left, &rc.top, &rc.right, &rc.bottom};
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char* p = raw + 4 * i;
+        *fields[i] = qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
+    }
 }
 
 } // namespace vx
