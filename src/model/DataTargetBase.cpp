@@ -5,6 +5,8 @@
 #include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/SystemTreeItem.h"
+#include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
 #include <memory>
 
@@ -97,6 +99,48 @@ int CDataTargetBase::ClearCommandSelection()
 CUDPTargetCommand* CDataTargetBase::GetFirstSelectedCommand() const
 {
     return m_selectedCommands.FirstAs<CUDPTargetCommand>();
+}
+
+CUDPTargetCommand* CDataTargetBase::FillCommandCombo(ComboRows& textRows, ComboRows* valueRows, qint32 commandId)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    textRows = ComboRows();
+    if (valueRows)
+        *valueRows = ComboRows();
+    CUDPTargetCommand* chosen = nullptr;
+    for (CUDPTargetCommand* c : m_commands.Items<CUDPTargetCommand>()) {
+        ComboRows* rows = nullptr;
+        QString text;
+        if (c->m_nCommandType == COMMAND_TEXT) {
+            rows = &textRows;
+            // one pass each, so that a % in a text is never taken for a marker
+            text = c->m_strDescription.isEmpty()
+                ? QStringLiteral("%1 [%2] %3").arg(c->m_strExternalId, QString::number(c->id), c->m_strText)
+                : QStringLiteral("%1 [%2] %3 (%4)")
+                      .arg(c->m_strExternalId, QString::number(c->id), c->m_strText, c->m_strDescription);
+        } else if (c->m_nCommandType == COMMAND_VALUES && valueRows) {
+            rows = valueRows;
+            text = c->m_strDescription.isEmpty()
+                ? QStringLiteral("[%1] %2").arg(QString::number(c->id), c->m_strText)
+                : QStringLiteral("[%1] %2 (    %3)").arg(QString::number(c->id), c->m_strName, c->m_strDescription);
+        }
+        if (!rows)
+            continue;
+        const bool pick = c->id == commandId && !chosen;
+        c->m_nListIndex = int(rows->rows.size());
+        rows->Add(text, c, pick);
+        if (pick)
+            chosen = c;
+    }
+    return chosen;
+}
+
+QByteArray CDataTargetBase::OutputWindowText(const COutputWindow& window)
+{
+    if (window.m_nKind == OUTPUTWIN_SLIDER)
+        return vx::ToLatin1(window.m_strCustomMessage + QLatin1Char(',')
+                            + vx::FormatFixed(double(float(window.m_dValue)), window.m_nDecimals));
+    return vx::ToLatin1(window.m_strCustomMessage);
 }
 
 void CDataTargetBase::AddOutputWindow(COutputWindow* window)

@@ -9,9 +9,11 @@
 
 #include "links/CircularTextBuffer.h"
 #include "links/MyThread.h"
+#include "model/ComboRows.h"
 #include "model/NodeList.h"
 #include "platform/Geometry.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 
@@ -67,6 +69,16 @@ public:
     // detached. Returns how many.
     int DetachCommandWindows(CUDPTargetCommand* command);
 
+    // The text commands (type 0) as rows of the first list and, when a second is given,
+    // the data-value commands (type 1) as its rows; custom-message commands go into
+    // neither. Each command's list index becomes its row. The command with the id is
+    // chosen in its list and returned (null when no listed command has it).
+    CUDPTargetCommand* FillCommandCombo(ComboRows& textRows, ComboRows* valueRows, qint32 commandId);
+    // What a target sends for an output window itself, in Latin-1: a slider's command
+    // text, a comma and its value (single precision, its decimals); any other
+    // window's command text.
+    static QByteArray OutputWindowText(const COutputWindow& window);
+
     bool GetShowActivity() const { return m_bShowActivity; }
     virtual void SetShowActivity(bool show) { m_bShowActivity = show; }
     // The selected flag and its system-tree item's mark.
@@ -92,7 +104,7 @@ public:
     double m_dDatagramsPerSecond = 0.0;
     CThreadHolder m_sender;         // the sender thread and its start event
 
-protected:
-    // Drops every reference to this target's commands from the window and unbinds it.
-    void ClearWindowBinding(COutputWindow& window);
+    // Drops the window's target, command and slot bindings (the serial port's
+    // command lists use it too). Under vx::ModelLock().
+    static void ClearWindowBinding(COutputWindow& window);
 };

@@ -1,0 +1,198 @@
+#include "links/COMTarget.h"
+
+#include "display/OutputWindow.h"
+#include "links/SerialPort.h"
+#include "links/UDPTargetCommand.h"
+#include "model/ModelLock.h"
+#include "model/RecordLists.h"
+#include "platform/Archive.h"
+#include "platform/Logging.h"
+#include "platform/Numbers.h"
+#include "platform/TextFile.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The smallest command record: id, six empty texts, eight int32, nine flags, the
+// value count and eight elements of at least a double, a float, two texts, two
+// flags and two int32.
+constexpr int kMinCommandBytes = 4 + 6 + 8 * 4 + 9 + 4 + 8 * (8 + 4 + 2 + 2 + 8);
+
+} // namespace
+
+CCOMTarget::CCOMTarget()
+{
+    ClearSendBuffer();
+}
+
+CCOMTarget::~CCOMTarget() = default;
+
+void CCOMTarget::Serialize(CArchive& ar)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (ar.IsStoring()) {
+        ar << id << m_strName << m_strDescription;
+        vx::SerializeRect(ar, m_rcPanel);
+        ar << bool(m_bShowActivity) << m_nReserved1 << m_nReserved2 << m_nReserved3 << m_nPortId;
+        vx::WriteCountedRecords<CUDPTargetCommand>(ar, m_commands);
+        return;
+    }
+
+    const qint32 loadedId = ar.ReadInt();
+    ar >> m_strName >> m_strDescription;
+    vx::SerializeRect(ar, m_rcPanel);
+    m_bShowActivity = ar.ReadBool();
+    ar >> m_nReserved1 >> m_nReserved2 >> m_nReserved3 >> m_nPortId;
+    const qint32 n = ar.ReadCount(kMaxCommands, kMinCommandBytes, "COM target command");
+    vx::ReadRecords<CUDPTargetCommand>(ar, n, [this](CUDPTargetCommand* command) {
+        BuildCommandText(*command);
+        m_commands.AddTail(command);
+    });
+    id = loadedId;
+    ClearSendBuffer();
+}
+
+void CCOMTarget::SetPort(CSerialPort* port)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_pPort = port;
+    m_nPortId = port ? port->id : 0;
+}
+
+QString CCOMTarget::PortText() const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    return m_pPort && !m_pPort->m_strDevicePath.isEmpty() ? m_pPort->m_strDevicePath : QStringLiteral("(none)");
+}
+
+void CCOMTarget::ClearSendBuffer()
+{
+    std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
+}
+
+int CCOMTarget::SendOutputWindowCommand(COutputWindow& window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    ClearSendBuffer();
+    QByteArray text = OutputWindowText(window);
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        text.truncate(zero);
+    if (text.size() > kSendBufferSize - 1) {
+        vx::Trace(lcLinks, QStringLiteral("COM target %1: an output-window text of %2 bytes was cut to %3")
+                               .arg(m_strName)
+                               .arg(text.size())
+                               .arg(kSendBufferSize - 1));
+        text.truncate(kSendBufferSize - 1);
+    }
+    std::memcpy(m_sendBuffer, text.constData(), size_t(text.size()));
+    if (m_pPort) {
+        m_pPort->QueueSend(text, true);
+        if (m_bShowActivity)
+            m_rawRows.AddOutgoing(2, m_sendBuffer, int(text.size()), true);
+    }
+    window.SetActive(false);
+    return 0;
+}
+
+void CCOMTarget::StopSending()
+{
+    if (CMyThread* thread = m_sender.GetThread(); thread && thread->IsRunning())
+        thread->RequestStop();
+}
+
+// ---------------------------------------------------------------- panel
+
+QString CCOMTarget::HintText(int line)
+{
+    return line == 0 ? QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here...")
+                     : QStringLiteral("Double click top bar to open or close...");
+}
+
+QString CCOMTarget::PanelTitle() const
+{
+    return QStringLiteral("%1  Port: %2").arg(m_strName, PortText());
+}
+
+QString CCOMTarget::PanelStatus() const
+{
+    const CMyThread* thread = m_sender.GetThread();
+    if (thread && thread->IsRunning())
+        return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
+            .arg(id)
+            .arg(GetCommandCount())
+            .arg(vx::FormatFixed(m_dDatagramsPerSecond, 1));
+    if (thread && thread->IsPaused() && !thread->IsStopRequested())
+        return QStringLiteral("Port: %1 [ON - paused]").arg(PortText());
+    return QStringLiteral("Port: %1 [OFF]").arg(PortText());
+}
+
+CCOMTarget::PanelLayout CCOMTarget::LayoutPanel()
+{
+    PanelLayout p;
+    const RECT& rc = m_rcPanel;
+    p.panel = rc;
+    if (m_bSelected)
+        p.marker = RECT{rc.left - 8, rc.top, rc.left - 2, rc.bottom};
+    p.titleBand = RECT{rc.left, rc.top, rc.right, rc.top + kTitleHeight};
+    p.title = PanelTitle();
+    p.statusLine = RECT{rc.left + 4, rc.top + kTitleHeight, rc.right, rc.top + 2 * kTitleHeight};
+    p.status = PanelStatus();
+    const CMyThread* thread = m_sender.GetThread();
+    p.senderImage = thread && thread->IsRunning() ? 50 : 48;
+    p.senderImageAt = QPoint(rc.left + 4, rc.top + 4);
+    p.rowsImage = m_bShowActivity ? 62 : 61;
+    p.rowsImageAt = QPoint(rc.right - 18, rc.top + 4);
+    if (m_bShowActivity) {
+        p.rows = RECT{rc.left, rc.bottom, rc.right, rc.bottom + kRowsHeight};
+        p.showHints = m_rawRows.GetCount() == 0;
+        p.hintRect = RECT{p.rows.left, p.rows.top + 30 + 64, p.rows.right, p.rows.bottom - 30 + 64};
+    }
+    m_rcRows = p.rows;
+    return p;
+}
+
+QList<CCOMTarget::RowLine> CCOMTarget::RawRowLines() const
+{
+    QList<RowLine> lines;
+    RECT rect{m_rcRows.left + 6, m_rcRows.top + 6, m_rcRows.right - 6, m_rcRows.top + 6 + kRowHeight};
+    m_rawRows.ForEachNewest(CCircularTextBuffer::kRowCount, [&](const CCircularTextBuffer::Slot& slot, int) {
+        RowLine line;
+        line.rect = rect;
+        const int length = qBound(0, int(slot.m_nLength), CCircularTextBuffer::kRowBytes);
+        if (slot.m_nKind == 1 && slot.m_bText) {
+            line.text = vx::FromLatin1(slot.m_bytes, qsizetype(strnlen(slot.m_bytes, size_t(length))));
+        } else if (slot.m_nKind == 1) {
+            line.text = vx::FromLatin1(slot.m_bytes, qMin(length, kMaxRowBytesShown));
+            line.perChar = true;
+        } else {
+            line.text = QStringLiteral("%1 chars: %2")
+                            .arg(QString::number(length),
+                                 vx::FromLatin1(slot.m_bytes, qsizetype(strnlen(slot.m_bytes, size_t(length)))));
+        }
+        lines.append(line);
+        rect.Offset(0, kRowHeight);
+    });
+    return lines;
+}
+
+// ---------------------------------------------------------------- sender
+
+// TODO(lead): the serial mode of CDataSender (SendCommandCOM, SendWindowCommandCOM)
+// goes here once the sender lands: create it with this target, serial mode on, and
+// launch it through m_sender; the two direct sends call its serial sends.
+int CCOMTarget::StartSenderThread(QObject*)
+{
+    return 0;
+}
+
+int CCOMTarget::SendWindowCommand(COutputWindow*, int)
+{
+    return 0;
+}
+
+int CCOMTarget::SendCommand(CUDPTargetCommand*, COutputWindow*)
+{
+    return 0;
+}
