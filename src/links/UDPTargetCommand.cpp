@@ -44,6 +44,15 @@ void CUDPTargetCommand::ClearOutput()
     std::memset(m_valueBytes, 0, sizeof m_valueBytes);
 }
 
+bool CUDPTargetCommand::SetArrivedValue(int n, float value)
+{
+    if (n < 0 || n >= kElementCount)
+        return false;
+    m_elements[n].m_fValue = value;
+    m_nPendingMask = quint8(m_nPendingMask | (1u << n));
+    return true;
+}
+
 const quint8* CUDPTargetCommand::PlaceValueBytes(int n)
 {
     for (int i = 0; i < kElementCount; ++i) {

@@ -73,6 +73,9 @@ public:
     // Stages every slot's m_fValue as 4 little-endian bytes at 4 x i, sets each byte
     // position to n + 4 x i, and returns the staging bytes.
     const quint8* PlaceValueBytes(int n);
+    // A bound window's value for slot n: stored as it is sent and the slot's pending
+    // bit set. False, nothing changed, for a slot outside 0 to 7.
+    bool SetArrivedValue(int n, float value);
 
     CUDPTargetCommandElement m_elements[kElementCount];
     QString m_strName;

@@ -396,8 +396,7 @@ void CUDPSourceSensorItem::FeedOutputWindow(const CSubscriber& s)
     // A text command ignores 0.0: devices rely on a zero leaving it untouched.
     if (command->m_nCommandType != COMMAND_VALUES && v == 0.0f)
         return;
-    command->m_elements[n].m_fValue = v;
-    command->m_nPendingMask = quint8(command->m_nPendingMask | (1u << n));
+    command->SetArrivedValue(n, v);
     // a values command goes out with every value, any other once all eight are in
     if (command->m_nCommandType == COMMAND_VALUES || command->m_nPendingMask == 0xFF) {
         window->m_pTarget->BuildCommandText(*command);

@@ -51,6 +51,11 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
 
     ShowSplashStatus(QStringLiteral("Setting default application look and feel..."));
     resize(1280, 860);
+
+    // The companion link: without it (port taken, no such address) the program
+    // simply works without the companion.
+    ShowSplashStatus(QStringLiteral("Configuring outbound UDP data port to sync with Brenvix..."));
+    m_companion.OpenLink();
     m_bFrameCreated = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application's single top-level window: ribbon, status bar, docking panes and the canvas.
 
+#include "links/CompanionDispatcher.h"
 #include "links/MainFrameCore.h"
 #include "links/WorkspaceHooks.h"
 
@@ -36,6 +37,7 @@ public:
 
     // The run-time managers and the hand-over from worker threads.
     CMainFrameCore& Core() { return m_core; }
+    CCompanionDispatcher& Companion() { return m_companion; }
 
     // IWorkspaceHooks
     void RedrawAll() override;
@@ -47,6 +49,8 @@ private:
     bool CreateOutputPane();
 
     CMainFrameCore m_core;
+    // Reads the companion link; declared after the core, whose link it reads.
+    CCompanionDispatcher m_companion{m_core};
 
     QWidget* m_wndRibbonBar = nullptr;
     COutputWnd* m_wndOutput = nullptr;

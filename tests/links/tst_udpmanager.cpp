@@ -1,3 +1,5 @@
+#include "ClockScope.h"
+#include "LinkTesting.h"
 #include "links/UDPManager.h"
 #include "platform/Clock.h"
 #include "platform/UdpSocket.h"
@@ -12,18 +14,10 @@
 #include <thread>
 
 namespace {
-constexpr quint32 Loopback = 0x7F000001;
-constexpr quint32 OtherLoopback = 0x7F000002;   // 127.0.0.2, also on lo
+using linktest::Loopback;
+using linktest::OtherLoopback;
+using linktest::Sentence;
 constexpr int Patience = 10000;   // ms; only ever waited in full when something is broken
-
-// The sentence as the companion expects it, its checksum worked out here.
-QByteArray Sentence(const QByteArray& body)
-{
-    quint8 sum = 0;
-    for (char c : body)
-        sum ^= quint8(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0') + "\n";
-}
 
 struct Received
 {
@@ -83,13 +77,6 @@ const FixedSend FixedSends[] = {
     {"BVX_QUERYOUTPUTS", &CUDPManager::SendQueryOutputs},
     {"BVX_QUERYINOUT", &CUDPManager::SendQueryInOut},
     {"VHSENDER_STARTSIM", &CUDPManager::SendSenderStartSim},
-};
-
-class ClockScope
-{
-public:
-    explicit ClockScope(vx::IClock* c) { vx::SetClock(c); }
-    ~ClockScope() { vx::SetClock(nullptr); }
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ArchiveTesting.h"
 #include "ByteBuilder.h"
+#include "ClockScope.h"
 #include "ModelTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartTrace.h"
@@ -59,13 +60,6 @@ CThermalView* AddThermalChart(CSystem& s, qint32 camera)
     AddChart(s, CHART_THERMAL)->SetHelper(view);
     return view;
 }
-
-class ClockGuard
-{
-public:
-    explicit ClockGuard(vx::IClock* c) { vx::SetClock(c); }
-    ~ClockGuard() { vx::SetClock(nullptr); }
-};
 } // namespace
 
 class TestSystem : public QObject
@@ -271,7 +265,7 @@ void TestSystem::formatElapsed()
 void TestSystem::clock()
 {
     vx::ManualClock manual(qint64(5000) * 1000000);
-    ClockGuard guard(&manual);
+    ClockScope guard(&manual);
     CSystem s;
     s.StartClock();
     QCOMPARE(s.m_dStartTime.load(), 5000.0);

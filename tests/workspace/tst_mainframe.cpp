@@ -1,8 +1,12 @@
+#include "TraceCapture.h"
+#include "platform/UdpSocket.h"
 #include "workspace/MainFrame.h"
 #include "workspace/OutputWnd.h"
 #include "workspace/WidgetUiServices.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
 
@@ -17,6 +21,7 @@ private Q_SLOTS:
     void clearTabs();
     void writeOutputFromAWorkerThreadArrives();
     void frameHasTitleStatusPanesAndCanvas();
+    void frameStartsWhenTheLinkPortIsTaken();
 };
 
 void TestMainFrame::outputTabsStartWithTheirPlaceholder()
@@ -89,6 +94,37 @@ void TestMainFrame::frameHasTitleStatusPanesAndCanvas()
     QCOMPARE(frame.StatusPane(121)->text(), QString("Working Dir: /tmp"));
     QVERIFY(frame.View());
     QVERIFY(frame.RibbonBar());
+}
+
+void TestMainFrame::frameStartsWhenTheLinkPortIsTaken()
+{
+    // "udp.conf" is read from the current directory: start where there is none
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    // another program holds the link's receive port (when this one cannot take it,
+    // something else already does)
+    vx::UdpSocket holder;
+    QVERIFY(holder.Open());
+    const bool held = holder.Bind(27019, 0x7F000001);
+
+    TraceCapture trace;
+    {
+        CMainFrame frame;
+        QVERIFY(frame.IsFrameCreated());
+        const CUDPManager& link = frame.Core().m_udpManager;
+        QVERIFY(link.IsLinkOpen());
+        QCOMPARE(link.m_nReceivePort, 27019);
+        if (held) {
+            QVERIFY(!link.m_bBound);
+            QVERIFY(trace.Has(QStringLiteral("OnInitDialogError: UDP Manager could not bind socket.")));
+        }
+        frame.WriteOutput(1, QStringLiteral("still working"));
+        QCOMPARE(frame.OutputPane()->List(1)->item(0)->text(), QString("still working"));
+    }
+    QVERIFY(QDir::setCurrent(previous));
 }
 
 QTEST_MAIN(TestMainFrame)
