@@ -136,7 +136,8 @@ public:
 
     // Template and command lists (user-interface thread).
     // Appends a copy of each of the other port's templates (definitions only, no
-    // subscribers), carrying this port's id.
+    // subscribers), carrying this port's id. The copies keep their template ids, so
+    // that windows and charts bound by id find them again after a save.
     void CopySensorsFrom(const CSerialPort& other);
     // Unbinds the windows using the command, takes it out of both lists and deletes it.
     int DeleteCommand(CUDPTargetCommand* command);

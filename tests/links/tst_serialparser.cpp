@@ -2,6 +2,8 @@
 // lines and byte-positioned packets, keys, headers, values, bounds, the raw-row ring
 // and the message rate; every capture split at every byte gives the same result.
 
+#include "ClockScope.h"
+#include "TraceCapture.h"
 #include "display/UDPGauge.h"
 #include "links/CircularTextBuffer.h"
 #include "links/SerialPort.h"
@@ -163,6 +165,7 @@ private Q_SLOTS:
     void hiddenTerminalKeepsNoRows();
     void templatesWithoutSubscribersOnlyCount();
     void messageRate();
+    void headerPacketsTraceTheirValues();
     void switchingFramingDropsHeldBytes();
 };
 
@@ -422,7 +425,7 @@ void TestSerialParser::templatesWithoutSubscribersOnlyCount()
 void TestSerialParser::messageRate()
 {
     vx::ManualClock clock;
-    vx::SetClock(&clock);
+    ClockScope scope(&clock);
     ParserBench b;
     b.Feed("a\nb\nc\n");
     QCOMPARE(b.port.m_dMessagesPerSecond.load(), 0.0);
@@ -433,7 +436,17 @@ void TestSerialParser::messageRate()
     QCOMPARE(b.port.m_dMessagesPerSecond.load(), 8.0);   // kept until a message completes
     b.Feed("partial");
     QCOMPARE(b.port.m_dMessagesPerSecond.load(), 8.0);
-    vx::SetClock(nullptr);
+}
+
+void TestSerialParser::headerPacketsTraceTheirValues()
+{
+    TraceCapture trace;
+    ParserBench b;
+    b.Configure(QStringLiteral("packet header=HD hlen=2 len=6 off=2"));
+    b.AddTemplates({"HD:0:2"});
+    b.Feed("HD\xFF\x7F\x01\x80");
+    QVERIFY2(trace.Has(QStringLiteral("0: [ 10.00 mv ]")), qPrintable(trace.Lines().join(QLatin1Char('|'))));
+    QVERIFY(trace.Has(QStringLiteral("1: [ -10.00 mv ]")));
 }
 
 void TestSerialParser::switchingFramingDropsHeldBytes()

@@ -6,6 +6,7 @@
 #include "ModelTesting.h"
 #include "PtyPair.h"
 #include "ScriptedUi.h"
+#include "TraceCapture.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
@@ -652,8 +653,10 @@ void TestSerialRecords::reopenKeepsPortsWhoseDeviceIsMissing()
     CArchive again;
     mgr.Serialize(again);
     QCOMPARE(again.Data(), out.Data());
+    TraceCapture trace;
     mgr.CloseAll();
     QCOMPARE(mgr.GetCount(), 0);
+    QVERIFY(trace.Has(QStringLiteral("Finished. Closing ports.")));
 }
 
 QTEST_GUILESS_MAIN(TestSerialRecords)
