@@ -1,6 +1,7 @@
 #include "links/COMTarget.h"
 
 #include "display/OutputWindow.h"
+#include "links/DataSender.h"
 #include "links/SerialPort.h"
 #include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
@@ -90,10 +91,18 @@ int CCOMTarget::SendOutputWindowCommand(COutputWindow& window)
     if (m_pPort) {
         m_pPort->QueueSend(text, true);
         if (m_bShowActivity)
-            m_rawRows.AddOutgoing(2, m_sendBuffer, int(text.size()), true);
+            m_rawRows.AddOutgoing(COMMAND_CUSTOM, m_sendBuffer, int(text.size()), true);
     }
     window.SetActive(false);
     return 0;
+}
+
+bool CCOMTarget::QueueSerialText(const char* text, int length)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    if (!m_pPort || !text || length < 0)
+        return false;
+    return m_pPort->QueueSend(QByteArray(text, qMin(length, kSendBufferSize)), true);
 }
 
 void CCOMTarget::StopSending()
@@ -179,20 +188,19 @@ QList<CCOMTarget::RowLine> CCOMTarget::RawRowLines() const
 
 // ---------------------------------------------------------------- sender
 
-// TODO(lead): the serial mode of CDataSender (SendCommandCOM, SendWindowCommandCOM)
-// goes here once the sender lands: create it with this target, serial mode on, and
-// launch it through m_sender; the two direct sends call its serial sends.
-int CCOMTarget::StartSenderThread(QObject*)
+int CCOMTarget::SendWindowCommand(COutputWindow* window, int slot)
 {
-    return 0;
+    auto* sender = dynamic_cast<CDataSender*>(m_sender.GetThread());
+    if (!sender || !window)
+        return 0;
+    sender->SendWindowCommandCOM(*window, slot);
+    return 1;
 }
 
-int CCOMTarget::SendWindowCommand(COutputWindow*, int)
+int CCOMTarget::SendCommand(CUDPTargetCommand* command, COutputWindow* window)
 {
-    return 0;
-}
-
-int CCOMTarget::SendCommand(CUDPTargetCommand*, COutputWindow*)
-{
-    return 0;
+    auto* sender = dynamic_cast<CDataSender*>(m_sender.GetThread());
+    if (!sender)
+        return 0;
+    return sender->SendCommandCOM(command, window, CDataSender::kSerialBytes) ? 1 : 0;
 }

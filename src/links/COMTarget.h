@@ -50,18 +50,16 @@ public:
     // Queues the output window's own text (a slider's text and value) on the port
     // with a line feed, keeps it in the ring while the panel is open and clears the
     // window's active state. Returns 0.
-    int SendOutputWindowCommand(COutputWindow& window);
+    int SendOutputWindowCommand(COutputWindow& window) override;
+    // Hands the text (up to length bytes and its first zero byte) to the port, which
+    // appends a line feed. False without an open port.
+    bool QueueSerialText(const char* text, int length) override;
 
-    // Sender thread (see CDataSender's serial mode).
-    // Creates the sender in serial mode, configured and waiting for its start. 0.
-    int StartSenderThread(QObject* owner);
-    // START_NOTHREAD, START_ISACTIVE (and the sender asked to stop) or START_SUCCESS.
-    int Start() { return m_sender.Start(); }
+    // The sender thread is the base's (StartSenderThread, Start, StopThread) in serial mode.
     // A running sender is asked to stop (it ends at its next pass).
     void StopSending();
-    // Stops and releases the sender thread.
-    void StopThread() { m_sender.StopThread(); }
-    // The sender's serial sends, on the calling thread; 0 without a sender.
+    // The sender's serial sends, on the calling thread: a window's slot, or a command
+    // as its 512-byte hand-over. 0 without a sender, else 1.
     int SendWindowCommand(COutputWindow* window, int slot);
     int SendCommand(CUDPTargetCommand* command, COutputWindow* window);
 

@@ -1,6 +1,8 @@
 #include "links/UDPManager.h"
 
 #include "links/CSVFile.h"
+#include "links/UDPTarget.h"
+#include "model/ModelLock.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -367,8 +369,10 @@ void CUDPManager::Shutdown(bool closeLinkSockets)
 {
     vx::Trace(lcLinks, QStringLiteral("Finished sending. Closing socket.\n"));
     // TODO(lead): every template of every UDP source loses its subscribers (and its other owned entries).
-    // TODO(lead): StopAllTargets(); StopAllSources();
-    // TODO(lead): m_targets.DeleteAll(); m_sources.DeleteAll();
+    StopAllTargets();
+    // TODO(lead): StopAllSources();
+    m_targets.DeleteAll();
+    // TODO(lead): m_sources.DeleteAll();
     if (closeLinkSockets) {
         StopNotifying();
         {
@@ -385,6 +389,36 @@ void CUDPManager::Shutdown(bool closeLinkSockets)
 
 bool CUDPManager::IsPortFree(int port) const
 {
-    // TODO(lead): also false when a UDP source listens on the port or a UDP target sends to it.
-    return port != DefaultReceivePort;
+    // TODO(lead): also false when a UDP source listens on the port.
+    return port != DefaultReceivePort && IsTargetPortFree(port, nullptr);
+}
+
+bool CUDPManager::IsTargetPortFree(int port, const CUDPTarget* target) const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (const CUDPTarget* t : m_targets.Items<CUDPTarget>())
+        if (t != target && t->m_nPort == port)
+            return false;
+    return true;
+}
+
+CUDPTarget* CUDPManager::FindTargetById(qint32 id) const
+{
+    return id > 0 ? m_targets.FindAs<CUDPTarget>(id) : nullptr;
+}
+
+int CUDPManager::StopAllTargets()
+{
+    // all are asked first, so that they wind down together
+    for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
+        CMyThread* sender = target->m_sender.GetThread();
+        if (sender && sender->IsRunning())
+            sender->RequestStop();
+    }
+    // joined before the socket closes: a sender's pass may be sending on it
+    for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
+        target->StopThread();
+        target->CloseSocket();
+    }
+    return 0;
 }

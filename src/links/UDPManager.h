@@ -99,18 +99,24 @@ public:
     void CountLinkRate();
     void ResetLinkRate();
 
-    // The source and target lists are emptied (TODO(lead), see the .cpp); with the
-    // flag set the link sockets are closed as well.
+    // Every target is stopped and deleted (the sources: TODO(lead), see the .cpp);
+    // with the flag set the link sockets are closed as well.
     void Shutdown(bool closeLinkSockets);
 
     // True when the port is free for a new UDP source or target: not the link's
-    // receive port 27019 (and, TODO(lead), no UDP source listens on it and no UDP
-    // target sends to it).
+    // receive port 27019, no UDP target sends to it (and, TODO(lead), no UDP source
+    // listens on it).
     bool IsPortFree(int port) const;
+    // True when no UDP target but the one given sends to the port.
+    bool IsTargetPortFree(int port, const CUDPTarget* target) const;
+    CUDPTarget* FindTargetById(qint32 id) const;
+    // Every running sender is asked to stop; then each target's sender is joined and
+    // released and its socket closed. Returns 0. Never under the model lock.
+    int StopAllTargets();
 
     // TODO(lead): Serialize (target and source counts, then their records),
-    // StartSourceReceivers, StopAllSources, StopAllTargets, RemoveConsumer,
-    // FindSourceById and IsTargetPortFree arrive with CUDPSource and CUDPTarget.
+    // StartSourceReceivers, StopAllSources, RemoveConsumer and FindSourceById
+    // arrive with CUDPSource.
 
     // The port the receive socket is bound to (the chosen one when bound to port 0).
     quint16 GetReceiveLocalPort() const { return m_receiveSocket.LocalPort(); }

@@ -2,6 +2,8 @@
 
 #include "display/OutputWindow.h"
 #include "links/CommandComposer.h"
+#include "links/DataSender.h"
+#include "links/MainFrameCore.h"
 #include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/SystemTreeItem.h"
@@ -25,6 +27,65 @@ CDataTargetBase::~CDataTargetBase()
 
 int CDataTargetBase::SendCommand(CUDPTargetCommand&)
 {
+    return 0;
+}
+
+int CDataTargetBase::SendOutputWindowCommand(COutputWindow&)
+{
+    return 0;
+}
+
+bool CDataTargetBase::QueueSerialText(const char*, int)
+{
+    return false;
+}
+
+CommandComboRows CDataTargetBase::FillCommandCombo(qint32 id, bool withValueCommands) const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    CommandComboRows out;
+    for (CUDPTargetCommand* c : m_commands.Items<CUDPTargetCommand>()) {
+        const bool chosen = c->id == id;
+        ComboRows* rows = nullptr;
+        QString text;
+        if (c->m_nCommandType == COMMAND_TEXT) {
+            rows = &out.textCommands;
+            // one pass each, so that a % in a command's text is never taken for a marker
+            text = c->m_strDescription.isEmpty()
+                       ? QStringLiteral("%1 [%2] %3").arg(c->m_strExternalId, QString::number(c->id), c->m_strText)
+                       : QStringLiteral("%1 [%2] %3 (%4)")
+                             .arg(c->m_strExternalId, QString::number(c->id), c->m_strText, c->m_strDescription);
+        } else if (c->m_nCommandType == COMMAND_VALUES && withValueCommands) {
+            rows = &out.valueCommands;
+            text = c->m_strDescription.isEmpty()
+                       ? QStringLiteral("[%1] %2").arg(QString::number(c->id), c->m_strText)
+                       : QStringLiteral("[%1] %2 (    %3)").arg(QString::number(c->id), c->m_strName, c->m_strDescription);
+        } else {
+            continue;   // custom-message commands are offered in neither list
+        }
+        c->m_nListIndex = int(rows->rows.size());
+        rows->Add(text, c, chosen);
+        if (chosen && !out.selected)
+            out.selected = c;
+    }
+    return out;
+}
+
+int CDataTargetBase::StartSenderThread(QObject* owner)
+{
+    auto* sender = new CDataSender;
+    sender->SetOwnerWindow(owner);
+    sender->SetTarget(this);
+    sender->SetSerialMode(Kind() == TARGET_COM);
+    sender->SetSenderOption(m_nSenderOption);
+    CSystem* system = m_pSystem;
+    if (!system) {
+        if (const CMainFrameCore* core = CMainFrameCore::Instance())
+            system = core->m_pSystem;
+    }
+    sender->SetSystem(system);
+    sender->SetThreadName((Kind() == TARGET_COM ? QStringLiteral("COMSender ") : QStringLiteral("UDPSender ")) + m_strName);
+    m_sender.Launch(sender);
     return 0;
 }
 
@@ -99,40 +160,6 @@ int CDataTargetBase::ClearCommandSelection()
 CUDPTargetCommand* CDataTargetBase::GetFirstSelectedCommand() const
 {
     return m_selectedCommands.FirstAs<CUDPTargetCommand>();
-}
-
-CUDPTargetCommand* CDataTargetBase::FillCommandCombo(ComboRows& textRows, ComboRows* valueRows, qint32 commandId)
-{
-    vx::ModelLocker lock(vx::ModelLock());
-    textRows = ComboRows();
-    if (valueRows)
-        *valueRows = ComboRows();
-    CUDPTargetCommand* chosen = nullptr;
-    for (CUDPTargetCommand* c : m_commands.Items<CUDPTargetCommand>()) {
-        ComboRows* rows = nullptr;
-        QString text;
-        if (c->m_nCommandType == COMMAND_TEXT) {
-            rows = &textRows;
-            // one pass each, so that a % in a text is never taken for a marker
-            text = c->m_strDescription.isEmpty()
-                ? QStringLiteral("%1 [%2] %3").arg(c->m_strExternalId, QString::number(c->id), c->m_strText)
-                : QStringLiteral("%1 [%2] %3 (%4)")
-                      .arg(c->m_strExternalId, QString::number(c->id), c->m_strText, c->m_strDescription);
-        } else if (c->m_nCommandType == COMMAND_VALUES && valueRows) {
-            rows = valueRows;
-            text = c->m_strDescription.isEmpty()
-                ? QStringLiteral("[%1] %2").arg(QString::number(c->id), c->m_strText)
-                : QStringLiteral("[%1] %2 (    %3)").arg(QString::number(c->id), c->m_strName, c->m_strDescription);
-        }
-        if (!rows)
-            continue;
-        const bool pick = c->id == commandId && !chosen;
-        c->m_nListIndex = int(rows->rows.size());
-        rows->Add(text, c, pick);
-        if (pick)
-            chosen = c;
-    }
-    return chosen;
 }
 
 QByteArray CDataTargetBase::OutputWindowText(const COutputWindow& window)

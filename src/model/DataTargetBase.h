@@ -18,11 +18,20 @@
 #include <atomic>
 
 class COutputWindow;
+class QObject;
 class CSystem;
 class CUDPTargetCommand;
 struct SystemTreeItem;
 
 enum DataTargetKind : qint32 { TARGET_UDP = 0, TARGET_COM = 1 };
+
+// A target's commands for the two drop-down lists of the output-window dialogs.
+struct CommandComboRows
+{
+    ComboRows textCommands;    // type 0
+    ComboRows valueCommands;   // type 1, when asked for
+    CUDPTargetCommand* selected = nullptr;
+};
 
 class CDataTargetBase : public CNode
 {
@@ -38,6 +47,12 @@ public:
     virtual qint32 GetPortId() const { return 0; }
     // Sends the command's prepared text at once; 1 sent, 0 not (the default).
     virtual int SendCommand(CUDPTargetCommand& command);
+    // The target's own send of the window's text (a slider adds its value) and the
+    // window made inactive. Returns 0; the default sends nothing.
+    virtual int SendOutputWindowCommand(COutputWindow& window);
+    // Serial command targets: hands the text (without a line feed; the port appends
+    // one) to the serial port. False when nothing was handed over (the default).
+    virtual bool QueueSerialText(const char* text, int length);
 
     // Composes the command with this target's sequence counter (one more per call).
     int BuildCommandText(CUDPTargetCommand& command);
@@ -69,11 +84,19 @@ public:
     // detached. Returns how many.
     int DetachCommandWindows(CUDPTargetCommand* command);
 
-    // The text commands (type 0) as rows of the first list and, when a second is given,
-    // the data-value commands (type 1) as its rows; custom-message commands go into
-    // neither. Each command's list index becomes its row. The command with the id is
-    // chosen in its list and returned (null when no listed command has it).
-    CUDPTargetCommand* FillCommandCombo(ComboRows& textRows, ComboRows* valueRows, qint32 commandId);
+    // Text commands into the first list ("%s [%d] %s (%s)"), and with the flag value
+    // commands into the second ("[%d] %s (    %s)"); each command's m_nListIndex
+    // becomes its row. The command with the id is chosen and returned (null: none).
+    CommandComboRows FillCommandCombo(qint32 id, bool withValueCommands) const;
+
+    // Sender thread (both kinds): creates it for this target (serial mode for a
+    // serial command target), configured with the owner, and launches it; it waits
+    // for Start. Returns 0.
+    int StartSenderThread(QObject* owner);
+    // START_NOTHREAD, START_ISACTIVE (the running sender asked to stop) or START_SUCCESS.
+    int Start() { return m_sender.Start(); }
+    // Stops and joins the sender and drops its start event.
+    void StopThread() { m_sender.StopThread(); }
     // What a target sends for an output window itself, in Latin-1: a slider's command
     // text, a comma and its value (single precision, its decimals); any other
     // window's command text.

@@ -7,6 +7,7 @@
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
+#include "links/DataSender.h"
 #include "links/SensorDataLogger.h"
 #include "links/StartResult.h"
 #include "model/CompanionIODescriptor.h"
@@ -305,6 +306,17 @@ CThermalView* CSystem::FindThermalViewByCamera(qint32 cameraId) const
 void CSystem::CreateSenderEvent()
 {
     m_simulationSender.CreateStartEvent();
+}
+
+int CSystem::CreateSimulationSender(QObject* owner, QObject* view)
+{
+    auto* sender = new CDataSender;
+    sender->SetOwnerWindow(owner);
+    sender->SetOwnerAndView(owner, view);
+    sender->SetSystem(this);
+    sender->SetThreadName(QStringLiteral("Simulation sender"));
+    LaunchSimulationSender(sender);
+    return 0;
 }
 
 int CSystem::StartSimulationSender()

@@ -25,6 +25,7 @@
 
 class CArchive;
 class CbvxlinkView;
+class QObject;
 class CDataSender;
 class CThermalView;
 class COutputWindow;
@@ -111,6 +112,10 @@ public:
 
     // Simulation sender.
     void CreateSenderEvent();
+    // Creates the simulation sender for this model with the owner (the main frame,
+    // whose UDP manager carries the companion link) and the view, and launches it;
+    // it waits for StartSimulationSender. A previous sender is stopped first. Returns 0.
+    int CreateSimulationSender(QObject* owner, QObject* view);
     // START_NOTHREAD without a sender; START_ISACTIVE (and the sender asked to stop)
     // while it runs; else clock restarted, sender set running and released.
     int StartSimulationSender();
@@ -187,7 +192,8 @@ public:
     // Written by the user-interface thread, read by receivers stamping samples.
     std::atomic<double> m_dElapsed{0.0};
     std::atomic<double> m_dStartTime{0.0};
-    bool m_bCompanionEnabled = true;
+    // Set and cleared by the companion; read by the simulation sender's passes.
+    std::atomic<bool> m_bCompanionEnabled{true};
     CComponentClipboard m_clipboard;
     CSensorsMgr m_sensorsMgr;
 };

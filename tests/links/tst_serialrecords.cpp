@@ -502,7 +502,7 @@ void TestSerialRecords::fillCommandCombo()
     text->m_strExternalId = QStringLiteral("X1");
     text->m_strDescription = QStringLiteral("starts it");
     CUDPTargetCommand* plain = target.AddCommand(12, QStringLiteral("stop"), QStringLiteral("STOP %2"));
-    plain->m_strExternalId = QStringLiteral("X2");
+    plain->m_strExternalId = QStringLiteral("X%3");
     CUDPTargetCommand* value = target.AddCommand(13, QStringLiteral("speed"), QStringLiteral("SPD"));
     value->m_nCommandType = COMMAND_VALUES;
     value->m_strDescription = QStringLiteral("rpm");
@@ -511,12 +511,13 @@ void TestSerialRecords::fillCommandCombo()
     CUDPTargetCommand* custom = target.AddCommand(15, QStringLiteral("free"), QStringLiteral("FREE"));
     custom->m_nCommandType = COMMAND_CUSTOM;
 
-    ComboRows texts;
-    ComboRows values;
-    QCOMPARE(target.FillCommandCombo(texts, &values, 14), bare);
+    CommandComboRows rows = target.FillCommandCombo(14, true);
+    QCOMPARE(rows.selected, bare);
+    const ComboRows& texts = rows.textCommands;
+    const ComboRows& values = rows.valueCommands;
     QCOMPARE(texts.rows.size(), 2);
     QCOMPARE(texts.rows[0].text, QStringLiteral("X1 [11] GO (starts it)"));
-    QCOMPARE(texts.rows[1].text, QStringLiteral("X2 [12] STOP %2"));
+    QCOMPARE(texts.rows[1].text, QStringLiteral("X%3 [12] STOP %2"));   // a % in a text stays as it is
     QCOMPARE(texts.selected, -1);
     QCOMPARE(values.rows.size(), 2);
     QCOMPARE(values.rows[0].text, QStringLiteral("[13] speed (    rpm)"));
@@ -525,12 +526,15 @@ void TestSerialRecords::fillCommandCombo()
     QCOMPARE(bare->m_nListIndex, 1);
     QCOMPARE(plain->m_nListIndex, 1);
 
-    QCOMPARE(target.FillCommandCombo(texts, nullptr, 11), text);
-    QCOMPARE(texts.selected, 0);
-    QCOMPARE(target.FillCommandCombo(texts, &values, 999), nullptr);
-    QCOMPARE(texts.selected, -1);
-    QCOMPARE(values.selected, -1);
-    QCOMPARE(target.FillCommandCombo(texts, &values, 15), nullptr);   // custom messages are in neither
+    rows = target.FillCommandCombo(11, false);
+    QCOMPARE(rows.selected, text);
+    QCOMPARE(rows.textCommands.selected, 0);
+    QVERIFY(rows.valueCommands.rows.isEmpty());
+    rows = target.FillCommandCombo(999, true);
+    QCOMPARE(rows.selected, nullptr);
+    QCOMPARE(rows.textCommands.selected, -1);
+    QCOMPARE(rows.valueCommands.selected, -1);
+    QCOMPARE(target.FillCommandCombo(15, true).selected, nullptr);   // custom messages are in neither
 }
 
 void TestSerialRecords::attachOutputWindowOnce()

@@ -5,9 +5,12 @@
 
 #include "PtyPair.h"
 #include "ScriptedUi.h"
+#include "TraceCapture.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
+#include "links/DataSender.h"
+#include "links/UDPTargetCommand.h"
 #include "links/MainFrameCore.h"
 #include "links/SerialPort.h"
 #include "links/SerialPortMgr.h"
@@ -104,6 +107,7 @@ private Q_SLOTS:
     void rowsReachSubscribedWindows();
     void windowCommandArrivesWithLineFeed();
     void commandsBackToBackArriveInOrder();
+    void senderWritesDueCommandsToThePort();
     void unpluggedDeviceIsReportedAndTheProgramGoesOn();
     void reloadedProjectReopensItsPorts();
 };
@@ -177,6 +181,67 @@ void TestSerialSource::commandsBackToBackArriveInOrder()
     talker.join();
     QCOMPARE(got, QByteArray("VALVE,OPEN\nPUMP,ON\n"));
     QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b.item) > 0, kWaitMs);
+}
+
+void TestSerialSource::senderWritesDueCommandsToThePort()
+{
+    TraceCapture trace;
+    QObject owner;
+    COutputWindow button;
+    button.id = 3;
+    button.m_nKind = OUTPUTWIN_COMMAND;
+    button.m_nSendMode = 1;
+    COutputWindow pad;
+    pad.id = 4;
+    pad.m_nKind = OUTPUTWIN_FOURWAY;
+    pad.m_strCustomMessage = QStringLiteral("LEFT");
+    pad.m_Slots[1].nAction = SLOT_CUSTOM;
+    SerialBench b;
+    QVERIFY(b.ok);
+    CCOMTarget& target = *b.target;
+    CUDPTargetCommand* go = target.AddCommand(0, QStringLiteral("go"), QStringLiteral("GO"));
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        go->m_nEndChar = 13;
+        target.BuildCommandText(*go);
+        button.m_pCommand = go;
+        button.m_nCommandId = go->id;
+        target.AttachOutputWindow(&button);
+        target.AttachOutputWindow(&pad);
+    }
+    QCOMPARE(target.StartSenderThread(&owner), 0);
+    auto* sender = dynamic_cast<CDataSender*>(target.m_sender.GetThread());
+    QVERIFY(sender);
+    QVERIFY(sender->IsSerialMode());
+    QCOMPARE(target.Start(), int(START_SUCCESS));
+
+    // a pressed button: its command, the end character once more, and the port's line feed
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        button.SetActive(true);
+    }
+    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("GO\r\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!button.IsActive(), kWaitMs);
+    QVERIFY(trace.Has(QStringLiteral("COMSender: %1 Entering Thread Run Loop...").arg(target.m_strName)));
+    QTRY_VERIFY_WITH_TIMEOUT(target.PanelStatus().startsWith(QStringLiteral("ID: 5, [1 commands], [ON]")), kWaitMs);
+
+    // a pending custom slot of a pad: the target's own send of the pad's text
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        pad.m_Slots[1].bPending = true;
+    }
+    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("LEFT\n"));
+
+    // the dialogs' direct sends go through the sender on the calling thread
+    QCOMPARE(target.SendCommand(go, &button), 1);
+    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("GO\r\r\n"));
+    QCOMPARE(target.SendWindowCommand(&pad, 1), 1);
+    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("LEFT\n"));
+
+    target.StopSending();
+    target.StopThread();
+    QCOMPARE(target.SendCommand(go, &button), 0);
+    QVERIFY(b.pty.ReadFromMaster(50).isEmpty());
 }
 
 void TestSerialSource::unpluggedDeviceIsReportedAndTheProgramGoesOn()

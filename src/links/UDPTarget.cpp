@@ -1,0 +1,238 @@
+#include "links/UDPTarget.h"
+
+#include "display/OutputWindow.h"
+#include "links/DataSender.h"
+#include "links/UDPTargetCommand.h"
+#include "model/ModelLock.h"
+#include "platform/Archive.h"
+#include "platform/Logging.h"
+#include "platform/Numbers.h"
+#include "platform/TextFile.h"
+
+#include <QHostAddress>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
+
+namespace {
+
+// The smallest a command record can be; only bounds a damaged count.
+constexpr qint32 kMinCommandBytes = 64;
+
+// A dotted IPv4 address, host byte order; kNoAddress when the text is none.
+quint32 ConvertAddress(const QString& text)
+{
+    if (text.size() > CUDPTarget::kMaxAddressText)
+        return CUDPTarget::kNoAddress;
+    const QByteArray bytes = vx::ToLatin1(text.trimmed());
+    in_addr in {};
+    if (bytes.contains('\0') || ::inet_pton(AF_INET, bytes.constData(), &in) != 1)
+        return CUDPTarget::kNoAddress;
+    return ntohl(in.s_addr);
+}
+
+void WriteRect(CArchive& ar, const RECT& r)
+{
+    const qint32 edges[4] = {r.left, r.top, r.right, r.bottom};
+    unsigned char raw[16];
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            raw[4 * i + b] = static_cast<unsigned char>(quint32(edges[i]) >> (8 * b));
+    ar.Write(raw, sizeof raw);
+}
+
+RECT ReadRect(CArchive& ar)
+{
+    unsigned char raw[16];
+    ar.Read(raw, sizeof raw);   // a short read is the end-of-file exception
+    qint32 edges[4];
+    for (int i = 0; i < 4; ++i) {
+        quint32 v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= quint32(raw[4 * i + b]) << (8 * b);
+        edges[i] = qint32(v);
+    }
+    return RECT{edges[0], edges[1], edges[2], edges[3]};
+}
+
+} // namespace
+
+CUDPTarget::CUDPTarget()
+{
+    std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
+}
+
+CUDPTarget::~CUDPTarget()
+{
+    // the sender uses the socket and the send buffer, which go before the base's destructor runs
+    StopThread();
+}
+
+void CUDPTarget::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        vx::ModelLocker lock(vx::ModelLock());
+        const qint32 count = m_commands.GetCount();
+        ar << qint32(id) << m_strName << m_strDescription << m_strIPAddress << m_nPort;
+        WriteRect(ar, m_rcPanel);
+        ar << bool(m_bShowActivity) << m_nReserved[0] << m_nReserved[1] << m_nReserved[2] << count;
+        for (CUDPTargetCommand* command : m_commands.Items<CUDPTargetCommand>())
+            command->Serialize(ar);
+        return;
+    }
+
+    m_bSelected = false;
+    const qint32 loadedId = ar.ReadInt();
+    m_strName = ar.ReadString();
+    m_strDescription = ar.ReadString();
+    m_strIPAddress = ar.ReadString();
+    m_nPort = ar.ReadInt();
+    m_rcPanel = ReadRect(ar);
+    m_bShowActivity = ar.ReadBool();
+    for (qint32& reserved : m_nReserved)
+        reserved = ar.ReadInt();
+    const qint32 count = ar.ReadCount(kMaxCommands, kMinCommandBytes, "commands");
+    vx::Trace(lcLinks, QStringLiteral("Loading UDP Data Target: %1, ID: %2, with %3 commands\n")
+                           .arg(m_strName).arg(loadedId).arg(count));
+    for (qint32 i = 0; i < count; ++i) {
+        auto command = std::make_unique<CUDPTargetCommand>();
+        command->Serialize(ar);
+        BuildCommandText(*command);
+        AddCommand(command.release());
+    }
+    id = loadedId;
+    CreateSocket(m_strIPAddress, m_nPort);
+}
+
+void CUDPTarget::CreateSocket(const QString& address, int port)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_strIPAddress = address;
+    m_nPort = port;
+    m_ulAddress = ConvertAddress(address);
+    m_socket.Open();
+    // a port outside 1..65535 is kept as typed and makes every send fail
+    m_destAddress = {AF_INET, quint16(port >= 1 && port <= 65535 ? port : 0), m_ulAddress};
+    vx::Trace(lcLinks, QStringLiteral("\nCUDPTarget %1 Starting with UDP send configuration: %2:%3\n")
+                           .arg(m_strName, QHostAddress(m_ulAddress).toString())
+                           .arg(port));
+    std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
+}
+
+void CUDPTarget::CloseSocket()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_socket.Close();
+}
+
+QString CUDPTarget::GetIPAddress() const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    return m_strIPAddress;
+}
+
+qint64 CUDPTarget::SendDatagram(const char* data, qint64 size, int* error)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    int code = 0;
+    qint64 sent = -1;
+    if (!m_socket.IsOpen())
+        code = EBADF;
+    else if (m_destAddress.port == 0 || m_destAddress.address == kNoAddress)
+        code = EDESTADDRREQ;
+    else if ((sent = m_socket.SendTo(data, size, m_destAddress.address, m_destAddress.port)) < 0)
+        code = m_socket.LastError();
+    if (error)
+        *error = code;
+    return sent;
+}
+
+qint64 CUDPTarget::SendText(const QByteArray& text, int* error)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
+    const int n = int(qMin<qsizetype>(text.size(), kMaxTextBytes));
+    std::memcpy(m_sendBuffer, text.constData(), size_t(n));
+    return SendDatagram(m_sendBuffer, n, error);
+}
+
+int CUDPTarget::SendCommandMessage(CUDPTargetCommand& command)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    const qint64 n = qint64(strnlen(command.m_outputBuffer, sizeof command.m_outputBuffer));
+    int error = 0;
+    if (SendDatagram(command.m_outputBuffer, n, &error) < 0) {
+        vx::Trace(lcLinks, vx::Format("\n*************\n************\nUDPTarget: winsock SendCommandMessage failed with "
+                                      "error: %d\n*************\n************\n",
+                                      error));
+        return 0;
+    }
+    return 1;
+}
+
+int CUDPTarget::SendOutputWindowCommand(COutputWindow& window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    QString text = window.m_strCustomMessage;
+    if (window.m_nKind == OUTPUTWIN_SLIDER)
+        text += QLatin1Char(',') + vx::FormatFixed(double(float(window.m_dValue)), window.m_nDecimals);
+    QByteArray bytes = vx::ToLatin1(text);
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);   // sent up to its first zero byte
+    const qint64 sent = SendText(bytes);
+    if (sent >= 0 && m_bShowActivity)
+        m_rawRows.AddOutgoing(COMMAND_CUSTOM, m_sendBuffer, int(sent), true);
+    window.SetActive(false);
+    return 0;
+}
+
+int CUDPTarget::DoOutputWindowAction(COutputWindow& window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    auto* sender = dynamic_cast<CDataSender*>(m_sender.GetThread());
+    if (!sender || (window.m_nAction != 1 && window.m_nAction != 2))
+        return 0;
+    vx::Trace(lcLinks, QStringLiteral("pUDPTarget OUTPUTWIN_ACTION_COMMAND\n"));
+    CUDPTargetCommand* command = window.GetCommand(0);
+    if (command && command->m_nCommandType >= COMMAND_TEXT && command->m_nCommandType <= COMMAND_CUSTOM)
+        sender->SendCommandUDP(command, &window, CDataSender::kDatagramBytes);
+    return 0;
+}
+
+QString CUDPTarget::PanelTitle() const
+{
+    return QStringLiteral("%1  Port: %2").arg(m_strName).arg(m_nPort);
+}
+
+QString CUDPTarget::PanelStatus() const
+{
+    const CMyThread* sender = m_sender.GetThread();
+    if (sender && sender->IsRunning())
+        return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
+            .arg(id)
+            .arg(GetCommandCount())
+            .arg(vx::Format("%0.1f", m_dDatagramsPerSecond));
+    if (sender && sender->IsPaused() && !sender->IsStopRequested())
+        return QStringLiteral("Port: %1 [ON - paused]").arg(m_nPort);
+    return QStringLiteral("Port: %1 [OFF]").arg(m_nPort);
+}
+
+int CUDPTarget::PanelActivityImage() const
+{
+    const CMyThread* sender = m_sender.GetThread();
+    return sender && sender->IsRunning() ? kImageSenderRunning : kImageSenderIdle;
+}
+
+int CUDPTarget::PanelRowsImage() const
+{
+    return m_bShowActivity ? kImageRowsOpen : kImageRowsClosed;
+}
+
+QStringList CUDPTarget::PanelHintLines()
+{
+    return {QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."),
+            QStringLiteral("Double click top bar to open or close...")};
+}
