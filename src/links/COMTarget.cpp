@@ -14,15 +14,6 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
-// The smallest command record: id, six empty texts, eight int32, nine flags, the
-// value count and eight elements of at least a double, a float, two texts, two
-// flags and two int32.
-constexpr int kMinCommandBytes = 4 + 6 + 8 * 4 + 9 + 4 + 8 * (8 + 4 + 2 + 2 + 8);
-
-} // namespace
-
 CCOMTarget::CCOMTarget()
 {
     ClearSendBuffer();
@@ -46,7 +37,7 @@ void CCOMTarget::Serialize(CArchive& ar)
     vx::SerializeRect(ar, m_rcPanel);
     m_bShowActivity = ar.ReadBool();
     ar >> m_nReserved1 >> m_nReserved2 >> m_nReserved3 >> m_nPortId;
-    const qint32 n = ar.ReadCount(kMaxCommands, kMinCommandBytes, "COM target command");
+    const qint32 n = ar.ReadCount(kMaxCommands, CUDPTargetCommand::kMinRecordBytes, "COM target command");
     vx::ReadRecords<CUDPTargetCommand>(ar, n, [this](CUDPTargetCommand* command) {
         BuildCommandText(*command);
         m_commands.AddTail(command);
@@ -62,7 +53,7 @@ void CCOMTarget::SetPort(CSerialPort* port)
     m_nPortId = port ? port->id : 0;
 }
 
-QString CCOMTarget::PortText() const
+QString CCOMTarget::PanelPortText() const
 {
     vx::ModelLocker lock(vx::ModelLock());
     return m_pPort && !m_pPort->m_strDevicePath.isEmpty() ? m_pPort->m_strDevicePath : QStringLiteral("(none)");
@@ -113,30 +104,6 @@ void CCOMTarget::StopSending()
 
 // ---------------------------------------------------------------- panel
 
-QString CCOMTarget::HintText(int line)
-{
-    return line == 0 ? QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here...")
-                     : QStringLiteral("Double click top bar to open or close...");
-}
-
-QString CCOMTarget::PanelTitle() const
-{
-    return QStringLiteral("%1  Port: %2").arg(m_strName, PortText());
-}
-
-QString CCOMTarget::PanelStatus() const
-{
-    const CMyThread* thread = m_sender.GetThread();
-    if (thread && thread->IsRunning())
-        return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
-            .arg(id)
-            .arg(GetCommandCount())
-            .arg(vx::FormatFixed(m_dDatagramsPerSecond, 1));
-    if (thread && thread->IsPaused() && !thread->IsStopRequested())
-        return QStringLiteral("Port: %1 [ON - paused]").arg(PortText());
-    return QStringLiteral("Port: %1 [OFF]").arg(PortText());
-}
-
 CCOMTarget::PanelLayout CCOMTarget::LayoutPanel()
 {
     PanelLayout p;
@@ -148,10 +115,9 @@ CCOMTarget::PanelLayout CCOMTarget::LayoutPanel()
     p.title = PanelTitle();
     p.statusLine = RECT{rc.left + 4, rc.top + kTitleHeight, rc.right, rc.top + 2 * kTitleHeight};
     p.status = PanelStatus();
-    const CMyThread* thread = m_sender.GetThread();
-    p.senderImage = thread && thread->IsRunning() ? 50 : 48;
+    p.senderImage = PanelActivityImage();
     p.senderImageAt = QPoint(rc.left + 4, rc.top + 4);
-    p.rowsImage = m_bShowActivity ? 62 : 61;
+    p.rowsImage = PanelRowsImage();
     p.rowsImageAt = QPoint(rc.right - 18, rc.top + 4);
     if (m_bShowActivity) {
         p.rows = RECT{rc.left, rc.bottom, rc.right, rc.bottom + kRowsHeight};

@@ -44,7 +44,7 @@ public:
     void SetPort(CSerialPort* port);
     CSerialPort* GetPort() const { return m_pPort; }
     // The bound port's device, for the panel; "(none)" without a port.
-    QString PortText() const;
+    QString PanelPortText() const override;
 
     void ClearSendBuffer();
     // Queues the output window's own text (a slider's text and value) on the port
@@ -72,12 +72,12 @@ public:
         QString title;          // centred in the title band
         RECT statusLine;        // left aligned, 4 pixels in
         QString status;
-        int senderImage = 48;   // 50 while the sender runs
+        int senderImage = kImageSenderIdle;
         QPoint senderImageAt;
-        int rowsImage = 61;     // 62 while the raw rows are shown
+        int rowsImage = kImageRowsClosed;
         QPoint rowsImageAt;
         RECT rows;              // the raw-row area; empty when hidden
-        bool showHints = false; // the ring never held a row
+        bool showHints = false; // the ring never held a row: PanelHintLines()
         RECT hintRect;          // first hint centred here; the second 24 pixels lower
     };
     // One line of the raw-row list, newest first.
@@ -97,12 +97,9 @@ public:
     static constexpr int kRowHeight = 14;
     static constexpr int kCharPitch = 7;
     static constexpr int kMaxRowBytesShown = 50;
-    static QString HintText(int line);
 
     // Lays the panel out (and remembers the raw-row area in m_rcRows).
     PanelLayout LayoutPanel();
-    QString PanelTitle() const;
-    QString PanelStatus() const;
     QList<RowLine> RawRowLines() const;
 
     CSerialPort* m_pPort = nullptr;   // not owned

@@ -170,6 +170,39 @@ QByteArray CDataTargetBase::OutputWindowText(const COutputWindow& window)
     return vx::ToLatin1(window.m_strCustomMessage);
 }
 
+QString CDataTargetBase::PanelTitle() const
+{
+    return QStringLiteral("%1  Port: %2").arg(m_strName, PanelPortText());
+}
+
+QString CDataTargetBase::PanelStatus() const
+{
+    const CMyThread* sender = m_sender.GetThread();
+    if (sender && sender->IsRunning())
+        return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
+            .arg(QString::number(id), QString::number(GetCommandCount()), vx::Format("%0.1f", m_dDatagramsPerSecond));
+    if (sender && sender->IsPaused() && !sender->IsStopRequested())
+        return QStringLiteral("Port: %1 [ON - paused]").arg(PanelPortText());
+    return QStringLiteral("Port: %1 [OFF]").arg(PanelPortText());
+}
+
+int CDataTargetBase::PanelActivityImage() const
+{
+    const CMyThread* sender = m_sender.GetThread();
+    return sender && sender->IsRunning() ? kImageSenderRunning : kImageSenderIdle;
+}
+
+int CDataTargetBase::PanelRowsImage() const
+{
+    return m_bShowActivity ? kImageRowsOpen : kImageRowsClosed;
+}
+
+QStringList CDataTargetBase::PanelHintLines()
+{
+    return {QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."),
+            QStringLiteral("Double click top bar to open or close...")};
+}
+
 void CDataTargetBase::AddOutputWindow(COutputWindow* window)
 {
     vx::ModelLocker lock(vx::ModelLock());

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 
 class COutputWindow;
@@ -101,6 +102,20 @@ public:
     // text, a comma and its value (single precision, its decimals); any other
     // window's command text.
     static QByteArray OutputWindowText(const COutputWindow& window);
+
+    // The panel of both kinds: title "%s  Port: %s", the status line by the sender's
+    // state, the sender and row-list images and the hints of an empty row list.
+    static constexpr int kImageSenderRunning = 50;
+    static constexpr int kImageSenderIdle = 48;
+    static constexpr int kImageRowsOpen = 62;
+    static constexpr int kImageRowsClosed = 61;
+    // The port the panel names (a UDP port number, a serial device).
+    virtual QString PanelPortText() const { return QString(); }
+    QString PanelTitle() const;
+    QString PanelStatus() const;
+    int PanelActivityImage() const;
+    int PanelRowsImage() const;
+    static QStringList PanelHintLines();
 
     bool GetShowActivity() const { return m_bShowActivity; }
     virtual void SetShowActivity(bool show) { m_bShowActivity = show; }

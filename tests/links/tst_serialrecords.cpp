@@ -572,7 +572,7 @@ void TestSerialRecords::comTargetPanel()
     QCOMPARE(target.m_rcRows, p.rows);
     QVERIFY(p.showHints);
     QCOMPARE(p.hintRect, (RECT{650, 74 + 94, 1010, 74 + 1404 + 34}));
-    QCOMPARE(CCOMTarget::HintText(0), QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."));
+    QCOMPARE(CCOMTarget::PanelHintLines().value(0), QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."));
 
     CSerialPort port;
     port.id = 4;
