@@ -62,41 +62,39 @@ void CCSVFile::ThrowWriteError(const QString& detail)
     throw CFileException(CFileException::writeError, m_strPath, detail);
 }
 
-bool CCSVFile::ReadLineBytes(QByteArray& line)
+qint64 CCSVFile::ReadLine(QIODevice& device, QByteArray& line, qsizetype maxBytes, QByteArray& chunk,
+                          bool* lineFeedOut, qint64* lengthOut)
 {
     line.clear();
-    m_bTruncated = false;
-    if (!m_reader || !m_reader->isOpen())
-        return false;
-    if (m_chunk.size() != ChunkBytes)
-        m_chunk.resize(ChunkBytes);
+    if (lineFeedOut)
+        *lineFeedOut = false;
+    if (chunk.size() != ChunkBytes)
+        chunk.resize(ChunkBytes);
 
     qint64 total = 0;          // bytes of the line in the file, its end included
     char last = 0;             // the last byte read and the one before it,
     char beforeLast = 0;       // to see the CR of a CR LF that fell beyond the kept part
     bool lineFeed = false;
-    while (!m_reader->atEnd()) {
-        const qint64 n = m_reader->readLine(m_chunk.data(), ChunkBytes);
+    for (;;) {
+        const qint64 n = device.readLine(chunk.data(), ChunkBytes);
         if (n < 0) {
-            if (m_reader->error() != QFileDevice::NoError)
-                throw CFileException(CFileException::readError, m_strPath, m_reader->errorString());
+            const auto* file = qobject_cast<const QFileDevice*>(&device);
+            if (file && file->error() != QFileDevice::NoError)
+                return -1;
             break;
         }
         if (n == 0)
             break;
-        if (line.size() < MaxLineBytes)
-            line.append(m_chunk.constData(), qMin<qint64>(n, MaxLineBytes - line.size()));
-        beforeLast = n >= 2 ? m_chunk[n - 2] : last;
-        last = m_chunk[n - 1];
+        if (line.size() < maxBytes)
+            line.append(chunk.constData(), qMin<qint64>(n, maxBytes - line.size()));
+        beforeLast = n >= 2 ? chunk[n - 2] : last;
+        last = chunk[n - 1];
         total += n;
         if (last == '\n') {
             lineFeed = true;
             break;
         }
     }
-    if (total == 0)
-        return false;
-
     qint64 length = total;
     if (lineFeed) {
         --length;
@@ -105,6 +103,26 @@ bool CCSVFile::ReadLineBytes(QByteArray& line)
     }
     if (length < line.size())
         line.truncate(length);
+    if (lineFeedOut)
+        *lineFeedOut = lineFeed;
+    if (lengthOut)
+        *lengthOut = length;
+    return total;
+}
+
+bool CCSVFile::ReadLineBytes(QByteArray& line)
+{
+    m_bTruncated = false;
+    if (!m_reader || !m_reader->isOpen()) {
+        line.clear();
+        return false;
+    }
+    qint64 length = 0;
+    const qint64 total = ReadLine(*m_reader, line, MaxLineBytes, m_chunk, nullptr, &length);
+    if (total < 0)
+        throw CFileException(CFileException::readError, m_strPath, m_reader->errorString());
+    if (total == 0)
+        return false;
     if (length > MaxLineBytes) {
         m_bTruncated = true;
         vx::Trace(lcLinks, QStringLiteral("CSV file: a line of %1 bytes in %2 was cut to %3 bytes")

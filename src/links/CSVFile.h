@@ -53,6 +53,14 @@ public:
     static QString FormatRow(const QStringList& fields);
     // FormatRow as bytes on disk, with CR LF when lineFeed is set.
     static QByteArray EncodeRow(const QStringList& fields, bool lineFeed = true);
+    // Reads one line from the device's position: its bytes without the line end
+    // (CR LF or LF) into line, at most maxBytes of them kept, the rest skipped.
+    // chunk is scratch space kept by the caller. Returns the bytes the line took
+    // in the file, its end included (0 at the end of the file, -1 on a read error).
+    // lineFeed tells whether a line feed ended it, length how long it was without
+    // its end (before it was cut), each when given.
+    static qint64 ReadLine(QIODevice& device, QByteArray& line, qsizetype maxBytes, QByteArray& chunk,
+                           bool* lineFeed = nullptr, qint64* length = nullptr);
 
 private:
     bool ReadLineBytes(QByteArray& line);

@@ -65,19 +65,40 @@ public:
     QString GetLogFileName() const { return m_strLogFileName; }
 
     // ---- CSV mode (DataReceiverCsv.cpp) -------------------------------------
+    // The replay reads its file one line at a time (lines cut to kBufferSize bytes),
+    // paces the rows by the source's time column or at the fixed rate, and advances
+    // only while the live system runs. The row operations below also serve the CSV
+    // timeline on the user-interface thread; the file, the read position and the
+    // last row are shared under the receiver's own file lock, which is taken after
+    // vx::ModelLock() when both are needed, never before it.
+
+    // Rows per second of the fixed-rate pacing, read again while a row waits;
+    // 0 or below counts as 1.
     void SetSampleRate(int rowsPerSecond) { m_nSampleRate = rowsPerSecond; }
-    int GetSampleRate() const { return m_nSampleRate; }
-    void SetCsvPath(const QString& path) { m_strCsvPath = path; }
-    // Handles one split row; true when the row was empty.
+    int GetSampleRate() const { return m_nSampleRate.load(); }
+    // The file ReadNextRow reads when it does not use the replay file.
+    void SetCsvPath(const QString& path);
+    // Handles one split row: the row time, the bound timeline, the template match and
+    // distribution, the ring. A timeline step leaves the row time and the timeline's
+    // counters alone. True when the row was empty.
     bool ProcessCsvRow(const QStringList& fields, bool timelineStep);
-    // Reads and splits the next line; returns the number of fields.
+    // Reads the next line (from the replay file, or from the path for this one read),
+    // keeps it as the last row and splits it; the number of fields.
     int ReadNextRow(QStringList& fields, bool fromReplayFile);
+    // The line at the read position, without its end; the position moves past it.
+    // Empty for a closed file.
     QString ReadNextLine(QFile& file);
-    // Reopens the replay file from its start; which name opened it (0 none).
+    // Reopens the replay file at its start (row count 0): 2 when the full path
+    // opened it, 1 the file name in the current directory, 0 none.
     int OpenCsvFile();
     QString ReadFirstLine(QFile& file);
+    // Reads an open file to its end: the last line, and the number of lines.
     QString ReadLastLine(QFile& file, int* lineCount = nullptr);
-    QString GetLastRow() const { return m_strLastRow; }
+    QString GetLastRow() const;
+    // The replay file, for the timeline (hand it to the operations above only).
+    QFile& GetCsvFile() { return m_csvFile; }
+    qint64 GetReadPosition() const;
+    qint64 GetBytesRead() const;
 
 protected:
     int Run() override;
@@ -102,15 +123,57 @@ private:
     QString m_strLogFileName;
 
     // CSV mode
-    HiResStopwatch m_stopwatch;
+    enum class CsvLine { Line, End, Partial, Closed };
+    // Where a line began, to read it again when it could not be handed on.
+    struct CsvMark
+    {
+        qint64 m_nPosition = 0;
+        qint64 m_nBytesRead = 0;
+        quint64 m_nGeneration = 0;
+    };
+    // One step of the replay's inner loop: hold, or read, pace and hand on one line.
+    void CsvStep(CCSVSource& source);
+    // Closes and reopens the replay file (the full path first, then the file name in
+    // the current directory), at its start or keeping the read position; 2, 1 or 0 as
+    // OpenCsvFile.
+    int ReopenCsvFile(bool fromStart);
+    // The next line of the replay file and where it began; an unterminated last line
+    // is taken only once the file has kept its length for one more look.
+    CsvLine ReadReplayLine(QString& line, CsvMark& mark);
+    // Waits (sleeping in short slices on vx::Clock()) until the row is due. False when
+    // a pause, a stop or the live system's stop cut the wait short.
+    bool WaitUntilDue(const CCSVSource& source, double rowTime);
+    // End of the file, or of the data (a blank line).
+    void CsvEndOfFile(CCSVSource& source);
+    void CsvBlankLine(CCSVSource& source);
+    void CsvRewind();
+    // A short real-time wait that a start, resume or stop cuts short.
+    void CsvIdle();
+    double CsvRowTime(const CCSVSource& source, const QStringList& fields) const;
+    qint64 ReadLineAt(QFile& file, qint64 position, QByteArray& line, bool* lineFeed);
+
+    HiResStopwatch m_stopwatch;     // the pacing schedule's origin
+    mutable std::recursive_mutex m_csvLock;   // file, positions, last row, generation
     QFile m_csvFile;
     QString m_strCsvPath;
     qint64 m_nBytesRead = 0;
     qint64 m_nFileLength = 0;
     qint64 m_nReadPosition = 0;
     qint64 m_nPeriodMicroseconds = 0;
-    int m_nSampleRate = 100;
+    std::atomic<int> m_nSampleRate{100};
     QString m_strLastRow;
+    quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or rewound
+    QByteArray m_csvChunk;          // scratch of the line reader
+    // replay thread only
     double m_dRowTime = 0.0;
     double m_dPrevRowTime = 0.0;
+    quint64 m_nSeenGeneration = 0;
+    bool m_bFirstCsvRow = true;     // the next data row starts the file: it is not delayed
+    bool m_bScheduled = false;      // m_nDueUs holds the due time of the last row
+    qint64 m_nDueUs = 0;            // on m_stopwatch
+    bool m_bRowsSinceRewind = false;
+    qint64 m_nTailPosition = -1;    // an unterminated last line seen once, and the
+    qint64 m_nTailLength = -1;      // file's length then
+    QByteArray m_csvLine;           // bytes of the line being read (file lock)
+    QStringList m_csvFields;
 };

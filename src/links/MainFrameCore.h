@@ -5,6 +5,7 @@
 // The widget main frame owns one; tests make their own.
 
 #include "links/COMTargetsMgr.h"
+#include "links/CSVSourceMgr.h"
 #include "links/SerialPort.h"
 #include "links/SerialPortMgr.h"
 #include "links/UDPManager.h"
@@ -58,6 +59,7 @@ public:
     CSerialPortMgr m_serialPortMgr;
     CCOMTargetsMgr m_comTargetsMgr;
     CDisplayTabMgr m_displayTabMgr;
+    CCSVSourceMgr m_csvSourceMgr;
     // Vertical origin of the stacked source and target panels.
     qint32 m_nPanelTop = 32;
     // The canvas renderer of the view (drawn objects, panels); set by the view.

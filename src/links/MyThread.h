@@ -138,6 +138,14 @@ public:
     void Resume();
     // Stops and deletes the thread (see CMyThread::StopAndDelete) and drops the event.
     void StopThread(int timeoutMs = CMyThread::kStopTimeoutMs);
+    // Hands the thread object over to the caller (who stops and deletes it) and forgets it.
+    CMyThread* Detach()
+    {
+        CMyThread* thread = m_pThread;
+        m_pThread = nullptr;
+        return thread;
+    }
+    void DropStartEvent() { m_startEvent.reset(); }
 
 private:
     CMyThread* m_pThread = nullptr;

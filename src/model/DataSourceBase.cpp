@@ -53,6 +53,7 @@ int CDataSourceBase::ResetData()
         if (CMyThread* sender = m_pSystem->GetSimulationSender(); sender && sender->IsRunning())
             sender->RequestStop();
     }
+    RewindData();
     m_rawRows.Clear();
     if (m_pSystem)
         m_pSystem->ResetChartData();

@@ -48,8 +48,8 @@ public:
     // 1 when a running thread was paused, else 0.
     virtual int PauseReceiving();
     virtual bool IsReceiving() const;
-    // With a thread: stops the live system's simulation sender, empties the ring and
-    // resets every chart's data. Returns 0.
+    // With a thread: stops the live system's simulation sender, rewinds the source's
+    // data (RewindData), empties the ring and resets every chart's data. Returns 0.
     virtual int ResetData();
     // Reads a sensor template file into the source; the number of rows read.
     virtual int ImportSensorItems(const QString& path);
@@ -97,6 +97,11 @@ public:
     // when it has subscribers, takes fields[firstValue...] as its value texts and
     // distributes them. Returns whether the values were distributed.
     bool HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue);
+protected:
+    // The part of ResetData that a source kind adds (a CSV source replays from the top).
+    virtual void RewindData() {}
+
+public:
     // Adds count to the current 500 ms window; closed windows go into the rate
     // statistics, and the rate is twice their mean (windows per second).
     void UpdateRate(int count);

@@ -271,7 +271,6 @@ void CDataSourceMgr::DetachConsumer(CNode* consumer, qint32 category)
 {
     if (!consumer)
         return;
-    vx::ModelLocker lock(vx::ModelLock());
     switch (category) {
     case SUBSCRIBER_CHART: static_cast<CChart*>(consumer)->DeleteAllTraces(); break;
     case SUBSCRIBER_INPUT_WINDOW: static_cast<CUDPGauge*>(consumer)->DetachSensor(); break;

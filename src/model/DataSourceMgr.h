@@ -82,7 +82,7 @@ public:
     // Every source drops the consumer's subscriptions, then the consumer drops its
     // binding: a chart its traces (31), a window its sensor (70, 72). Returns 0.
     int UnsubscribeConsumer(CNode* consumer, qint32 category);
-    // The consumer drops its binding: a chart its traces (31), a window its sensor (70, 72).
+    // The consumer's own binding dropped by category: a chart's traces, a window's sensor.
     static void DetachConsumer(CNode* consumer, qint32 category);
 
     CNodeList m_entries;   // CDataSourceVL, owned

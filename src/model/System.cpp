@@ -339,13 +339,33 @@ int CSystem::ResumeSimulationSender()
     return 1;
 }
 
+bool CSystem::LaunchSimulationSender(CMyThread* sender)
+{
+    // the old sender leaves the holder under the lock and is joined without it
+    CMyThread* old = nullptr;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        old = m_simulationSender.Detach();
+    }
+    CMyThread::StopAndDelete(old);
+    vx::ModelLocker lock(vx::ModelLock());
+    return m_simulationSender.Launch(sender);
+}
+
 void CSystem::StopSimulationSender()
 {
-    m_simulationSender.StopThread();
+    CMyThread* old = nullptr;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        old = m_simulationSender.Detach();
+        m_simulationSender.DropStartEvent();
+    }
+    CMyThread::StopAndDelete(old);
 }
 
 bool CSystem::SimulationSenderRuns() const
 {
+    vx::ModelLocker lock(vx::ModelLock());
     const CMyThread* sender = m_simulationSender.GetThread();
     return sender && sender->IsRunning();
 }

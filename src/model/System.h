@@ -120,13 +120,15 @@ public:
     // while it runs; else clock restarted, sender set running and released.
     int StartSimulationSender();
     // Takes a configured simulation sender (a previous one is stopped) and launches it.
-    bool LaunchSimulationSender(CMyThread* sender) { return m_simulationSender.Launch(sender); }
+    bool LaunchSimulationSender(CMyThread* sender);
     // A paused sender without a stop request is set running and released: 1, else 0.
     int ResumeSimulationSender();
     // Stops, joins and deletes the sender and drops its event (never under the model lock).
     void StopSimulationSender();
+    // User-interface thread only; worker threads ask SimulationSenderRuns.
     CMyThread* GetSimulationSender() const { return m_simulationSender.GetThread(); }
-    // The live system runs while the simulation sender exists and runs.
+    // The live system runs while the simulation sender exists and runs. Any thread:
+    // the sender is replaced and deleted only with the model lock taken out of it first.
     bool SimulationSenderRuns() const;
     vx::AutoResetEvent* SenderStartEvent() const { return m_simulationSender.GetStartEvent(); }
     // The lock every sender pass and every change of what the senders read takes.

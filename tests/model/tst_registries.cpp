@@ -3,6 +3,7 @@
 
 #include "ModelTesting.h"
 #include "SourceTesting.h"
+#include "ThreadTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartCondition.h"
 #include "charts/ChartTrace.h"
@@ -26,22 +27,6 @@
 #include <thread>
 
 namespace {
-
-// Waits on its start event and idles while running, like a receiver or sender.
-class IdleWorker : public CMyThread
-{
-protected:
-    int Run() override
-    {
-        while (!IsStopRequested()) {
-            if (!WaitForStart())
-                break;
-            while (IsRunning())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return 0;
-    }
-};
 
 CMyThread* Launch(CThreadHolder& holder)
 {

@@ -1,0 +1,497 @@
+// The CSV replay on its own thread: pacing (with an injected clock), looping,
+// blank lines, tail-follow, holding while the live system is stopped, restarts
+// and resets, damaged files, and the manager's start and close of every source.
+// Also built and run under ThreadSanitizer.
+
+#include "ThreadTesting.h"
+#include "charts/Chart.h"
+#include "charts/ChartTrace.h"
+#include "links/CSVSource.h"
+#include "links/CSVSourceMgr.h"
+#include "links/DataReceiver.h"
+#include "links/MainFrameCore.h"
+#include "model/ModelLock.h"
+#include "model/Subscriber.h"
+#include "model/System.h"
+#include "model/UDPSourceSensorItem.h"
+#include "platform/Archive.h"
+#include "platform/Clock.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// Installs a clock for the life of the object.
+struct ClockGuard
+{
+    explicit ClockGuard(vx::IClock* clock) { vx::SetClock(clock); }
+    ~ClockGuard() { vx::SetClock(nullptr); }
+};
+
+// A manual clock whose sleeps may not pass a limit the test moves on: a sleep that
+// would is held until the limit allows it. Time stands still otherwise.
+class GatedClock : public vx::ManualClock
+{
+public:
+    void SleepMs(qint64 ms) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_cv.wait(lock, [&] { return HiResNs() + ms * 1000000 <= m_nLimitNs; });
+        }
+        vx::ManualClock::SleepMs(ms);
+    }
+    void AllowUntilMs(qint64 ms)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_nLimitNs = ms * 1000000;
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    qint64 m_nLimitNs = 0;
+};
+
+// Opens the gate when it goes, so that a replay held in a sleep can be stopped.
+struct GateOpener
+{
+    GatedClock& m_clock;
+    ~GateOpener() { m_clock.AllowUntilMs(qint64(1) << 40); }
+};
+
+// A live system, a CSV source with the template "A" (two elements), and a line
+// chart whose trace records element 1 of every distributed row with its time.
+class Rig
+{
+public:
+    Rig()
+    {
+        system.LaunchSimulationSender(new IdleWorker);
+        system.StartSimulationSender();
+        source = std::make_unique<CCSVSource>();
+        source->id = 5;
+        source->m_strName = QStringLiteral("CSVSource1");
+        source->m_pSystem = &system;
+        source->m_bUseTimeColumn = false;
+        item = source->AddSensor(0, QStringLiteral("A"));
+        item->m_strExtName = QStringLiteral("A");
+        item->AddElement(0, QStringLiteral("time"));
+        item->AddElement(1, QStringLiteral("value"));
+        chart.id = 1;
+        chart.m_nKind = CHART_LINE;
+        chart.m_pSystem = &system;
+        auto* trace = new ChartTrace;
+        trace->SetCapacity(4000);
+        trace->m_nSourceId = source->id;
+        trace->m_strName = QStringLiteral("A");
+        trace->m_nElement = 1;
+        chart.m_dataTraces.AddTail(trace);
+        item->Subscribe(SUBSCRIBER_CHART, chart.id, 1, &chart, false);
+    }
+    ~Rig()
+    {
+        source->StopThread();
+        system.StopSimulationSender();
+    }
+
+    QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("replay.csv"))
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the test file");
+        source->SetFile(path, name);
+        return path;
+    }
+    void Append(const QByteArray& bytes)
+    {
+        QFile f(source->GetFilePath());
+        if (!f.open(QIODevice::Append) || f.write(bytes) != bytes.size())
+            qFatal("cannot append to the test file");
+    }
+    bool Start()
+    {
+        source->CreateStartEvent();
+        return source->StartReceiverThread(&owner) && source->Start() == START_SUCCESS;
+    }
+    CDataReceiver& Receiver() { return *source->GetReceiver(); }
+    bool AtEnd() { return Receiver().GetReadPosition() == QFileInfo(source->GetFilePath()).size(); }
+
+    int Delivered()
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        return chart.m_dataTraces.FirstAs<ChartTrace>()->m_nCount;
+    }
+    QList<double> Values() { return Samples(false); }
+    QList<double> Times() { return Samples(true); }
+    QStringList RingTexts()
+    {
+        QStringList texts;
+        source->m_rawRows.ForEachNewest(100, [&](const CCircularTextBuffer::Slot& slot, int) {
+            texts.prepend(QString::fromLatin1(slot.m_bytes, slot.m_nLength));
+        });
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    CSystem system;
+    QObject owner;
+    CChart chart;
+    std::unique_ptr<CCSVSource> source;
+    CUDPSourceSensorItem* item = nullptr;
+
+private:
+    QList<double> Samples(bool times)
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        const ChartTrace* trace = chart.m_dataTraces.FirstAs<ChartTrace>();
+        QList<double> out;
+        for (int i = 0; i < trace->Held(); ++i)
+            out << (times ? trace->m_times[size_t(i)] : trace->m_values[size_t(i)]);
+        return out;
+    }
+};
+
+// "A,<time>,<value>" rows with values 0, 1, ...
+QByteArray Rows(const QList<int>& times)
+{
+    QByteArray bytes;
+    for (int i = 0; i < times.size(); ++i)
+        bytes += "A," + QByteArray::number(times[i]) + "," + QByteArray::number(i) + "\n";
+    return bytes;
+}
+
+QList<double> Range(int n)
+{
+    QList<double> out;
+    for (int i = 0; i < n; ++i)
+        out << double(i);
+    return out;
+}
+
+} // namespace
+
+class TestThreadCsvReplay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pacingByTimeColumn();
+    void fixedRate_data();
+    void fixedRate();
+    void headerSkippedAfterEveryLoop();
+    void blankLines_data();
+    void blankLines();
+    void tailFollow();
+    void holdsWhileStoppedAndGoesOnAtTheSameRow();
+    void startTwiceStops();
+    void resetDataReplaysFromTheTop();
+    void damagedFiles_data();
+    void damagedFiles();
+    void managerStartsAndClosesEverySource();
+};
+
+void TestThreadCsvReplay::pacingByTimeColumn()
+{
+    vx::ManualClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_bUseTimeColumn = true;
+    rig.source->m_nTimeColumn = 1;
+    // 100 ms apart, the same time twice, a 9 s gap, a step back, then 100 ms on
+    rig.Write(Rows({1000, 1100, 1200, 1200, 10200, 10300, 10250, 10350}));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 8, kWaitMs);
+    QCOMPARE(rig.Values(), Range(8));
+    QCOMPARE(rig.Times(), (QList<double>{0, 100, 200, 200, 200, 300, 300, 400}));
+    QCOMPARE(rig.source->m_dFirstRowTime.load(), 1000.0);
+}
+
+void TestThreadCsvReplay::fixedRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("stepMs");
+
+    QTest::newRow("100 rows/s") << 100 << 10.0;
+    QTest::newRow("1000 rows/s") << 1000 << 1.0;
+    QTest::newRow("0 counts as 1 row/s") << 0 << 1000.0;
+    QTest::newRow("-5 counts as 1 row/s") << -5 << 1000.0;
+}
+
+void TestThreadCsvReplay::fixedRate()
+{
+    QFETCH(int, rate);
+    QFETCH(double, stepMs);
+
+    vx::ManualClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_nSampleRate = rate;
+    // the time column is not looked at
+    rig.Write(Rows({0, 0, 5000, 7, 7}));
+    QVERIFY(rig.Start());
+    QCOMPARE(rig.Receiver().GetSampleRate(), rate);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
+    QCOMPARE(rig.Values(), Range(5));
+    QCOMPARE(rig.Times(), (QList<double>{0, stepMs, 2 * stepMs, 3 * stepMs, 4 * stepMs}));
+}
+
+void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
+{
+    vx::ManualClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_bHeaderRow = true;
+    rig.source->m_bLoop = true;
+    rig.source->m_nSampleRate = 1000;
+    // the header has the key of a template: it would be matched if it were handled
+    rig.Write("A,Time,Value\nA,0,1\nA,1,2\n");
+    QVERIFY(rig.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 12, kWaitMs);
+    rig.source->StopThread();
+    const QList<double> values = rig.Values();
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(values[i], double(1 + i % 2));
+}
+
+void TestThreadCsvReplay::blankLines_data()
+{
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<QList<double>>("values");   // what is replayed first
+
+    QTest::newRow("loop off: goes on after it") << false << QList<double>{1, 2};
+    QTest::newRow("loop on: back to the start") << true << QList<double>{1, 1, 1, 1};
+}
+
+void TestThreadCsvReplay::blankLines()
+{
+    QFETCH(bool, loop);
+    QFETCH(QList<double>, values);
+
+    vx::ManualClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_bLoop = loop;
+    rig.source->m_nSampleRate = 1000;
+    rig.Write("A,0,1\n\nA,0,2\n\r\n");
+    QVERIFY(rig.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= values.size(), kWaitMs);
+    if (!loop)
+        QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+    rig.source->StopThread();
+    QCOMPARE(rig.Values().mid(0, int(values.size())), values);
+    const QStringList ring = rig.RingTexts();
+    if (loop) {
+        QVERIFY(!rig.Values().contains(2.0));
+        QVERIFY(!ring.contains(QStringLiteral("--blank line encountered--")));
+    } else {
+        // the blank line at the very end is the end of the file, not a blank line
+        QCOMPARE(ring, (QStringList{"A,0,1", "--blank line encountered--", "A,0,2"}));
+    }
+}
+
+void TestThreadCsvReplay::tailFollow()
+{
+    vx::ManualClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_nSampleRate = 1000;
+    // a last row without a line feed is replayed like the others
+    rig.Write("A,0,0\r\nA,0,1\nA,0,2");
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+
+    // rows another program appends after the end are replayed as they arrive (the
+    // line end that completes the last row is a blank line by then)
+    rig.Append("\nA,0,3\nA,0,4\n");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
+    rig.Append("A,0,5\n");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kWaitMs);
+    QCOMPARE(rig.Values(), Range(6));
+    QVERIFY(rig.RingTexts().contains(QStringLiteral("--blank line encountered--")));
+}
+
+void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
+{
+    GatedClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    GateOpener opener{clock};
+    rig.source->m_nSampleRate = 100;   // 10 ms a row
+    QList<int> times;
+    for (int i = 0; i < 20; ++i)
+        times << 0;
+    rig.Write(Rows(times));   // "A,0,<i>\n": 6 bytes a row up to row 9
+    QVERIFY(rig.Start());
+
+    // rows 0 to 3 leave at 0, 10, 20 and 30 ms; row 4 waits for 40 ms
+    clock.AllowUntilMs(35);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kWaitMs);
+
+    // the live system stops while row 4 waits: it is not handed on, and the replay
+    // stands before it
+    rig.system.GetSimulationSender()->Pause();
+    clock.AllowUntilMs(60);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(4 * 6), kWaitMs);
+    QTest::qWait(50);
+    QCOMPARE(rig.Delivered(), 4);
+    QCOMPARE(rig.Receiver().GetReadPosition(), qint64(4 * 6));
+
+    // started again, it goes on with row 4 at once; a pause of the source itself
+    // while row 7 waits holds it in the same way
+    QCOMPARE(rig.system.ResumeSimulationSender(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 7, kWaitMs);
+    QCOMPARE(rig.source->PauseReceiving(), 1);
+    QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[PAUSED]")));
+    clock.AllowUntilMs(qint64(1) << 40);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(7 * 6), kWaitMs);
+    QCOMPARE(rig.Delivered(), 7);
+
+    QCOMPARE(rig.source->ResumeReceiving(), int(START_SUCCESS));
+    QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[ON]")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 20, kWaitMs);
+    QCOMPARE(rig.Values(), Range(20));
+}
+
+void TestThreadCsvReplay::startTwiceStops()
+{
+    Rig rig;
+    rig.source->m_bLoop = true;
+    rig.source->m_nSampleRate = 200;
+    rig.Write(Rows({0, 0, 0}));
+    QVERIFY(rig.Start());
+    QVERIFY(rig.source->IsReceiving());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 1, kWaitMs);
+    QCOMPARE(rig.source->Start(), int(START_ISACTIVE));
+    QVERIFY(!rig.source->IsReceiving());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.source->GetReceiver()->HasEnded(), kWaitMs);
+    QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[OFF]")));
+}
+
+void TestThreadCsvReplay::resetDataReplaysFromTheTop()
+{
+    vx::ManualClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_nSampleRate = 1000;
+    rig.Write(Rows({0, 0, 0}));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+
+    // the reset stops the live system, so nothing runs on from the top by itself
+    QCOMPARE(rig.source->ResetData(), 0);
+    QVERIFY(!rig.system.SimulationSenderRuns());
+    QCOMPARE(rig.Receiver().GetReadPosition(), qint64(0));
+    QCOMPARE(rig.Receiver().GetRowCount(), 0);
+    QCOMPARE(rig.source->m_rawRows.GetCount(), qint64(0));
+
+    rig.system.LaunchSimulationSender(new IdleWorker);
+    rig.system.StartSimulationSender();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kWaitMs);
+    QCOMPARE(rig.Values(), (QList<double>{0, 1, 2, 0, 1, 2}));
+}
+
+void TestThreadCsvReplay::damagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray garbage(256 * 1024, '\0');
+    QRandomGenerator random(42);
+    for (char& c : garbage)
+        c = char(random.bounded(256));
+    QTest::newRow("binary garbage") << QByteArray("A,0,0\n" + garbage + "\nA,0,1\n");
+
+    QByteArray longLine;
+    longLine.reserve(10 * 1024 * 1024);
+    while (longLine.size() < 10 * 1024 * 1024)
+        longLine += "A,\"xxxxxxxxxxxxxx";
+    QTest::newRow("10 MB line") << QByteArray("A,0,0\n" + longLine + "\r\nA,0,1\n");
+    QTest::newRow("10 MB line at the end without a line feed") << QByteArray("A,0,0\nA,0,1\n" + longLine);
+    QTest::newRow("unbalanced quotes")
+        << QByteArray("A,0,0\n\"A,0,\"\"5\n\"\n\",\"\"\"\nA,\"0\",\"1\"\"\n\"\"\"\"\"\nA,0,1\n");
+}
+
+void TestThreadCsvReplay::damagedFiles()
+{
+    QFETCH(QByteArray, content);
+
+    Rig rig;
+    rig.source->m_nSampleRate = 1000000;
+    rig.Write(content);
+    QVERIFY(rig.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 2, kWaitMs);
+    rig.source->StopThread();
+    const QList<double> values = rig.Values();
+    QCOMPARE(values.first(), 0.0);
+    QVERIFY(values.contains(1.0));
+}
+
+void TestThreadCsvReplay::managerStartsAndClosesEverySource()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.csv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Rows({0, 0, 0}));
+    }
+    CSystem system;
+    system.LaunchSimulationSender(new IdleWorker);
+    system.StartSimulationSender();
+    CMainFrameCore frame;
+
+    // two sources as a project file holds them, one at its own rate
+    QByteArray bytes;
+    {
+        CCSVSourceMgr stored;
+        for (int i = 1; i <= 2; ++i) {
+            auto* source = new CCSVSource;
+            source->id = i;
+            source->SetFile(path, QStringLiteral("m.csv"));
+            source->m_nSampleRate = i == 1 ? 25 : 100;
+            source->m_bLoop = true;
+            CUDPSourceSensorItem* item = source->AddSensor(0, QStringLiteral("A"));
+            item->m_strExtName = QStringLiteral("A");
+            stored.m_sources.AddTail(source);
+        }
+        CArchive out;
+        stored.Serialize(out);
+        bytes = out.Data();
+    }
+    CCSVSourceMgr& manager = frame.m_csvSourceMgr;
+    manager.m_pSystem = &system;
+    CArchive in(bytes);
+    manager.Serialize(in);
+
+    QCOMPARE(manager.StartAll(&system, &frame), 2);
+    CCSVSource* first = manager.FindById(1);
+    QCOMPARE(first->GetReceiver()->GetOwnerWindow(), &frame);
+    QCOMPARE(first->GetReceiver()->GetNotifyWindow(), &frame);
+    QCOMPARE(first->GetReceiver()->GetSampleRate(), 25);
+    QCOMPARE(manager.FindById(2)->GetReceiver()->GetSampleRate(), 100);
+    QVERIFY(first->IsReceiving());
+    QTRY_VERIFY_WITH_TIMEOUT(first->GetFirstSensorNode()->m_nReceivedRows >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.FindById(2)->GetFirstSensorNode()->m_nReceivedRows >= 2, kWaitMs);
+
+    manager.CloseAll();
+    QCOMPARE(manager.GetCount(), 0);
+    QCOMPARE(CMyThread::OrphanCount(), 0);
+    system.StopSimulationSender();
+}
+
+QTEST_GUILESS_MAIN(TestThreadCsvReplay)
+#include "tst_thread_csvreplay.moc"
