@@ -32,4 +32,6 @@ public:
     virtual void RefreshTree() {}
     // The right edge of the canvas's client area as last sized (target panels hang from it).
     virtual int CanvasRightEdge() const { return 1024; }
+    // The active document is marked modified.
+    virtual void SetDocumentModified() {}
 };

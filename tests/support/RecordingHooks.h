@@ -25,6 +25,7 @@ public:
     void StopSourcePaneTimer() override { m_calls << QStringLiteral("StopSourcePaneTimer"); }
     void RefreshTree() override { m_calls << QStringLiteral("RefreshTree"); }
     int CanvasRightEdge() const override { return m_nRightEdge; }
+    void SetDocumentModified() override { m_calls << QStringLiteral("SetDocumentModified"); }
 
     int Count(const QString& call) const { return int(m_calls.count(call)); }
     void Clear() { m_calls.clear(); }
