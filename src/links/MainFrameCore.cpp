@@ -62,3 +62,16 @@ void CMainFrameCore::PostSensorActivity()
         Hooks().OnSensorActivity();
     });
 }
+
+void CMainFrameCore::OnSerialNotification(int message, CSerialPort* port)
+{
+    if (port)
+        port->RecordNotification(message);
+}
+
+void CMainFrameCore::CloseAllSerialPorts()
+{
+    for (CSerialPort* port : m_serialPortMgr.GetPorts())
+        m_comTargetsMgr.DetachPort(port);
+    m_serialPortMgr.CloseAll();
+}

@@ -4,7 +4,10 @@
 // from worker threads to the user-interface thread (posted, never waited for).
 // The widget main frame owns one; tests make their own.
 
+#include "links/COMTargetsMgr.h"
 #include "links/CSVSourceMgr.h"
+#include "links/SerialPort.h"
+#include "links/SerialPortMgr.h"
 #include "links/UDPManager.h"
 #include "links/WorkspaceHooks.h"
 #include "model/DataSourceMgr.h"
@@ -20,7 +23,8 @@
 class CDisplay;
 class CSystem;
 
-class CMainFrameCore : public QObject
+// Also the owner window of the serial ports: their event notifications arrive here.
+class CMainFrameCore : public QObject, public ISerialPortEvents
 {
     Q_OBJECT
 public:
@@ -46,9 +50,18 @@ public:
     CDataSourceVL* FindDataSource(qint32 id) const { return m_dataSourceMgr.FindById(id); }
     CDataTargetVL* FindDataTarget(qint32 id) const { return m_dataTargetMgr.FindById(id); }
 
+    // A port event: the port's notification flag is set.
+    void OnSerialNotification(int message, CSerialPort* port) override;
+    // Closes every serial port; the COM targets let go of them first, so that no
+    // sender writes to a port being deleted.
+    void CloseAllSerialPorts();
+
     CDataSourceMgr m_dataSourceMgr;
     CDataTargetMgr m_dataTargetMgr;
     CUDPManager m_udpManager;
+    // The COM targets write to the ports: they are declared after them, so they go first.
+    CSerialPortMgr m_serialPortMgr;
+    CCOMTargetsMgr m_comTargetsMgr;
     CDisplayTabMgr m_displayTabMgr;
     CCSVSourceMgr m_csvSourceMgr;
     // Vertical origin of the stacked source and target panels.

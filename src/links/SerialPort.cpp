@@ -1,6 +1,7 @@
 #include "links/SerialPort.h"
 
 #include "model/ExtraInfoPackage.h"
+#include "model/ModelLock.h"
 #include "platform/Logging.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
@@ -40,7 +41,14 @@ CSerialPort::CSerialPort()
 
 CSerialPort::~CSerialPort()
 {
+    // the monitor walks the templates: it goes first, without the model lock
     ClosePort();
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        m_boundWindows.RemoveAll();
+        m_selectedCommands.RemoveAll();
+        m_commands.DeleteAll();
+    }
     m_packages.DeleteAll();
 }
 
@@ -106,10 +114,7 @@ bool CSerialPort::OpenPort(QObject* owner, const QString& devicePath, int baud, 
         m_device.Close();
         return false;
     }
-    m_dcb.BaudRate = baud;
-    m_dcb.ByteSize = quint8(dataBits);
-    m_dcb.Parity = ParityCode(upperParity);
-    m_dcb.StopBits = stopBits == 2 ? 2 : 0;
+    UpdateDcb();
     if (!m_device.RaiseModemLines())
         vx::Trace(lcLinks, QStringLiteral("Serial port %1: no modem lines to raise (%2)")
                                .arg(devicePath, vx::SerialDevice::DescribeError(m_device.LastError())));
@@ -117,6 +122,14 @@ bool CSerialPort::OpenPort(QObject* owner, const QString& devicePath, int baud, 
     m_bOpen = true;
     m_bConfigured = true;
     return true;
+}
+
+void CSerialPort::UpdateDcb()
+{
+    m_dcb.BaudRate = m_nBaudRate;
+    m_dcb.ByteSize = quint8(m_nDataBits);
+    m_dcb.Parity = ParityCode(m_cParity);
+    m_dcb.StopBits = m_nStopBits == 2 ? 2 : 0;
 }
 
 void CSerialPort::ResetPort()
@@ -262,12 +275,6 @@ void CSerialPort::SetIncomingTap(IncomingTap tap)
 {
     std::lock_guard<std::recursive_mutex> lock(m_portLock);
     m_incomingTap = std::move(tap);
-}
-
-void CSerialPort::ReadIncoming(const char* data, qsizetype size)
-{
-    if (m_incomingTap)
-        m_incomingTap(data, size);
 }
 
 // ---------------------------------------------------------------- writing

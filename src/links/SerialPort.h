@@ -15,6 +15,16 @@
 // vx::ModelLock(), never while holding it. The queue has a lock of its own, so
 // queueing never waits for the port lock. Never open, close or destroy a running
 // port while holding vx::ModelLock(): the parser may be waiting for it.
+//
+// The stream parser (SerialPortParser.cpp) runs on the monitor thread. It reads the
+// parser settings once per chunk and handles each complete message (template lookup,
+// values, distribution) under vx::ModelLock(); the user-interface thread changes the
+// settings, templates and subscriptions under the same lock, so every message is
+// parsed with one consistent set of settings.
+//
+// The header of the messages is the source's prefix (m_bUsePrefix the header flag,
+// m_strPrefix the header text, m_szPrefix its bytes, m_nPrefixLength the number of
+// bytes a packet's header is compared on).
 
 #include "model/DataSourceBase.h"
 #include "platform/SerialDevice.h"
@@ -29,7 +39,10 @@
 #include <mutex>
 #include <thread>
 
+class CArchive;
+class COutputWindow;
 class CSerialPort;
+class CUDPTargetCommand;
 
 // Port events for the owner window, numbered as the window messages they stand for.
 constexpr int WM_SERIAL_CTS = 0x0400 + 2;
@@ -84,6 +97,15 @@ public:
     // Bytes taken from the device per read.
     static constexpr int kReadChunk = 4096;
     static constexpr int kNotificationFlagCount = 10;
+    // One message is assembled in a buffer of this size: at most kMaxMessageBytes
+    // bytes, and room for a terminating zero.
+    static constexpr int kReceiveBufferSize = 1024;
+    static constexpr int kMaxMessageBytes = kReceiveBufferSize - 1;
+    // Bytes of a packet compared with the header, at most.
+    static constexpr int kMaxHeaderBytes = 32;
+    // The smallest port record the archive can hold (empty texts, no templates).
+    static constexpr int kMinRecordBytes = 4 + 1 + 1 + 16 + 1 + 5 + 4 + 4 + 1 + 11 * 4;
+    static constexpr qint32 kMaxListCount = 32000;
     // Fixed part of a write's time-out; the time the bytes take on the line is added twice.
     static constexpr int kWriteTimeoutMs = 100;
 
@@ -99,6 +121,32 @@ public:
     int PauseReceiving() override { return SuspendMonitor(); }
     bool IsReceiving() const override { return m_bRunning.load(); }
     int ResetData() override { return 0; }
+    // The external id of a serial template is its id.
+    CUDPSourceSensorItem* AddSensor(qint32 id, const QString& name) override;
+    // Moves the panel (x below 20 puts it at 0) and lays its parts out.
+    void MovePanel(qint32 x, qint32 y) override;
+    void LayoutPanel();
+
+    // The name a new serial source gets: "Serial " and its device.
+    static QString DefaultName(const QString& devicePath);
+
+    // The record (storing or loading). A loaded port is not open; its first package
+    // gives back the packet length and the device path. Throws CArchiveException.
+    void Serialize(CArchive& ar);
+
+    // Template and command lists (user-interface thread).
+    // Appends a copy of each of the other port's templates (definitions only, no
+    // subscribers), carrying this port's id. The copies keep their template ids, so
+    // that windows and charts bound by id find them again after a save.
+    void CopySensorsFrom(const CSerialPort& other);
+    // Unbinds the windows using the command, takes it out of both lists and deletes it.
+    int DeleteCommand(CUDPTargetCommand* command);
+    // Every bound window whose command is this one loses its target and command
+    // binding and leaves the bound-window list.
+    int UnbindCommand(CUDPTargetCommand* command);
+    // Empties the selections and the bound-window list; deletes every template (with
+    // its subscribers) and every command. Windows are not told: callers unbind first.
+    void ClearLists();
 
     // Opens and configures the device (ending a running monitor first): raw bytes at
     // the given line settings, DTR and RTS raised, no flow control. A device that does
@@ -145,8 +193,18 @@ public:
     void RecordNotification(int message);
 
     // The stream parser's entry: every chunk read while running, in order, on the
-    // monitor thread with the port lock held.
+    // monitor thread with the port lock held. The chunk is framed byte by byte; each
+    // complete message is matched and distributed, counted in the message rate and,
+    // while the terminal is shown, kept in the raw-row ring.
     void ReadIncoming(const char* data, qsizetype size);
+    // Header: the text, its Latin-1 bytes cut to length (0..32) and the header flag on.
+    void SetHeader(const QString& text, int length);
+    // 0 when the text is the header text, ignoring case.
+    int CompareHeader(const QString& text) const;
+    // Sets the packet length and the first package's first integer, which stores it.
+    void SetPacketLength(qint32 length);
+    // Messages dropped because they did not fit the receive buffer.
+    qint64 GetOverflowCount() const { return m_nOverflows.load(); }
     // Sees every chunk before the parser (tests, raw traces). Any thread.
     using IncomingTap = std::function<void(const char* data, qsizetype size)>;
     void SetIncomingTap(IncomingTap tap);
@@ -165,7 +223,44 @@ public:
     qint32 m_nPortNumber = 0;
     QString m_strDevicePath;
 
+    // Parser settings (change them under vx::ModelLock()).
+    bool m_bTextMode = true;          // comma-delimited lines; else byte-positioned packets
+    bool m_bMultiSensor = false;      // stored, no effect on parsing
+    qint32 m_nValueOffset = 0;        // byte position of a packet's first value
+    qint32 m_nValueWidth = 0;         // 2: signed 16-bit values; else 4-byte floats
+    qint32 m_nValuesPerPacket = 0;
+    qint32 m_nPacketLength = 0;       // bytes that complete a packet (0 or less: every byte)
+    qint32 m_nReserved[3] = {};       // archived, read by nothing
+
+    // Commands of the port (owned), their selection and the windows bound to them.
+    CNodeList m_commands;
+    CNodeList m_selectedCommands;
+    CNodeList m_boundWindows;
+    RECT m_rcAutoParse;               // the panel's auto-parse box
+
 private:
+    // The parser settings one chunk is parsed with.
+    struct ParseSettings
+    {
+        bool textMode = true;
+        bool useHeader = false;
+        QString headerText;
+        QByteArray headerBytes;   // cut to the header length
+        qint32 valueOffset = 0;
+        qint32 valueWidth = 0;
+        qint32 valuesPerPacket = 0;
+        qint32 packetLength = 0;
+    };
+    ParseSettings SnapshotParseSettings() const;
+    // Adds one byte to the message; true when the message is complete.
+    bool FrameByte(const ParseSettings& s, char c);
+    void Overflow(const ParseSettings& s, char c);
+    void HandleMessage(const ParseSettings& s);
+    void HandleTextLine(const ParseSettings& s);
+    void HandlePacket(const ParseSettings& s);
+    // Reads the device settings into the structure the wizard shows.
+    void UpdateDcb();
+
     static int PortMonitorThread(CSerialPort* port);
     int MonitorLoop();
     // Writes every queued text; false once the device is gone.
@@ -209,4 +304,12 @@ private:
     QPointer<QObject> m_pOwner;
     std::atomic<unsigned> m_pendingNotify{0};
     quint8 m_notifyFlags[kNotificationFlagCount] = {};
+
+    // Parser state (monitor thread only).
+    char m_receiveBuffer[kReceiveBufferSize] = {};
+    qint32 m_nReceiveCount = 0;
+    bool m_bDiscarding = false;       // skipping an overlong message up to its line feed
+    bool m_bLastTextMode = true;      // framing of the held bytes
+    QStringList m_fields;
+    std::atomic<qint64> m_nOverflows{0};
 };

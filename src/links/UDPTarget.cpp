@@ -4,6 +4,7 @@
 #include "links/DataSender.h"
 #include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
+#include "model/RecordLists.h"
 #include "platform/Archive.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -17,9 +18,6 @@
 #include <sys/socket.h>
 
 namespace {
-
-// The smallest a command record can be; only bounds a damaged count.
-constexpr qint32 kMinCommandBytes = 64;
 
 // A dotted IPv4 address, host byte order; kNoAddress when the text is none.
 quint32 ConvertAddress(const QString& text)
@@ -52,7 +50,7 @@ void CUDPTarget::Serialize(CArchive& ar)
         vx::ModelLocker lock(vx::ModelLock());
         const qint32 count = m_commands.GetCount();
         ar << qint32(id) << m_strName << m_strDescription << m_strIPAddress << m_nPort;
-        vx::WriteRect(ar, m_rcPanel);
+        vx::SerializeRect(ar, m_rcPanel);
         ar << bool(m_bShowActivity) << m_nReserved[0] << m_nReserved[1] << m_nReserved[2] << count;
         for (CUDPTargetCommand* command : m_commands.Items<CUDPTargetCommand>())
             command->Serialize(ar);
@@ -65,11 +63,11 @@ void CUDPTarget::Serialize(CArchive& ar)
     m_strDescription = ar.ReadString();
     m_strIPAddress = ar.ReadString();
     m_nPort = ar.ReadInt();
-    m_rcPanel = vx::ReadRect(ar);
+    vx::SerializeRect(ar, m_rcPanel);
     m_bShowActivity = ar.ReadBool();
     for (qint32& reserved : m_nReserved)
         reserved = ar.ReadInt();
-    const qint32 count = ar.ReadCount(kMaxCommands, kMinCommandBytes, "commands");
+    const qint32 count = ar.ReadCount(kMaxCommands, CUDPTargetCommand::kMinRecordBytes, "commands");
     vx::Trace(lcLinks, QStringLiteral("Loading UDP Data Target: %1, ID: %2, with %3 commands\n")
                            .arg(m_strName).arg(loadedId).arg(count));
     for (qint32 i = 0; i < count; ++i) {
@@ -151,10 +149,7 @@ int CUDPTarget::SendCommandMessage(CUDPTargetCommand& command)
 int CUDPTarget::SendOutputWindowCommand(COutputWindow& window)
 {
     vx::ModelLocker lock(vx::ModelLock());
-    QString text = window.m_strCustomMessage;
-    if (window.m_nKind == OUTPUTWIN_SLIDER)
-        text += QLatin1Char(',') + vx::FormatFixed(double(float(window.m_dValue)), window.m_nDecimals);
-    QByteArray bytes = vx::ToLatin1(text);
+    QByteArray bytes = OutputWindowText(window);
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);   // sent up to its first zero byte
@@ -178,37 +173,3 @@ int CUDPTarget::DoOutputWindowAction(COutputWindow& window)
     return 0;
 }
 
-QString CUDPTarget::PanelTitle() const
-{
-    return QStringLiteral("%1  Port: %2").arg(m_strName).arg(m_nPort);
-}
-
-QString CUDPTarget::PanelStatus() const
-{
-    const CMyThread* sender = m_sender.GetThread();
-    if (sender && sender->IsRunning())
-        return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
-            .arg(id)
-            .arg(GetCommandCount())
-            .arg(vx::Format("%0.1f", m_dDatagramsPerSecond));
-    if (sender && sender->IsPaused() && !sender->IsStopRequested())
-        return QStringLiteral("Port: %1 [ON - paused]").arg(m_nPort);
-    return QStringLiteral("Port: %1 [OFF]").arg(m_nPort);
-}
-
-int CUDPTarget::PanelActivityImage() const
-{
-    const CMyThread* sender = m_sender.GetThread();
-    return sender && sender->IsRunning() ? kImageSenderRunning : kImageSenderIdle;
-}
-
-int CUDPTarget::PanelRowsImage() const
-{
-    return m_bShowActivity ? kImageRowsOpen : kImageRowsClosed;
-}
-
-QStringList CUDPTarget::PanelHintLines()
-{
-    return {QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."),
-            QStringLiteral("Double click top bar to open or close...")};
-}

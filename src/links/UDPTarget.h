@@ -27,12 +27,6 @@ public:
     static constexpr quint32 kNoAddress = 0xFFFFFFFFu;   // an address text that did not convert
     static constexpr qint32 kMaxCommands = 32000;
 
-    // Panel images.
-    static constexpr int kImageSenderRunning = 50;
-    static constexpr int kImageSenderIdle = 48;
-    static constexpr int kImageRowsOpen = 62;
-    static constexpr int kImageRowsClosed = 61;
-
     // Family, port and address (host byte order) of the destination.
     using DestAddress = CUDPManager::LinkAddress;
 
@@ -72,12 +66,8 @@ public:
     // The text through the send buffer (cut at kMaxTextBytes) at its length.
     qint64 SendText(const QByteArray& text, int* error = nullptr);
 
-    // Panel texts and images.
-    QString PanelTitle() const;
-    QString PanelStatus() const;
-    int PanelActivityImage() const;
-    int PanelRowsImage() const;
-    static QStringList PanelHintLines();
+    // The panel names the destination port.
+    QString PanelPortText() const override { return QString::number(m_nPort); }
 
     vx::UdpSocket m_socket;
     DestAddress m_destAddress;

@@ -54,6 +54,9 @@ public:
     static constexpr int kOutputBufferSize = 512;
     static constexpr int kValueBytes = 4 * kElementCount;
     static constexpr int kMaxPadding = 10;
+    // The smallest record: id, six empty texts, eight int32, nine flags, the value
+    // count and eight elements (two int32, two empty texts, two flags, a double, a float).
+    static constexpr int kMinRecordBytes = 4 + 6 + 8 * 4 + 9 + 4 + kElementCount * (2 * 4 + 2 + 2 + 8 + 4);
 
     CUDPTargetCommand();
     ~CUDPTargetCommand() override;

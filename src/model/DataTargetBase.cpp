@@ -7,6 +7,8 @@
 #include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/SystemTreeItem.h"
+#include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
 #include <memory>
 
@@ -48,15 +50,16 @@ CommandComboRows CDataTargetBase::FillCommandCombo(qint32 id, bool withValueComm
         QString text;
         if (c->m_nCommandType == COMMAND_TEXT) {
             rows = &out.textCommands;
+            // one pass each, so that a % in a command's text is never taken for a marker
             text = c->m_strDescription.isEmpty()
-                       ? QStringLiteral("%1 [%2] %3").arg(c->m_strExternalId).arg(c->id).arg(c->m_strText)
+                       ? QStringLiteral("%1 [%2] %3").arg(c->m_strExternalId, QString::number(c->id), c->m_strText)
                        : QStringLiteral("%1 [%2] %3 (%4)")
-                             .arg(c->m_strExternalId).arg(c->id).arg(c->m_strText, c->m_strDescription);
+                             .arg(c->m_strExternalId, QString::number(c->id), c->m_strText, c->m_strDescription);
         } else if (c->m_nCommandType == COMMAND_VALUES && withValueCommands) {
             rows = &out.valueCommands;
             text = c->m_strDescription.isEmpty()
-                       ? QStringLiteral("[%1] %2").arg(c->id).arg(c->m_strText)
-                       : QStringLiteral("[%1] %2 (    %3)").arg(c->id).arg(c->m_strName, c->m_strDescription);
+                       ? QStringLiteral("[%1] %2").arg(QString::number(c->id), c->m_strText)
+                       : QStringLiteral("[%1] %2 (    %3)").arg(QString::number(c->id), c->m_strName, c->m_strDescription);
         } else {
             continue;   // custom-message commands are offered in neither list
         }
@@ -157,6 +160,47 @@ int CDataTargetBase::ClearCommandSelection()
 CUDPTargetCommand* CDataTargetBase::GetFirstSelectedCommand() const
 {
     return m_selectedCommands.FirstAs<CUDPTargetCommand>();
+}
+
+QByteArray CDataTargetBase::OutputWindowText(const COutputWindow& window)
+{
+    if (window.m_nKind == OUTPUTWIN_SLIDER)
+        return vx::ToLatin1(window.m_strCustomMessage + QLatin1Char(',')
+                            + vx::FormatFixed(double(float(window.m_dValue)), window.m_nDecimals));
+    return vx::ToLatin1(window.m_strCustomMessage);
+}
+
+QString CDataTargetBase::PanelTitle() const
+{
+    return QStringLiteral("%1  Port: %2").arg(m_strName, PanelPortText());
+}
+
+QString CDataTargetBase::PanelStatus() const
+{
+    const CMyThread* sender = m_sender.GetThread();
+    if (sender && sender->IsRunning())
+        return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
+            .arg(QString::number(id), QString::number(GetCommandCount()), vx::Format("%0.1f", m_dDatagramsPerSecond));
+    if (sender && sender->IsPaused() && !sender->IsStopRequested())
+        return QStringLiteral("Port: %1 [ON - paused]").arg(PanelPortText());
+    return QStringLiteral("Port: %1 [OFF]").arg(PanelPortText());
+}
+
+int CDataTargetBase::PanelActivityImage() const
+{
+    const CMyThread* sender = m_sender.GetThread();
+    return sender && sender->IsRunning() ? kImageSenderRunning : kImageSenderIdle;
+}
+
+int CDataTargetBase::PanelRowsImage() const
+{
+    return m_bShowActivity ? kImageRowsOpen : kImageRowsClosed;
+}
+
+QStringList CDataTargetBase::PanelHintLines()
+{
+    return {QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."),
+            QStringLiteral("Double click top bar to open or close...")};
 }
 
 void CDataTargetBase::AddOutputWindow(COutputWindow* window)

@@ -13,7 +13,9 @@
 #include "model/NodeList.h"
 #include "platform/Geometry.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 
 class COutputWindow;
@@ -96,6 +98,24 @@ public:
     int Start() { return m_sender.Start(); }
     // Stops and joins the sender and drops its start event.
     void StopThread() { m_sender.StopThread(); }
+    // What a target sends for an output window itself, in Latin-1: a slider's command
+    // text, a comma and its value (single precision, its decimals); any other
+    // window's command text.
+    static QByteArray OutputWindowText(const COutputWindow& window);
+
+    // The panel of both kinds: title "%s  Port: %s", the status line by the sender's
+    // state, the sender and row-list images and the hints of an empty row list.
+    static constexpr int kImageSenderRunning = 50;
+    static constexpr int kImageSenderIdle = 48;
+    static constexpr int kImageRowsOpen = 62;
+    static constexpr int kImageRowsClosed = 61;
+    // The port the panel names (a UDP port number, a serial device).
+    virtual QString PanelPortText() const { return QString(); }
+    QString PanelTitle() const;
+    QString PanelStatus() const;
+    int PanelActivityImage() const;
+    int PanelRowsImage() const;
+    static QStringList PanelHintLines();
 
     bool GetShowActivity() const { return m_bShowActivity; }
     virtual void SetShowActivity(bool show) { m_bShowActivity = show; }
@@ -122,7 +142,7 @@ public:
     double m_dDatagramsPerSecond = 0.0;
     CThreadHolder m_sender;         // the sender thread and its start event
 
-protected:
-    // Drops every reference to this target's commands from the window and unbinds it.
-    void ClearWindowBinding(COutputWindow& window);
+    // Drops the window's target, command and slot bindings (the serial port's
+    // command lists use it too). Under vx::ModelLock().
+    static void ClearWindowBinding(COutputWindow& window);
 };

@@ -5,6 +5,7 @@
 
 #include "model/NodeList.h"
 #include "platform/Archive.h"
+#include "platform/Geometry.h"
 
 #include <memory>
 
@@ -43,6 +44,15 @@ template <typename T>
 void ReadCountedRecords(CArchive& ar, CNodeList& list, qint32 cap, qint32 minBytesEach, const char* what)
 {
     ReadRecords<T>(ar, ar.ReadCount(cap, minBytesEach, what), list);
+}
+
+// A rectangle as 16 raw bytes (left, top, right, bottom, little-endian), either way.
+inline void SerializeRect(CArchive& ar, RECT& rc)
+{
+    if (ar.IsStoring())
+        WriteRect(ar, rc);
+    else
+        rc = ReadRect(ar);
 }
 
 } // namespace vx
