@@ -7,6 +7,7 @@
 #include "model/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/UDPSourceSensorItem.h"
+#include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
+#include <memory>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -481,4 +483,36 @@ int CUDPManager::StopAllTargets()
         target->CloseSocket();
     }
     return 0;
+}
+
+void CUDPManager::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        vx::ModelLocker lock(vx::ModelLock());
+        ar << qint32(m_targets.GetCount()) << qint32(m_sources.GetCount());
+        for (CUDPTarget* target : m_targets.Items<CUDPTarget>())
+            target->Serialize(ar);
+        for (CUDPSource* source : m_sources.Items<CUDPSource>())
+            source->Serialize(ar);
+        return;
+    }
+    // a record is at least its id, four empty strings and a few flags: 8 bytes is a safe floor
+    const qint32 targets = ar.ReadInt();
+    const qint32 sources = ar.ReadInt();
+    ar.CheckCount(targets, kMaxListEntries, 8, "UDP target");
+    ar.CheckCount(sources, kMaxListEntries, 8, "UDP source");
+    for (qint32 i = 0; i < targets; ++i) {
+        auto target = std::make_unique<CUDPTarget>();
+        target->m_pSystem = m_pSystem;
+        target->Serialize(ar);
+        vx::ModelLocker lock(vx::ModelLock());
+        m_targets.AddTail(target.release());
+    }
+    for (qint32 i = 0; i < sources; ++i) {
+        auto source = std::make_unique<CUDPSource>();
+        source->m_pSystem = m_pSystem;
+        source->Serialize(ar);
+        vx::ModelLocker lock(vx::ModelLock());
+        m_sources.AddTail(source.release());
+    }
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 
+class CArchive;
 class CSystem;
 class QObject;
 class CUDPSource;
@@ -126,7 +127,10 @@ public:
     // feed it, then its own binding is cleared by kind (31, 70, 72).
     void RemoveConsumer(CNode* consumer, qint32 kind);
 
-    // TODO(lead): Serialize (target and source counts, then their records).
+    // The record: the target and source counts, then every target and every source.
+    // Loading appends; each source gets the manager's system model before it reads.
+    void Serialize(CArchive& ar);
+    static constexpr qint32 kMaxListEntries = 32000;
 
     // The port the receive socket is bound to (the chosen one when bound to port 0).
     quint16 GetReceiveLocalPort() const { return m_receiveSocket.LocalPort(); }
