@@ -1,13 +1,19 @@
 #include "workspace/MainFrame.h"
 
+#include "model/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/OutputWnd.h"
 #include "workspace/SplashScreen.h"
 #include "workspace/bvxlinkView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +39,7 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     m_wndRibbonBar->setObjectName(QStringLiteral("RibbonBar"));
     m_wndRibbonBar->setMinimumHeight(24);
     setMenuWidget(m_wndRibbonBar);
+    CreateMenus();
     ShowSplashStatus(QStringLiteral("Loading ribbon bar and controls..."));
     ShowSplashStatus(QStringLiteral("Filling context controls with application data..."));
 
@@ -62,6 +69,69 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
 CMainFrame::~CMainFrame()
 {
     m_core.SetHooks(nullptr);
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto* layout = new QVBoxLayout(m_wndRibbonBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pMenuBar = new QMenuBar(m_wndRibbonBar);
+    layout->addWidget(m_pMenuBar);
+
+    QMenu* file = m_pMenuBar->addMenu(QStringLiteral("&File"));
+    const auto add = [this](QMenu* menu, Command command, const QString& text, QKeySequence key) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(key);
+        m_commands[int(command)] = action;
+    };
+    add(file, Command::New, QStringLiteral("&New"), QKeySequence::New);
+    add(file, Command::Open, QStringLiteral("&Open..."), QKeySequence::Open);
+    add(file, Command::Save, QStringLiteral("&Save"), QKeySequence::Save);
+    add(file, Command::SaveAs, QStringLiteral("Save &As..."), QKeySequence::SaveAs);
+    file->addSeparator();
+    for (QAction*& recent : m_recentFiles) {
+        recent = file->addAction(QString());
+        recent->setVisible(false);
+    }
+    file->addSeparator();
+    add(file, Command::Exit, QStringLiteral("E&xit"), QKeySequence::Quit);
+    QMenu* help = m_pMenuBar->addMenu(QStringLiteral("&Help"));
+    add(help, Command::About, QStringLiteral("&About Varnhold Vistrel..."), QKeySequence());
+}
+
+QAction* CMainFrame::CommandAction(Command command) const
+{
+    return m_commands[int(command)];
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths)
+{
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = m_recentFiles[i];
+        const bool used = i < paths.size();
+        action->setVisible(used);
+        action->setData(used ? paths[i] : QString());
+        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(paths[i]))
+                             : QString());
+    }
+}
+
+void CMainFrame::SetDocumentModified()
+{
+    if (m_pDoc)
+        m_pDoc->SetModifiedFlag(true);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_pDoc) {
+        if (!m_pDoc->SaveModified()) {
+            event->ignore();
+            return;
+        }
+        m_pDoc->OnCloseDocument();
+    }
+    event->accept();
 }
 
 void CMainFrame::RedrawAll()
