@@ -69,6 +69,36 @@ CSubscriber* SubscribeChartToTemplate(CDataSourceVL* entry, CChart* chart, qint3
     return SubscribeElement(FindTemplate(entry, templateId), SUBSCRIBER_CHART, chart, 0, true);
 }
 
+// Lists each object (with its kind) in a registry under its own id. One stored
+// without an id takes a fresh one, unique among the registry and every object to
+// be listed, and adopts it, so that windows and charts can be bound to it again.
+template <typename Object, typename Add, typename Adopt>
+void RegisterAll(const CNodeList& entries, const QList<QPair<Object*, qint32>>& objects, Add add, Adopt adopt)
+{
+    const auto taken = [&entries, &objects](qint32 id) {
+        if (entries.FindById(id))
+            return true;
+        for (const auto& o : objects)
+            if (o.first->id == id)
+                return true;
+        return false;
+    };
+    for (const auto& [object, kind] : objects) {
+        if (object->id != 0) {
+            add(object->id, kind, object);
+            continue;
+        }
+        qint32 newId = 0;
+        do
+            newId = entries.GetUniqueRandomId(32000);
+        while (newId > 0 && taken(newId));
+        if (CNode* entry = add(newId, kind, object)) {
+            vx::ModelLocker lock(vx::ModelLock());
+            adopt(object, entry->id);
+        }
+    }
+}
+
 } // namespace
 
 CbvxlinkDoc::CbvxlinkDoc(CMainFrameCore& frame) : m_frame(frame)
@@ -531,33 +561,14 @@ void CbvxlinkDoc::RegisterSources()
         sources.append({s, SOURCE_SERIAL});
     for (CCSVSource* s : m_frame.m_csvSourceMgr.m_sources.Items<CCSVSource>())
         sources.append({s, SOURCE_CSV});
-    const auto taken = [&sources, &registry](qint32 id) {
-        if (registry.FindById(id))
-            return true;
-        for (const auto& s : sources)
-            if (s.first->id == id)
-                return true;
-        return false;
-    };
-    for (const auto& [source, kind] : sources) {
-        if (source->id != 0) {
-            registry.AddSource(source->id, kind, source);
-            continue;
-        }
-        // A source stored without an id takes the one it is listed under (unique
-        // among every source), so that windows and charts can be bound to it again.
-        qint32 newId = 0;
-        do
-            newId = registry.m_entries.GetUniqueRandomId(32000);
-        while (newId > 0 && taken(newId));
-        CDataSourceVL* entry = registry.AddSource(newId, kind, source);
-        if (!entry)
-            continue;
-        vx::ModelLocker lock(vx::ModelLock());
-        source->id = entry->id;
-        for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
-            item->m_nSourceId = entry->id;
-    }
+    RegisterAll(
+        registry.m_entries, sources,
+        [&registry](qint32 id, qint32 kind, CDataSourceBase* s) { return registry.AddSource(id, kind, s); },
+        [](CDataSourceBase* s, qint32 id) {
+            s->id = id;
+            for (CUDPSourceSensorItem* item : s->m_sensors.Items<CUDPSourceSensorItem>())
+                item->m_nSourceId = id;
+        });
 }
 
 void CbvxlinkDoc::RegisterTargets()
@@ -568,29 +579,10 @@ void CbvxlinkDoc::RegisterTargets()
         targets.append({t, TARGET_UDP});
     for (CCOMTarget* t : m_frame.m_comTargetsMgr.m_targets.Items<CCOMTarget>())
         targets.append({t, TARGET_COM});
-    const auto taken = [&targets, &registry](qint32 id) {
-        if (registry.FindById(id))
-            return true;
-        for (const auto& t : targets)
-            if (t.first->id == id)
-                return true;
-        return false;
-    };
-    for (const auto& [target, kind] : targets) {
-        if (target->id != 0) {
-            registry.AddTarget(target->id, kind, target);
-            continue;
-        }
-        // as for sources: a target stored without an id takes its listed one
-        qint32 newId = 0;
-        do
-            newId = registry.m_entries.GetUniqueRandomId(32000);
-        while (newId > 0 && taken(newId));
-        if (CDataTargetVL* entry = registry.AddTarget(newId, kind, target)) {
-            vx::ModelLocker lock(vx::ModelLock());
-            target->id = entry->id;
-        }
-    }
+    RegisterAll(
+        registry.m_entries, targets,
+        [&registry](qint32 id, qint32 kind, CDataTargetBase* t) { return registry.AddTarget(id, kind, t); },
+        [](CDataTargetBase* t, qint32 id) { t->id = id; });
 }
 
 void CbvxlinkDoc::RelinkOutputWindowTargets()

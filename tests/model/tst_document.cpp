@@ -111,6 +111,16 @@ void VerifyEmptyMainViewProject(const DocFixture& f)
     QVERIFY(!f.doc->IsModified());
 }
 
+// The smallest project with one of every kind, saved to the path; its bytes. Its
+// sources name no port and no device that any damage to one byte could make real.
+QByteArray SaveSmallProject(const QTemporaryDir& dir, const QString& path)
+{
+    DocFixture f;
+    BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
+                 SmallProject());
+    return f.doc->OnSaveDocument(path) ? FileBytes(path) : QByteArray();
+}
+
 } // namespace
 
 void TestDocument::minimalProjectBytes()
@@ -299,13 +309,7 @@ void TestDocument::truncatedProjectNeverOpens()
 {
     QTemporaryDir dir;
     const QString full = SavePath(dir, "full.bvxl");
-    {
-        DocFixture f;
-        BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
-                     SmallProject());
-        QVERIFY(f.doc->OnSaveDocument(full));
-    }
-    const QByteArray bytes = FileBytes(full);
+    const QByteArray bytes = SaveSmallProject(dir, full);
     QVERIFY(bytes.size() > 500);
     DocFixture f;
     const QString path = SavePath(dir, "cut.bvxl");
@@ -328,14 +332,7 @@ void TestDocument::damagedProjectsFailCleanly()
 {
     QTemporaryDir dir;
     const QString full = SavePath(dir, "full.bvxl");
-    {
-        DocFixture f;
-        BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX2"),
-                     SmallProject());
-        f.doc->System().m_strName = QStringLiteral("Before");
-        QVERIFY(f.doc->OnSaveDocument(full));
-    }
-    const QByteArray bytes = FileBytes(full);
+    const QByteArray bytes = SaveSmallProject(dir, full);
     DocFixture f;
     f.doc->System().m_strName = QStringLiteral("Kept");
     const QString path = SavePath(dir, "damaged.bvxl");
