@@ -164,7 +164,10 @@ private:
     void DeleteUdpSource(CDataSourceVL* entry, CUDPSource& source);
     bool DeleteSerialSource(CDataSourceVL* entry, CSerialPort& port);
     void DeleteCsvSource(CDataSourceVL* entry, CCSVSource& source);
-    void ReleaseSource(CDataSourceVL* entry, CDataSourceBase& source);
+    // Every consumer of the source's templates lets go; the templates are deleted.
+    void ReleaseSource(CDataSourceBase& source);
+    // The entry leaves the registry and the pane; nothing keeps pointing at it.
+    void RemoveSourceEntry(CDataSourceVL* entry);
     void UnbindTargetWindows(CDataTargetBase& target);
     void ForgetEntry(CDataSourceVL* entry);
     void ForgetEntry(CDataTargetVL* entry);

@@ -432,15 +432,13 @@ void CMainFrameCore::DeleteUdpSource(CDataSourceVL* entry, CUDPSource& source)
     source.StopReceiving();
     source.m_thread.StopThread();
     source.CloseSocket();
-    ReleaseSource(entry, source);
+    ReleaseSource(source);
     {
         vx::ModelLocker lock(vx::ModelLock());
         m_udpManager.m_sources.Remove(&source);
     }
     delete &source;
-    ForgetEntry(entry);
-    m_dataSourceMgr.RemoveEntry(entry);
-    ShowSource(nullptr);
+    RemoveSourceEntry(entry);
 }
 
 bool CMainFrameCore::DeleteSerialSource(CDataSourceVL* entry, CSerialPort& port)
@@ -468,7 +466,7 @@ bool CMainFrameCore::DeleteSerialSource(CDataSourceVL* entry, CSerialPort& port)
 
     // the monitor parses into the templates: it ends before they go
     port.ClosePort();
-    ReleaseSource(entry, port);
+    ReleaseSource(port);
     {
         vx::ModelLocker lock(vx::ModelLock());
         for (CUDPTargetCommand* command : port.m_commands.Items<CUDPTargetCommand>())
@@ -486,27 +484,30 @@ bool CMainFrameCore::DeleteSerialSource(CDataSourceVL* entry, CSerialPort& port)
     }
     m_serialPortMgr.DeletePort(&port);
     ShowTarget(nullptr);
-    ForgetEntry(entry);
-    m_dataSourceMgr.RemoveEntry(entry);
-    ShowSource(nullptr);
+    RemoveSourceEntry(entry);
     return true;
 }
 
 void CMainFrameCore::DeleteCsvSource(CDataSourceVL* entry, CCSVSource& source)
 {
     source.StopThread();
-    ReleaseSource(entry, source);
+    ReleaseSource(source);
     {
         vx::ModelLocker lock(vx::ModelLock());
         m_csvSourceMgr.m_sources.Remove(&source);
     }
     delete &source;
+    RemoveSourceEntry(entry);
+}
+
+void CMainFrameCore::RemoveSourceEntry(CDataSourceVL* entry)
+{
     ForgetEntry(entry);
     m_dataSourceMgr.RemoveEntry(entry);
     ShowSource(nullptr);
 }
 
-void CMainFrameCore::ReleaseSource(CDataSourceVL* entry, CDataSourceBase& source)
+void CMainFrameCore::ReleaseSource(CDataSourceBase& source)
 {
     vx::ModelLocker lock(vx::ModelLock());
     for (CUDPSourceSensorItem* item : source.m_sensors.Items<CUDPSourceSensorItem>()) {
@@ -521,7 +522,6 @@ void CMainFrameCore::ReleaseSource(CDataSourceVL* entry, CDataSourceBase& source
     }
     // unbinds whatever still points at a template, deletes subscribers and templates
     source.DeleteAllSensors();
-    ForgetEntry(entry);
 }
 
 void CMainFrameCore::ForgetEntry(CDataSourceVL* entry)
