@@ -59,6 +59,23 @@ void ToggleThread(CThreadHolder& holder)
         holder.Pause();
 }
 
+// Sets or clears the selected flag of every registry entry of the kind (kind < 0: all).
+template <typename Entry> void SetSelectedOfKind(const CNodeList& entries, qint32 kind, bool selected)
+{
+    for (Entry* entry : entries.Items<Entry>())
+        if (kind < 0 || entry->m_nKind == kind)
+            entry->SetSelected(selected);
+}
+
+// Selects the entry's object and moves the entry to the end of its registry, so that
+// the most recently selected panel is drawn last, on top.
+template <typename Entry> void SelectEntry(CNodeList& entries, Entry& entry)
+{
+    entry.SetSelected(true);
+    if (entries.Last() != &entry)
+        entries.MoveToTail(&entry);
+}
+
 CDataReceiver* ReceiverOf(const CDataSourceBase& source)
 {
     return dynamic_cast<CDataReceiver*>(source.m_thread.GetThread());
@@ -730,60 +747,46 @@ void CMainFrameCore::SelectSource(qint32 id, bool clearFirst)
 {
     if (clearFirst)
         DeselectAllSources();
-    CDataSourceVL* entry = m_dataSourceMgr.FindById(id);
-    if (!entry)
-        return;
-    if (CDataSourceBase* source = entry->Source())
-        source->SetSelected(true);
-    ShowSource(entry);
-    // the most recently selected panel is drawn last, on top
-    if (m_dataSourceMgr.m_entries.Last() != entry)
-        m_dataSourceMgr.m_entries.MoveToTail(entry);
+    if (CDataSourceVL* entry = m_dataSourceMgr.FindById(id)) {
+        ShowSource(entry);
+        SelectEntry(m_dataSourceMgr.m_entries, *entry);
+    }
 }
 
 void CMainFrameCore::SelectSourcesOfKind(qint32 kind, bool selected, bool clearFirst)
 {
     if (clearFirst)
         DeselectAllSources();
-    for (CDataSourceVL* entry : m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
-        if (entry->m_nKind == kind)
-            entry->SetSelected(selected);
+    SetSelectedOfKind<CDataSourceVL>(m_dataSourceMgr.m_entries, kind, selected);
 }
 
 void CMainFrameCore::DeselectAllSources()
 {
-    for (CDataSourceVL* entry : m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
-        entry->SetSelected(false);
+    SetSelectedOfKind<CDataSourceVL>(m_dataSourceMgr.m_entries, -1, false);
 }
 
 void CMainFrameCore::SelectTarget(qint32 id, bool clearFirst)
 {
     if (clearFirst)
         DeselectAllTargets();
-    CDataTargetVL* entry = m_dataTargetMgr.FindById(id);
-    if (!entry)
-        return;
-    if (CDataTargetBase* target = entry->Target())
-        target->SetSelected(true);
-    if (entry->m_nKind == TARGET_UDP)
-        ShowTarget(entry, true);
-    if (m_dataTargetMgr.m_entries.Last() != entry)
-        m_dataTargetMgr.m_entries.MoveToTail(entry);
+    if (CDataTargetVL* entry = m_dataTargetMgr.FindById(id)) {
+        // the target pane shows UDP targets only
+        if (entry->m_nKind == TARGET_UDP)
+            ShowTarget(entry, true);
+        SelectEntry(m_dataTargetMgr.m_entries, *entry);
+    }
 }
 
 void CMainFrameCore::SelectTargetsOfKind(qint32 kind, bool selected, bool clearFirst)
 {
     if (clearFirst)
         DeselectAllTargets();
-    for (CDataTargetVL* entry : m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
-        if (entry->m_nKind == kind)
-            entry->SetSelected(selected);
+    SetSelectedOfKind<CDataTargetVL>(m_dataTargetMgr.m_entries, kind, selected);
 }
 
 void CMainFrameCore::DeselectAllTargets()
 {
-    for (CDataTargetVL* entry : m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
-        entry->SetSelected(false);
+    SetSelectedOfKind<CDataTargetVL>(m_dataTargetMgr.m_entries, -1, false);
 }
 
 // ---------------------------------------------------------------- templates
