@@ -24,7 +24,3 @@ function(vistrel_split_dialogs files core_out dialogs_out)
   set(${dialogs_out} ${dialogs} PARENT_SCOPE)
 endfunction()
 
-# Headers nearly every file includes; precompiled once per target.
-set(VISTREL_COMMON_HEADERS
-  <QByteArray> <QList> <QObject> <QString> <QStringList>
-  <atomic> <functional> <memory> <mutex> <vector>)
