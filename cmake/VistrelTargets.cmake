@@ -23,3 +23,4 @@ function(vistrel_split_dialogs files core_out dialogs_out)
   set(${core_out} ${core} PARENT_SCOPE)
   set(${dialogs_out} ${dialogs} PARENT_SCOPE)
 endfunction()
+

@@ -56,6 +56,8 @@ public:
     static int SplitCsvLine(QStringView text, QStringList& fields);
 
     int GetRowCount() const { return m_nRowCount.load(); }
+    // "Reset Source": the row count starts again from 0.
+    void ResetRowCount() { m_nRowCount = 0; }
 
     // ---- UDP mode (DataReceiverUdp.cpp) -------------------------------------
     // Carries out a "$VHVL3" system command; its user-interface effects are handed

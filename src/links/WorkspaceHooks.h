@@ -34,4 +34,6 @@ public:
     virtual int CanvasRightEdge() const { return 1024; }
     // The active document is marked modified.
     virtual void SetDocumentModified() {}
+    // WM_CLOSE posted to the main window: the application closes through the usual path.
+    virtual void PostClose() {}
 };

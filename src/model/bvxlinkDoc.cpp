@@ -63,12 +63,6 @@ CUDPSourceSensorItem* FindTemplate(const CDataSourceVL* entry, qint32 templateId
     return entry && templateId != 0 ? entry->FindSensorItemById(templateId) : nullptr;
 }
 
-// The chart takes element 0 of the template with that id in the entry's source.
-CSubscriber* SubscribeChartToTemplate(CDataSourceVL* entry, CChart* chart, qint32 templateId)
-{
-    return SubscribeElement(FindTemplate(entry, templateId), SUBSCRIBER_CHART, chart, 0, true);
-}
-
 // Lists each object (with its kind) in a registry under its own id. One stored
 // without an id takes a fresh one, unique among the registry and every object to
 // be listed, and adopts it, so that windows and charts can be bound to it again.
@@ -377,8 +371,8 @@ void CbvxlinkDoc::StopSystem()
     m_system.ClearCompanionDescriptors();
     m_system.CountActiveCommands();
     m_system.CountActiveDataElements();
-    hooks.ShowSource(nullptr);
-    hooks.ShowTarget(nullptr, true);
+    m_frame.ShowSource(nullptr);
+    m_frame.ShowTarget(nullptr, true);
     if (HasView()) {
         hooks.RenderBackground();
         hooks.RedrawAll();
@@ -536,19 +530,14 @@ void CbvxlinkDoc::RelinkAfterLoad()
     for (CChart* chart : m_system.m_listCharts.Items<CChart>())
         RelinkChart(chart);
 
-    IWorkspaceHooks& hooks = m_frame.Hooks();
-    hooks.ShowSource(m_frame.m_dataSourceMgr.m_entries.FirstAs<CDataSourceVL>());
-    hooks.ShowTarget(m_frame.m_dataTargetMgr.m_entries.FirstAs<CDataTargetVL>(), true);
+    m_frame.ShowSource(m_frame.m_dataSourceMgr.m_entries.FirstAs<CDataSourceVL>());
+    m_frame.ShowTarget(m_frame.m_dataTargetMgr.m_entries.FirstAs<CDataTargetVL>(), true);
 
     StartTargets();
 
     m_system.CountActiveDataElements();
     m_system.CountActiveCommands();
-    if (HasView()) {
-        hooks.RenderBackground();
-        hooks.RedrawAll();
-        hooks.RefreshTree();
-    }
+    RefreshViews();
 }
 
 void CbvxlinkDoc::RegisterSources()
@@ -715,7 +704,7 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
             CDataSourceVL* entry = m_frame.FindDataSource(bar->m_nSourceId);
             if (bar->m_nSourceId != 0)
                 bar->m_pSourceEntry = entry;
-            SubscribeChartToTemplate(entry, chart, bar->m_nSensorId);
+            CMainFrameCore::SubscribeChartToSensor(entry, chart, bar->m_nSensorId);
         }
         break;
     case CHART_CSVTIMELINE:

@@ -4,6 +4,7 @@
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/OutputWnd.h"
+#include "workspace/PrimaryControls.h"
 #include "workspace/SplashScreen.h"
 #include "workspace/bvxlinkView.h"
 
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 // The resources live in a static library: register them before first use.
@@ -52,6 +54,13 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     setDockNestingEnabled(true);
     m_pView = new CbvxlinkView(this, this);
     setCentralWidget(m_pView);
+    // until the full ribbon exists, the run controls sit in its place
+    m_pPrimaryControls = new CPrimaryControls(m_pView->RunControl(), m_wndRibbonBar);
+    // below the menu bar
+    auto* ribbonRow = new QHBoxLayout;
+    ribbonRow->setContentsMargins(0, 0, 0, 0);
+    ribbonRow->addWidget(m_pPrimaryControls);
+    static_cast<QVBoxLayout*>(m_wndRibbonBar->layout())->addLayout(ribbonRow);
 
     if (!CreateOutputPane())
         qCWarning(lcWorkspace) << "could not create the output pane";
@@ -132,6 +141,29 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_pDoc->OnCloseDocument();
     }
     event->accept();
+}
+
+void CMainFrame::ToggleLiveSystem()
+{
+    if (m_pView)
+        m_pView->RunControl().OnStartSim();
+}
+
+void CMainFrame::StartLiveSystem()
+{
+    if (m_pView)
+        m_pView->RunControl().OnStartLiveSystem();
+}
+
+void CMainFrame::StopLiveSystem()
+{
+    if (m_pView)
+        m_pView->RunControl().OnStopLiveSystem();
+}
+
+void CMainFrame::PostClose()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void CMainFrame::RedrawAll()

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 class COutputWnd;
+class CPrimaryControls;
 class CbvxlinkDoc;
 class CbvxlinkView;
 class QAction;
@@ -56,7 +57,13 @@ public:
     CMainFrameCore& Core() { return m_core; }
     CCompanionDispatcher& Companion() { return m_companion; }
 
+    CPrimaryControls* PrimaryControls() const { return m_pPrimaryControls; }
+
     // IWorkspaceHooks
+    void ToggleLiveSystem() override;
+    void StartLiveSystem() override;
+    void StopLiveSystem() override;
+    void PostClose() override;
     void RedrawAll() override;
     void RenderAndPresent() override;
     void Beep(int frequencyHz, int durationMs) override;
@@ -78,6 +85,7 @@ private:
     QWidget* m_wndRibbonBar = nullptr;
     COutputWnd* m_wndOutput = nullptr;
     CbvxlinkView* m_pView = nullptr;
+    CPrimaryControls* m_pPrimaryControls = nullptr;
     QLabel* m_paneStatus1 = nullptr;
     QLabel* m_paneStatus2 = nullptr;
     SplashScreen* m_pSplash = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // The design canvas: the same surface shows the panel being designed and, once started, the running panel.
 
+#include "links/LiveRunControl.h"
+
 #include <QWidget>
 
 class CMainFrame;
@@ -12,12 +14,14 @@ public:
     explicit CbvxlinkView(CMainFrame* frame, QWidget* parent = nullptr);
 
     CMainFrame* MainFrame() const { return m_pMainFrame; }
-    bool IsLive() const { return m_bLive; }
+    bool IsLive() const { return m_runControl.IsLive(); }
+    // "Run", "Exit", "Demo Mode", the refresh timer and the primary check boxes.
+    CLiveRunControl& RunControl() { return m_runControl; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     CMainFrame* m_pMainFrame;
-    bool m_bLive = false;
+    CLiveRunControl m_runControl;
 };

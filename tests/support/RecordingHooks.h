@@ -26,6 +26,7 @@ public:
     void RefreshTree() override { m_calls << QStringLiteral("RefreshTree"); }
     int CanvasRightEdge() const override { return m_nRightEdge; }
     void SetDocumentModified() override { m_calls << QStringLiteral("SetDocumentModified"); }
+    void PostClose() override { m_calls << QStringLiteral("PostClose"); }
 
     int Count(const QString& call) const { return int(m_calls.count(call)); }
     void Clear() { m_calls.clear(); }

@@ -1,11 +1,16 @@
 #include "TraceCapture.h"
 #include "platform/UdpSocket.h"
 #include "workspace/MainFrame.h"
+#include "model/System.h"
 #include "workspace/OutputWnd.h"
+#include "workspace/PrimaryControls.h"
+#include "workspace/bvxlinkView.h"
 #include "workspace/WidgetUiServices.h"
 
 #include <QDir>
+#include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
@@ -22,6 +27,7 @@ private Q_SLOTS:
     void writeOutputFromAWorkerThreadArrives();
     void frameHasTitleStatusPanesAndCanvas();
     void frameStartsWhenTheLinkPortIsTaken();
+    void runControlsForwardToTheView();
 };
 
 void TestMainFrame::outputTabsStartWithTheirPlaceholder()
@@ -125,6 +131,45 @@ void TestMainFrame::frameStartsWhenTheLinkPortIsTaken()
         QCOMPARE(frame.OutputPane()->List(1)->item(0)->text(), QString("still working"));
     }
     QVERIFY(QDir::setCurrent(previous));
+}
+
+void TestMainFrame::runControlsForwardToTheView()
+{
+    CSystem system;
+    {
+        CMainFrame frame;
+        CPrimaryControls* controls = frame.PrimaryControls();
+        QVERIFY(controls);
+        QCOMPARE(controls->RunButton()->text(), QString("Run"));
+        QCOMPARE(controls->DemoButton()->text(), QString("Demo Mode"));
+        QCOMPARE(controls->ExitButton()->text(), QString("Exit"));
+        QCOMPARE(controls->CheckBox(1050)->text(), QString("Receive Sensor Data"));
+        QCOMPARE(controls->CheckBox(1051)->text(), QString("Send Sensor Data to Brenvix"));
+        QCOMPARE(controls->CheckBox(1052)->text(), QString("Send Command Data"));
+        QCOMPARE(controls->CheckBox(32778)->text(), QString("Receive Brenvix Output"));
+        QVERIFY(controls->CheckBox(1050)->isChecked());
+        QVERIFY(!controls->CheckBox(1052)->isChecked());
+
+        frame.StartLiveSystem();   // no document: nothing starts
+        QVERIFY(!frame.View()->IsLive());
+        frame.Core().m_pSystem = &system;
+        frame.ToggleLiveSystem();
+        QVERIFY(frame.View()->IsLive());
+        QVERIFY(controls->RunButton()->isChecked());
+        controls->RunButton()->click();
+        QVERIFY(!frame.View()->IsLive());
+        QVERIFY(!controls->RunButton()->isChecked());
+        frame.StartLiveSystem();
+        QVERIFY(frame.View()->IsLive());
+        frame.StopLiveSystem();
+        QVERIFY(!frame.View()->IsLive());
+        controls->CheckBox(1050)->click();
+        QVERIFY(!frame.Core().m_udpManager.m_bReceiveSensorData);
+        QVERIFY(!controls->CheckBox(1050)->isChecked());
+        // the simulation sender reaches the frame's link: it ends first
+        system.StopSimulationSender();
+        frame.Core().m_pSystem = nullptr;
+    }
 }
 
 QTEST_MAIN(TestMainFrame)
