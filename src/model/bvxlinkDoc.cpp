@@ -208,6 +208,8 @@ QString CbvxlinkDoc::ReadProjectFile(const QString& path)
         return e.Message();
     } catch (const std::bad_alloc&) {
         return QStringLiteral("The project needs more memory than is available.");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
     }
     return QString();
 }
