@@ -1,6 +1,7 @@
 #include "app/bvxlinkApp.h"
 
 #include "app/AboutDlg.h"
+#include "model/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/Random.h"
@@ -8,7 +9,9 @@
 #include "workspace/MainFrame.h"
 #include "workspace/SplashScreen.h"
 #include "workspace/WidgetUiServices.h"
+#include "workspace/bvxlinkView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +21,9 @@ CbvxlinkApp::CbvxlinkApp() = default;
 
 CbvxlinkApp::~CbvxlinkApp()
 {
+    if (m_pMainFrame)
+        m_pMainFrame->SetDocument(nullptr);
+    m_pDoc.reset();
     m_pUi.reset();
     m_pMainFrame.reset();
 }
@@ -57,15 +63,26 @@ bool CbvxlinkApp::InitInstance(const QStringList& args)
     m_pMainFrame = std::make_unique<CMainFrame>(m_pSplash);
     m_pUi = std::make_unique<WidgetUiServices>(m_pMainFrame.get());
 
+    m_pDoc = std::make_unique<CbvxlinkDoc>(m_pMainFrame->Core());
+    CbvxlinkView* view = m_pMainFrame->View();
+    m_pDoc->SetView(view, view);
+    m_pDoc->SetPathChangedHandler([this](const QString& path) { OnDocumentPathChanged(path); });
+    m_pMainFrame->SetDocument(m_pDoc.get());
+    m_pMainFrame->SetRecentFiles(RecentFiles());
+    ConnectCommands();
+
     // a project named on the command line is opened before the window is first shown
+    QString project;
     for (const QString& arg : args) {
-        if (arg.startsWith(QLatin1Char('-')))
-            continue;
-        if (QFileInfo(arg).isFile())
-            AddToRecentFileList(QFileInfo(arg).absoluteFilePath());
-        else
-            vx::MessageBox(QStringLiteral("%1\nThe file could not be found.").arg(arg), vx::MB_OK | vx::MB_ICONWARNING);
-        break;
+        if (!arg.startsWith(QLatin1Char('-'))) {
+            project = arg;
+            break;
+        }
+    }
+    if (project.isEmpty() || !OpenDocumentFile(project)) {
+        // a damaged file has left a new project already; a missing one left nothing
+        if (m_pDoc->GetPathName().isEmpty() && m_pMainFrame->Core().m_displayTabMgr.m_tabs.GetCount() == 0)
+            m_pDoc->OnNewDocument();
     }
 
     if (m_pSplash) {
@@ -104,6 +121,69 @@ void CbvxlinkApp::OnAppExit()
         m_pMainFrame->ShutdownApplication();
 }
 
+void CbvxlinkApp::ConnectCommands()
+{
+    CMainFrame* frame = m_pMainFrame.get();
+    using Command = CMainFrame::Command;
+    connect(frame->CommandAction(Command::New), &QAction::triggered, this, &CbvxlinkApp::OnFileNew);
+    connect(frame->CommandAction(Command::Open), &QAction::triggered, this, &CbvxlinkApp::OnFileOpen);
+    connect(frame->CommandAction(Command::Save), &QAction::triggered, this, &CbvxlinkApp::OnFileSave);
+    connect(frame->CommandAction(Command::SaveAs), &QAction::triggered, this, &CbvxlinkApp::OnFileSaveAs);
+    connect(frame->CommandAction(Command::Exit), &QAction::triggered, this, &CbvxlinkApp::OnAppExit);
+    connect(frame->CommandAction(Command::About), &QAction::triggered, this, &CbvxlinkApp::OnAppAbout);
+    for (int i = 0; i < CMainFrame::kRecentFileCount; ++i) {
+        QAction* recent = frame->RecentFileAction(i);
+        connect(recent, &QAction::triggered, this, [this, recent] { OpenDocumentFile(recent->data().toString()); });
+    }
+}
+
+void CbvxlinkApp::OnFileNew()
+{
+    m_pDoc->OnNewDocument();
+}
+
+void CbvxlinkApp::OnFileOpen()
+{
+    const QString path =
+        vx::Ui().GetOpenFileName(QStringLiteral("Open"), m_pDoc->GetPathName(), CbvxlinkDoc::FileFilter());
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+bool CbvxlinkApp::OpenDocumentFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (m_pDoc->OnOpenDocument(absolute))
+        return true;
+    // a recent file that has gone is taken off the list
+    if (!QFileInfo(absolute).isFile()) {
+        RemoveFromRecentFileList(absolute);
+        m_pMainFrame->SetRecentFiles(RecentFiles());
+    }
+    return false;
+}
+
+void CbvxlinkApp::OnFileSave()
+{
+    m_pDoc->DoFileSave();
+}
+
+void CbvxlinkApp::OnFileSaveAs()
+{
+    m_pDoc->DoSave(QString());
+}
+
+void CbvxlinkApp::OnDocumentPathChanged(const QString& path)
+{
+    if (!path.isEmpty()) {
+        AddToRecentFileList(path);
+        m_pMainFrame->SetRecentFiles(RecentFiles());
+    }
+    m_pMainFrame->UpdateTitle(m_pDoc->GetTitle());
+    m_pDoc->InitFolders();
+    m_pMainFrame->SetStatusText(121, QStringLiteral("Working Dir: %1").arg(m_pDoc->m_strWorkingDir));
+}
+
 QStringList CbvxlinkApp::RecentFiles() const
 {
     QSettings settings;
@@ -122,6 +202,19 @@ void CbvxlinkApp::AddToRecentFileList(const QString& path)
     QStringList files = RecentFiles();
     files.removeAll(path);
     files.prepend(path);
+    WriteRecentFiles(files);
+}
+
+void CbvxlinkApp::RemoveFromRecentFileList(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    WriteRecentFiles(files);
+}
+
+void CbvxlinkApp::WriteRecentFiles(const QStringList& list)
+{
+    QStringList files = list;
     while (files.size() > kRecentFileCount)
         files.removeLast();
     QSettings settings;

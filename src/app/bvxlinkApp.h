@@ -6,6 +6,7 @@
 #include <memory>
 
 class CMainFrame;
+class CbvxlinkDoc;
 class SplashScreen;
 class WidgetUiServices;
 
@@ -24,8 +25,16 @@ public:
 
     void OnAppAbout();
     void OnAppExit();
+    // File commands: new project, the file chooser, a given file (the recent list, the
+    // command line), save and save as.
+    void OnFileNew();
+    void OnFileOpen();
+    bool OpenDocumentFile(const QString& path);
+    void OnFileSave();
+    void OnFileSaveAs();
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    CbvxlinkDoc* Document() const { return m_pDoc.get(); }
     SplashScreen* Splash() const { return m_pSplash; }
     // The status lines the splash showed during start-up, in order.
     QStringList SplashHistory() const { return m_splashHistory; }
@@ -33,6 +42,7 @@ public:
     // Recent project files, newest first, at most four (settings group "Recent File List").
     QStringList RecentFiles() const;
     void AddToRecentFileList(const QString& path);
+    void RemoveFromRecentFileList(const QString& path);
 
     int m_nAppLook = 218;
     bool m_bHiColorIcons = true;
@@ -44,7 +54,14 @@ public:
     static QString ProductVersion();
 
 private:
+    void WriteRecentFiles(const QStringList& files);
+    // Title, recent files and folders follow the document's file.
+    void OnDocumentPathChanged(const QString& path);
+    void ConnectCommands();
+
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    // Works on the main frame's managers: made after it, destroyed before it.
+    std::unique_ptr<CbvxlinkDoc> m_pDoc;
     std::unique_ptr<WidgetUiServices> m_pUi;
     SplashScreen* m_pSplash = nullptr;
     QStringList m_splashHistory;

@@ -1,5 +1,6 @@
 #include "workspace/MainFrame.h"
 
+#include "model/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/OutputWnd.h"
@@ -7,8 +8,13 @@
 #include "workspace/SplashScreen.h"
 #include "workspace/bvxlinkView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +41,7 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     m_wndRibbonBar->setObjectName(QStringLiteral("RibbonBar"));
     m_wndRibbonBar->setMinimumHeight(24);
     setMenuWidget(m_wndRibbonBar);
+    CreateMenus();
     ShowSplashStatus(QStringLiteral("Loading ribbon bar and controls..."));
     ShowSplashStatus(QStringLiteral("Filling context controls with application data..."));
 
@@ -49,9 +56,11 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     setCentralWidget(m_pView);
     // until the full ribbon exists, the run controls sit in its place
     m_pPrimaryControls = new CPrimaryControls(m_pView->RunControl(), m_wndRibbonBar);
-    auto* ribbonRow = new QHBoxLayout(m_wndRibbonBar);
+    // below the menu bar
+    auto* ribbonRow = new QHBoxLayout;
     ribbonRow->setContentsMargins(0, 0, 0, 0);
     ribbonRow->addWidget(m_pPrimaryControls);
+    static_cast<QVBoxLayout*>(m_wndRibbonBar->layout())->addLayout(ribbonRow);
 
     if (!CreateOutputPane())
         qCWarning(lcWorkspace) << "could not create the output pane";
@@ -69,6 +78,69 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
 CMainFrame::~CMainFrame()
 {
     m_core.SetHooks(nullptr);
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto* layout = new QVBoxLayout(m_wndRibbonBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pMenuBar = new QMenuBar(m_wndRibbonBar);
+    layout->addWidget(m_pMenuBar);
+
+    QMenu* file = m_pMenuBar->addMenu(QStringLiteral("&File"));
+    const auto add = [this](QMenu* menu, Command command, const QString& text, QKeySequence key) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(key);
+        m_commands[int(command)] = action;
+    };
+    add(file, Command::New, QStringLiteral("&New"), QKeySequence::New);
+    add(file, Command::Open, QStringLiteral("&Open..."), QKeySequence::Open);
+    add(file, Command::Save, QStringLiteral("&Save"), QKeySequence::Save);
+    add(file, Command::SaveAs, QStringLiteral("Save &As..."), QKeySequence::SaveAs);
+    file->addSeparator();
+    for (QAction*& recent : m_recentFiles) {
+        recent = file->addAction(QString());
+        recent->setVisible(false);
+    }
+    file->addSeparator();
+    add(file, Command::Exit, QStringLiteral("E&xit"), QKeySequence::Quit);
+    QMenu* help = m_pMenuBar->addMenu(QStringLiteral("&Help"));
+    add(help, Command::About, QStringLiteral("&About Varnhold Vistrel..."), QKeySequence());
+}
+
+QAction* CMainFrame::CommandAction(Command command) const
+{
+    return m_commands[int(command)];
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths)
+{
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = m_recentFiles[i];
+        const bool used = i < paths.size();
+        action->setVisible(used);
+        action->setData(used ? paths[i] : QString());
+        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(paths[i]))
+                             : QString());
+    }
+}
+
+void CMainFrame::SetDocumentModified()
+{
+    if (m_pDoc)
+        m_pDoc->SetModifiedFlag(true);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_pDoc) {
+        if (!m_pDoc->SaveModified()) {
+            event->ignore();
+            return;
+        }
+        m_pDoc->OnCloseDocument();
+    }
+    event->accept();
 }
 
 void CMainFrame::ToggleLiveSystem()

@@ -9,8 +9,12 @@
 
 class COutputWnd;
 class CPrimaryControls;
+class CbvxlinkDoc;
 class CbvxlinkView;
+class QAction;
+class QCloseEvent;
 class QLabel;
+class QMenuBar;
 class SplashScreen;
 
 class CMainFrame : public QMainWindow, public IWorkspaceHooks
@@ -36,6 +40,19 @@ public:
 
     bool IsFrameCreated() const { return m_bFrameCreated; }
 
+    // The document whose save prompt and close step run when the window closes.
+    void SetDocument(CbvxlinkDoc* doc) { m_pDoc = doc; }
+    CbvxlinkDoc* Document() const { return m_pDoc; }
+
+    // The File and Help menus; the application connects the commands.
+    enum class Command { New, Open, Save, SaveAs, Exit, About };
+    QAction* CommandAction(Command command) const;
+    static constexpr int kRecentFileCount = 4;
+    // The recent-file entries, in order; each holds its path as data.
+    QAction* RecentFileAction(int index) const { return m_recentFiles[index]; }
+    void SetRecentFiles(const QStringList& paths);
+    QMenuBar* MenuBar() const { return m_pMenuBar; }
+
     // The run-time managers and the hand-over from worker threads.
     CMainFrameCore& Core() { return m_core; }
     CCompanionDispatcher& Companion() { return m_companion; }
@@ -51,9 +68,15 @@ public:
     void RenderAndPresent() override;
     void Beep(int frequencyHz, int durationMs) override;
     int CanvasRightEdge() const override;
+    void SetDocumentModified() override;
+
+protected:
+    // The save prompt first: Cancel keeps the window; then the document is closed.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool CreateOutputPane();
+    void CreateMenus();
 
     CMainFrameCore m_core;
     // Reads the companion link; declared after the core, whose link it reads.
@@ -67,4 +90,8 @@ private:
     QLabel* m_paneStatus2 = nullptr;
     SplashScreen* m_pSplash = nullptr;
     bool m_bFrameCreated = false;
+    CbvxlinkDoc* m_pDoc = nullptr;
+    QMenuBar* m_pMenuBar = nullptr;
+    QAction* m_commands[6] = {};
+    QAction* m_recentFiles[kRecentFileCount] = {};
 };

@@ -1,9 +1,16 @@
+#include "ScriptedUi.h"
 #include "app/AboutDlg.h"
 #include "app/bvxlinkApp.h"
+#include "links/MainFrameCore.h"
+#include "model/DisplayTab.h"
+#include "model/bvxlinkDoc.h"
 #include "workspace/MainFrame.h"
 #include "workspace/SplashScreen.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -19,7 +26,44 @@ private Q_SLOTS:
     void leftoverOldProgramFileIsDeleted();
     void recentFilesKeepFourNewestFirst();
     void startUpWritesSplashLinesAndShowsTheWindow();
+    void commandLineProjectOpensBeforeTheWindowShows();
+    void fileMenuOpensAndSavesProjects();
+    void closingRunsTheSavePrompt();
 };
+
+namespace {
+
+// Saves an empty project with one tab named after the file.
+bool SaveProject(const QString& path)
+{
+    CMainFrameCore frame;
+    CbvxlinkDoc doc(frame);
+    if (!doc.OnNewDocument())
+        return false;
+    frame.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>()->m_strName = QStringLiteral("From file");
+    return doc.OnSaveDocument(path);
+}
+
+// Remembers the main window's title at its first show.
+class FirstShowWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_titleAtShow.isNull())
+            if (auto* frame = qobject_cast<CMainFrame*>(watched))
+                m_titleAtShow = frame->windowTitle();
+        return false;
+    }
+    QString m_titleAtShow;
+};
+
+QString FirstTabName(CbvxlinkApp& app)
+{
+    return app.MainFrame()->Core().m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>()->m_strName;
+}
+
+} // namespace
 
 void TestApp::initTestCase()
 {
@@ -71,6 +115,89 @@ void TestApp::startUpWritesSplashLinesAndShowsTheWindow()
     QCOMPARE(lines.first(), QString("Constructing ribbon bar elements..."));
     QCOMPARE(lines.mid(lines.size() - 3),
              QStringList({"Starting initialization...", "Showing main application window...", "Done loading application..."}));
+}
+
+void TestApp::commandLineProjectOpensBeforeTheWindowShows()
+{
+    QSettings().clear();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.bvxl");
+    QVERIFY(SaveProject(path));
+    FirstShowWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    CbvxlinkApp app;
+    QVERIFY(app.InitInstance({path}));
+    qApp->removeEventFilter(&watcher);
+    QCOMPARE(watcher.m_titleAtShow, QStringLiteral("bench.bvxl - Varnhold Vistrel"));
+    QCOMPARE(app.Document()->GetPathName(), path);
+    QCOMPARE(FirstTabName(app), QStringLiteral("From file"));
+    QCOMPARE(app.RecentFiles().value(0), path);
+    QCOMPARE(app.MainFrame()->RecentFileAction(0)->data().toString(), path);
+    QVERIFY(app.Document()->System().GetSimulationSender());   // the view exists: the sender runs
+}
+
+void TestApp::fileMenuOpensAndSavesProjects()
+{
+    QSettings().clear();
+    QTemporaryDir dir;
+    CbvxlinkApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame* frame = app.MainFrame();
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled - Varnhold Vistrel"));
+    QCOMPARE(FirstTabName(app), QStringLiteral("Main View"));
+    QStringList texts;
+    for (QAction* menu : frame->MenuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (!a->isSeparator() && a->isVisible())
+                texts << a->text();
+    QCOMPARE(texts, QStringList({"&New", "&Open...", "&Save", "Save &As...", "E&xit", "&About Varnhold Vistrel..."}));
+
+    ScriptedUi ui;   // answers the file choosers from here on
+    ui.PushFileName(dir.filePath("first"));
+    frame->CommandAction(CMainFrame::Command::SaveAs)->trigger();
+    const QString first = dir.filePath("first.bvxl");
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("first.bvxl - Varnhold Vistrel"));
+    QCOMPARE(app.RecentFiles().value(0), first);
+
+    frame->CommandAction(CMainFrame::Command::New)->trigger();
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled - Varnhold Vistrel"));
+    ui.PushFileName(first);
+    frame->CommandAction(CMainFrame::Command::Open)->trigger();
+    QCOMPARE(app.Document()->GetPathName(), first);
+
+    // a recent file that has gone: reported, taken off the list, the project stays
+    const QString gone = dir.filePath("gone.bvxl");
+    QVERIFY(SaveProject(gone));
+    app.AddToRecentFileList(gone);
+    frame->SetRecentFiles(app.RecentFiles());
+    QFile::remove(gone);
+    frame->RecentFileAction(0)->trigger();
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY(!app.RecentFiles().contains(gone));
+    QCOMPARE(frame->RecentFileAction(0)->data().toString(), first);
+    QCOMPARE(app.Document()->GetPathName(), first);
+}
+
+void TestApp::closingRunsTheSavePrompt()
+{
+    QSettings().clear();
+    CbvxlinkApp app;
+    QVERIFY(app.InitInstance({}));
+    ScriptedUi ui;
+    CbvxlinkDoc* doc = app.Document();
+    CUDPManager& link = app.MainFrame()->Core().m_udpManager;
+    app.MainFrame()->SetDocumentModified();
+    QVERIFY(doc->IsModified());
+    ui.PushAnswer(vx::IDCANCEL);
+    QVERIFY(!app.MainFrame()->close());
+    QVERIFY(app.MainFrame()->isVisible());
+    QCOMPARE(ui.Messages().value(0).text, QStringLiteral("Save changes to Untitled?"));
+    QVERIFY(doc->System().GetSimulationSender());   // nothing stopped
+    ui.PushAnswer(vx::IDNO);
+    QVERIFY(app.MainFrame()->close());
+    QCOMPARE(doc->System().GetSimulationSender(), nullptr);
+    QVERIFY(!link.IsLinkOpen());
 }
 
 QTEST_MAIN(TestApp)

@@ -1,0 +1,118 @@
+// Saves and opens a large project: 50 UDP sources with 20 templates of 10 elements
+// each, and 50 UDP targets with 50 commands each. Prints the file size and the best
+// of a few runs of: building the archive in memory, saving it to a file, opening it
+// (reading, registering, starting 100 threads, re-linking) and opening it again over
+// the running project (which stops and joins those threads first).
+
+#include "links/MainFrameCore.h"
+#include "links/UDPSource.h"
+#include "links/UDPTarget.h"
+#include "model/DisplayTab.h"
+#include "model/UDPSourceSensorItem.h"
+#include "model/bvxlinkDoc.h"
+#include "platform/Archive.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kSources = 50;
+constexpr int kTemplates = 20;
+constexpr int kElements = 10;
+constexpr int kTargets = 50;
+constexpr int kCommands = 50;
+constexpr int kRuns = 3;
+
+void BuildLargeProject(CMainFrameCore& frame, CbvxlinkDoc& doc)
+{
+    for (int i = 0; i < kSources; ++i) {
+        auto* source = new CUDPSource;
+        source->id = 1 + i;
+        source->m_strName = QStringLiteral("Source %1").arg(i);
+        source->m_nPort = 0;   // any free port when the project is opened
+        source->m_bCommaDelimited = true;
+        source->m_pSystem = &doc.System();
+        for (int t = 0; t < kTemplates; ++t) {
+            CUDPSourceSensorItem* item = source->AddSensor(0, QStringLiteral("Template %1").arg(t));
+            item->m_strExtName = QStringLiteral("$T%1").arg(t);
+            item->m_nExternalId = t + 1;
+            for (int e = 0; e < kElements; ++e)
+                item->AddElement(e, QStringLiteral("value %1").arg(e));
+        }
+        frame.m_udpManager.m_sources.AddTail(source);
+    }
+    for (int i = 0; i < kTargets; ++i) {
+        auto* target = new CUDPTarget;
+        target->id = 1 + i;
+        target->m_strName = QStringLiteral("Target %1").arg(i);
+        target->m_strIPAddress = QStringLiteral("127.0.0.1");
+        target->m_nPort = 9;
+        for (int c = 0; c < kCommands; ++c)
+            target->AddCommand(c + 1, QStringLiteral("command %1").arg(c), QStringLiteral("$CMD,%1,%2").arg(i).arg(c));
+        frame.m_udpManager.m_targets.AddTail(target);
+    }
+    frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
+}
+
+double BestMs(const std::function<void()>& run)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.bvxl"));
+
+    CMainFrameCore frame;
+    CbvxlinkDoc doc(frame);
+    BuildLargeProject(frame, doc);
+
+    qint64 bytes = 0;
+    const double archiveMs = BestMs([&] {
+        CArchive ar;
+        doc.Serialize(ar);
+        bytes = ar.Data().size();
+    });
+    bool ok = true;
+    const double saveMs = BestMs([&] { ok = doc.OnSaveDocument(path) && ok; });
+
+    CMainFrameCore openFrame;
+    CbvxlinkDoc opened(openFrame);
+    const double openMs = BestMs([&] { ok = opened.OnOpenDocument(path) && ok; });
+    const int sources = openFrame.m_dataSourceMgr.GetCount();
+    const int targets = openFrame.m_dataTargetMgr.GetCount();
+    QElapsedTimer stop;
+    stop.start();
+    opened.StopSystem();
+    const double stopMs = double(stop.nsecsElapsed()) / 1e6;
+
+    std::printf("project: %d UDP sources x %d templates x %d elements, %d UDP targets x %d commands\n", kSources,
+                kTemplates, kElements, kTargets, kCommands);
+    std::printf("file size:            %lld bytes\n", static_cast<long long>(bytes));
+    std::printf("archive in memory:    %8.1f ms\n", archiveMs);
+    std::printf("save to file:         %8.1f ms\n", saveMs);
+    std::printf("open (read, start, re-link; the previous project stopped first): %8.1f ms\n", openMs);
+    std::printf("stop (%d sources and %d targets stopped and joined): %8.1f ms\n", sources, targets, stopMs);
+    if (!ok || sources != kSources || targets != kTargets) {
+        std::fprintf(stderr, "the project did not save and open as expected\n");
+        return 1;
+    }
+    return 0;
+}

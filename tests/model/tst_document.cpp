@@ -1,0 +1,557 @@
+#include "ByteBuilder.h"
+#include "FileTesting.h"
+#include "ProjectTesting.h"
+#include "PtyPair.h"
+#include "display/OutputWindow.h"
+#include "display/UDPGauge.h"
+#include "links/DataSender.h"
+#include "platform/Archive.h"
+#include "platform/UdpSocket.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace projecttest;
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void minimalProjectBytes();
+    void versionZeroFile();
+    void versionZeroIsStoredAsEleven();
+    void fileWithoutTabsGetsMainView();
+    void tabViewSettingsGoByOwnerId();
+    void reservedFieldsAreIgnoredAndWrittenEmpty();
+    void projectRoundTripsAndRunsAfterLoad();
+    void truncatedProjectNeverOpens();
+    void damagedProjectsFailCleanly();
+    void missingFileKeepsTheProject();
+    void failedSaveKeepsThePreviousFile();
+    void diskFullKeepsThePreviousFile();
+    void cancelledPromptStopsNothing();
+    void newKeepsNameDescriptionAndSettings();
+    void promptYesAsksForANameAndSaves();
+    void startSystemGreetsTheCompanion();
+    void closeClosesTheLinkSocketsNewDoesNot();
+};
+
+namespace {
+
+// The ten reserved strings: empty, in the Unicode form.
+QByteArray ReservedStrings()
+{
+    return QByteArray::fromHex("fffeff00").repeated(10);
+}
+
+// A tab's view settings with the defaults, owner id and grid spacing given.
+ByteBuilder ExtraData(qint32 owner, qint32 gridSpacing = 12)
+{
+    ByteBuilder b;
+    b.i32(owner).b(true).b(false).i32(gridSpacing).i32(0).i32(0);   // grid, spacing, scroll
+    b.i32(0).b(false).i32(0).i32(0);                                 // reserved A
+    b.i32(0).b(false).i32(0).i32(0);                                 // reserved B
+    b.str({}).str({}).i32(0).i32(0);
+    return b;
+}
+
+// The system model's record of an empty model, and the empty managers after it.
+ByteBuilder EmptySystem(qint32 version, const QString& name)
+{
+    ByteBuilder b;
+    b.i32(version).b(false).b(false).str(name).str({});
+    b.i32(0).i32(0).i32(0).i32(0).i32(0);   // windows, outputs, graphics, charts, groups
+    b.i32(0);                               // graphics record
+    if (version >= 300)
+        b.i32(0).str({}).str({}).i32(0);    // sensor catalogue
+    return b;
+}
+
+ByteBuilder EmptyManagers()
+{
+    ByteBuilder b;
+    b.i32(0).i32(0);   // UDP targets, UDP sources
+    b.i32(0);          // serial ports
+    b.i32(0);          // CSV sources
+    b.i32(0);          // COM targets
+    return b;
+}
+
+QString SavePath(const QTemporaryDir& dir, const char* name)
+{
+    return dir.filePath(QString::fromLatin1(name));
+}
+
+// Every source, target, registry entry, window and tab of the frame, as counts.
+QString Contents(const DocFixture& f)
+{
+    const CMainFrameCore& fr = f.frame;
+    return QStringLiteral("udp %1/%2 serial %3 csv %4 com %5 reg %6/%7 tabs %8")
+        .arg(fr.m_udpManager.m_sources.GetCount())
+        .arg(fr.m_udpManager.m_targets.GetCount())
+        .arg(fr.m_serialPortMgr.GetCount())
+        .arg(fr.m_csvSourceMgr.GetCount())
+        .arg(fr.m_comTargetsMgr.GetCount())
+        .arg(fr.m_dataSourceMgr.GetCount())
+        .arg(fr.m_dataTargetMgr.GetCount())
+        .arg(fr.m_displayTabMgr.m_tabs.GetCount());
+}
+
+// The empty project a failed load leaves: nothing but "Main View".
+void VerifyEmptyMainViewProject(const DocFixture& f)
+{
+    QCOMPARE(Contents(f), QStringLiteral("udp 0/0 serial 0 csv 0 com 0 reg 0/0 tabs 1"));
+    const CDisplayTab* tab = f.frame.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>();
+    QCOMPARE(tab->id, 0);
+    QCOMPARE(tab->m_strName, QStringLiteral("Main View"));
+    QCOMPARE(f.doc->GetPathName(), QString());
+    QVERIFY(!f.doc->IsModified());
+}
+
+// The smallest project with one of every kind, saved to the path; its bytes. Its
+// sources name no port and no device that any damage to one byte could make real.
+QByteArray SaveSmallProject(const QTemporaryDir& dir, const QString& path)
+{
+    DocFixture f;
+    BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
+                 SmallProject());
+    return f.doc->OnSaveDocument(path) ? FileBytes(path) : QByteArray();
+}
+
+} // namespace
+
+void TestDocument::minimalProjectBytes()
+{
+    QTemporaryDir dir;
+    DocFixture f;
+    QVERIFY(f.doc->OnNewDocument());
+    const QString path = SavePath(dir, "minimal.bvxl");
+    QVERIFY(f.doc->OnSaveDocument(path));
+
+    ByteBuilder expected;
+    expected.bytes(EmptySystem(300, QStringLiteral("Untitled"))).bytes(EmptyManagers());
+    expected.i32(1).i32(0).str(QStringLiteral("Main View")).i32(0xFFFFFF);   // the tab
+    expected.i32(0).i32(0).i32(1).i32(0).i32(0).i32(0);   // current tab, G, T, reserved
+    expected.bytes(ReservedStrings());
+    expected.bytes(ExtraData(0));
+    QCOMPARE(FileBytes(path).toHex(), expected.data().toHex());
+
+    // reopened and saved again: the same bytes
+    DocFixture g;
+    QVERIFY(g.doc->OnOpenDocument(path));
+    QCOMPARE(g.doc->GetPathName(), path);
+    QCOMPARE(g.doc->GetTitle(), QStringLiteral("minimal.bvxl"));
+    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")), expected.data());
+}
+
+void TestDocument::versionZeroFile()
+{
+    // an old file: the system model at version 0 and the UDP manager, nothing after
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "old.bvxl");
+    QVERIFY(WriteFile(path, ByteBuilder().bytes(EmptySystem(0, QStringLiteral("Old"))).i32(0).i32(0)));
+    DocFixture f;
+    f.doc->m_crCanvasBackground = 0x00AABBCC;
+    QVERIFY(f.doc->OnOpenDocument(path));
+    QCOMPARE(f.ui.Messages().size(), 0);
+    QCOMPARE(f.doc->System().m_strName, QStringLiteral("Old"));
+    QCOMPARE(f.doc->System().GetVersion(), 300);   // raised by the start
+    const CDisplayTab* tab = f.frame.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>();
+    QCOMPARE(f.frame.m_displayTabMgr.m_tabs.GetCount(), 1);
+    QCOMPARE(tab->id, 0);
+    QCOMPARE(tab->m_crBackground, COLORREF(0x00AABBCC));   // the canvas's colour
+
+    // saved again it has the full layout
+    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "new.bvxl")));
+    const QByteArray saved = FileBytes(SavePath(dir, "new.bvxl"));
+    QVERIFY(saved.startsWith(EmptySystem(300, QStringLiteral("Old")).data() + EmptyManagers().data()));
+    QVERIFY(saved.contains(ReservedStrings()));
+}
+
+void TestDocument::versionZeroIsStoredAsEleven()
+{
+    DocFixture f;
+    f.doc->System().SetVersion(0);
+    CArchive ar;
+    f.doc->Serialize(ar);
+    QCOMPARE(ar.Data().left(4).toHex(), QByteArray("0b000000"));
+    QCOMPARE(f.doc->System().GetVersion(), 11);
+    // version 11 has no catalogue; everything after the UDP manager is written
+    QVERIFY(ar.Data().startsWith(EmptySystem(11, QStringLiteral("Untitled")).data() + EmptyManagers().data()));
+}
+
+void TestDocument::fileWithoutTabsGetsMainView()
+{
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "notab.bvxl");
+    ByteBuilder b;
+    b.bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers());
+    b.i32(0);                                              // no tab
+    b.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).bytes(ReservedStrings());
+    QVERIFY(WriteFile(path, b));
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(path));
+    QCOMPARE(f.frame.m_displayTabMgr.m_tabs.GetCount(), 1);
+    const CDisplayTab* tab = f.frame.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>();
+    QCOMPARE(tab->id, 0);
+    QCOMPARE(tab->m_strName, QStringLiteral("Main View"));
+    QCOMPARE(tab->m_crBackground, COLORREF(0xD2D2D2));
+}
+
+void TestDocument::tabViewSettingsGoByOwnerId()
+{
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "owners.bvxl");
+    ByteBuilder b;
+    b.bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers());
+    b.i32(2).i32(5).str(QStringLiteral("A")).i32(1).i32(9).str(QStringLiteral("B")).i32(2);
+    b.i32(9).i32(0).i32(4).i32(0).i32(0).i32(0).bytes(ReservedStrings());
+    b.bytes(ExtraData(0, 30));    // owner 0: the first tab, whatever its id
+    b.bytes(ExtraData(9, 40));
+    b.bytes(ExtraData(77, 50));   // no such tab: dropped
+    b.bytes(ExtraData(-3, 60));   // negative: no tab
+    QVERIFY(WriteFile(path, b));
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(path));
+    const CDisplayTabMgr& tabs = f.frame.m_displayTabMgr;
+    QCOMPARE(tabs.m_tabs.GetCount(), 2);
+    QCOMPARE(tabs.m_nCurrentTabId, 9);
+    QCOMPARE(tabs.m_tabs.FindAs<CDisplayTab>(5)->m_extraData.m_nGridSpacing, 30);
+    QCOMPARE(tabs.m_tabs.FindAs<CDisplayTab>(9)->m_extraData.m_nGridSpacing, 40);
+    // saved again: one record per tab, each stamped with its tab's id
+    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
+    QVERIFY(FileBytes(SavePath(dir, "again.bvxl")).endsWith(ExtraData(5, 30).data() + ExtraData(9, 40).data()));
+}
+
+void TestDocument::reservedFieldsAreIgnoredAndWrittenEmpty()
+{
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "reserved.bvxl");
+    ByteBuilder b;
+    b.bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers());
+    b.i32(1).i32(0).str(QStringLiteral("Main View")).i32(0xFFFFFF);
+    b.i32(0).i32(0).i32(1).i32(7).i32(-8).i32(9);
+    for (int i = 0; i < 10; ++i)
+        b.str(QStringLiteral("junk %1").arg(i));
+    b.bytes(ExtraData(0));
+    QVERIFY(WriteFile(path, b));
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(path));
+    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
+    const QByteArray saved = FileBytes(SavePath(dir, "again.bvxl"));
+    QVERIFY(saved.contains(ByteBuilder().i32(0).i32(0).i32(1).i32(0).i32(0).i32(0).bytes(ReservedStrings()).data()));
+    QVERIFY(!saved.contains("j\0u\0n\0k"));
+}
+
+void TestDocument::projectRoundTripsAndRunsAfterLoad()
+{
+    QTemporaryDir dir;
+    PtyPair pty;
+    QVERIFY(pty.Open());
+    const QString csv = SavePath(dir, "replay.csv");
+    QVERIFY(WriteFile(csv, "$T0,1,2\r\n$T0,3,4\r\n"));
+    const QString path = SavePath(dir, "full.bvxl");
+    {
+        DocFixture f;
+        BuildProject(f, 0, csv, pty.SlavePath());
+        QVERIFY(f.doc->OnSaveDocument(path));
+    }
+    DocFixture g;
+    QVERIFY(g.doc->OnOpenDocument(path));
+    QCOMPARE(g.ui.Messages().size(), 0);
+    QCOMPARE(Contents(g), QStringLiteral("udp 2/2 serial 2 csv 1 com 3 reg 5/5 tabs 2"));
+    CMainFrameCore& fr = g.frame;
+    // registered in order: UDP, serial, CSV; UDP targets, COM targets
+    QCOMPARE(fr.m_dataSourceMgr.m_entries.AtAs<CDataSourceVL>(2)->m_nKind, qint32(SOURCE_SERIAL));
+    QCOMPARE(fr.m_dataSourceMgr.m_entries.AtAs<CDataSourceVL>(4)->id, 301);
+    QCOMPARE(g.hooks.m_pShownSource, fr.FindDataSource(101));
+    QCOMPARE(g.hooks.m_pShownTarget, fr.FindDataTarget(201));
+    // everything loaded runs: receivers, the port on the pty, the replay, the senders
+    for (CUDPSource* s : fr.m_udpManager.m_sources.Items<CUDPSource>())
+        QVERIFY(s->GetReceiver() && s->m_bBound);
+    QVERIFY(fr.m_serialPortMgr.FindPortById(401)->IsOpen());
+    QVERIFY(!fr.m_serialPortMgr.FindPortById(402)->IsOpen());
+    QVERIFY(fr.m_csvSourceMgr.FindById(301)->GetReceiver());
+    for (CUDPTarget* t : fr.m_udpManager.m_targets.Items<CUDPTarget>()) {
+        QVERIFY(t->m_sender.GetThread());
+        QCOMPARE(t->m_pSystem, &g.doc->System());
+    }
+    auto* com1 = fr.m_comTargetsMgr.m_targets.AtAs<CCOMTarget>(0);
+    auto* com2 = fr.m_comTargetsMgr.m_targets.AtAs<CCOMTarget>(1);
+    QCOMPARE(com1->GetPort(), fr.m_serialPortMgr.FindPortById(401));
+    QVERIFY(com1->m_sender.GetThread());
+    QVERIFY(static_cast<CDataSender*>(com1->m_sender.GetThread())->IsSerialMode());
+    QCOMPARE(com2->GetPort(), fr.m_serialPortMgr.FindPortById(402));   // closed: its device is missing
+    QVERIFY(com2->m_sender.GetThread());
+    auto* com3 = fr.m_comTargetsMgr.m_targets.AtAs<CCOMTarget>(2);
+    QCOMPARE(com3->GetPort(), nullptr);   // no such port: no sender
+    QCOMPARE(com3->m_sender.GetThread(), nullptr);
+    QCOMPARE(com3->m_nPortId, 499);
+    const CDisplayTabMgr& tabs = fr.m_displayTabMgr;
+    QCOMPARE(tabs.m_nCurrentTabId, 77);
+    QCOMPARE(tabs.m_tabs.FindAs<CDisplayTab>(77)->m_extraData.m_nGridSpacing, 20);
+    QCOMPARE(g.doc->System().m_strDescription, QStringLiteral("two rigs"));
+
+    // saved, reopened, saved again: the same bytes
+    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")), FileBytes(path));
+    // and the file opened stays as it was
+    QVERIFY(g.doc->OnOpenDocument(path));
+    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "third.bvxl")));
+    QCOMPARE(FileBytes(SavePath(dir, "third.bvxl")), FileBytes(path));
+}
+
+void TestDocument::truncatedProjectNeverOpens()
+{
+    QTemporaryDir dir;
+    const QString full = SavePath(dir, "full.bvxl");
+    const QByteArray bytes = SaveSmallProject(dir, full);
+    QVERIFY(bytes.size() > 500);
+    DocFixture f;
+    const QString path = SavePath(dir, "cut.bvxl");
+    for (qsizetype n = 0; n < bytes.size(); ++n) {
+        const QByteArray cut = bytes.left(n);
+        QVERIFY(WriteFile(path, cut));
+        f.ui.Clear();
+        if (f.doc->OnOpenDocument(path))
+            QFAIL(qPrintable(QStringLiteral("a cut at %1 of %2 bytes opened").arg(n).arg(bytes.size())));
+        const QList<ShownMessage> messages = f.ui.Messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].text.contains(path));
+        VerifyEmptyMainViewProject(f);
+        QCOMPARE(FileBytes(path), cut);
+    }
+    QVERIFY(f.doc->OnOpenDocument(full));
+}
+
+void TestDocument::damagedProjectsFailCleanly()
+{
+    QTemporaryDir dir;
+    const QString full = SavePath(dir, "full.bvxl");
+    const QByteArray bytes = SaveSmallProject(dir, full);
+    DocFixture f;
+    f.doc->System().m_strName = QStringLiteral("Kept");
+    const QString path = SavePath(dir, "damaged.bvxl");
+    QRandomGenerator random(20240611);
+    int opened = 0;
+    for (int variant = 0; variant < 300; ++variant) {
+        // one byte changed, so that no port or device named in the file can become a real one
+        QByteArray damaged = bytes;
+        const auto at = qsizetype(random.bounded(int(bytes.size())));
+        damaged[at] = char(damaged[at] ^ char(1 + random.bounded(255)));
+        QVERIFY(WriteFile(path, damaged));
+        f.ui.Clear();
+        if (f.doc->OnOpenDocument(path)) {
+            ++opened;
+            QVERIFY(f.frame.m_displayTabMgr.m_tabs.GetCount() >= 1);
+            QCOMPARE(f.ui.Messages().size(), 0);
+            f.doc->System().m_strName = QStringLiteral("Kept");
+        } else {
+            QCOMPARE(f.ui.Messages().size(), 1);
+            VerifyEmptyMainViewProject(f);
+            QCOMPARE(f.doc->System().m_strName, QStringLiteral("Kept"));   // what "New" keeps
+        }
+        QCOMPARE(FileBytes(path), damaged);
+    }
+    qInfo("%d of 300 damaged files still opened", opened);
+}
+
+void TestDocument::missingFileKeepsTheProject()
+{
+    QTemporaryDir dir;
+    DocFixture f;
+    QVERIFY(f.doc->OnNewDocument());
+    f.doc->System().m_strName = QStringLiteral("Unsaved work");
+    f.frame.m_displayTabMgr.AddTab(0, QStringLiteral("Second"), 0);
+    f.doc->SetModifiedFlag(true);
+    const QString missing = SavePath(dir, "gone.bvxl");
+    QVERIFY(!f.doc->OnOpenDocument(missing));
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QVERIFY(f.ui.Messages()[0].text.contains(missing));
+    QCOMPARE(f.frame.m_displayTabMgr.m_tabs.GetCount(), 2);
+    QVERIFY(f.doc->IsModified());
+    QVERIFY(!QFile::exists(missing));
+}
+
+void TestDocument::failedSaveKeepsThePreviousFile()
+{
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "p.bvxl");
+    QVERIFY(WriteFile(path, "previous contents"));
+    DocFixture f;
+    QVERIFY(f.doc->OnNewDocument());
+    // a record this version cannot write: the save fails before anything is written
+    auto* window = new CUDPGauge;
+    window->id = 5;
+    f.doc->System().m_listInputWindows.AddTail(window);
+    f.doc->SetModifiedFlag(true);
+    QVERIFY(!f.doc->DoSave(path));
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QVERIFY(f.ui.Messages()[0].text.contains(path));
+    QCOMPARE(FileBytes(path), QByteArray("previous contents"));
+    QCOMPARE(f.doc->GetPathName(), QString());
+    QVERIFY(f.doc->IsModified());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"p.bvxl"}));   // no temporary left
+
+    // a folder that does not exist
+    f.doc->System().m_listInputWindows.DeleteAll();
+    f.ui.Clear();
+    QVERIFY(!f.doc->OnSaveDocument(SavePath(dir, "no/such/folder.bvxl")));
+    QCOMPARE(f.ui.Messages().size(), 1);
+}
+
+void TestDocument::diskFullKeepsThePreviousFile()
+{
+    // the file size limit stands in for a full disk (it holds for root too)
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "p.bvxl");
+    const QByteArray previous(4096, 'p');
+    QVERIFY(WriteFile(path, previous));
+    DocFixture f;
+    BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX3"));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 256;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = f.doc->OnSaveDocument(path);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    QVERIFY(!saved);
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QCOMPARE(FileBytes(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"p.bvxl"}));
+}
+
+void TestDocument::cancelledPromptStopsNothing()
+{
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "p.bvxl");
+    {
+        DocFixture f;
+        QVERIFY(f.doc->OnNewDocument());
+        QVERIFY(f.doc->OnSaveDocument(path));
+    }
+    DocFixture f;
+    BuildProject(f, 0, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX4"));
+    f.doc->RelinkAfterLoad();
+    f.doc->SetModifiedFlag(true);
+    const QString before = Contents(f);
+    f.ui.PushAnswer(vx::IDCANCEL);
+    QVERIFY(!f.doc->OnNewDocument());
+    f.ui.PushAnswer(vx::IDCANCEL);
+    QVERIFY(!f.doc->OnOpenDocument(path));
+    QCOMPARE(f.ui.Messages().size(), 2);
+    QCOMPARE(f.ui.Messages()[0].text, QStringLiteral("Save changes to Untitled?"));
+    QCOMPARE(f.ui.Messages()[0].flags & vx::MB_TYPEMASK, unsigned(vx::MB_YESNOCANCEL));
+    QCOMPARE(Contents(f), before);
+    QVERIFY(f.frame.m_udpManager.m_sources.FirstAs<CUDPSource>()->GetReceiver());
+    QVERIFY(f.doc->IsModified());
+    // No: the project goes without being saved
+    f.ui.PushAnswer(vx::IDNO);
+    QVERIFY(f.doc->OnOpenDocument(path));
+    QCOMPARE(Contents(f), QStringLiteral("udp 0/0 serial 0 csv 0 com 0 reg 0/0 tabs 1"));
+}
+
+void TestDocument::newKeepsNameDescriptionAndSettings()
+{
+    DocFixture f;
+    CSystem& system = f.doc->System();
+    BuildProject(f, 0, QStringLiteral("/nonexistent-vistrel/a.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX5"));
+    f.doc->RelinkAfterLoad();
+    system.m_bLockControls = true;
+    system.m_bDemoMode = true;
+    system.m_nRefreshPeriod = 55;
+    auto* window = new CUDPGauge;
+    window->id = 3;
+    system.m_listInputWindows.AddTail(window);
+    QVERIFY(f.doc->OnNewDocument());   // not modified: no prompt
+    QCOMPARE(f.ui.Messages().size(), 0);
+    QCOMPARE(system.m_strName, QStringLiteral("Bench"));
+    QCOMPARE(system.m_strDescription, QStringLiteral("two rigs"));
+    QVERIFY(system.m_bLockControls && system.m_bDemoMode);
+    QCOMPARE(system.m_nRefreshPeriod, 55);
+    QCOMPARE(system.m_listInputWindows.GetCount(), 0);
+    QCOMPARE(Contents(f), QStringLiteral("udp 0/0 serial 0 csv 0 com 0 reg 0/0 tabs 1"));
+    const CDisplayTab* tab = f.frame.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>();
+    QCOMPARE(tab->id, 0);
+    QCOMPARE(tab->m_strName, QStringLiteral("Main View"));
+    QCOMPARE(tab->m_crBackground, COLORREF(0xFFFFFF));
+    QCOMPARE(system.GetVersion(), 300);
+    // the panes were emptied on the stop
+    QVERIFY(f.hooks.Count("StopSourcePaneTimer") >= 1);
+    QCOMPARE(f.hooks.m_pShownSource, nullptr);
+}
+
+void TestDocument::promptYesAsksForANameAndSaves()
+{
+    QTemporaryDir dir;
+    DocFixture f;
+    QVERIFY(f.doc->OnNewDocument());
+    QStringList paths;
+    f.doc->SetPathChangedHandler([&paths](const QString& p) { paths << p; });
+    f.doc->SetModifiedFlag(true);
+    // Yes, then the file chooser is cancelled: nothing happens
+    f.ui.PushAnswer(vx::IDYES);
+    QVERIFY(!f.doc->OnNewDocument());
+    QVERIFY(f.doc->IsModified());
+    // Yes with a name (without extension): saved there, then the new project
+    f.ui.PushAnswer(vx::IDYES);
+    f.ui.PushFileName(SavePath(dir, "named"));
+    QVERIFY(f.doc->OnNewDocument());
+    QVERIFY(QFile::exists(SavePath(dir, "named.bvxl")));
+    QCOMPARE(paths, QStringList({SavePath(dir, "named.bvxl"), QString()}));
+    QVERIFY(!f.doc->IsModified());
+}
+
+void TestDocument::startSystemGreetsTheCompanion()
+{
+    vx::UdpSocket companion;
+    QVERIFY(companion.Open() && companion.Bind(0, 0x7F000001));
+    DocFixture f;
+    CUDPManager& udp = f.frame.m_udpManager;
+    udp.m_nReceivePort = 0;
+    udp.m_nSendPort = companion.LocalPort();
+    udp.CreateLinkSockets();
+    QObject view;
+    f.doc->SetView(nullptr, &view);
+    QVERIFY(f.doc->OnNewDocument());
+    QVERIFY(f.doc->System().GetSimulationSender());
+    QStringList keywords;
+    char buffer[256];
+    for (int i = 0; i < 4; ++i) {
+        vx::UdpSocket::Datagram info;
+        QCOMPARE(companion.Receive(buffer, sizeof buffer, info, 5000), vx::UdpSocket::RecvStatus::Datagram);
+        keywords << QString::fromLatin1(buffer, int(info.size)).section(QLatin1Char(','), 0, 0);
+    }
+    QCOMPARE(keywords, QStringList({"$BVX_QUERYPRESENT", "$VHSENDER_STOPPING", "$BVX_QUERYINPUTS", "$BVX_QUERYOUTPUTS"}));
+    QVERIFY(f.hooks.Count("RefreshTree") >= 1);
+    // a failed open leaves a new project: with a view, its simulation sender runs again
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("bad.bvxl"), "not a project"));
+    QVERIFY(!f.doc->OnOpenDocument(dir.filePath("bad.bvxl")));
+    QVERIFY(f.doc->System().GetSimulationSender());
+}
+
+void TestDocument::closeClosesTheLinkSocketsNewDoesNot()
+{
+    DocFixture f;
+    CUDPManager& udp = f.frame.m_udpManager;
+    udp.m_nReceivePort = 0;
+    udp.m_nSendPort = 9;
+    udp.CreateLinkSockets();
+    QVERIFY(udp.UDP_BindSocket());
+    QVERIFY(udp.IsLinkOpen());
+    QVERIFY(f.doc->OnNewDocument());
+    QVERIFY(udp.IsLinkOpen());
+    f.doc->OnCloseDocument();
+    QVERIFY(!udp.IsLinkOpen());
+    QCOMPARE(f.doc->System().GetSimulationSender(), nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"
