@@ -189,7 +189,7 @@ QStringList CbvxlinkApp::RecentFiles() const
     QSettings settings;
     settings.beginGroup(QStringLiteral("Recent File List"));
     QStringList files;
-    for (int i = 1; i <= kRecentFileCount; ++i) {
+    for (int i = 1; i <= CMainFrame::kRecentFileCount; ++i) {
         const QString f = settings.value(QStringLiteral("File%1").arg(i)).toString();
         if (!f.isEmpty())
             files.append(f);
@@ -215,11 +215,11 @@ void CbvxlinkApp::RemoveFromRecentFileList(const QString& path)
 void CbvxlinkApp::WriteRecentFiles(const QStringList& list)
 {
     QStringList files = list;
-    while (files.size() > kRecentFileCount)
+    while (files.size() > CMainFrame::kRecentFileCount)
         files.removeLast();
     QSettings settings;
     settings.beginGroup(QStringLiteral("Recent File List"));
-    for (int i = 1; i <= kRecentFileCount; ++i) {
+    for (int i = 1; i <= CMainFrame::kRecentFileCount; ++i) {
         if (i <= files.size())
             settings.setValue(QStringLiteral("File%1").arg(i), files[i - 1]);
         else

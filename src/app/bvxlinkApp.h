@@ -14,8 +14,6 @@ class CbvxlinkApp : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kRecentFileCount = 4;
-
     CbvxlinkApp();
     ~CbvxlinkApp() override;
 

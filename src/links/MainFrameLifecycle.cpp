@@ -28,6 +28,7 @@
 
 #include <QFileInfo>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -67,13 +68,31 @@ template <typename Entry> void SetSelectedOfKind(const CNodeList& entries, qint3
             entry->SetSelected(selected);
 }
 
-// Selects the entry's object and moves the entry to the end of its registry, so that
-// the most recently selected panel is drawn last, on top.
-template <typename Entry> void SelectEntry(CNodeList& entries, Entry& entry)
+// Sets the selected flag of every entry of the kind (kind < 0: all), after clearing
+// every entry's flag first when asked.
+template <typename Entry> void SelectOfKind(CNodeList& entries, qint32 kind, bool selected, bool clearFirst)
 {
-    entry.SetSelected(true);
-    if (entries.Last() != &entry)
-        entries.MoveToTail(&entry);
+    if (clearFirst)
+        SetSelectedOfKind<Entry>(entries, -1, false);
+    SetSelectedOfKind<Entry>(entries, kind, selected);
+}
+
+// Selects the object of the entry with the id (after clearing every flag first when
+// asked) and moves the entry to the end of its registry, so that the most recently
+// selected panel is drawn last, on top. The entry, or null when there is none.
+template <typename Registry> auto SelectById(Registry& registry, qint32 id, bool clearFirst)
+{
+    using Entry = std::remove_pointer_t<decltype(registry.FindById(id))>;
+    CNodeList& entries = registry.m_entries;
+    if (clearFirst)
+        SetSelectedOfKind<Entry>(entries, -1, false);
+    Entry* entry = registry.FindById(id);
+    if (entry) {
+        entry->SetSelected(true);
+        if (entries.Last() != entry)
+            entries.MoveToTail(entry);
+    }
+    return entry;
 }
 
 CDataReceiver* ReceiverOf(const CDataSourceBase& source)
@@ -745,48 +764,36 @@ void CMainFrameCore::OnResetData()
 
 void CMainFrameCore::SelectSource(qint32 id, bool clearFirst)
 {
-    if (clearFirst)
-        DeselectAllSources();
-    if (CDataSourceVL* entry = m_dataSourceMgr.FindById(id)) {
+    if (CDataSourceVL* entry = SelectById(m_dataSourceMgr, id, clearFirst))
         ShowSource(entry);
-        SelectEntry(m_dataSourceMgr.m_entries, *entry);
-    }
 }
 
 void CMainFrameCore::SelectSourcesOfKind(qint32 kind, bool selected, bool clearFirst)
 {
-    if (clearFirst)
-        DeselectAllSources();
-    SetSelectedOfKind<CDataSourceVL>(m_dataSourceMgr.m_entries, kind, selected);
+    SelectOfKind<CDataSourceVL>(m_dataSourceMgr.m_entries, kind, selected, clearFirst);
 }
 
 void CMainFrameCore::DeselectAllSources()
 {
-    SetSelectedOfKind<CDataSourceVL>(m_dataSourceMgr.m_entries, -1, false);
+    SelectOfKind<CDataSourceVL>(m_dataSourceMgr.m_entries, -1, false, false);
 }
 
 void CMainFrameCore::SelectTarget(qint32 id, bool clearFirst)
 {
-    if (clearFirst)
-        DeselectAllTargets();
-    if (CDataTargetVL* entry = m_dataTargetMgr.FindById(id)) {
-        // the target pane shows UDP targets only
-        if (entry->m_nKind == TARGET_UDP)
-            ShowTarget(entry, true);
-        SelectEntry(m_dataTargetMgr.m_entries, *entry);
-    }
+    CDataTargetVL* entry = SelectById(m_dataTargetMgr, id, clearFirst);
+    // the target pane shows UDP targets only
+    if (entry && entry->m_nKind == TARGET_UDP)
+        ShowTarget(entry, true);
 }
 
 void CMainFrameCore::SelectTargetsOfKind(qint32 kind, bool selected, bool clearFirst)
 {
-    if (clearFirst)
-        DeselectAllTargets();
-    SetSelectedOfKind<CDataTargetVL>(m_dataTargetMgr.m_entries, kind, selected);
+    SelectOfKind<CDataTargetVL>(m_dataTargetMgr.m_entries, kind, selected, clearFirst);
 }
 
 void CMainFrameCore::DeselectAllTargets()
 {
-    SetSelectedOfKind<CDataTargetVL>(m_dataTargetMgr.m_entries, -1, false);
+    SelectOfKind<CDataTargetVL>(m_dataTargetMgr.m_entries, -1, false, false);
 }
 
 // ---------------------------------------------------------------- templates

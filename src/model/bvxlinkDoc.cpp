@@ -107,7 +107,6 @@ CbvxlinkDoc::~CbvxlinkDoc()
     // nothing that runs may outlive the model it reads
     if (!m_bClosed)
         ShutdownAll(false);
-    m_system.StopSimulationSender();
     if (m_frame.m_pSystem == &m_system)
         m_frame.m_pSystem = nullptr;
     if (m_frame.m_udpManager.m_pSystem == &m_system)
@@ -142,17 +141,18 @@ bool CbvxlinkDoc::OnNewDocument()
     if (!SaveModified())
         return false;
     StopSystem();
-    ResetSystem();
+    StartNewProject();
+    return true;
+}
+
+void CbvxlinkDoc::StartNewProject()
+{
     m_bClosed = false;
     SetModifiedFlag(false);
     SetPathName(QString());
     StartSystem();
     AddDefaultTab(kNewTabColour);
-    if (HasView()) {
-        m_frame.Hooks().RenderBackground();
-        m_frame.Hooks().RedrawAll();
-    }
-    return true;
+    RefreshViews();
 }
 
 bool CbvxlinkDoc::OnOpenDocument(const QString& path)
@@ -219,11 +219,7 @@ void CbvxlinkDoc::RecoverFromFailedLoad(const ProjectSettings& settings)
     // whatever the partial read built goes; the project stays what "New" makes
     StopSystem();
     RestoreSettings(settings);
-    SetModifiedFlag(false);
-    SetPathName(QString());
-    StartSystem();
-    AddDefaultTab(kNewTabColour);
-    RefreshViews();
+    StartNewProject();
 }
 
 CbvxlinkDoc::ProjectSettings CbvxlinkDoc::SaveSettings() const
@@ -338,37 +334,29 @@ bool CbvxlinkDoc::SaveModified()
 void CbvxlinkDoc::OnCloseDocument()
 {
     StopSystem();
-    ShutdownAll(true);
-    m_system.StopSimulationSender();
+    // everything else went with the stop
+    m_frame.m_udpManager.Shutdown(true);
     m_bClosed = true;
 }
 
 void CbvxlinkDoc::ShutdownAll(bool closeLinkSockets)
 {
-    // targets stop before the ports they write to close
-    m_frame.m_dataSourceMgr.DeleteAll();
-    m_frame.m_dataTargetMgr.DeleteAll();
+    // the simulation sender reads the windows and the link: it goes first, stopped and joined
+    m_system.StopSimulationSender();
+    // target senders, then source receivers, each stopped and joined before deletion
+    m_frame.m_udpManager.Shutdown(closeLinkSockets);
     m_frame.CloseAllSerialPorts();
     m_frame.m_csvSourceMgr.CloseAll();
     m_frame.m_comTargetsMgr.StopAndDeleteAll();
-    m_frame.m_udpManager.Shutdown(closeLinkSockets);
+    m_frame.m_dataSourceMgr.DeleteAll();
+    m_frame.m_dataTargetMgr.DeleteAll();
 }
 
 void CbvxlinkDoc::StopSystem()
 {
     IWorkspaceHooks& hooks = m_frame.Hooks();
     hooks.StopSourcePaneTimer();
-    // the simulation sender reads the windows and the link: it goes first, stopped and joined
-    m_system.StopSimulationSender();
-    CUDPManager& udp = m_frame.m_udpManager;
-    udp.StopAllTargets();
-    udp.StopAllSources();
-    udp.Shutdown(false);
-    m_frame.CloseAllSerialPorts();
-    m_frame.m_csvSourceMgr.CloseAll();
-    m_frame.m_comTargetsMgr.StopAndDeleteAll();
-    m_frame.m_dataSourceMgr.DeleteAll();
-    m_frame.m_dataTargetMgr.DeleteAll();
+    ShutdownAll(false);
     ResetSystem();
     m_system.ClearCompanionDescriptors();
     m_system.CountActiveCommands();
@@ -477,11 +465,6 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
 
 void CbvxlinkDoc::LoadArchive(CArchive& ar)
 {
-    // nothing of a previous project may still run or be listed; sources go before
-    // the windows their templates feed
-    ShutdownAll(false);
-    ResetSystem();
-
     m_system.Serialize(ar);
     m_frame.m_udpManager.m_pSystem = &m_system;
     m_frame.m_udpManager.Serialize(ar);

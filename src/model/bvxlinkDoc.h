@@ -89,7 +89,8 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
 
-    // The project archive, both ways. Loading ends with RelinkAfterLoad.
+    // The project archive, both ways. Loading reads into a stopped, empty project
+    // (OnOpenDocument stops it first) and ends with RelinkAfterLoad.
     void Serialize(CArchive& ar);
     // Registers, starts and re-links everything the managers and the model hold.
     void RelinkAfterLoad();
@@ -127,7 +128,10 @@ private:
     QString ReadProjectFile(const QString& path);
     // After a failed load: stopped, emptied, started again as a new project.
     void RecoverFromFailedLoad(const ProjectSettings& settings);
-    // Everything stopped and deleted; the link sockets closed when asked.
+    // After the stop: untitled, unmodified, started, one tab "Main View".
+    void StartNewProject();
+    // The simulation sender, then every source and target stopped and deleted and
+    // the registries emptied; the link sockets closed when asked.
     void ShutdownAll(bool closeLinkSockets);
     void AddDefaultTab(COLORREF colour);
     void SetPathName(const QString& path);
