@@ -163,12 +163,10 @@ void CDataSourceBase::SelectSensorItem(CUDPSourceSensorItem* item, bool select, 
         ClearSensorSelection();
     if (!item)
         return;
-    if (select) {
-        if (!m_selectedSensors.FindById(item->id) && !m_selectedSensors.Contains(item))
-            m_selectedSensors.AddTail(item);
-    } else {
+    if (select)
+        m_selectedSensors.AddTailOnce(item);
+    else
         m_selectedSensors.Remove(item);
-    }
     item->m_bSelected = select;
     if (item->m_pTreeItem)
         item->m_pTreeItem->m_bHighlighted = select;

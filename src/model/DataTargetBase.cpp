@@ -139,14 +139,11 @@ void CDataTargetBase::SelectCommand(CUDPTargetCommand* command, bool select, boo
         ClearCommandSelection();
     if (!command)
         return;
-    if (select) {
-        if (!m_selectedCommands.FindById(command->id) && !m_selectedCommands.Contains(command))
-            m_selectedCommands.AddTail(command);
-        command->m_bSelected = true;
-    } else {
+    if (select)
+        m_selectedCommands.AddTailOnce(command);
+    else
         m_selectedCommands.Remove(command);
-        command->m_bSelected = false;
-    }
+    command->m_bSelected = select;
 }
 
 int CDataTargetBase::ClearCommandSelection()

@@ -40,6 +40,9 @@ public:
 
     // Appends; a null object adds nothing. Returns the count.
     int AddTail(CNode* object);
+    // Appends unless the object, or one with its id, is already in the list (a
+    // selection holds each object once). Returns whether it was appended.
+    bool AddTailOnce(CNode* object);
     // Deletes every object and frees every node. Returns how many nodes there were.
     int DeleteAll();
     int DeleteAllPlain() { return DeleteAll(); }
