@@ -104,7 +104,7 @@ CUDPSourceSensorItem* CDataSourceBase::AddSensor(qint32 id, const QString& name)
     item->m_nSourceId = this->id;
     item->m_pSystem = m_pSystem;
     vx::ModelLocker lock(vx::ModelLock());
-    item->id = id != 0 ? id : m_sensors.GetUniqueRandomId(32000);
+    item->id = m_sensors.IdOrDrawn(id);
     m_sensors.AddTail(item.get());
     return item.release();
 }

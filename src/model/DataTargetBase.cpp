@@ -106,7 +106,7 @@ CUDPTargetCommand* CDataTargetBase::AddCommand(qint32 id, const QString& name, c
     command->m_strName = name;
     command->m_strText = text;
     vx::ModelLocker lock(vx::ModelLock());
-    command->id = id != 0 ? id : m_commands.GetUniqueRandomId(32000);
+    command->id = m_commands.IdOrDrawn(id);
     m_commands.AddTail(command.get());
     return command.release();
 }
