@@ -18,9 +18,7 @@ CDataTargetBase::~CDataTargetBase()
     m_sender.StopThread();
     vx::ModelLocker lock(vx::ModelLock());
     for (COutputWindow* window : m_boundWindows.Items<COutputWindow>())
-        if (window->m_pTarget == this || !window->m_pTarget)
-            ClearWindowBinding(*window);
-    m_boundWindows.RemoveAll();
+        DetachOutputWindow(window);
     m_selectedCommands.RemoveAll();
     m_commands.DeleteAll();
 }
