@@ -68,13 +68,17 @@ double ToDouble(const char* text, qsizetype size)
     if (p < end && *p == '-')
         return 0.0;
     double value = 0.0;
-    const auto res = std::from_chars(p, end, value, std::chars_format::general);
+    // strtod itself where from_chars differs: the hexadecimal form ("0x1A" is 26), which
+    // from_chars does not read, and out-of-range values, which it leaves alone (strtod
+    // gives HUGE_VAL or 0)
+    const bool hex = end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    const auto res = hex ? std::from_chars_result{end, std::errc::result_out_of_range}
+                         : std::from_chars(p, end, value, std::chars_format::general);
     if (res.ec == std::errc::invalid_argument)
         return 0.0;
     if (res.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone; follow strtod (HUGE_VAL or 0)
         CLocaleScope cLocale;
-        std::string s(p, res.ptr);
+        const std::string s(p, res.ptr);
         value = std::strtod(s.c_str(), nullptr);
     }
     return negative ? -value : value;
