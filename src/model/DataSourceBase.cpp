@@ -104,7 +104,7 @@ CUDPSourceSensorItem* CDataSourceBase::AddSensor(qint32 id, const QString& name)
     item->m_nSourceId = this->id;
     item->m_pSystem = m_pSystem;
     vx::ModelLocker lock(vx::ModelLock());
-    item->id = id != 0 ? id : m_sensors.GetUniqueRandomId(32000);
+    item->id = m_sensors.IdOrDrawn(id);
     m_sensors.AddTail(item.get());
     return item.release();
 }
@@ -163,12 +163,10 @@ void CDataSourceBase::SelectSensorItem(CUDPSourceSensorItem* item, bool select, 
         ClearSensorSelection();
     if (!item)
         return;
-    if (select) {
-        if (!m_selectedSensors.FindById(item->id) && !m_selectedSensors.Contains(item))
-            m_selectedSensors.AddTail(item);
-    } else {
+    if (select)
+        m_selectedSensors.AddTailOnce(item);
+    else
         m_selectedSensors.Remove(item);
-    }
     item->m_bSelected = select;
     if (item->m_pTreeItem)
         item->m_pTreeItem->m_bHighlighted = select;

@@ -172,7 +172,7 @@ CDataSourceVL* CDataSourceMgr::AddSource(qint32 id, qint32 kind, CDataSourceBase
     auto* entry = new (std::nothrow) CDataSourceVL;
     if (!entry)
         return nullptr;
-    entry->id = id != 0 ? id : m_entries.GetUniqueRandomId(32000);
+    entry->id = m_entries.IdOrDrawn(id);
     entry->m_nSourceId = entry->id;
     entry->m_nKind = kind;
     entry->m_pSource = source;

@@ -18,9 +18,7 @@ CDataTargetBase::~CDataTargetBase()
     m_sender.StopThread();
     vx::ModelLocker lock(vx::ModelLock());
     for (COutputWindow* window : m_boundWindows.Items<COutputWindow>())
-        if (window->m_pTarget == this || !window->m_pTarget)
-            ClearWindowBinding(*window);
-    m_boundWindows.RemoveAll();
+        DetachOutputWindow(window);
     m_selectedCommands.RemoveAll();
     m_commands.DeleteAll();
 }
@@ -106,7 +104,7 @@ CUDPTargetCommand* CDataTargetBase::AddCommand(qint32 id, const QString& name, c
     command->m_strName = name;
     command->m_strText = text;
     vx::ModelLocker lock(vx::ModelLock());
-    command->id = id != 0 ? id : m_commands.GetUniqueRandomId(32000);
+    command->id = m_commands.IdOrDrawn(id);
     m_commands.AddTail(command.get());
     return command.release();
 }
@@ -139,14 +137,11 @@ void CDataTargetBase::SelectCommand(CUDPTargetCommand* command, bool select, boo
         ClearCommandSelection();
     if (!command)
         return;
-    if (select) {
-        if (!m_selectedCommands.FindById(command->id) && !m_selectedCommands.Contains(command))
-            m_selectedCommands.AddTail(command);
-        command->m_bSelected = true;
-    } else {
+    if (select)
+        m_selectedCommands.AddTailOnce(command);
+    else
         m_selectedCommands.Remove(command);
-        command->m_bSelected = false;
-    }
+    command->m_bSelected = select;
 }
 
 int CDataTargetBase::ClearCommandSelection()

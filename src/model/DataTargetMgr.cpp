@@ -117,7 +117,7 @@ CDataTargetVL* CDataTargetMgr::AddTarget(qint32 id, qint32 kind, CDataTargetBase
     auto* entry = new (std::nothrow) CDataTargetVL;
     if (!entry)
         return nullptr;
-    entry->id = id != 0 ? id : m_entries.GetUniqueRandomId(32000);
+    entry->id = m_entries.IdOrDrawn(id);
     entry->m_nTargetId = entry->id;
     entry->m_nKind = kind;
     entry->m_pTarget = target;

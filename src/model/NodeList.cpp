@@ -22,6 +22,14 @@ int CNodeList::AddTail(CNode* object)
     return ++m_count;
 }
 
+bool CNodeList::AddTailOnce(CNode* object)
+{
+    if (!object || FindById(object->id) || Contains(object))
+        return false;
+    AddTail(object);
+    return true;
+}
+
 int CNodeList::DeleteAll()
 {
     const int n = m_count;

@@ -40,6 +40,9 @@ public:
 
     // Appends; a null object adds nothing. Returns the count.
     int AddTail(CNode* object);
+    // Appends unless the object, or one with its id, is already in the list (a
+    // selection holds each object once). Returns whether it was appended.
+    bool AddTailOnce(CNode* object);
     // Deletes every object and frees every node. Returns how many nodes there were.
     int DeleteAll();
     int DeleteAllPlain() { return DeleteAll(); }
@@ -57,6 +60,9 @@ public:
     bool MoveToTail(CNode* object);
     // Draws an id 1..bound-1 that no object of the list has.
     qint32 GetUniqueRandomId(int bound = 32000) const;
+    // The id a new object of the list gets when asked for `id`: 0 draws one, any
+    // other id is kept.
+    qint32 IdOrDrawn(qint32 id, int bound = 32000) const { return id != 0 ? id : GetUniqueRandomId(bound); }
     bool Contains(const CNode* object) const;
     CNode* GetAt(int index) const;
     int IndexOf(const CNode* object) const;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 #include <vector>
 
 namespace vx {
@@ -33,20 +34,21 @@ private:
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Copies the leading numeric characters into a small buffer (one byte per character).
-std::string LeadingAscii(QStringView text)
+// Longest text the readers look at: no number we read is longer.
+constexpr qsizetype kMaxNumberChars = 400;
+
+// Copies the leading ASCII characters (one byte each) into out; returns how many.
+// Readers run once per received value, so this stays off the heap.
+qsizetype LeadingAscii(QStringView text, char (&out)[kMaxNumberChars])
 {
-    std::string out;
-    out.reserve(std::min<qsizetype>(text.size(), 64));
+    qsizetype n = 0;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u > 0x7F)
+        if (u > 0x7F || n == kMaxNumberChars)
             break;
-        out.push_back(char(u));
-        if (out.size() > 400)
-            break;
+        out[n++] = char(u);
     }
-    return out;
+    return n;
 }
 
 } // namespace
@@ -62,14 +64,21 @@ double ToDouble(const char* text, qsizetype size)
         negative = *p == '-';
         ++p;
     }
+    // from_chars takes a minus of its own: "--5" is no number, not 5
+    if (p < end && *p == '-')
+        return 0.0;
     double value = 0.0;
-    const auto res = std::from_chars(p, end, value, std::chars_format::general);
+    // strtod itself where from_chars differs: the hexadecimal form ("0x1A" is 26), which
+    // from_chars does not read, and out-of-range values, which it leaves alone (strtod
+    // gives HUGE_VAL or 0)
+    const bool hex = end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    const auto res = hex ? std::from_chars_result{end, std::errc::result_out_of_range}
+                         : std::from_chars(p, end, value, std::chars_format::general);
     if (res.ec == std::errc::invalid_argument)
         return 0.0;
     if (res.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone; follow strtod (HUGE_VAL or 0)
         CLocaleScope cLocale;
-        std::string s(p, res.ptr);
+        const std::string s(p, res.ptr);
         value = std::strtod(s.c_str(), nullptr);
     }
     return negative ? -value : value;
@@ -77,8 +86,8 @@ double ToDouble(const char* text, qsizetype size)
 
 double ToDouble(QStringView text)
 {
-    const std::string s = LeadingAscii(text);
-    return ToDouble(s.data(), qsizetype(s.size()));
+    char buffer[kMaxNumberChars];
+    return ToDouble(buffer, LeadingAscii(text, buffer));
 }
 
 int ToInt(const char* text, qsizetype size)
@@ -110,8 +119,8 @@ int ToInt(const char* text, qsizetype size)
 
 int ToInt(QStringView text)
 {
-    const std::string s = LeadingAscii(text);
-    return ToInt(s.data(), qsizetype(s.size()));
+    char buffer[kMaxNumberChars];
+    return ToInt(buffer, LeadingAscii(text, buffer));
 }
 
 

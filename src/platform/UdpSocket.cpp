@@ -71,12 +71,13 @@ bool UdpSocket::SetReuseAddress(bool on)
 int UdpSocket::SetReceiveBufferSize(int bytes)
 {
     const int value = qMax(0, bytes);
-    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) != 0)
-        return Fail() ? 0 : -1;
     int granted = 0;
     socklen_t len = sizeof granted;
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0)
-        return Fail() ? 0 : -1;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) != 0
+        || ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0) {
+        Fail();
+        return -1;
+    }
     return granted;
 }
 

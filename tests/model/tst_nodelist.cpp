@@ -29,6 +29,7 @@ class TestNodeList : public QObject
 private Q_SLOTS:
     void init() { Item::alive = 0; }
     void addTailAndNull();
+    void addTailOnce();
     void findById();
     void removeMatchesPointerThenId();
     void removeAndDeleteOfAbsentObjectDeletesIt();
@@ -48,6 +49,23 @@ void TestNodeList::addTailAndNull()
     QCOMPARE(Ids(list), QList<int>({1, 2}));
     QCOMPARE(list.DeleteAll(), 2);
     QCOMPARE(Item::alive, 0);
+}
+
+void TestNodeList::addTailOnce()
+{
+    CNodeList list;
+    Item unnamed(0);
+    Item a(4);
+    Item sameId(4);
+    QVERIFY(list.AddTailOnce(&unnamed));
+    QVERIFY(!list.AddTailOnce(&unnamed));   // no id: told apart by address
+    QVERIFY(list.AddTailOnce(&a));
+    QVERIFY(!list.AddTailOnce(&a));
+    QVERIFY(!list.AddTailOnce(&sameId));    // its id is taken
+    QVERIFY(!list.AddTailOnce(nullptr));
+    QCOMPARE(list.GetCount(), 2);
+    QCOMPARE(list.GetAt(1), &a);
+    list.RemoveAll();
 }
 
 void TestNodeList::findById()

@@ -132,8 +132,12 @@ void TestPlatform::leadingNumberRule_data()
     QTest::newRow("empty") << "" << 0.0 << 0;
     QTest::newRow("leading blanks") << "  -3.25" << -3.25 << -3;
     QTest::newRow("plus sign") << "+7" << 7.0 << 7;
+    QTest::newRow("two minus signs") << "--5" << 0.0 << 0;
+    QTest::newRow("plus then minus") << "+-5" << 0.0 << 0;
     QTest::newRow("exponent") << "1e3x" << 1000.0 << 1;
     QTest::newRow("comma is not a decimal point") << "1,5" << 1.0 << 1;
+    QTest::newRow("hexadecimal") << "0x1Ag" << 26.0 << 0;
+    QTest::newRow("hexadecimal prefix only") << "-0xg" << 0.0 << 0;
     QTest::newRow("dot only") << ".5" << 0.5 << 0;
     QTest::newRow("int overflow clamps") << "99999999999" << 99999999999.0 << 2147483647;
 }
