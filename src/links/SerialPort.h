@@ -245,7 +245,8 @@ private:
         bool textMode = true;
         bool useHeader = false;
         QString headerText;
-        QByteArray headerBytes;   // cut to the header length
+        char headerBytes[kMaxHeaderBytes] = {};
+        int headerLength = 0;     // bytes of headerBytes compared
         qint32 valueOffset = 0;
         qint32 valueWidth = 0;
         qint32 valuesPerPacket = 0;
@@ -310,6 +311,6 @@ private:
     qint32 m_nReceiveCount = 0;
     bool m_bDiscarding = false;       // skipping an overlong message up to its line feed
     bool m_bLastTextMode = true;      // framing of the held bytes
-    QStringList m_fields;
+    QStringList m_fields;             // the message's fields or values, reused
     std::atomic<qint64> m_nOverflows{0};
 };
