@@ -163,7 +163,7 @@ public:
     // parsed, nothing written) until ResumeMonitor. Both return 1.
     int SuspendMonitor();
     int ResumeMonitor();
-    // Ends the monitor, closes the device; queued texts are dropped.
+    // Ends the monitor, drops queued texts, closes the device and clears the state flags.
     void ClosePort();
 
     // Queues one text (Latin-1 bytes, up to a zero byte) for the monitor to write,
@@ -208,8 +208,6 @@ public:
     // Sees every chunk before the parser (tests, raw traces). Any thread.
     using IncomingTap = std::function<void(const char* data, qsizetype size)>;
     void SetIncomingTap(IncomingTap tap);
-
-    std::recursive_mutex& PortLock() { return m_portLock; }
 
     // Settings with which the port was last opened.
     qint32 m_nBaudRate = 9600;
@@ -273,8 +271,6 @@ private:
     void DeliverNotifications();
     void DeviceGone(int error);
     void StopMonitor();
-    // Ends the monitor, drops queued texts, closes the device and clears the state flags.
-    void ResetPort();
     void SetFailure(const QString& text);
     void LogFailure(const QString& text);
     bool HasQueuedText();
