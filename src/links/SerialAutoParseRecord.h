@@ -1,7 +1,7 @@
 #pragma once
 // The auto-parse results of a serial port's terminal: type names, one entry per
-// value column with its colour, the layout of the results table. Nothing fills it
-// yet; the port keeps one so that the results area has its data when it opens.
+// value column with its colour, the layout of the results table. Nothing opens the
+// results area and nothing fills the record yet.
 
 #include "platform/Color.h"
 

@@ -86,7 +86,7 @@ void CSerialPort::LogFailure(const QString& text)
 bool CSerialPort::OpenPort(QObject* owner, const QString& devicePath, int baud, char parity, int dataBits,
                            int stopBits, int eventMask, int writeBufferSize)
 {
-    ResetPort();
+    ClosePort();
     SetFailure(QString());
 
     m_pOwner = owner;
@@ -132,7 +132,7 @@ void CSerialPort::UpdateDcb()
     m_dcb.StopBits = m_nStopBits == 2 ? 2 : 0;
 }
 
-void CSerialPort::ResetPort()
+void CSerialPort::ClosePort()
 {
     StopMonitor();
     m_nThreadAlive = 0;
@@ -145,11 +145,6 @@ void CSerialPort::ResetPort()
     }
     std::lock_guard<std::recursive_mutex> lock(m_portLock);
     m_device.Close();
-}
-
-void CSerialPort::ClosePort()
-{
-    ResetPort();
 }
 
 // ---------------------------------------------------------------- the monitor thread

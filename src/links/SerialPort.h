@@ -163,7 +163,7 @@ public:
     // parsed, nothing written) until ResumeMonitor. Both return 1.
     int SuspendMonitor();
     int ResumeMonitor();
-    // Ends the monitor, closes the device; queued texts are dropped.
+    // Ends the monitor, drops queued texts, closes the device and clears the state flags.
     void ClosePort();
 
     // Queues one text (Latin-1 bytes, up to a zero byte) for the monitor to write,
@@ -209,8 +209,6 @@ public:
     using IncomingTap = std::function<void(const char* data, qsizetype size)>;
     void SetIncomingTap(IncomingTap tap);
 
-    std::recursive_mutex& PortLock() { return m_portLock; }
-
     // Settings with which the port was last opened.
     qint32 m_nBaudRate = 9600;
     char m_cParity = 'N';
@@ -245,7 +243,8 @@ private:
         bool textMode = true;
         bool useHeader = false;
         QString headerText;
-        QByteArray headerBytes;   // cut to the header length
+        char headerBytes[kMaxHeaderBytes] = {};
+        int headerLength = 0;     // bytes of headerBytes compared
         qint32 valueOffset = 0;
         qint32 valueWidth = 0;
         qint32 valuesPerPacket = 0;
@@ -272,8 +271,6 @@ private:
     void DeliverNotifications();
     void DeviceGone(int error);
     void StopMonitor();
-    // Ends the monitor, drops queued texts, closes the device and clears the state flags.
-    void ResetPort();
     void SetFailure(const QString& text);
     void LogFailure(const QString& text);
     bool HasQueuedText();
@@ -310,6 +307,6 @@ private:
     qint32 m_nReceiveCount = 0;
     bool m_bDiscarding = false;       // skipping an overlong message up to its line feed
     bool m_bLastTextMode = true;      // framing of the held bytes
-    QStringList m_fields;
+    QStringList m_fields;             // the message's fields or values, reused
     std::atomic<qint64> m_nOverflows{0};
 };

@@ -61,10 +61,15 @@ void BuildSerialPortRecords(CNodeList& records, const QList<SerialDeviceEntry>& 
         record->m_bPresent = entry.hasHardware;
         records.AddTail(record);
     }
+    // each port's device resolved once, in list order
+    QList<QPair<QString, CSerialPort*>> portKeys;
+    for (CSerialPort* port : ports)
+        if (port && !port->m_strDevicePath.isEmpty())
+            portKeys.append({SameDeviceKey(port->m_strDevicePath), port});
     for (CSerialPortInfo* record : records.Items<CSerialPortInfo>()) {
         const QString key = SameDeviceKey(record->m_strDevicePath);
-        for (CSerialPort* port : ports) {
-            if (port && !port->m_strDevicePath.isEmpty() && SameDeviceKey(port->m_strDevicePath) == key) {
+        for (const auto& [portKey, port] : portKeys) {
+            if (portKey == key) {
                 record->m_pAssociatedSource = port;
                 break;
             }

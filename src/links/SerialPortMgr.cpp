@@ -12,7 +12,6 @@
 
 CSerialPortMgr::~CSerialPortMgr()
 {
-    m_portInfos.DeleteAll();
     CloseAll();
 }
 

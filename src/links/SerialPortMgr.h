@@ -21,7 +21,7 @@ public:
     static constexpr qint32 kMaxPorts = 32000;
 
     CSerialPortMgr() = default;
-    // Deletes the device records and closes every port.
+    // CloseAll.
     ~CSerialPortMgr();
     CSerialPortMgr(const CSerialPortMgr&) = delete;
     CSerialPortMgr& operator=(const CSerialPortMgr&) = delete;

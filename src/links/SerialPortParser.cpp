@@ -79,7 +79,8 @@ CSerialPort::ParseSettings CSerialPort::SnapshotParseSettings() const
     s.textMode = m_bTextMode;
     s.useHeader = m_bUsePrefix;
     s.headerText = m_strPrefix;
-    s.headerBytes = QByteArray(m_szPrefix, qBound(0, int(m_nPrefixLength), kMaxHeaderBytes));
+    s.headerLength = qBound(0, int(m_nPrefixLength), kMaxHeaderBytes);
+    std::memcpy(s.headerBytes, m_szPrefix, size_t(s.headerLength));
     s.valueOffset = m_nValueOffset;
     s.valueWidth = m_nValueWidth;
     s.valuesPerPacket = m_nValuesPerPacket;
@@ -186,24 +187,27 @@ void CSerialPort::HandlePacket(const ParseSettings& s)
 {
     const char* buffer = m_receiveBuffer;
     const int count = m_nReceiveCount;
-    QStringList values;
+    QStringList& values = m_fields;
+    values.clear();
     vx::ModelLocker lock(vx::ModelLock());
 
     if (s.useHeader) {
-        const int n = int(s.headerBytes.size());
-        if (count < n || std::memcmp(buffer, s.headerBytes.constData(), size_t(n)) != 0)
+        const int n = s.headerLength;
+        if (count < n || std::memcmp(buffer, s.headerBytes, size_t(n)) != 0)
             return;
         CUDPSourceSensorItem* item = FindSensorByName(s.headerText);
         if (!item)
             return;
         if (!item->m_subscribers.IsEmpty()) {
             // two 16-bit values, delivered scaled like the values of other packets
+            const bool tracing = lcLinks().isDebugEnabled();
             for (int k = 0; k < 2; ++k) {
                 const qint64 pos = qint64(s.valueOffset) + 2 * k;
                 if (pos < 0 || pos + 2 > count)
                     break;
                 const float v = ScaledValue(ReadInt16(buffer + pos));
-                vx::Trace(lcLinks, vx::Format("%d: [ %0.2f mv ]\n", k, double(v)));
+                if (tracing)
+                    vx::Trace(lcLinks, vx::Format("%d: [ %0.2f mv ]\n", k, double(v)));
                 values.append(ValueText(v));
             }
         }

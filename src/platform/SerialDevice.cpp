@@ -38,6 +38,25 @@ unsigned BaudToCode(int rate)
     return BOTHER;
 }
 
+constexpr qint64 kWouldBlock = -2;
+
+// One read or write, repeated when interrupted: what it returned, kWouldBlock, or -1
+// with the errno in lastError. A template: the call per read allocates nothing.
+template <typename Call> qint64 Transfer(Call call, std::atomic<int>& lastError)
+{
+    for (;;) {
+        const ssize_t n = call();
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return kWouldBlock;
+        lastError = errno;
+        return -1;
+    }
+}
+
 } // namespace
 
 SerialDevice::SerialDevice() = default;
@@ -202,21 +221,6 @@ bool SerialDevice::Purge()
     return true;
 }
 
-qint64 SerialDevice::Transfer(const std::function<ssize_t()>& call)
-{
-    for (;;) {
-        const ssize_t n = call();
-        if (n >= 0)
-            return n;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return kWouldBlock;
-        m_lastError = errno;
-        return -1;
-    }
-}
-
 qint64 SerialDevice::Read(char* buffer, qint64 capacity)
 {
     if (m_fd < 0) {
@@ -225,7 +229,7 @@ qint64 SerialDevice::Read(char* buffer, qint64 capacity)
     }
     if (capacity <= 0)
         return 0;
-    const qint64 n = Transfer([&] { return ::read(m_fd, buffer, size_t(capacity)); });
+    const qint64 n = Transfer([&] { return ::read(m_fd, buffer, size_t(capacity)); }, m_lastError);
     if (n == 0) {
         // a raw tty reads end of file only once it was hung up
         m_lastError = 0;
@@ -240,7 +244,7 @@ qint64 SerialDevice::Write(const char* data, qint64 size)
         m_lastError = EBADF;
         return -1;
     }
-    const qint64 n = Transfer([&] { return ::write(m_fd, data, size_t(size)); });
+    const qint64 n = Transfer([&] { return ::write(m_fd, data, size_t(size)); }, m_lastError);
     return n == kWouldBlock ? 0 : n;
 }
 

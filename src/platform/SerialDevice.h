@@ -11,7 +11,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
-#include <functional>
 #include <sys/types.h>
 
 namespace vx {
@@ -72,10 +71,6 @@ public:
 
 private:
     bool Fail(const QString& what);
-    // One read or write, repeated when interrupted: what it returned, kWouldBlock, or -1
-    // with LastError() set.
-    static constexpr qint64 kWouldBlock = -2;
-    qint64 Transfer(const std::function<ssize_t()>& call);
 
     int m_fd = -1;
     WakeablePoll m_wake;

@@ -298,42 +298,28 @@ void TestSerialRecords::managersRoundTrip()
     CSerialPortMgr ports;
     ports.AddPort(FullPort(1, QStringLiteral("/dev/ttyUSB0")).release());
     ports.AddPort(FullPort(2, QStringLiteral("/dev/ttyACM1")).release());
-    CArchive out;
-    ports.Serialize(out);
-
+    const QByteArray stored = StoreRecord(ports);
     CSerialPortMgr loaded;
-    CArchive in(out.Data());
-    loaded.Serialize(in);
-    QCOMPARE(in.BytesLeft(), qint64(0));
+    QCOMPARE(LoadRecord(loaded, stored), qint64(0));
     QCOMPARE(loaded.GetCount(), 2);
     QCOMPARE(loaded.FindPortById(2)->m_strDevicePath, QStringLiteral("/dev/ttyACM1"));
-    CArchive again;
-    loaded.Serialize(again);
-    QCOMPARE(again.Data(), out.Data());
+    QCOMPARE(StoreRecord(loaded), stored);
 
     CCOMTargetsMgr targets;
     targets.AddTarget(FullTarget(7, 2).release());
     targets.AddTarget(FullTarget(8, 0).release());
-    CArchive tout;
-    targets.Serialize(tout);
+    const QByteArray tstored = StoreRecord(targets);
     CCOMTargetsMgr tloaded;
-    CArchive tin(tout.Data());
-    tloaded.Serialize(tin);
-    QCOMPARE(tin.BytesLeft(), qint64(0));
+    QCOMPARE(LoadRecord(tloaded, tstored), qint64(0));
     QCOMPARE(tloaded.GetCount(), 2);
-    CArchive tagain;
-    tloaded.Serialize(tagain);
-    QCOMPARE(tagain.Data(), tout.Data());
+    QCOMPARE(StoreRecord(tloaded), tstored);
 
-    const QByteArray damaged = ByteBuilder().i32(100000);
     CSerialPortMgr refused;
-    CArchive bad(damaged);
-    QVERIFY_THROWS_EXCEPTION(CArchiveException, refused.Serialize(bad));
+    QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(refused, ByteBuilder().i32(100000)));
     // a cut inside the count, the first port and the last byte of the second
-    for (qsizetype cut : {qsizetype(2), out.Data().size() / 3, out.Data().size() - 1}) {
+    for (qsizetype cut : {qsizetype(2), stored.size() / 3, stored.size() - 1}) {
         CSerialPortMgr m;
-        CArchive ar(out.Data().left(cut));
-        QVERIFY_THROWS_EXCEPTION(CArchiveException, m.Serialize(ar));
+        QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(m, stored.left(cut)));
     }
 }
 
