@@ -54,6 +54,8 @@ public:
 
     // Splits one line into fields (quoted fields, doubled quotes); the array is reused.
     static int SplitCsvLine(QStringView text, QStringList& fields);
+    // Latin-1 bytes into the string, reusing its storage (the row text of both modes).
+    static void AssignLatin1(QString& text, const char* data, qsizetype size);
 
     int GetRowCount() const { return m_nRowCount.load(); }
     // "Reset Source": the row count starts again from 0.

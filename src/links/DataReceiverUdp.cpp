@@ -217,7 +217,7 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
     }
 
     // the text ends at the first zero byte, as a C string does
-    m_strText = vx::FromLatin1(data, qsizetype(strnlen(data, size_t(size))));
+    AssignLatin1(m_strText, data, qsizetype(strnlen(data, size_t(size))));
     SplitCsvLine(m_strText, m_fields);
     if (IsSystemCommand(m_fields)) {
         HandleCommandDatagram(source, size, fromAddress, running);
@@ -228,23 +228,20 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
 
     ++m_nRowCount;
     source.UpdateRate(1);
-    // the settings change under the model lock; the row log is written outside it
     bool commaDelimited = false;
-    {
-        vx::ModelLocker lock(vx::ModelLock());
-        commaDelimited = source.m_bCommaDelimited;
-    }
-    if (commaDelimited)
-        UpdateRowLog(source);
     bool distributed = false;
     bool activity = false;
     {
         vx::ModelLocker lock(vx::ModelLock());
+        commaDelimited = source.m_bCommaDelimited;
         if (commaDelimited)
             distributed = MatchTextRow(source);
         else
             activity = DecodeBinaryRecords(source, size);
     }
+    // the row log is written outside the lock
+    if (commaDelimited)
+        UpdateRowLog(source);
     if (activity) {
         if (CMainFrameCore* frame = MainFrame())
             frame->PostSensorActivity();
@@ -290,12 +287,8 @@ int CDataReceiver::HandleSystemCommand(const QStringList& fields)
     CMainFrameCore* frame = MainFrame();
     if (!frame)
         return 0;
-    // a copy of its own: the receiver reuses its fields for the next datagram
-    QStringList copy;
-    copy.reserve(fields.size());
-    for (const QString& field : fields)
-        copy.append(QString(field.constData(), field.size()));
-    frame->Post([frame, copy] { RunSystemCommand(*frame, copy); });
+    // the copy shares the strings; the receiver's next split detaches its own
+    frame->Post([frame, copy = fields] { RunSystemCommand(*frame, copy); });
     CUDPSource* source = UdpSource();
     if (source && source->m_bShowActivity) {
         const char* data = m_buffer.constData();
