@@ -183,7 +183,7 @@ private:
     qint64 ReadLineAt(QFile& file, qint64 position, QByteArray& line, bool* lineFeed);
 
     HiResStopwatch m_stopwatch;     // the pacing schedule's origin
-    mutable std::recursive_mutex m_csvLock;   // file, positions, last row, generation
+    mutable std::recursive_mutex m_csvLock;   // file, positions, last row, generation, scratch
     QFile m_csvFile;
     QString m_strCsvPath;
     qint64 m_nBytesRead = 0;
@@ -194,6 +194,7 @@ private:
     QString m_strLastRow;
     quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or rewound
     QByteArray m_csvChunk;          // scratch of the line reader
+    QByteArray m_csvRingText;       // a row's text for the ring (file lock)
     // replay thread only
     double m_dRowTime = 0.0;
     double m_dPrevRowTime = 0.0;
