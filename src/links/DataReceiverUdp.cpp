@@ -343,19 +343,15 @@ bool CDataReceiver::DecodeBinaryRecords(CUDPSource& source, qint64 size)
             const qint64 valuesAt = position + valueOffset;
             if (valuesAt + 4 * qint64(count) > size) {
                 ++m_nDroppedRecords;   // its values would lie beyond the datagram
-            } else if (item->m_subscribers.IsEmpty()) {
-                source.HandleMatchedRow(*item, m_values, 0);   // counted, values kept
             } else {
-                while (m_values.size() > count)
-                    m_values.removeLast();
-                for (int i = 0; i < count; ++i) {
-                    const float v = qFromLittleEndian<float>(data + valuesAt + 4 * i);
-                    item->m_elements[i].m_fValue = v;
-                    const QString text = QString::number(double(v), 'f', 6);
-                    if (i < m_values.size())
-                        m_values[i] = text;
-                    else
-                        m_values.append(text);
+                // without subscribers the row is only counted: the values are not read
+                if (!item->m_subscribers.IsEmpty()) {
+                    m_values.resize(count);
+                    for (int i = 0; i < count; ++i) {
+                        const float v = qFromLittleEndian<float>(data + valuesAt + 4 * i);
+                        item->m_elements[i].m_fValue = v;
+                        m_values[i] = QString::number(double(v), 'f', 6);
+                    }
                 }
                 source.HandleMatchedRow(*item, m_values, 0);
             }
