@@ -23,7 +23,6 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
-#include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "visuals/ThermalView.h"
 
