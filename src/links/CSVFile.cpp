@@ -65,7 +65,7 @@ void CCSVFile::ThrowWriteError(const QString& detail)
 qint64 CCSVFile::ReadLine(QIODevice& device, QByteArray& line, qsizetype maxBytes, QByteArray& chunk,
                           bool* lineFeedOut, qint64* lengthOut)
 {
-    line.clear();
+    line.resize(0);   // keeps its storage for the next line
     if (lineFeedOut)
         *lineFeedOut = false;
     if (chunk.size() != ChunkBytes)
@@ -145,10 +145,14 @@ void CCSVFile::SplitRow(QStringView line, QStringList& fields)
     const qsizetype n = line.size();
     qsizetype i = 0;
     qsizetype k = 0;
-    QString field;
     while (i < n) {
-        field.clear();
+        // each field is written over the string already at its place, so a list
+        // split row after row keeps its strings' storage instead of allocating anew
+        if (k == fields.size())
+            fields.append(QString());
+        QString& field = fields[k];
         if (line[i] == u'"') {
+            field.resize(0);
             ++i;
             bool closed = false;
             while (i < n) {
@@ -175,13 +179,9 @@ void CCSVFile::SplitRow(QStringView line, QStringList& fields)
             qsizetype j = line.indexOf(u',', i);
             if (j < 0)
                 j = n;
-            field = line.mid(i, j - i).toString();
+            field.setUnicode(line.constData() + i, j - i);
             i = j + 1;
         }
-        if (k < fields.size())
-            fields[k] = field;
-        else
-            fields.append(field);
         ++k;
     }
     fields.erase(fields.begin() + k, fields.end());

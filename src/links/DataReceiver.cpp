@@ -22,6 +22,14 @@ int CDataReceiver::SplitCsvLine(QStringView text, QStringList& fields)
     return int(fields.size());
 }
 
+void CDataReceiver::AssignLatin1(QString& text, const char* data, qsizetype size)
+{
+    text.resize(size);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = uchar(data[i]);
+}
+
 int CDataReceiver::Run()
 {
     if (!GetOwnerWindow()) {

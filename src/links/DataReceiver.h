@@ -54,6 +54,8 @@ public:
 
     // Splits one line into fields (quoted fields, doubled quotes); the array is reused.
     static int SplitCsvLine(QStringView text, QStringList& fields);
+    // Latin-1 bytes into the string, reusing its storage (the row text of both modes).
+    static void AssignLatin1(QString& text, const char* data, qsizetype size);
 
     int GetRowCount() const { return m_nRowCount.load(); }
     // "Reset Source": the row count starts again from 0.
@@ -181,7 +183,7 @@ private:
     qint64 ReadLineAt(QFile& file, qint64 position, QByteArray& line, bool* lineFeed);
 
     HiResStopwatch m_stopwatch;     // the pacing schedule's origin
-    mutable std::recursive_mutex m_csvLock;   // file, positions, last row, generation
+    mutable std::recursive_mutex m_csvLock;   // file, positions, last row, generation, scratch
     QFile m_csvFile;
     QString m_strCsvPath;
     qint64 m_nBytesRead = 0;
@@ -192,6 +194,7 @@ private:
     QString m_strLastRow;
     quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or rewound
     QByteArray m_csvChunk;          // scratch of the line reader
+    QByteArray m_csvRingText;       // a row's text for the ring (file lock)
     // replay thread only
     double m_dRowTime = 0.0;
     double m_dPrevRowTime = 0.0;

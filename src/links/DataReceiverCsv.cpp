@@ -61,6 +61,29 @@ const CCSVSource* CsvParent(const CDataSourceBase* source)
     return source && source->Kind() == SOURCE_CSV ? static_cast<const CCSVSource*>(source) : nullptr;
 }
 
+// The fields joined by commas in Latin-1, cut to what a ring slot holds; out keeps
+// its storage from row to row.
+void JoinLatin1(const QStringList& fields, QByteArray& out)
+{
+    qsizetype total = fields.isEmpty() ? 0 : fields.size() - 1;
+    for (const QString& field : fields)
+        total += field.size();
+    out.resize(qMin<qsizetype>(total, CCircularTextBuffer::kRowBytes));
+    char* to = out.data();
+    const qsizetype room = out.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < fields.size() && n < room; ++i) {
+        if (i > 0)
+            to[n++] = ',';
+        for (const QChar c : fields[i]) {
+            if (n == room)
+                break;
+            const char16_t u = c.unicode();
+            to[n++] = u <= 0xFF ? char(u) : '?';
+        }
+    }
+}
+
 } // namespace
 
 int CDataReceiver::RunCsv()
@@ -180,7 +203,7 @@ CDataReceiver::CsvLine CDataReceiver::ReadReplayLine(QString& line, CsvMark& mar
     m_nTailPosition = -1;
     m_nReadPosition = start + n;
     m_nBytesRead += n;
-    m_strLastRow = vx::FromLatin1(m_csvLine);
+    AssignLatin1(m_strLastRow, m_csvLine.constData(), m_csvLine.size());
     line = m_strLastRow;
     return CsvLine::Line;
 }
@@ -316,9 +339,13 @@ bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep)
             distributed = source.HandleMatchedRow(*item, fields, firstValue);
     }
     if (source.m_bShowActivity) {
-        const QByteArray text = empty ? QByteArray() : vx::ToLatin1(fields.join(u','));
-        source.m_rawRows.AddEntry(0, text.constData(), int(qMin<qsizetype>(text.size(), CCircularTextBuffer::kRowBytes)),
-                                  distributed);
+        // the timeline steps on the user-interface thread: the scratch text is the file lock's
+        CsvLock lock(m_csvLock);
+        if (empty)
+            m_csvRingText.resize(0);
+        else
+            JoinLatin1(fields, m_csvRingText);
+        source.m_rawRows.AddEntry(0, m_csvRingText.constData(), int(m_csvRingText.size()), distributed);
     }
     return empty;
 }

@@ -23,7 +23,6 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
-#include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "visuals/ThermalView.h"
 
@@ -217,7 +216,7 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
     }
 
     // the text ends at the first zero byte, as a C string does
-    m_strText = vx::FromLatin1(data, qsizetype(strnlen(data, size_t(size))));
+    AssignLatin1(m_strText, data, qsizetype(strnlen(data, size_t(size))));
     SplitCsvLine(m_strText, m_fields);
     if (IsSystemCommand(m_fields)) {
         HandleCommandDatagram(source, size, fromAddress, running);
@@ -228,23 +227,20 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
 
     ++m_nRowCount;
     source.UpdateRate(1);
-    // the settings change under the model lock; the row log is written outside it
     bool commaDelimited = false;
-    {
-        vx::ModelLocker lock(vx::ModelLock());
-        commaDelimited = source.m_bCommaDelimited;
-    }
-    if (commaDelimited)
-        UpdateRowLog(source);
     bool distributed = false;
     bool activity = false;
     {
         vx::ModelLocker lock(vx::ModelLock());
+        commaDelimited = source.m_bCommaDelimited;
         if (commaDelimited)
             distributed = MatchTextRow(source);
         else
             activity = DecodeBinaryRecords(source, size);
     }
+    // the row log is written outside the lock
+    if (commaDelimited)
+        UpdateRowLog(source);
     if (activity) {
         if (CMainFrameCore* frame = MainFrame())
             frame->PostSensorActivity();
@@ -290,12 +286,8 @@ int CDataReceiver::HandleSystemCommand(const QStringList& fields)
     CMainFrameCore* frame = MainFrame();
     if (!frame)
         return 0;
-    // a copy of its own: the receiver reuses its fields for the next datagram
-    QStringList copy;
-    copy.reserve(fields.size());
-    for (const QString& field : fields)
-        copy.append(QString(field.constData(), field.size()));
-    frame->Post([frame, copy] { RunSystemCommand(*frame, copy); });
+    // the copy shares the strings; the receiver's next split detaches its own
+    frame->Post([frame, copy = fields] { RunSystemCommand(*frame, copy); });
     CUDPSource* source = UdpSource();
     if (source && source->m_bShowActivity) {
         const char* data = m_buffer.constData();
@@ -350,19 +342,15 @@ bool CDataReceiver::DecodeBinaryRecords(CUDPSource& source, qint64 size)
             const qint64 valuesAt = position + valueOffset;
             if (valuesAt + 4 * qint64(count) > size) {
                 ++m_nDroppedRecords;   // its values would lie beyond the datagram
-            } else if (item->m_subscribers.IsEmpty()) {
-                source.HandleMatchedRow(*item, m_values, 0);   // counted, values kept
             } else {
-                while (m_values.size() > count)
-                    m_values.removeLast();
-                for (int i = 0; i < count; ++i) {
-                    const float v = qFromLittleEndian<float>(data + valuesAt + 4 * i);
-                    item->m_elements[i].m_fValue = v;
-                    const QString text = QString::number(double(v), 'f', 6);
-                    if (i < m_values.size())
-                        m_values[i] = text;
-                    else
-                        m_values.append(text);
+                // without subscribers the row is only counted: the values are not read
+                if (!item->m_subscribers.IsEmpty()) {
+                    m_values.resize(count);
+                    for (int i = 0; i < count; ++i) {
+                        const float v = qFromLittleEndian<float>(data + valuesAt + 4 * i);
+                        item->m_elements[i].m_fValue = v;
+                        m_values[i] = QString::number(double(v), 'f', 6);
+                    }
                 }
                 source.HandleMatchedRow(*item, m_values, 0);
             }

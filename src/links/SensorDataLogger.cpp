@@ -1,6 +1,7 @@
 #include "links/SensorDataLogger.h"
 
 #include "links/CSVFile.h"
+#include "model/RecordLists.h"
 #include "platform/Archive.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
@@ -223,18 +224,11 @@ void CSensorDataLogger::Serialize(CArchive& ar)
         ar << m_strFilePath << m_strFileTitle << m_strFileExt << m_bHeaderRow << m_bSensorIdColumn << m_bTimeColumn
            << m_bSampleColumn << m_nReserved1 << m_nReserved2 << m_nFrameWidth;
         StoreReservedGroups(ar);
-        ar << qint32(m_items.GetCount());
-        for (CSensorDataLoggerItem* item : m_items.Items<CSensorDataLoggerItem>())
-            item->Serialize(ar);
+        vx::WriteCountedRecords<CSensorDataLoggerItem>(ar, m_items);
     } else {
         ar >> m_strFilePath >> m_strFileTitle >> m_strFileExt >> m_bHeaderRow >> m_bSensorIdColumn >> m_bTimeColumn
             >> m_bSampleColumn >> m_nReserved1 >> m_nReserved2 >> m_nFrameWidth;
         SkipReservedGroups(ar);
-        const qint32 count = ar.ReadCount(MaxItems, MinItemRecordBytes, "data-log columns");
-        for (qint32 i = 0; i < count; ++i) {
-            auto* item = new CSensorDataLoggerItem;
-            m_items.AddTail(item);   // owned by the list before it reads, so a throw leaks nothing
-            item->Serialize(ar);
-        }
+        vx::ReadCountedRecords<CSensorDataLoggerItem>(ar, m_items, MaxItems, MinItemRecordBytes, "data-log columns");
     }
 }

@@ -3,6 +3,7 @@
 #include "links/DataReceiver.h"
 #include "links/MainFrameCore.h"
 #include "model/ModelLock.h"
+#include "model/RecordLists.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
@@ -10,7 +11,6 @@
 #include "platform/Numbers.h"
 
 #include <QHostAddress>
-#include <memory>
 #include <sys/socket.h>
 
 namespace {
@@ -84,13 +84,11 @@ void CUDPSource::Serialize(CArchive& ar)
         SetPrefix(prefix, prefixLength);
 
     const qint32 count = ar.ReadCount(kMaxSensorTemplates, kMinSensorRecordBytes, "sensor template");
-    for (qint32 i = 0; i < count; ++i) {
-        auto item = std::make_unique<CUDPSourceSensorItem>();
+    vx::ReadRecords<CUDPSourceSensorItem>(ar, count, [this](CUDPSourceSensorItem* item) {
         item->m_pSystem = m_pSystem;
-        item->Serialize(ar);
         vx::ModelLocker lock(vx::ModelLock());
-        m_sensors.AddTail(item.release());
-    }
+        m_sensors.AddTail(item);
+    });
 
     CreateSocket(m_strIPAddress, m_nPort);
     MovePanelTo(panel.left, panel.top);

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void splitRow_data();
     void splitRow();
     void readRowReusesAndClearsTheArray();
+    void splitKeepsStorageButNotSharedText();
     void readsFileLines_data();
     void readsFileLines();
     void writeRowBytes_data();
@@ -95,6 +96,26 @@ void TestCsvFile::splitRow()
     QStringList out{"stale", "stale", "stale", "stale", "stale", "stale"};
     CCSVFile::SplitRow(line, out);
     QCOMPARE(out, fields);
+}
+
+void TestCsvFile::splitKeepsStorageButNotSharedText()
+{
+    QStringList fields;
+    CCSVFile::SplitRow(u"alpha,beta,\"g,h\"", fields);
+    const QChar* first = fields[0].constData();
+    const QChar* second = fields[1].constData();
+    CCSVFile::SplitRow(u"one,two,\"x\"", fields);
+    QCOMPARE(fields, (QStringList{"one", "two", "x"}));
+    // a row after row split writes over the strings already in place
+    QCOMPARE(fields[0].constData(), first);
+    QCOMPARE(fields[1].constData(), second);
+    // a field that was handed on keeps its text when the list is split again
+    const QString keptPlain = fields[0];
+    const QString keptQuoted = fields[2];
+    CCSVFile::SplitRow(u"three,\"y\"\"\"", fields);
+    QCOMPARE(fields, (QStringList{"three", "y\""}));
+    QCOMPARE(keptPlain, QStringLiteral("one"));
+    QCOMPARE(keptQuoted, QStringLiteral("x"));
 }
 
 void TestCsvFile::readRowReusesAndClearsTheArray()

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void removeConsumer();
     void rowHandling_data();
     void rowHandling();
+    void ringTextOfRows();
     void rowTimeAndTimeline();
     void fileNames();
     void firstAndLastLines();
@@ -417,6 +418,28 @@ void TestCSVSource::rowHandling()
     source.m_bShowActivity = false;
     receiver.ProcessCsvRow(fields, false);
     QCOMPARE(source.m_rawRows.GetCount(), qint64(1));
+}
+
+void TestCSVSource::ringTextOfRows()
+{
+    CSystem system;
+    CCSVSource source;
+    source.m_pSystem = &system;
+    CDataReceiver receiver;
+    receiver.SetMode(RECEIVER_CSV);
+    receiver.SetParent(&source);
+    const auto handle = [&](const QStringList& fields) {
+        receiver.ProcessCsvRow(fields, false);
+        return NewestRing(source.m_rawRows);
+    };
+    // a row too long for a slot is cut to it; the next, shorter row is its own text
+    const QString longValue(CCircularTextBuffer::kRowBytes, u'x');
+    QCOMPARE(handle({"K", longValue}), QStringLiteral("K,") + longValue.left(CCircularTextBuffer::kRowBytes - 2));
+    QCOMPARE(handle({"K", "1"}), QStringLiteral("K,1"));
+    // characters beyond Latin-1 become '?'; an empty row leaves an empty entry
+    QCOMPARE(handle({QStringLiteral("K\u00e9"), QStringLiteral("\u0100")}), QStringLiteral("K\u00e9,?"));
+    QCOMPARE(handle({}), QString());
+    QCOMPARE(source.m_rawRows.GetCount(), qint64(4));
 }
 
 void TestCSVSource::rowTimeAndTimeline()
