@@ -287,28 +287,62 @@ bool CUDPManager::ReceiveLinkMessage(QString& text, QString& keyword, QStringLis
     return true;
 }
 
+namespace {
+
+// Writes the two checksum digits and the line feed after the asterisk at star.
+void WriteChecksum(char* text, qsizetype star)
+{
+    quint8 sum = 0;
+    for (qsizetype i = 1; i < star; ++i)
+        sum ^= quint8(text[i]);
+    static const char digits[] = "0123456789abcdef";
+    text[star + 1] = digits[sum >> 4];
+    text[star + 2] = digits[sum & 0x0F];
+    text[star + 3] = '\n';
+}
+
+void TraceNoChecksumPosition()
+{
+    vx::Trace(lcLinks, QStringLiteral("DataSender Msg: CheckSum position not found\n"));
+}
+
+} // namespace
+
 bool CUDPManager::AppendChecksum(QByteArray& text)
 {
     const qsizetype star = text.indexOf('*');
     if (star < 0) {
-        vx::Trace(lcLinks, QStringLiteral("DataSender Msg: CheckSum position not found\n"));
+        TraceNoChecksumPosition();
         return false;
     }
-    quint8 sum = 0;
-    for (qsizetype i = 1; i < star; ++i)
-        sum ^= quint8(text.at(i));
-    static const char digits[] = "0123456789abcdef";
-    text.truncate(star + 1);
-    text.append(digits[sum >> 4]);
-    text.append(digits[sum & 0x0F]);
-    text.append('\n');
+    text.resize(star + 4);
+    WriteChecksum(text.data(), star);
     return true;
+}
+
+int CUDPManager::AppendChecksum(char* text, int length, int capacity)
+{
+    const void* found = length > 0 ? std::memchr(text, '*', size_t(length)) : nullptr;
+    if (!found) {
+        TraceNoChecksumPosition();
+        return -1;
+    }
+    const int star = int(static_cast<const char*>(found) - text);
+    if (star + 4 > capacity)
+        return -1;
+    WriteChecksum(text, star);
+    return star + 4;
 }
 
 qint64 CUDPManager::SendSentence(const QByteArray& sentence, int* error)
 {
+    return SendSentence(sentence.constData(), sentence.size(), error);
+}
+
+qint64 CUDPManager::SendSentence(const char* sentence, qint64 size, int* error)
+{
     std::lock_guard<std::mutex> lock(m_sendMutex);
-    const qint64 sent = m_sendSocket.SendTo(sentence.constData(), sentence.size(), m_sendAddress.address, m_sendAddress.port);
+    const qint64 sent = m_sendSocket.SendTo(sentence, size, m_sendAddress.address, m_sendAddress.port);
     if (error)
         *error = sent < 0 ? m_sendSocket.LastError() : 0;
     return sent;

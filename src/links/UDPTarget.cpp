@@ -125,10 +125,15 @@ qint64 CUDPTarget::SendDatagram(const char* data, qint64 size, int* error)
 
 qint64 CUDPTarget::SendText(const QByteArray& text, int* error)
 {
+    return SendText(text.constData(), text.size(), error);
+}
+
+qint64 CUDPTarget::SendText(const char* text, qint64 size, int* error)
+{
     vx::ModelLocker lock(vx::ModelLock());
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
-    const int n = int(qMin<qsizetype>(text.size(), kMaxTextBytes));
-    std::memcpy(m_sendBuffer, text.constData(), size_t(n));
+    const int n = int(qBound(qint64(0), size, qint64(kMaxTextBytes)));
+    std::memcpy(m_sendBuffer, text, size_t(n));
     return SendDatagram(m_sendBuffer, n, error);
 }
 
