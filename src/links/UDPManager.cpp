@@ -85,6 +85,19 @@ QString Dotted(quint32 address)
     return QHostAddress(address).toString();
 }
 
+// Each record gets the system model before it reads itself, and joins the list
+// under the model lock once read.
+template <typename T> void LoadRecords(CArchive& ar, qint32 count, CSystem* system, CNodeList& list)
+{
+    for (qint32 i = 0; i < count; ++i) {
+        auto object = std::make_unique<T>();
+        object->m_pSystem = system;
+        object->Serialize(ar);
+        vx::ModelLocker lock(vx::ModelLock());
+        list.AddTail(object.release());
+    }
+}
+
 } // namespace
 
 int SplitCsvFields(QStringView text, QStringList& fields)
@@ -535,18 +548,6 @@ void CUDPManager::Serialize(CArchive& ar)
     const qint32 sources = ar.ReadInt();
     ar.CheckCount(targets, kMaxListEntries, 8, "UDP target");
     ar.CheckCount(sources, kMaxListEntries, 8, "UDP source");
-    for (qint32 i = 0; i < targets; ++i) {
-        auto target = std::make_unique<CUDPTarget>();
-        target->m_pSystem = m_pSystem;
-        target->Serialize(ar);
-        vx::ModelLocker lock(vx::ModelLock());
-        m_targets.AddTail(target.release());
-    }
-    for (qint32 i = 0; i < sources; ++i) {
-        auto source = std::make_unique<CUDPSource>();
-        source->m_pSystem = m_pSystem;
-        source->Serialize(ar);
-        vx::ModelLocker lock(vx::ModelLock());
-        m_sources.AddTail(source.release());
-    }
+    LoadRecords<CUDPTarget>(ar, targets, m_pSystem, m_targets);
+    LoadRecords<CUDPSource>(ar, sources, m_pSystem, m_sources);
 }
