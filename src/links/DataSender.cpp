@@ -270,9 +270,11 @@ bool CDataSender::SendCommandUDP(CUDPTargetCommand* command, const COutputWindow
     const int n = FillSendBuffer(*command, window, length, buffer, kDatagramBytes, ' ');
     int error = EDESTADDRREQ;
     if (!m_pUDPTarget || m_pUDPTarget->SendDatagram(buffer, n, &error) < 0) {
-        vx::Trace(lcLinks, vx::Format("\n*************\n************\nUDPSender: winsock sendto UDPTARGET failed with "
-                                      "error: %d\n*************\n************\n",
-                                      error));
+        // a target that cannot be reached fails on every pass: format only for a reader
+        if (lcLinks().isDebugEnabled())
+            vx::Trace(lcLinks, vx::Format("\n*************\n************\nUDPSender: winsock sendto UDPTARGET failed "
+                                          "with error: %d\n*************\n************\n",
+                                          error));
         return false;
     }
     const int composed = qBound(0, command->m_nComposedLength, int(sizeof command->m_outputBuffer));
