@@ -519,11 +519,8 @@ CUDPTarget* CUDPManager::FindTargetById(qint32 id) const
 int CUDPManager::StopAllTargets()
 {
     // all are asked first, so that they wind down together
-    for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
-        CMyThread* sender = target->m_sender.GetThread();
-        if (sender && sender->IsRunning())
-            sender->RequestStop();
-    }
+    for (CUDPTarget* target : m_targets.Items<CUDPTarget>())
+        target->m_sender.RequestStop();
     // joined before the socket closes: a sender's pass may be sending on it
     for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
         target->StopThread();
