@@ -98,8 +98,7 @@ bool CCOMTarget::QueueSerialText(const char* text, int length)
 
 void CCOMTarget::StopSending()
 {
-    if (CMyThread* thread = m_sender.GetThread(); thread && thread->IsRunning())
-        thread->RequestStop();
+    m_sender.RequestStop();
 }
 
 // ---------------------------------------------------------------- panel

@@ -6,6 +6,7 @@
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -54,8 +55,10 @@ int ComposeCommandText(CUDPTargetCommand& c, qint32& sequenceCounter)
 
     const bool appended = c.m_bUseSequence && !c.m_bSequenceStandsAlone;
     auto appendedAt = [&](int item) { return appended && c.m_nSequenceItem == item; };
-    const QString sequenceField =
-        (c.m_bSequenceHasChars ? c.m_strSequenceChars : QString()) + QString::number(sequence);
+    // built only where it is joined to an item: most commands carry no sequence
+    const auto sequenceField = [&] {
+        return (c.m_bSequenceHasChars ? c.m_strSequenceChars : QString()) + QString::number(sequence);
+    };
     // Beyond the buffer padding only gets cut, so a damaged count cannot make it grow without end.
     const int padPrefix = qBound(0, c.m_nPadAfterPrefix, CUDPTargetCommand::kOutputBufferSize);
     const int padId = qBound(0, c.m_nPadAfterExternalId, CUDPTargetCommand::kOutputBufferSize);
@@ -69,7 +72,7 @@ int ComposeCommandText(CUDPTargetCommand& c, qint32& sequenceCounter)
             prefix.truncate(kMaxCommandPrefixBytes);
         }
         if (appendedAt(SEQUENCE_PREFIX)) {
-            text += Quoted(prefix, c.m_bQuotePrefix) + sequenceField;
+            text += Quoted(prefix, c.m_bQuotePrefix) + sequenceField();
         } else if (c.m_bQuotePrefix) {
             text += Quoted(prefix, true);
         } else {
@@ -93,7 +96,7 @@ int ComposeCommandText(CUDPTargetCommand& c, qint32& sequenceCounter)
         const int value = vx::ToInt(c.m_strExternalId);
         if (appendedAt(SEQUENCE_COMMAND_ID)) {
             const QString item = c.m_bExternalIdAsChar ? QString(IdChar(value)) : c.m_strExternalId;
-            text += Quoted(item, c.m_bQuoteExternalId) + sequenceField;
+            text += Quoted(item, c.m_bQuoteExternalId) + sequenceField();
         } else if (c.m_bExternalIdAsChar) {
             text += Quoted(QString(IdChar(value)), c.m_bQuoteExternalId);
             out.Put(char(quint8(value)));
@@ -120,16 +123,21 @@ int ComposeCommandText(CUDPTargetCommand& c, qint32& sequenceCounter)
     const QChar endChar(char16_t(c.m_nEndChar));
     if (c.m_nCommandType == COMMAND_TEXT) {
         if (appendedAt(SEQUENCE_COMMAND_TEXT))
-            text += c.m_strText + sequenceField + endChar;
+            text += c.m_strText + sequenceField() + endChar;
         else
             text += c.m_strText + endChar;
     } else if (c.m_nCommandType == COMMAND_VALUES && c.m_bCommaSeparated) {
         const int count = qBound(0, c.m_nValueCount, CUDPTargetCommand::kElementCount);
+        // composed for every row that feeds the command: "%0.4f" on the stack, as printf
+        // writes it in the C locale
         QString values;
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 values += QLatin1Char(',');
-            values += vx::Format("%0.4f", double(c.m_elements[i].m_fValue));
+            char number[64];
+            const auto r = std::to_chars(number, number + sizeof number, double(c.m_elements[i].m_fValue),
+                                         std::chars_format::fixed, 4);
+            values += QLatin1StringView(number, r.ec == std::errc() ? r.ptr - number : 0);
         }
         c.m_strText = values;
         text += values + endChar;

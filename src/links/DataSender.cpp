@@ -19,6 +19,7 @@
 #include "platform/UiServices.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,39 @@ double LatestValue(const ChartTrace& trace)
 int OutputTextLength(const CUDPTargetCommand& command)
 {
     return int(strnlen(command.m_outputBuffer, sizeof command.m_outputBuffer));
+}
+
+// The passes format on the stack: std::to_chars writes "%.*f" as printf does in
+// the C locale, without the locale switch and the strings of vx::Format.
+char* PutFixed(char* at, char* end, double value, int decimals)
+{
+    const auto r = std::to_chars(at, end, value, std::chars_format::fixed, qBound(0, decimals, 20));
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+// "$<keyword>,<id>,<value as %f>*cc\n" into the buffer; its length, or -1 when it
+// does not fit (it always does: the longest number takes some 320 bytes).
+int ComposeIdValueSentence(char (&buffer)[CDataSender::kTextBytes], const char* keyword, qint32 id, double value)
+{
+    char* const end = buffer + sizeof buffer;
+    const size_t keywordLength = strlen(keyword);
+    if (keywordLength + 3 >= sizeof buffer)
+        return -1;
+    char* p = buffer;
+    *p++ = '$';
+    std::memcpy(p, keyword, keywordLength);
+    p += keywordLength;
+    *p++ = ',';
+    const auto r = std::to_chars(p, end, id);
+    if (r.ec != std::errc() || r.ptr == end)
+        return -1;
+    p = r.ptr;
+    *p++ = ',';
+    p = PutFixed(p, end, value, 6);
+    if (!p || p == end)
+        return -1;
+    *p++ = '*';
+    return CUDPManager::AppendChecksum(buffer, int(p - buffer), int(sizeof buffer));
 }
 
 } // namespace
@@ -198,10 +232,13 @@ int CDataSender::FillSendBuffer(const CUDPTargetCommand& command, const COutputW
     if (window && window->m_nKind == OUTPUTWIN_SLIDER) {
         // the end character follows the value; at the composed length it would land
         // inside the slider's text
-        const QByteArray text = QByteArray(command.m_outputBuffer, OutputTextLength(command)) + ',' +
-                                vx::ToLatin1(vx::FormatFixed(window->m_dValue, window->m_nDecimals));
-        const int n = int(qMin<qsizetype>(text.size(), size));
-        std::memcpy(buffer, text.constData(), size_t(n));
+        char text[kTextBytes];   // the output text, a comma and the longest number fit
+        const int textLength = OutputTextLength(command);
+        std::memcpy(text, command.m_outputBuffer, size_t(textLength));
+        text[textLength] = ',';
+        const char* end = PutFixed(text + textLength + 1, text + sizeof text, window->m_dValue, window->m_nDecimals);
+        const int n = qMin(end ? int(end - text) : textLength + 1, size);
+        std::memcpy(buffer, text, size_t(n));
         if (n < size)
             buffer[n] = endChar;
         return length;
@@ -233,9 +270,11 @@ bool CDataSender::SendCommandUDP(CUDPTargetCommand* command, const COutputWindow
     const int n = FillSendBuffer(*command, window, length, buffer, kDatagramBytes, ' ');
     int error = EDESTADDRREQ;
     if (!m_pUDPTarget || m_pUDPTarget->SendDatagram(buffer, n, &error) < 0) {
-        vx::Trace(lcLinks, vx::Format("\n*************\n************\nUDPSender: winsock sendto UDPTARGET failed with "
-                                      "error: %d\n*************\n************\n",
-                                      error));
+        // a target that cannot be reached fails on every pass: format only for a reader
+        if (lcLinks().isDebugEnabled())
+            vx::Trace(lcLinks, vx::Format("\n*************\n************\nUDPSender: winsock sendto UDPTARGET failed "
+                                          "with error: %d\n*************\n************\n",
+                                          error));
         return false;
     }
     const int composed = qBound(0, command->m_nComposedLength, int(sizeof command->m_outputBuffer));
@@ -266,10 +305,10 @@ void CDataSender::SendCustomMessage(COutputWindow& window, int slot)
     vx::ModelLocker lock(vx::ModelLock());
     const OutputCommandSlot& s = window.m_Slots[slot];
     if (s.nAction == SLOT_CUSTOM) {
-        QByteArray text = vx::ToLatin1(vx::Format("$CUSTOMMESSAGE,%d,%f*", window.id, s.dValue));
-        CUDPManager::AppendChecksum(text);
+        char text[kTextBytes];
+        const int n = ComposeIdValueSentence(text, "CUSTOMMESSAGE", window.id, s.dValue);
         int error = EDESTADDRREQ;
-        if (!m_pUDPTarget || m_pUDPTarget->SendText(text, &error) < 0)
+        if (n < 0 || !m_pUDPTarget || m_pUDPTarget->SendText(text, n, &error) < 0)
             vx::Trace(lcLinks, vx::Format("UDPSender: custom message of window %d failed with error: %d\n", window.id,
                                           error));
         return;
@@ -332,10 +371,10 @@ void CDataSender::ForwardCompanionInputs(int pass)
 bool CDataSender::SendCompanionInput(qint32 id, double value, int pass)
 {
     // a buffer of this thread's own: the manager's text belongs to the user-interface thread
-    QByteArray text = vx::ToLatin1(vx::Format("$VHRAW,%d,%f*", id, value));
-    CUDPManager::AppendChecksum(text);
+    char text[kTextBytes];
+    const int n = ComposeIdValueSentence(text, "VHRAW", id, value);
     int error = ENOTCONN;
-    const qint64 sent = m_pUDPManager ? m_pUDPManager->SendSentence(text, &error) : -1;
+    const qint64 sent = m_pUDPManager && n >= 0 ? m_pUDPManager->SendSentence(text, n, &error) : -1;
     if (sent >= 0)
         return true;
     if (GetOwnerWindow())

@@ -35,7 +35,7 @@ class CDataSender : public CMyThread
 public:
     static constexpr int kDatagramBytes = 509;   // a command's UDP datagram
     static constexpr int kSerialBytes = 512;     // a command's serial hand-over
-    static constexpr int kTextBytes = 1024;      // a companion sentence
+    static constexpr int kTextBytes = 1024;      // a sentence, or a slider's text and value
     static constexpr int kPassSleepMs = 10;
     static constexpr int kSimulationSleepMs = 100;
 

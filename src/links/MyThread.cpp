@@ -255,6 +255,12 @@ void CThreadHolder::Resume()
         m_startEvent->Set();
 }
 
+void CThreadHolder::RequestStop()
+{
+    if (m_pThread && m_pThread->IsRunning())
+        m_pThread->RequestStop();
+}
+
 void CThreadHolder::StopThread(int timeoutMs)
 {
     if (m_pThread)

@@ -136,6 +136,9 @@ public:
     void Pause();
     // Sets the thread running and signals the start event.
     void Resume();
+    // A running thread is asked to stop; it ends at its next check. Owners that stop
+    // several threads ask them all first, so that they wind down together.
+    void RequestStop();
     // Stops and deletes the thread (see CMyThread::StopAndDelete) and drops the event.
     void StopThread(int timeoutMs = CMyThread::kStopTimeoutMs);
     // Hands the thread object over to the caller (who stops and deletes it) and forgets it.

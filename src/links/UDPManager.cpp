@@ -85,6 +85,19 @@ QString Dotted(quint32 address)
     return QHostAddress(address).toString();
 }
 
+// Each record gets the system model before it reads itself, and joins the list
+// under the model lock once read.
+template <typename T> void LoadRecords(CArchive& ar, qint32 count, CSystem* system, CNodeList& list)
+{
+    for (qint32 i = 0; i < count; ++i) {
+        auto object = std::make_unique<T>();
+        object->m_pSystem = system;
+        object->Serialize(ar);
+        vx::ModelLocker lock(vx::ModelLock());
+        list.AddTail(object.release());
+    }
+}
+
 } // namespace
 
 int SplitCsvFields(QStringView text, QStringList& fields)
@@ -287,28 +300,62 @@ bool CUDPManager::ReceiveLinkMessage(QString& text, QString& keyword, QStringLis
     return true;
 }
 
+namespace {
+
+// Writes the two checksum digits and the line feed after the asterisk at star.
+void WriteChecksum(char* text, qsizetype star)
+{
+    quint8 sum = 0;
+    for (qsizetype i = 1; i < star; ++i)
+        sum ^= quint8(text[i]);
+    static const char digits[] = "0123456789abcdef";
+    text[star + 1] = digits[sum >> 4];
+    text[star + 2] = digits[sum & 0x0F];
+    text[star + 3] = '\n';
+}
+
+void TraceNoChecksumPosition()
+{
+    vx::Trace(lcLinks, QStringLiteral("DataSender Msg: CheckSum position not found\n"));
+}
+
+} // namespace
+
 bool CUDPManager::AppendChecksum(QByteArray& text)
 {
     const qsizetype star = text.indexOf('*');
     if (star < 0) {
-        vx::Trace(lcLinks, QStringLiteral("DataSender Msg: CheckSum position not found\n"));
+        TraceNoChecksumPosition();
         return false;
     }
-    quint8 sum = 0;
-    for (qsizetype i = 1; i < star; ++i)
-        sum ^= quint8(text.at(i));
-    static const char digits[] = "0123456789abcdef";
-    text.truncate(star + 1);
-    text.append(digits[sum >> 4]);
-    text.append(digits[sum & 0x0F]);
-    text.append('\n');
+    text.resize(star + 4);
+    WriteChecksum(text.data(), star);
     return true;
+}
+
+int CUDPManager::AppendChecksum(char* text, int length, int capacity)
+{
+    const void* found = length > 0 ? std::memchr(text, '*', size_t(length)) : nullptr;
+    if (!found) {
+        TraceNoChecksumPosition();
+        return -1;
+    }
+    const int star = int(static_cast<const char*>(found) - text);
+    if (star + 4 > capacity)
+        return -1;
+    WriteChecksum(text, star);
+    return star + 4;
 }
 
 qint64 CUDPManager::SendSentence(const QByteArray& sentence, int* error)
 {
+    return SendSentence(sentence.constData(), sentence.size(), error);
+}
+
+qint64 CUDPManager::SendSentence(const char* sentence, qint64 size, int* error)
+{
     std::lock_guard<std::mutex> lock(m_sendMutex);
-    const qint64 sent = m_sendSocket.SendTo(sentence.constData(), sentence.size(), m_sendAddress.address, m_sendAddress.port);
+    const qint64 sent = m_sendSocket.SendTo(sentence, size, m_sendAddress.address, m_sendAddress.port);
     if (error)
         *error = sent < 0 ? m_sendSocket.LastError() : 0;
     return sent;
@@ -472,11 +519,8 @@ CUDPTarget* CUDPManager::FindTargetById(qint32 id) const
 int CUDPManager::StopAllTargets()
 {
     // all are asked first, so that they wind down together
-    for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
-        CMyThread* sender = target->m_sender.GetThread();
-        if (sender && sender->IsRunning())
-            sender->RequestStop();
-    }
+    for (CUDPTarget* target : m_targets.Items<CUDPTarget>())
+        target->m_sender.RequestStop();
     // joined before the socket closes: a sender's pass may be sending on it
     for (CUDPTarget* target : m_targets.Items<CUDPTarget>()) {
         target->StopThread();
@@ -501,18 +545,6 @@ void CUDPManager::Serialize(CArchive& ar)
     const qint32 sources = ar.ReadInt();
     ar.CheckCount(targets, kMaxListEntries, 8, "UDP target");
     ar.CheckCount(sources, kMaxListEntries, 8, "UDP source");
-    for (qint32 i = 0; i < targets; ++i) {
-        auto target = std::make_unique<CUDPTarget>();
-        target->m_pSystem = m_pSystem;
-        target->Serialize(ar);
-        vx::ModelLocker lock(vx::ModelLock());
-        m_targets.AddTail(target.release());
-    }
-    for (qint32 i = 0; i < sources; ++i) {
-        auto source = std::make_unique<CUDPSource>();
-        source->m_pSystem = m_pSystem;
-        source->Serialize(ar);
-        vx::ModelLocker lock(vx::ModelLock());
-        m_sources.AddTail(source.release());
-    }
+    LoadRecords<CUDPTarget>(ar, targets, m_pSystem, m_targets);
+    LoadRecords<CUDPSource>(ar, sources, m_pSystem, m_sources);
 }

@@ -84,6 +84,9 @@ public:
     // Appends the checksum, after the first asterisk, and a line feed; anything after
     // that asterisk is replaced. False, text unchanged, when there is no asterisk.
     static bool AppendChecksum(QByteArray& text);
+    // The same in place, on the first length bytes of a buffer of capacity bytes:
+    // the new length, or -1 without an asterisk or without room for the three bytes.
+    static int AppendChecksum(char* text, int length, int capacity);
 
     // The fixed sentences "$KEYWORD,0.000000*cc\n". Each returns the bytes sent or -1.
     qint64 SendQueryPresent();
@@ -95,6 +98,7 @@ public:
     // Sends a finished sentence (checksum included) to the companion. Any thread.
     // Returns the bytes sent or -1, with the error code in *error when asked.
     qint64 SendSentence(const QByteArray& sentence, int* error = nullptr);
+    qint64 SendSentence(const char* sentence, qint64 size, int* error = nullptr);
 
     // Counts one link sentence in the link rate (the dispatcher calls it for every
     // sentence it reads).

@@ -14,7 +14,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <sys/socket.h>
 
 namespace {
@@ -48,12 +47,10 @@ void CUDPTarget::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         vx::ModelLocker lock(vx::ModelLock());
-        const qint32 count = m_commands.GetCount();
         ar << qint32(id) << m_strName << m_strDescription << m_strIPAddress << m_nPort;
         vx::SerializeRect(ar, m_rcPanel);
-        ar << bool(m_bShowActivity) << m_nReserved[0] << m_nReserved[1] << m_nReserved[2] << count;
-        for (CUDPTargetCommand* command : m_commands.Items<CUDPTargetCommand>())
-            command->Serialize(ar);
+        ar << bool(m_bShowActivity) << m_nReserved[0] << m_nReserved[1] << m_nReserved[2];
+        vx::WriteCountedRecords<CUDPTargetCommand>(ar, m_commands);
         return;
     }
 
@@ -70,12 +67,10 @@ void CUDPTarget::Serialize(CArchive& ar)
     const qint32 count = ar.ReadCount(kMaxCommands, CUDPTargetCommand::kMinRecordBytes, "commands");
     vx::Trace(lcLinks, QStringLiteral("Loading UDP Data Target: %1, ID: %2, with %3 commands\n")
                            .arg(m_strName).arg(loadedId).arg(count));
-    for (qint32 i = 0; i < count; ++i) {
-        auto command = std::make_unique<CUDPTargetCommand>();
-        command->Serialize(ar);
+    vx::ReadRecords<CUDPTargetCommand>(ar, count, [this](CUDPTargetCommand* command) {
         BuildCommandText(*command);
-        AddCommand(command.release());
-    }
+        AddCommand(command);
+    });
     id = loadedId;
     CreateSocket(m_strIPAddress, m_nPort);
 }
@@ -125,10 +120,15 @@ qint64 CUDPTarget::SendDatagram(const char* data, qint64 size, int* error)
 
 qint64 CUDPTarget::SendText(const QByteArray& text, int* error)
 {
+    return SendText(text.constData(), text.size(), error);
+}
+
+qint64 CUDPTarget::SendText(const char* text, qint64 size, int* error)
+{
     vx::ModelLocker lock(vx::ModelLock());
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
-    const int n = int(qMin<qsizetype>(text.size(), kMaxTextBytes));
-    std::memcpy(m_sendBuffer, text.constData(), size_t(n));
+    const int n = int(qBound(qint64(0), size, qint64(kMaxTextBytes)));
+    std::memcpy(m_sendBuffer, text, size_t(n));
     return SendDatagram(m_sendBuffer, n, error);
 }
 

@@ -65,6 +65,7 @@ public:
     qint64 SendDatagram(const char* data, qint64 size, int* error = nullptr);
     // The text through the send buffer (cut at kMaxTextBytes) at its length.
     qint64 SendText(const QByteArray& text, int* error = nullptr);
+    qint64 SendText(const char* text, qint64 size, int* error = nullptr);
 
     // The panel names the destination port.
     QString PanelPortText() const override { return QString::number(m_nPort); }

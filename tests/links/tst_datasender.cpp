@@ -19,8 +19,10 @@
 #include "LoopbackDevice.h"
 #include "ModelTesting.h"
 #include "ScriptedUi.h"
+#include "TraceCapture.h"
 
 #include <QtTest>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -260,7 +262,10 @@ void TestDataSender::sendResetsThePendingMaskAndFailureKeepsIt()
     // an address that does not convert: the send fails and nothing changes
     rig->target.CreateSocket(QStringLiteral("not-an-address"), rig->device.Port());
     c->m_nPendingMask = 0x05;
+    TraceCapture trace;
     QVERIFY(!rig->sender.SendCommandUDP(c, nullptr, CDataSender::kDatagramBytes));
+    QVERIFY(trace.Has(QStringLiteral("\n*************\n************\nUDPSender: winsock sendto UDPTARGET failed with "
+                                     "error: %1\n*************\n************").arg(EDESTADDRREQ)));
     QCOMPARE(int(c->m_nPendingMask), 0x05);
     QCOMPARE(rig->target.m_rawRows.GetCount(), qint64(1));
 }

@@ -121,6 +121,7 @@ void TestThread::startWithoutThread()
     QCOMPARE(holder.GetThread(), nullptr);
     holder.Pause();
     holder.Resume();
+    holder.RequestStop();
     holder.StopThread();
     QCOMPARE(holder.GetThread(), nullptr);
 }
@@ -189,6 +190,9 @@ void TestThread::pauseAndResume()
     QTRY_COMPARE(worker->waits.load(), 3);
     QCOMPARE(worker->wakeups.load(), 2);
     QCOMPARE(worker->passes.load(), passes);
+    // Only a running thread is asked to stop by its owner; StopThread ends a waiting one.
+    holder.RequestStop();
+    QVERIFY(!worker->IsStopRequested());
 
     // A resume of the owner does both.
     holder.Resume();
@@ -196,6 +200,10 @@ void TestThread::pauseAndResume()
     QVERIFY(worker->IsRunning());
     QTRY_VERIFY(worker->passes.load() > passes);
 
+    holder.RequestStop();
+    QVERIFY(worker->IsStopRequested());
+    QVERIFY(!worker->IsRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(worker->HasEnded(), 20000);
     holder.StopThread();
     QCOMPARE(g_alive.load(), 0);
     QCOMPARE(CMyThread::OrphanCount(), 0);

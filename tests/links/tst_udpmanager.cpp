@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -144,6 +146,17 @@ void TestUdpManager::appendChecksum()
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(QByteArray, expected);
+
+    // the in-place form, in a buffer with room to spare and in one cut at the sentence
+    char buffer[64] = {};
+    std::memcpy(buffer, text.constData(), size_t(text.size()));
+    const int n = CUDPManager::AppendChecksum(buffer, int(text.size()), int(sizeof buffer));
+    QCOMPARE(n >= 0, ok);
+    if (ok) {
+        QCOMPARE(QByteArray(buffer, n), expected);
+        QCOMPARE(CUDPManager::AppendChecksum(buffer, int(text.size()), int(expected.size()) - 1), -1);
+    }
+
     QCOMPARE(CUDPManager::AppendChecksum(text), ok);
     QCOMPARE(text, expected);
 }
