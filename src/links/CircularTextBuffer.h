@@ -1,7 +1,9 @@
 #pragma once
 // The newest 100 raw rows that passed through a source, target or data-scroll
-// window, for its panel. Fixed slots: nothing is allocated after construction and
-// the oldest row is overwritten. About 1.4 MB, so owners live on the heap.
+// window, for its panel. Fixed slots, the oldest row overwritten. The 1.4 MB of
+// slots are allocated with the first row: most rings of a project (a source that
+// never receives, a project being loaded) never hold one. Until then every slot
+// reads as a cleared one.
 //
 // Locking: the ring has its own small mutex. Every add takes it; a reader either
 // walks with ForEachNewest (which holds it) or holds Lock() around GetLatest and
@@ -11,6 +13,7 @@
 #include "model/NodeList.h"
 
 #include <QString>
+#include <memory>
 #include <mutex>
 
 class CCircularTextBuffer : public CNode
@@ -73,13 +76,17 @@ public:
     void Clear();
 
 private:
-    Slot& BeginAdd(const char* bytes, int length);
+    // Null when the slots cannot be allocated: the row is dropped.
+    Slot* BeginAdd(const char* bytes, int length);
     int Advance();
 
     mutable std::mutex m_lock;
 
 protected:   // reachable by tests that need a count beyond what they could write
-    Slot m_slots[kRowCount];
+    // The slot at the index; a cleared one while no row was written.
+    const Slot& SlotAt(int index) const;
+
+    std::unique_ptr<Slot[]> m_slots;
     qint32 m_nWriteIndex = 0;
     qint64 m_nCount = 0;
     qint32 m_nLastIndex = 0;

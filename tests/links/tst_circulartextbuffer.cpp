@@ -18,7 +18,8 @@ constexpr int kRowBytes = CCircularTextBuffer::kRowBytes;
 struct Ring : CCircularTextBuffer
 {
     void SetCount(qint64 count) { m_nCount = count; }
-    const Slot& At(int index) const { return m_slots[index]; }
+    const Slot& At(int index) const { return SlotAt(index); }
+    bool HoldsSlots() const { return m_slots != nullptr; }
 };
 
 std::unique_ptr<Ring> NewRing() { return std::make_unique<Ring>(); }
@@ -92,6 +93,11 @@ void TestCircularTextBuffer::emptyRing()
     for (int i = 0; i < CCircularTextBuffer::kRowCount; ++i)
         QVERIFY(IsPristine(ring->At(i)));
     QCOMPARE(ring->ForEachNewest(100, [](const Slot&, int) { QFAIL("no rows yet"); }), 0);
+    QVERIFY(!ring->HoldsSlots());   // the 1.4 MB come with the first row
+    ring->AddEntry(0, "a", 1, false);
+    QVERIFY(ring->HoldsSlots());
+    for (int i = 1; i < CCircularTextBuffer::kRowCount; ++i)
+        QVERIFY(IsPristine(ring->At(i)));
 }
 
 void TestCircularTextBuffer::walkAfterFewRows()
@@ -253,6 +259,7 @@ void TestCircularTextBuffer::clear()
     auto ring = NewRing();
     AddRows(*ring, 150);
     ring->Clear();
+    QVERIFY(!ring->HoldsSlots());
     QCOMPARE(ring->GetCount(), qint64(0));
     QCOMPARE(ring->GetWriteIndex(), 0);
     QCOMPARE(Walk(*ring, 10), QList<int>({0}));   // the empty latest slot only
@@ -265,6 +272,11 @@ void TestCircularTextBuffer::clear()
     lock.unlock();
     for (int i = 0; i < CCircularTextBuffer::kRowCount; ++i)
         QVERIFY(IsPristine(ring->At(i)));
+    // rows after a clear start on cleared slots again
+    ring->AddEntry(3, "bc", 2, true);
+    QCOMPARE(Walk(*ring, 10), QList<int>({0}));
+    QCOMPARE(Bytes(ring->At(0)), QByteArray("bc"));
+    QVERIFY(IsPristine(ring->At(1)));
 }
 
 void TestCircularTextBuffer::previousOutsideTheRing()
