@@ -69,8 +69,6 @@ int CCOMTarget::SendOutputWindowCommand(COutputWindow& window)
     vx::ModelLocker lock(vx::ModelLock());
     ClearSendBuffer();
     QByteArray text = OutputWindowText(window);
-    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
-        text.truncate(zero);
     if (text.size() > kSendBufferSize - 1) {
         vx::Trace(lcLinks, QStringLiteral("COM target %1: an output-window text of %2 bytes was cut to %3")
                                .arg(m_strName)

@@ -149,10 +149,7 @@ int CUDPTarget::SendCommandMessage(CUDPTargetCommand& command)
 int CUDPTarget::SendOutputWindowCommand(COutputWindow& window)
 {
     vx::ModelLocker lock(vx::ModelLock());
-    QByteArray bytes = OutputWindowText(window);
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);   // sent up to its first zero byte
+    const QByteArray bytes = OutputWindowText(window);
     const qint64 sent = SendText(bytes);
     if (sent >= 0 && m_bShowActivity)
         m_rawRows.AddOutgoing(COMMAND_CUSTOM, m_sendBuffer, int(sent), true);

@@ -159,10 +159,13 @@ CUDPTargetCommand* CDataTargetBase::GetFirstSelectedCommand() const
 
 QByteArray CDataTargetBase::OutputWindowText(const COutputWindow& window)
 {
-    if (window.m_nKind == OUTPUTWIN_SLIDER)
-        return vx::ToLatin1(window.m_strCustomMessage + QLatin1Char(',')
-                            + vx::FormatFixed(double(float(window.m_dValue)), window.m_nDecimals));
-    return vx::ToLatin1(window.m_strCustomMessage);
+    QByteArray text = window.m_nKind == OUTPUTWIN_SLIDER
+                          ? vx::ToLatin1(window.m_strCustomMessage + QLatin1Char(',')
+                                         + vx::FormatFixed(double(float(window.m_dValue)), window.m_nDecimals))
+                          : vx::ToLatin1(window.m_strCustomMessage);
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        text.truncate(zero);
+    return text;
 }
 
 QString CDataTargetBase::PanelTitle() const

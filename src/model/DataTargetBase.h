@@ -100,7 +100,7 @@ public:
     void StopThread() { m_sender.StopThread(); }
     // What a target sends for an output window itself, in Latin-1: a slider's command
     // text, a comma and its value (single precision, its decimals); any other
-    // window's command text.
+    // window's command text; up to its first zero byte.
     static QByteArray OutputWindowText(const COutputWindow& window);
 
     // The panel of both kinds: title "%s  Port: %s", the status line by the sender's
