@@ -7,6 +7,17 @@
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
 
+namespace {
+
+// Nothing more is handed to the port; a running sender ends at its next pass.
+void DisableSending(CCOMTarget& target)
+{
+    target.m_bSendEnabled = false;
+    target.StopSending();
+}
+
+} // namespace
+
 CCOMTargetsMgr::~CCOMTargetsMgr()
 {
     StopAndDeleteAll();
@@ -30,8 +41,7 @@ void CCOMTargetsMgr::DeleteTarget(CCOMTarget* target)
 {
     if (!target || !m_targets.Contains(target))
         return;
-    target->m_bSendEnabled = false;
-    target->StopSending();
+    DisableSending(*target);
     target->StopThread();
     m_targets.RemoveAndDelete(target);
 }
@@ -72,10 +82,8 @@ int CCOMTargetsMgr::BindPorts(CSerialPortMgr& ports, CSystem* system)
 
 void CCOMTargetsMgr::StopAndDeleteAll()
 {
-    for (CCOMTarget* target : m_targets.Items<CCOMTarget>()) {
-        target->m_bSendEnabled = false;
-        target->StopSending();
-    }
+    for (CCOMTarget* target : m_targets.Items<CCOMTarget>())
+        DisableSending(*target);
     for (CCOMTarget* target : m_targets.Items<CCOMTarget>())
         target->StopThread();
     m_targets.DeleteAll();

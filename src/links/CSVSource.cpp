@@ -174,7 +174,7 @@ QString CCSVSource::PanelStateText() const
 {
     const CMyThread* thread = m_thread.GetThread();
     const char* state = "[OFF]";
-    if (thread && thread->IsRunning())
+    if (m_thread.IsRunning())
         state = "[ON]";
     else if (thread && thread->IsPaused() && !thread->IsStopRequested())
         state = "[PAUSED]";

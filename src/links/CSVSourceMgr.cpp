@@ -41,8 +41,7 @@ void CCSVSourceMgr::Close(bool unbind)
     vx::Trace(lcLinks, QStringLiteral("Finished. Closing CSV Sources now.\n"));
     // every replay is asked first, so they wind down together
     for (CCSVSource* source : m_sources.Items<CCSVSource>())
-        if (CMyThread* thread = source->GetReceiver(); thread && thread->IsRunning())
-            thread->RequestStop();
+        source->m_thread.RequestStop();
     for (CCSVSource* source : m_sources.Items<CCSVSource>()) {
         source->StopThread();
         if (unbind)

@@ -125,6 +125,8 @@ public:
     void CreateStartEvent();
     vx::AutoResetEvent* GetStartEvent() const { return m_startEvent.get(); }
     CMyThread* GetThread() const { return m_pThread; }
+    // A thread exists and is running (not paused, not stopped).
+    bool IsRunning() const { return m_pThread && m_pThread->IsRunning(); }
 
     // Takes a configured, not yet launched thread object (a previous one is stopped
     // first), gives it the start event (created when there is none) and launches it.

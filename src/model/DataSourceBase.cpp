@@ -32,8 +32,7 @@ int CDataSourceBase::ResumeReceiving()
 
 int CDataSourceBase::PauseReceiving()
 {
-    const CMyThread* thread = m_thread.GetThread();
-    if (!thread || !thread->IsRunning())
+    if (!m_thread.IsRunning())
         return 0;
     m_thread.Pause();
     return 1;
@@ -41,8 +40,7 @@ int CDataSourceBase::PauseReceiving()
 
 bool CDataSourceBase::IsReceiving() const
 {
-    const CMyThread* thread = m_thread.GetThread();
-    return thread && thread->IsRunning();
+    return m_thread.IsRunning();
 }
 
 int CDataSourceBase::ResetData()

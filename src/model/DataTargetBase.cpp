@@ -176,7 +176,7 @@ QString CDataTargetBase::PanelTitle() const
 QString CDataTargetBase::PanelStatus() const
 {
     const CMyThread* sender = m_sender.GetThread();
-    if (sender && sender->IsRunning())
+    if (m_sender.IsRunning())
         return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
             .arg(QString::number(id), QString::number(GetCommandCount()), vx::Format("%0.1f", m_dDatagramsPerSecond));
     if (sender && sender->IsPaused() && !sender->IsStopRequested())
@@ -186,8 +186,7 @@ QString CDataTargetBase::PanelStatus() const
 
 int CDataTargetBase::PanelActivityImage() const
 {
-    const CMyThread* sender = m_sender.GetThread();
-    return sender && sender->IsRunning() ? kImageSenderRunning : kImageSenderIdle;
+    return m_sender.IsRunning() ? kImageSenderRunning : kImageSenderIdle;
 }
 
 int CDataTargetBase::PanelRowsImage() const

@@ -170,8 +170,7 @@ int CDataTargetMgr::PauseAllSenders()
 {
     for (CDataTargetVL* entry : m_entries.Items<CDataTargetVL>()) {
         CDataTargetBase* t = entry->Target();
-        const CMyThread* sender = t ? t->m_sender.GetThread() : nullptr;
-        if (sender && sender->IsRunning())
+        if (t && t->m_sender.IsRunning())
             t->m_sender.Pause();
     }
     return 0;

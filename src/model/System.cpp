@@ -366,8 +366,7 @@ void CSystem::StopSimulationSender()
 bool CSystem::SimulationSenderRuns() const
 {
     vx::ModelLocker lock(vx::ModelLock());
-    const CMyThread* sender = m_simulationSender.GetThread();
-    return sender && sender->IsRunning();
+    return m_simulationSender.IsRunning();
 }
 
 void CSystem::StartClock()
