@@ -64,11 +64,7 @@ void CCSVSource::Serialize(CArchive& ar)
         SetPrefix(m_strPrefix, m_nPrefixLength);
     else
         m_bUsePrefix = false;
-    vx::ReadRecords<CUDPSourceSensorItem>(ar, count, [this](CUDPSourceSensorItem* item) {
-        item->m_pSystem = m_pSystem;
-        vx::ModelLocker lock(vx::ModelLock());
-        m_sensors.AddTail(item);
-    });
+    ReadSensorItems(ar, count);
     SetFile(path, name);
 }
 

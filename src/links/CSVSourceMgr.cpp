@@ -20,7 +20,7 @@ int CCSVSourceMgr::StartAll(CSystem* system, QObject* owner)
 {
     int started = 0;
     for (CCSVSource* source : m_sources.Items<CCSVSource>()) {
-        source->m_pSystem = system;
+        source->SetSystem(system);
         source->ResetRuntimeState();
         source->CreateStartEvent();
         if (!source->StartReceiverThread(owner))
@@ -69,13 +69,7 @@ void CCSVSourceMgr::Serialize(CArchive& ar)
         return;
     }
     const qint32 count = ar.ReadCount(kMaxSources, CCSVSource::kMinRecordBytes, "CSV source");
-    for (qint32 i = 0; i < count; ++i) {
-        auto source = std::make_unique<CCSVSource>();
-        source->m_pSystem = m_pSystem;
-        source->Serialize(ar);
-        vx::ModelLocker lock(vx::ModelLock());
-        m_sources.AddTail(source.release());
-    }
+    vx::ReadSharedRecords<CCSVSource>(ar, count, m_sources, [this](CCSVSource* s) { s->m_pSystem = m_pSystem; });
 }
 
 CCSVSource* CCSVSourceMgr::FindById(qint32 id) const

@@ -69,12 +69,7 @@ void CSerialPortMgr::CloseAll()
 void CSerialPortMgr::ReopenAll(CSystem* system, QObject* owner)
 {
     for (CSerialPort* port : m_ports.Items<CSerialPort>()) {
-        {
-            vx::ModelLocker lock(vx::ModelLock());
-            port->m_pSystem = system;
-            for (CUDPSourceSensorItem* item : port->m_sensors.Items<CUDPSourceSensorItem>())
-                item->m_pSystem = system;
-        }
+        port->SetSystem(system);
         port->OpenPort(owner, port->m_strDevicePath, port->m_nBaudRate, port->m_cParity, port->m_nDataBits,
                        port->m_nStopBits, CSerialPort::kDefaultEventMask, CSerialPort::kDefaultWriteBufferSize);
         port->StartPortThread();

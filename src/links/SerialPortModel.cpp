@@ -91,11 +91,7 @@ void CSerialPort::Serialize(CArchive& ar)
         m_strPrefix = header;
         m_nPrefixLength = qBound(0, int(headerLength), kMaxHeaderBytes);
     }
-    vx::ReadRecords<CUDPSourceSensorItem>(ar, ar.ReadCount(kMaxListCount, kMinSensorItemBytes, "serial port template"),
-                                          [this](CUDPSourceSensorItem* item) {
-                                              item->m_pSystem = m_pSystem;
-                                              m_sensors.AddTail(item);
-                                          });
+    ReadSensorItems(ar, ar.ReadCount(kMaxListCount, kMinSensorItemBytes, "serial port template"));
     ar.CheckCount(packageCount, kMaxListCount, CExtraInfoPackage::kMinRecordBytes, "serial port package");
     m_packages.DeleteAll();
     vx::ReadRecords<CExtraInfoPackage>(ar, packageCount, m_packages);

@@ -6,6 +6,7 @@
 #include "links/UDPTarget.h"
 #include "model/DataSourceMgr.h"
 #include "model/ModelLock.h"
+#include "model/RecordLists.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
@@ -85,17 +86,10 @@ QString Dotted(quint32 address)
     return QHostAddress(address).toString();
 }
 
-// Each record gets the system model before it reads itself, and joins the list
-// under the model lock once read.
+// Each record gets the system model before it reads itself.
 template <typename T> void LoadRecords(CArchive& ar, qint32 count, CSystem* system, CNodeList& list)
 {
-    for (qint32 i = 0; i < count; ++i) {
-        auto object = std::make_unique<T>();
-        object->m_pSystem = system;
-        object->Serialize(ar);
-        vx::ModelLocker lock(vx::ModelLock());
-        list.AddTail(object.release());
-    }
+    vx::ReadSharedRecords<T>(ar, count, list, [system](T* object) { object->m_pSystem = system; });
 }
 
 } // namespace
@@ -459,12 +453,7 @@ int CUDPManager::StartSourceReceivers(CSystem* system, QObject* owner)
 {
     int started = 0;
     for (CUDPSource* source : m_sources.Items<CUDPSource>()) {
-        {
-            vx::ModelLocker lock(vx::ModelLock());
-            source->m_pSystem = system;
-            for (CUDPSourceSensorItem* item : source->m_sensors.Items<CUDPSourceSensorItem>())
-                item->m_pSystem = system;
-        }
+        source->SetSystem(system);
         source->m_thread.CreateStartEvent();
         // a loaded source has no main frame of its own: the owner, the main window, is notified
         source->StartReceiverThread(owner, owner);

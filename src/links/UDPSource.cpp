@@ -84,11 +84,7 @@ void CUDPSource::Serialize(CArchive& ar)
         SetPrefix(prefix, prefixLength);
 
     const qint32 count = ar.ReadCount(kMaxSensorTemplates, kMinSensorRecordBytes, "sensor template");
-    vx::ReadRecords<CUDPSourceSensorItem>(ar, count, [this](CUDPSourceSensorItem* item) {
-        item->m_pSystem = m_pSystem;
-        vx::ModelLocker lock(vx::ModelLock());
-        m_sensors.AddTail(item);
-    });
+    ReadSensorItems(ar, count);
 
     CreateSocket(m_strIPAddress, m_nPort);
     MovePanelTo(panel.left, panel.top);

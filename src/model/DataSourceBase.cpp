@@ -2,6 +2,7 @@
 
 #include "links/StartResult.h"
 #include "model/ModelLock.h"
+#include "model/RecordLists.h"
 #include "model/System.h"
 #include "model/SystemTreeItem.h"
 #include "model/UDPSourceSensorItem.h"
@@ -93,6 +94,20 @@ void CDataSourceBase::SetSelected(bool selected)
     m_bSelected = selected;
     if (m_pTreeItem)
         m_pTreeItem->m_bHighlighted = selected;
+}
+
+void CDataSourceBase::SetSystem(CSystem* system)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_pSystem = system;
+    for (CUDPSourceSensorItem* item : m_sensors.Items<CUDPSourceSensorItem>())
+        item->m_pSystem = system;
+}
+
+void CDataSourceBase::ReadSensorItems(CArchive& ar, qint32 count)
+{
+    vx::ReadSharedRecords<CUDPSourceSensorItem>(ar, count, m_sensors,
+                                                [this](CUDPSourceSensorItem* item) { item->m_pSystem = m_pSystem; });
 }
 
 CUDPSourceSensorItem* CDataSourceBase::AddSensor(qint32 id, const QString& name)

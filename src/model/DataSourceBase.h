@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <atomic>
 
+class CArchive;
 class CSystem;
 class CUDPSourceSensorItem;
 struct SystemTreeItem;
@@ -77,6 +78,8 @@ public:
     // The template whose ID text is the key, ignoring case.
     CUDPSourceSensorItem* FindSensorByName(const QString& key) const;
     int GetSensorItemCount() const { return m_sensors.GetCount(); }
+    // Gives the source and its templates the system model, under the model lock.
+    void SetSystem(CSystem* system);
     CUDPSourceSensorItem* GetFirstSensorNode() const;
     // Unbinds the windows and charts that show it, deletes its subscribers, takes it
     // out of the selection and deletes it. Returns 0.
@@ -98,6 +101,9 @@ public:
     // distributes them. Returns whether the values were distributed.
     bool HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue);
 protected:
+    // Reads count templates from a record; each gets the source's system model and
+    // joins the list under the model lock once read.
+    void ReadSensorItems(CArchive& ar, qint32 count);
     // The part of ResetData that a source kind adds (a CSV source replays from the top).
     virtual void RewindData() {}
 

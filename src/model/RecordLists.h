@@ -3,6 +3,7 @@
 // defaults, reads itself and is then handed to its list. A record that fails
 // to read is deleted here; the ones read before it stay with their list.
 
+#include "model/ModelLock.h"
 #include "model/NodeList.h"
 #include "platform/Archive.h"
 #include "platform/Geometry.h"
@@ -11,11 +12,14 @@
 
 namespace vx {
 
-// Reads count records of T and hands each to append (which takes ownership).
-template <typename T, typename Append> void ReadRecords(CArchive& ar, qint32 count, Append append)
+// Reads count records of T and hands each to append (which takes ownership);
+// prepare sees each new record before it reads itself.
+template <typename T, typename Append, typename Prepare = void (*)(T*)>
+void ReadRecords(CArchive& ar, qint32 count, Append append, Prepare prepare = [](T*) {})
 {
     for (qint32 i = 0; i < count; ++i) {
         auto object = std::make_unique<T>();
+        prepare(object.get());
         object->Serialize(ar);
         append(object.get());
         object.release();
@@ -25,6 +29,20 @@ template <typename T, typename Append> void ReadRecords(CArchive& ar, qint32 cou
 template <typename T> void ReadRecords(CArchive& ar, qint32 count, CNodeList& list)
 {
     ReadRecords<T>(ar, count, [&list](T* object) { list.AddTail(object); });
+}
+
+// Records that worker threads may walk: each is prepared (given what it needs
+// before it reads itself) and joins the list under the model lock once read.
+template <typename T, typename Prepare>
+void ReadSharedRecords(CArchive& ar, qint32 count, CNodeList& list, Prepare prepare)
+{
+    ReadRecords<T>(
+        ar, count,
+        [&list](T* object) {
+            ModelLocker lock(ModelLock());
+            list.AddTail(object);
+        },
+        prepare);
 }
 
 template <typename T> void WriteRecords(CArchive& ar, const CNodeList& list)
