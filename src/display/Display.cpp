@@ -24,7 +24,7 @@ CDeviceDrawnObject* CDisplay::AddDrawnObject(qint32 id, qint32 x, qint32 y, qint
     auto object = std::make_unique<CDeviceDrawnObject>();
     object->m_rect = RECT{x, y, AddClamped(x, width), AddClamped(y, height)};
     std::lock_guard<std::mutex> lock(m_drawnLock);
-    object->id = id != 0 ? id : m_drawnObjects.GetUniqueRandomId(32000);
+    object->id = m_drawnObjects.IdOrDrawn(id);
     m_drawnObjects.AddTail(object.get());
     return object.release();
 }

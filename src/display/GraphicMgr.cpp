@@ -28,8 +28,7 @@ int CGraphicMgr::Select(CGraphic* graphic, bool select, bool clearFirst, bool br
     if (!graphic)
         return 0;
     if (select) {
-        if (!m_selection.FindById(graphic->id) && !m_selection.Contains(graphic))
-            m_selection.AddTail(graphic);
+        m_selection.AddTailOnce(graphic);
         graphic->m_bSelected = true;
         if (bringToFront)
             m_graphics.MoveToTail(graphic);

@@ -351,7 +351,7 @@ CCOMTarget* CMainFrameCore::CreateCOMTargetForPort(CSerialPort* port, qint32 id)
     if (!port || !m_pSystem)
         return nullptr;
     auto target = std::make_unique<CCOMTarget>();
-    target->id = id != 0 ? id : m_dataTargetMgr.m_entries.GetUniqueRandomId(32000);
+    target->id = m_dataTargetMgr.m_entries.IdOrDrawn(id);
     target->m_strName = port->m_strName;
     CDataTargetVL* entry = m_dataTargetMgr.AddTarget(target->id, TARGET_COM, target.get());
     if (!entry)
