@@ -4,12 +4,12 @@
 // (reading, registering, starting 100 threads, re-linking) and opening it again over
 // the running project (which stops and joins those threads first).
 
-#include "links/MainFrameCore.h"
+#include "document/MainFrameCore.h"
+#include "document/bvxlinkDoc.h"
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
 #include "model/DisplayTab.h"
 #include "model/UDPSourceSensorItem.h"
-#include "model/bvxlinkDoc.h"
 #include "platform/Archive.h"
 
 #include <QCoreApplication>

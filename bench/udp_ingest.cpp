@@ -4,8 +4,8 @@
 // loses at a steady 50,000 rows per second.
 
 #include "display/UDPGauge.h"
+#include "document/MainFrameCore.h"
 #include "links/DataReceiver.h"
-#include "links/MainFrameCore.h"
 #include "links/UDPSource.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"

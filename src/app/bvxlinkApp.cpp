@@ -1,7 +1,7 @@
 #include "app/bvxlinkApp.h"
 
 #include "app/AboutDlg.h"
-#include "model/bvxlinkDoc.h"
+#include "document/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/Random.h"

@@ -1,6 +1,6 @@
 #include "display/OutputWindow.h"
 
-#include "links/UDPTargetCommand.h"
+#include "model/UDPTargetCommand.h"
 
 #include "display/SliderControl.h"
 #include "platform/Archive.h"

@@ -10,7 +10,7 @@
 
 class CArchive;
 class CbvxlinkView;
-class CDataTargetBase;
+class CCommandTarget;
 class CSliderControl;
 class CUDPSourceSensorItem;
 class CUDPTargetCommand;
@@ -97,7 +97,7 @@ public:
     qint32 m_nCommandValueLink = 0;   // non-zero while this window feeds a value of a command
     bool m_bPressed = false;
     QString m_strCustomMessage;
-    CDataTargetBase* m_pTarget = nullptr;   // the UDP or serial target bound to (run time)
+    CCommandTarget* m_pTarget = nullptr;    // the UDP or serial target bound to (run time)
     qint32 m_nTargetId = 0;
     bool m_bActive = false;
     qint32 m_nSourceId = 0;

@@ -1,7 +1,7 @@
 #include "display/UDPGauge.h"
 
-#include "links/CircularTextBuffer.h"
-#include "links/SensorDataLogger.h"
+#include "model/CircularTextBuffer.h"
+#include "model/SensorDataLogger.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 

@@ -8,7 +8,7 @@
 // dialogs' tests) both send; both hold vx::ModelLock() around a send, as around
 // every change of the commands, windows and port binding.
 
-#include "model/DataTargetBase.h"
+#include "links/DataTargetBase.h"
 
 #include <QList>
 #include <QPoint>

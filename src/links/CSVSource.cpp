@@ -1,7 +1,7 @@
 #include "links/CSVSource.h"
 
 #include "links/DataReceiver.h"
-#include "links/MainFrameCore.h"
+#include "links/FrameLinks.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "model/UDPSourceSensorItem.h"
@@ -82,7 +82,7 @@ bool CCSVSource::StartReceiverThread(QObject* owner)
     receiver->SetThreadName(m_strName);
     receiver->SetNotifyWindow(owner);
     receiver->SetOwnerWindow(owner);
-    if (auto* frame = qobject_cast<CMainFrameCore*>(owner))
+    if (auto* frame = qobject_cast<CFrameLinks*>(owner))
         receiver->SetUDPManager(&frame->m_udpManager);
     receiver->SetMode(RECEIVER_CSV);
     receiver->SetParent(this);

@@ -8,7 +8,7 @@
 // edits them. Flags and numbers are atomic values; the file name and path, the
 // prefix text and the bound timeline are read and written under vx::ModelLock().
 
-#include "model/DataSourceBase.h"
+#include "links/DataSourceBase.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@
 class CArchive;
 class CChartCSVTimeline;
 class CDataReceiver;
-class CMainFrameCore;
+class CFrameLinks;
 
 class CCSVSource : public CDataSourceBase
 {
@@ -109,7 +109,7 @@ public:
     std::atomic<bool> m_bUseTimeColumn{true};
     std::atomic<qint32> m_nTimeColumn{1};      // column holding the time in ms
     std::atomic<double> m_dFirstRowTime{0.0};  // written by the replay
-    CMainFrameCore* m_pMainFrame = nullptr;    // run time
+    CFrameLinks* m_pMainFrame = nullptr;    // run time
     CChartCSVTimeline* m_pTimeline = nullptr;  // bound timeline, not owned (model lock)
     // Archived and written back unchanged.
     bool m_bReserved1 = false;

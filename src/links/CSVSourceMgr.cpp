@@ -2,7 +2,7 @@
 
 #include "links/CSVSource.h"
 #include "links/DataReceiver.h"
-#include "model/DataSourceMgr.h"
+#include "links/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"

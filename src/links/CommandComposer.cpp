@@ -1,7 +1,7 @@
 #include "links/CommandComposer.h"
 
-#include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"

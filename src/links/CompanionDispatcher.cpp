@@ -2,11 +2,11 @@
 
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
-#include "links/MainFrameCore.h"
-#include "links/UDPTargetCommand.h"
-#include "model/DataTargetBase.h"
+#include "links/DataTargetBase.h"
+#include "links/FrameLinks.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -79,7 +79,7 @@ const CCompanionDispatcher::Keyword CCompanionDispatcher::s_keywords[] = {
     {"$BVX_DISABLED", 0, &CCompanionDispatcher::OnDisabled},
 };
 
-CCompanionDispatcher::CCompanionDispatcher(CMainFrameCore& frame)
+CCompanionDispatcher::CCompanionDispatcher(CFrameLinks& frame)
     : m_frame(frame), m_pSelf(std::make_shared<CCompanionDispatcher*>(this))
 {
 }
@@ -211,7 +211,7 @@ void CCompanionDispatcher::OnCommandLine(const QString& command, const QString& 
     QString line = QStringLiteral("VHVL3 Command Received: Cmd = %1, Data1 = %2").arg(command, data);
     RenderAndPresent();
     if (command.compare(QLatin1String("cmdsim"), Qt::CaseInsensitive) == 0) {
-        CMainFrameCore* frame = &m_frame;
+        CFrameLinks* frame = &m_frame;
         if (data.compare(QLatin1String("start"), Qt::CaseInsensitive) == 0) {
             line += QStringLiteral(" [STARTING SIM]");
             frame->Post([frame] { frame->Hooks().StartLiveSystem(); });   // WM_START_LIVE_SYSTEM

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <memory>
 
-class CMainFrameCore;
+class CFrameLinks;
 class CSystem;
 
 class CCompanionDispatcher
@@ -22,7 +22,7 @@ public:
     // Socket events of a link notification (the read event is the one that matters).
     enum LinkEvent { LINK_READ = 1, LINK_ACCEPT = 8, LINK_CONNECT = 16, LINK_CLOSE = 32 };
 
-    explicit CCompanionDispatcher(CMainFrameCore& frame);
+    explicit CCompanionDispatcher(CFrameLinks& frame);
     ~CCompanionDispatcher();
     CCompanionDispatcher(const CCompanionDispatcher&) = delete;
     CCompanionDispatcher& operator=(const CCompanionDispatcher&) = delete;
@@ -59,7 +59,7 @@ private:
     void OnEnabled(CSystem& system, const QStringList& fields);
     void OnDisabled(CSystem& system, const QStringList& fields);
 
-    CMainFrameCore& m_frame;
+    CFrameLinks& m_frame;
     // The link's handler holds a weak reference: a notification after this
     // dispatcher is gone does nothing.
     std::shared_ptr<CCompanionDispatcher*> m_pSelf;

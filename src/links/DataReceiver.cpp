@@ -1,6 +1,6 @@
 #include "links/DataReceiver.h"
 
-#include "links/CSVFile.h"
+#include "platform/CSVFile.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 

@@ -5,8 +5,8 @@
 // The row operations of the CSV mode also serve the CSV timeline chart, which
 // steps through the file on the user-interface thread.
 
-#include "links/MyThread.h"
 #include "platform/Clock.h"
+#include "platform/MyThread.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,7 +15,7 @@
 
 class CCSVSource;
 class CDataSourceBase;
-class CMainFrameCore;
+class CFrameLinks;
 class CUDPManager;
 class CUDPSource;
 
@@ -141,7 +141,7 @@ private:
     void BeginPass(const CUDPSource& source);
     void UpdateRowLog(const CUDPSource& source);
     CUDPSource* UdpSource() const;
-    CMainFrameCore* MainFrame() const;
+    CFrameLinks* MainFrame() const;
 
     QFile m_logFile;
     QString m_strLogFileName;

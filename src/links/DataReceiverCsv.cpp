@@ -3,12 +3,12 @@
 #include "links/DataReceiver.h"
 
 #include "charts/ChartCSVTimeline.h"
-#include "links/CSVFile.h"
 #include "links/CSVSource.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/CSVFile.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"

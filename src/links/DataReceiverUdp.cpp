@@ -13,14 +13,14 @@
 // While the source runs every datagram is handled; while it is paused or stopped the
 // receiver still reads its socket and takes system commands, nothing else.
 
-#include "display/Display.h"
-#include "links/CSVFile.h"
+#include "display/DrawnObjectList.h"
 #include "links/DataReceiver.h"
-#include "links/MainFrameCore.h"
+#include "links/FrameLinks.h"
 #include "links/UDPSource.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "platform/CSVFile.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -52,7 +52,7 @@ QString Dotted(quint32 address)
 }
 
 // One system command on the user-interface thread, where the live state changes.
-void RunSystemCommand(CMainFrameCore& frame, const QStringList& fields)
+void RunSystemCommand(CFrameLinks& frame, const QStringList& fields)
 {
     CSystem* system = frame.m_pSystem;
     const auto log = [](const QString& text) { vx::WriteOutput(vx::OUTPUT_DESIGN, text); };
@@ -89,19 +89,19 @@ void RunSystemCommand(CMainFrameCore& frame, const QStringList& fields)
         } else if (is("action")) {
             frame.Hooks().Beep(700, 100);
         } else if (is("shape")) {
-            if (fields.size() >= 8 && fields[2].compare(QLatin1String("r"), Qt::CaseInsensitive) == 0 && frame.m_pDisplay) {
+            if (fields.size() >= 8 && fields[2].compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) {
                 const qint32 id = vx::ToInt(fields[3]);
-                if (frame.m_pDisplay->FindDrawnObject(id)) {
+                if (frame.m_drawnObjects.FindDrawnObject(id)) {
                     vx::Trace(lcLinks, QStringLiteral("Object with \"%1\" already exists. Ignored.").arg(id));
                     frame.Hooks().Beep(800, 10);
                 } else {
-                    frame.m_pDisplay->AddDrawnObject(id, vx::ToInt(fields[4]), vx::ToInt(fields[5]), vx::ToInt(fields[6]),
+                    frame.m_drawnObjects.AddDrawnObject(id, vx::ToInt(fields[4]), vx::ToInt(fields[5]), vx::ToInt(fields[6]),
                                                      vx::ToInt(fields[7]));
                 }
             }
         } else if (is("move")) {
-            if (fields.size() >= 5 && frame.m_pDisplay)
-                frame.m_pDisplay->MoveDrawnObject(vx::ToInt(fields[2]), vx::ToInt(fields[3]), vx::ToInt(fields[4]));
+            if (fields.size() >= 5)
+                frame.m_drawnObjects.MoveDrawnObject(vx::ToInt(fields[2]), vx::ToInt(fields[3]), vx::ToInt(fields[4]));
         }
         // "text" and unknown words: the line above only
     }
@@ -116,11 +116,11 @@ CUDPSource* CDataReceiver::UdpSource() const
     return m_pSource && m_pSource->Kind() == SOURCE_UDP ? static_cast<CUDPSource*>(m_pSource) : nullptr;
 }
 
-CMainFrameCore* CDataReceiver::MainFrame() const
+CFrameLinks* CDataReceiver::MainFrame() const
 {
-    if (auto* frame = qobject_cast<CMainFrameCore*>(m_pNotifyWnd))
+    if (auto* frame = qobject_cast<CFrameLinks*>(m_pNotifyWnd))
         return frame;
-    return qobject_cast<CMainFrameCore*>(GetOwnerWindow());
+    return qobject_cast<CFrameLinks*>(GetOwnerWindow());
 }
 
 void CDataReceiver::WakeUdp()
@@ -242,7 +242,7 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
     if (commaDelimited)
         UpdateRowLog(source);
     if (activity) {
-        if (CMainFrameCore* frame = MainFrame())
+        if (CFrameLinks* frame = MainFrame())
             frame->PostSensorActivity();
     }
     if (source.m_bShowActivity)
@@ -283,7 +283,7 @@ void CDataReceiver::HandleCommandDatagram(CUDPSource& source, qint64 size, quint
 
 int CDataReceiver::HandleSystemCommand(const QStringList& fields)
 {
-    CMainFrameCore* frame = MainFrame();
+    CFrameLinks* frame = MainFrame();
     if (!frame)
         return 0;
     // the copy shares the strings; the receiver's next split detaches its own

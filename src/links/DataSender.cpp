@@ -5,13 +5,13 @@
 #include "charts/ChartTrace.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
-#include "links/MainFrameCore.h"
+#include "links/DataTargetBase.h"
+#include "links/FrameLinks.h"
 #include "links/UDPManager.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
-#include "model/DataTargetBase.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -81,9 +81,9 @@ void CDataSender::SetOwnerWindow(QObject* owner)
 {
     vx::Trace(lcLinks, QStringLiteral("UDPSender: Sender Thread setting owner window...\n"));
     CMyThread::SetOwnerWindow(owner);
-    CMainFrameCore* core = qobject_cast<CMainFrameCore*>(owner);
+    CFrameLinks* core = qobject_cast<CFrameLinks*>(owner);
     if (!core)
-        core = CMainFrameCore::Instance();
+        core = CFrameLinks::Instance();
     if (core)
         m_pUDPManager = &core->m_udpManager;
 }
@@ -381,4 +381,16 @@ bool CDataSender::SendCompanionInput(qint32 id, double value, int pass)
         vx::WriteOutput(vx::OUTPUT_DESIGN,
                         vx::Format("SendBVXInputData failed with error: %d at sample: %d\n", error, pass + 1));
     return false;
+}
+
+// The system model owns the simulation sender; the sender class lives here.
+int CSystem::CreateSimulationSender(QObject* owner, QObject* view)
+{
+    auto* sender = new CDataSender;
+    sender->SetOwnerWindow(owner);
+    sender->SetOwnerAndView(owner, view);
+    sender->SetSystem(this);
+    sender->SetThreadName(QStringLiteral("Simulation sender"));
+    LaunchSimulationSender(sender);
+    return 0;
 }

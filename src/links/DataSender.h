@@ -17,7 +17,7 @@
 // Stopping: the owner requests the stop, sets the start event and joins; the
 // sender blocks on nothing else (its sleeps are short).
 
-#include "links/MyThread.h"
+#include "platform/MyThread.h"
 
 #include <QPointer>
 #include <QtGlobal>

@@ -26,7 +26,7 @@
 // m_strPrefix the header text, m_szPrefix its bytes, m_nPrefixLength the number of
 // bytes a packet's header is compared on).
 
-#include "model/DataSourceBase.h"
+#include "links/DataSourceBase.h"
 #include "platform/SerialDevice.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "links/SerialPortMgr.h"
 
+#include "links/DataSourceMgr.h"
 #include "links/SerialPort.h"
 #include "links/SerialPortInfo.h"
-#include "model/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "model/Subscriber.h"

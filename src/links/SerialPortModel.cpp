@@ -4,12 +4,12 @@
 #include "links/SerialPort.h"
 
 #include "display/OutputWindow.h"
-#include "links/UDPTargetCommand.h"
-#include "model/DataTargetBase.h"
+#include "links/DataTargetBase.h"
 #include "model/ExtraInfoPackage.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 
 #include <memory>

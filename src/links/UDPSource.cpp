@@ -1,7 +1,7 @@
 #include "links/UDPSource.h"
 
 #include "links/DataReceiver.h"
-#include "links/MainFrameCore.h"
+#include "links/FrameLinks.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "model/UDPSourceSensorItem.h"

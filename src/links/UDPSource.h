@@ -12,8 +12,8 @@
 // vx::ModelLock(); the receiver handles each datagram under the same lock. The
 // socket is set up, and closed, only while no receiver runs.
 
+#include "links/DataSourceBase.h"
 #include "links/PanelBlinkButton.h"
-#include "model/DataSourceBase.h"
 #include "platform/Color.h"
 #include "platform/UdpSocket.h"
 
@@ -23,7 +23,7 @@
 
 class CArchive;
 class CDataReceiver;
-class CMainFrameCore;
+class CFrameLinks;
 class QObject;
 
 class CUDPSource : public CDataSourceBase
@@ -133,7 +133,7 @@ public:
     PanelLayout GetPanelLayout() const;
     static QString EmptyListHint(int line);   // the two lines of an empty raw list
 
-    CMainFrameCore* m_pMainFrame = nullptr;   // gets WM_SENSOR_ACTIVITY; set before the receiver starts
+    CFrameLinks* m_pMainFrame = nullptr;   // gets WM_SENSOR_ACTIVITY; set before the receiver starts
     vx::UdpSocket m_socket;
     LocalAddress m_localAddress;
     qint32 m_nPort = 0;

@@ -2,9 +2,9 @@
 
 #include "display/OutputWindow.h"
 #include "links/DataSender.h"
-#include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"

@@ -7,8 +7,8 @@
 // send, the socket set-up and the send buffer are used under the same lock, so the
 // user-interface thread's test sends and reconfiguration never overlap a pass.
 
+#include "links/DataTargetBase.h"
 #include "links/UDPManager.h"
-#include "model/DataTargetBase.h"
 #include "platform/UdpSocket.h"
 
 #include <QString>

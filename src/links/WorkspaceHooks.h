@@ -2,7 +2,7 @@
 // What the core asks of the workspace (main window, panes, canvas view) without
 // knowing its widgets. The application implements it; tests record the calls.
 // Every call comes on the user-interface thread (worker threads go through
-// CMainFrameCore::Post first).
+// CFrameLinks::Post first).
 
 class CDataSourceVL;
 class CDataTargetVL;

@@ -7,20 +7,19 @@
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
-#include "links/DataSender.h"
-#include "links/SensorDataLogger.h"
-#include "links/StartResult.h"
+#include "model/CommandTarget.h"
 #include "model/CompanionIODescriptor.h"
-#include "model/DataTargetBase.h"
 #include "model/ConnectionGroup.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
+#include "model/SensorDataLogger.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
+#include "platform/StartResult.h"
 #include "visuals/ChartCustomGauge.h"
 #include "visuals/ThermalView.h"
 
@@ -308,16 +307,8 @@ void CSystem::CreateSenderEvent()
     m_simulationSender.CreateStartEvent();
 }
 
-int CSystem::CreateSimulationSender(QObject* owner, QObject* view)
-{
-    auto* sender = new CDataSender;
-    sender->SetOwnerWindow(owner);
-    sender->SetOwnerAndView(owner, view);
-    sender->SetSystem(this);
-    sender->SetThreadName(QStringLiteral("Simulation sender"));
-    LaunchSimulationSender(sender);
-    return 0;
-}
+// CreateSimulationSender is defined beside the sender class in the links: the
+// model owns the thread but does not know what it sends.
 
 int CSystem::StartSimulationSender()
 {

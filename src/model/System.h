@@ -11,11 +11,11 @@
 // clear) is made holding the same lock.
 
 #include "display/GraphicMgr.h"
-#include "links/MyThread.h"
 #include "model/ComponentClipboard.h"
 #include "model/NodeList.h"
 #include "model/ScalePreset.h"
 #include "model/SensorsMgr.h"
+#include "platform/MyThread.h"
 
 #include <QSize>
 #include <QString>

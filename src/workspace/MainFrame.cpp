@@ -1,6 +1,6 @@
 #include "workspace/MainFrame.h"
 
-#include "model/bvxlinkDoc.h"
+#include "document/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/OutputWnd.h"

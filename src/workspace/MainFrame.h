@@ -1,8 +1,8 @@
 #pragma once
 // The application's single top-level window: ribbon, status bar, docking panes and the canvas.
 
+#include "document/MainFrameCore.h"
 #include "links/CompanionDispatcher.h"
-#include "links/MainFrameCore.h"
 #include "links/WorkspaceHooks.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "workspace/PrimaryControls.h"
 
-#include "links/LiveRunControl.h"
+#include "document/LiveRunControl.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The design canvas: the same surface shows the panel being designed and, once started, the running panel.
 
-#include "links/LiveRunControl.h"
+#include "document/LiveRunControl.h"
 
 #include <QWidget>
 

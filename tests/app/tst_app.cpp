@@ -1,9 +1,9 @@
 #include "ScriptedUi.h"
 #include "app/AboutDlg.h"
 #include "app/bvxlinkApp.h"
-#include "links/MainFrameCore.h"
+#include "document/MainFrameCore.h"
+#include "document/bvxlinkDoc.h"
 #include "model/DisplayTab.h"
-#include "model/bvxlinkDoc.h"
 #include "workspace/MainFrame.h"
 #include "workspace/SplashScreen.h"
 

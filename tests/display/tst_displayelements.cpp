@@ -10,7 +10,7 @@
 #include "model/ComponentClipboard.h"
 #include "model/UDPSourceSensorItem.h"
 
-#include "links/UDPTargetCommand.h"
+#include "model/UDPTargetCommand.h"
 
 #include <QtTest>
 

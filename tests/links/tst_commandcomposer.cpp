@@ -1,7 +1,7 @@
 // Composition of command messages: texts, bytes, lengths and the sequence counter.
 
 #include "links/CommandComposer.h"
-#include "links/UDPTargetCommand.h"
+#include "model/UDPTargetCommand.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

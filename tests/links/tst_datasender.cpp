@@ -11,9 +11,9 @@
 #include "links/DataSender.h"
 #include "links/UDPManager.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
+#include "model/UDPTargetCommand.h"
 
 #include "LinkTesting.h"
 #include "LoopbackDevice.h"

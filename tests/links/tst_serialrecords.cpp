@@ -14,11 +14,11 @@
 #include "links/CommandComposer.h"
 #include "links/SerialPort.h"
 #include "links/SerialPortMgr.h"
-#include "links/UDPTargetCommand.h"
 #include "model/ExtraInfoPackage.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

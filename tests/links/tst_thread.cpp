@@ -2,12 +2,12 @@
 // user-interface thread. Also built and run under ThreadSanitizer.
 
 #include "ScriptedUi.h"
-#include "links/CircularTextBuffer.h"
 #include "links/CommandComposer.h"
-#include "links/MyThread.h"
-#include "links/UDPTargetCommand.h"
+#include "model/CircularTextBuffer.h"
 #include "model/ModelLock.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/MyThread.h"
 
 #include <QtTest>
 #include <chrono>

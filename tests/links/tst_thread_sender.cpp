@@ -6,13 +6,13 @@
 
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "document/MainFrameCore.h"
 #include "links/DataSender.h"
-#include "links/MainFrameCore.h"
 #include "links/UDPManager.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
+#include "model/UDPTargetCommand.h"
 
 #include "LinkTesting.h"
 #include "LoopbackDevice.h"

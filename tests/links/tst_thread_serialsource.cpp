@@ -8,16 +8,16 @@
 #include "TraceCapture.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "document/MainFrameCore.h"
 #include "links/COMTarget.h"
 #include "links/DataSender.h"
-#include "links/UDPTargetCommand.h"
-#include "links/MainFrameCore.h"
 #include "links/SerialPort.h"
 #include "links/SerialPortMgr.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 
 #include <QTemporaryDir>

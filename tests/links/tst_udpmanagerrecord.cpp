@@ -1,9 +1,9 @@
 #include "links/UDPManager.h"
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 
 #include <QtTest>

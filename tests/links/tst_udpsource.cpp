@@ -5,7 +5,7 @@
 #include "ArchiveTesting.h"
 #include "ByteBuilder.h"
 #include "ModelTesting.h"
-#include "display/Display.h"
+#include "display/DrawnObjectList.h"
 #include "display/UDPGauge.h"
 #include "links/DataReceiver.h"
 #include "links/UDPManager.h"
@@ -407,7 +407,7 @@ void TestUdpSource::splitLine()
 
 void TestUdpSource::drawnObjects()
 {
-    CDisplay display;
+    CDrawnObjectList display;
     CDeviceDrawnObject* first = display.AddDrawnObject(0, 10, 20, 30, 40);
     QVERIFY(first->id >= 1 && first->id <= 31999);
     QVERIFY(first->m_rect == (RECT{10, 20, 40, 60}));

@@ -3,11 +3,11 @@
 // binding, the panel texts and the UDP manager's target operations.
 
 #include "display/OutputWindow.h"
+#include "links/DataTargetMgr.h"
 #include "links/UDPManager.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
-#include "model/DataTargetMgr.h"
 #include "model/System.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 
 #include "ArchiveTesting.h"

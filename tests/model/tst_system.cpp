@@ -8,15 +8,15 @@
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
-#include "links/SensorDataLogger.h"
-#include "links/StartResult.h"
 #include "model/CompanionIODescriptor.h"
 #include "model/ConnectionGroup.h"
 #include "model/ModelLock.h"
 #include "model/Sensor.h"
+#include "model/SensorDataLogger.h"
 #include "model/System.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/Clock.h"
+#include "platform/StartResult.h"
 #include "visuals/ThermalView.h"
 
 #include <QTemporaryDir>

@@ -9,14 +9,14 @@
 #include "charts/ChartTrace.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
-#include "links/CircularTextBuffer.h"
-#include "links/SensorDataLogger.h"
-#include "links/UDPTargetCommand.h"
-#include "model/DataSourceMgr.h"
+#include "links/DataSourceMgr.h"
+#include "model/CircularTextBuffer.h"
 #include "model/ModelLock.h"
+#include "model/SensorDataLogger.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "RecordingHooks.h"
 #include "ScriptedUi.h"
-#include "links/MainFrameCore.h"
+#include "document/MainFrameCore.h"
 #include "model/System.h"
 #include "platform/UdpSocket.h"
 

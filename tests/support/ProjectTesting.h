@@ -4,16 +4,16 @@
 
 #include "RecordingHooks.h"
 #include "ScriptedUi.h"
+#include "document/MainFrameCore.h"
+#include "document/bvxlinkDoc.h"
 #include "links/COMTarget.h"
 #include "links/CSVSource.h"
-#include "links/MainFrameCore.h"
 #include "links/SerialPort.h"
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
 #include "model/DisplayTab.h"
 #include "model/UDPSourceSensorItem.h"
-#include "model/bvxlinkDoc.h"
+#include "model/UDPTargetCommand.h"
 
 #include <QFile>
 #include <QString>

@@ -2,8 +2,8 @@
 // Small stand-ins for the concrete source and target kinds: the shared bases with
 // the kind chosen by the test.
 
-#include "model/DataSourceBase.h"
-#include "model/DataTargetBase.h"
+#include "links/DataSourceBase.h"
+#include "links/DataTargetBase.h"
 
 class TestSource : public CDataSourceBase
 {

@@ -3,7 +3,7 @@
 // running, like a receiver or sender would. Stands in for the live system's
 // simulation sender and for any source's or target's thread.
 
-#include "links/MyThread.h"
+#include "platform/MyThread.h"
 
 #include <chrono>
 #include <thread>

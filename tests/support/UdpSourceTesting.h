@@ -5,10 +5,10 @@
 
 #include "RecordingHooks.h"
 #include "ScriptedUi.h"
-#include "display/Display.h"
+#include "display/DrawnObjectList.h"
 #include "display/UDPGauge.h"
+#include "document/MainFrameCore.h"
 #include "links/DataReceiver.h"
-#include "links/MainFrameCore.h"
 #include "links/UDPSource.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
@@ -28,7 +28,6 @@ public:
     {
         frame.SetHooks(&hooks);
         frame.m_pSystem = &system;
-        frame.m_pDisplay = &display;
         source = std::make_unique<CUDPSource>();
         source->id = 11;
         source->m_strName = QStringLiteral("UDPSource1");
@@ -137,7 +136,7 @@ public:
     RecordingHooks hooks;
     CMainFrameCore frame;
     CSystem system;
-    CDisplay display;
+    CDrawnObjectList& display = frame.m_drawnObjects;
     std::unique_ptr<CUDPSource> source;
     vx::UdpSocket sender;
     quint16 port = 0;

@@ -5,8 +5,8 @@
 // any other kind answers 0, false or null and does nothing. The registry refers to
 // the sources; their managers own them. User-interface thread only.
 
+#include "links/DataSourceBase.h"
 #include "model/ComboRows.h"
-#include "model/DataSourceBase.h"
 #include "model/NodeList.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "model/DataSourceMgr.h"
+#include "links/DataSourceMgr.h"
 
 #include "charts/Chart.h"
 #include "display/OutputWindow.h"

@@ -8,11 +8,11 @@
 // Threads: the user-interface thread changes templates and subscriptions holding
 // vx::ModelLock(); the receiving thread handles each matched row under the same lock.
 
-#include "links/CircularTextBuffer.h"
-#include "links/MyThread.h"
+#include "model/CircularTextBuffer.h"
 #include "model/NodeList.h"
 #include "model/RollingStats.h"
 #include "platform/Geometry.h"
+#include "platform/MyThread.h"
 
 #include <QString>
 #include <QStringList>

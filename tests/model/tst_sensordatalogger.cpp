@@ -1,6 +1,6 @@
 #include "FileTesting.h"
 #include "ScriptedUi.h"
-#include "links/SensorDataLogger.h"
+#include "model/SensorDataLogger.h"
 #include "platform/Archive.h"
 #include "platform/Numbers.h"
 

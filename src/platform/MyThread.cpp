@@ -1,4 +1,4 @@
-#include "links/MyThread.h"
+#include "platform/MyThread.h"
 
 #include "platform/AutoResetEvent.h"
 #include "platform/Logging.h"

@@ -1,8 +1,8 @@
-#include "links/SensorDataLogger.h"
+#include "model/SensorDataLogger.h"
 
-#include "links/CSVFile.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
+#include "platform/CSVFile.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 

@@ -7,11 +7,12 @@
 // Threads: the user-interface thread changes commands, windows and bindings
 // holding vx::ModelLock(); the sender thread walks them under the same lock.
 
-#include "links/CircularTextBuffer.h"
-#include "links/MyThread.h"
+#include "model/CircularTextBuffer.h"
 #include "model/ComboRows.h"
+#include "model/CommandTarget.h"
 #include "model/NodeList.h"
 #include "platform/Geometry.h"
+#include "platform/MyThread.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,7 +35,7 @@ struct CommandComboRows
     CUDPTargetCommand* selected = nullptr;
 };
 
-class CDataTargetBase : public CNode
+class CDataTargetBase : public CNode, public CCommandTarget
 {
 public:
     CDataTargetBase() = default;
@@ -56,7 +57,7 @@ public:
     virtual bool QueueSerialText(const char* text, int length);
 
     // Composes the command with this target's sequence counter (one more per call).
-    int BuildCommandText(CUDPTargetCommand& command);
+    int BuildCommandText(CUDPTargetCommand& command) override;
 
     // Commands.
     void AddCommand(CUDPTargetCommand* command);
@@ -80,7 +81,7 @@ public:
     int AttachOutputWindow(COutputWindow* window);
     // Clears the window's target and command binding and unbinds it. Returns 0, -1
     // for no window.
-    int DetachOutputWindow(COutputWindow* window);
+    int DetachOutputWindow(COutputWindow* window) override;
     // Every bound window using the command (its own command or any slot's) is
     // detached. Returns how many.
     int DetachCommandWindows(CUDPTargetCommand* command);

@@ -1,4 +1,4 @@
-#include "links/MainFrameCore.h"
+#include "links/FrameLinks.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -7,28 +7,28 @@
 
 namespace {
 std::mutex g_framesLock;
-std::vector<CMainFrameCore*> g_frames;
+std::vector<CFrameLinks*> g_frames;
 } // namespace
 
-CMainFrameCore::CMainFrameCore(QObject* parent) : QObject(parent)
+CFrameLinks::CFrameLinks(QObject* parent) : QObject(parent)
 {
     std::lock_guard<std::mutex> lock(g_framesLock);
     g_frames.push_back(this);
 }
 
-CMainFrameCore::~CMainFrameCore()
+CFrameLinks::~CFrameLinks()
 {
     std::lock_guard<std::mutex> lock(g_framesLock);
     std::erase(g_frames, this);
 }
 
-CMainFrameCore* CMainFrameCore::Instance()
+CFrameLinks* CFrameLinks::Instance()
 {
     std::lock_guard<std::mutex> lock(g_framesLock);
     return g_frames.empty() ? nullptr : g_frames.back();
 }
 
-void CMainFrameCore::Post(std::function<void()> fn)
+void CFrameLinks::Post(std::function<void()> fn)
 {
     bool first = false;
     {
@@ -41,7 +41,7 @@ void CMainFrameCore::Post(std::function<void()> fn)
         QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
 }
 
-void CMainFrameCore::RunPosted()
+void CFrameLinks::RunPosted()
 {
     std::deque<std::function<void()>> batch;
     {
@@ -52,7 +52,7 @@ void CMainFrameCore::RunPosted()
         fn();
 }
 
-void CMainFrameCore::PostSensorActivity()
+void CFrameLinks::PostSensorActivity()
 {
     if (m_bActivityPending.exchange(true))
         return;
@@ -63,13 +63,13 @@ void CMainFrameCore::PostSensorActivity()
     });
 }
 
-void CMainFrameCore::OnSerialNotification(int message, CSerialPort* port)
+void CFrameLinks::OnSerialNotification(int message, CSerialPort* port)
 {
     if (port)
         port->RecordNotification(message);
 }
 
-void CMainFrameCore::CloseAllSerialPorts()
+void CFrameLinks::CloseAllSerialPorts()
 {
     for (CSerialPort* port : m_serialPortMgr.GetPorts())
         m_comTargetsMgr.DetachPort(port);

@@ -1,8 +1,8 @@
 // The raw-row ring and the small panel records.
 
-#include "links/CircularTextBuffer.h"
 #include "links/PanelBlinkButton.h"
 #include "links/SerialAutoParseRecord.h"
+#include "model/CircularTextBuffer.h"
 #include "platform/Clock.h"
 
 #include <QPainter>

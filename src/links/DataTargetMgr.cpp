@@ -1,4 +1,4 @@
-#include "model/DataTargetMgr.h"
+#include "links/DataTargetMgr.h"
 
 #include <new>
 

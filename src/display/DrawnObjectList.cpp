@@ -1,4 +1,4 @@
-#include "display/Display.h"
+#include "display/DrawnObjectList.h"
 
 #include <limits>
 #include <memory>
@@ -14,12 +14,12 @@ qint32 AddClamped(qint32 a, qint32 b)
 
 } // namespace
 
-CDisplay::~CDisplay()
+CDrawnObjectList::~CDrawnObjectList()
 {
     DeleteDrawnObjects();
 }
 
-CDeviceDrawnObject* CDisplay::AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height)
+CDeviceDrawnObject* CDrawnObjectList::AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height)
 {
     auto object = std::make_unique<CDeviceDrawnObject>();
     object->m_rect = RECT{x, y, AddClamped(x, width), AddClamped(y, height)};
@@ -29,7 +29,7 @@ CDeviceDrawnObject* CDisplay::AddDrawnObject(qint32 id, qint32 x, qint32 y, qint
     return object.release();
 }
 
-int CDisplay::MoveDrawnObject(qint32 id, qint32 dx, qint32 dy)
+int CDrawnObjectList::MoveDrawnObject(qint32 id, qint32 dx, qint32 dy)
 {
     if (id < 1)
         return 0;
@@ -42,19 +42,19 @@ int CDisplay::MoveDrawnObject(qint32 id, qint32 dx, qint32 dy)
     return 1;
 }
 
-CDeviceDrawnObject* CDisplay::FindDrawnObject(qint32 id) const
+CDeviceDrawnObject* CDrawnObjectList::FindDrawnObject(qint32 id) const
 {
     std::lock_guard<std::mutex> lock(m_drawnLock);
     return m_drawnObjects.FindAs<CDeviceDrawnObject>(id);
 }
 
-int CDisplay::GetDrawnObjectCount() const
+int CDrawnObjectList::GetDrawnObjectCount() const
 {
     std::lock_guard<std::mutex> lock(m_drawnLock);
     return m_drawnObjects.GetCount();
 }
 
-void CDisplay::DeleteDrawnObjects()
+void CDrawnObjectList::DeleteDrawnObjects()
 {
     std::lock_guard<std::mutex> lock(m_drawnLock);
     m_drawnObjects.DeleteAll();

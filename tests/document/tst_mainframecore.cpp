@@ -1,5 +1,5 @@
 #include "RecordingHooks.h"
-#include "links/MainFrameCore.h"
+#include "document/MainFrameCore.h"
 
 #include <QtTest>
 #include <thread>

@@ -1,23 +1,21 @@
 #pragma once
-// The canvas renderer: composes the current display tab into off-screen buffers
-// and presents them. For now it holds the remote drawn objects.
-//
-// Threads: everything runs on the user-interface thread except the drawn-object
-// list, which one lock of the renderer guards in every access (a receiver thread
-// may add or move objects while the canvas walks the list).
+// The drawn objects a remote peer places with the "shape" and "move" system
+// commands. Receiver threads add and move them while the canvas walks the list,
+// so one lock guards every access. The main frame's links own the list; the
+// canvas renderer draws it.
 
 #include "display/DeviceDrawnObject.h"
 #include "model/NodeList.h"
 
 #include <mutex>
 
-class CDisplay
+class CDrawnObjectList
 {
 public:
-    CDisplay() = default;
-    ~CDisplay();
-    CDisplay(const CDisplay&) = delete;
-    CDisplay& operator=(const CDisplay&) = delete;
+    CDrawnObjectList() = default;
+    ~CDrawnObjectList();
+    CDrawnObjectList(const CDrawnObjectList&) = delete;
+    CDrawnObjectList& operator=(const CDrawnObjectList&) = delete;
 
     // Appends a rectangle (x, y, x + width, y + height) under the id, or under a new id
     // (1..31999, unique among the drawn objects) for id 0. Returns the object.

@@ -1,12 +1,12 @@
-#include "model/DataSourceBase.h"
+#include "links/DataSourceBase.h"
 
-#include "links/StartResult.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "model/System.h"
 #include "model/SystemTreeItem.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Clock.h"
+#include "platform/StartResult.h"
 #include "platform/TextFile.h"
 
 #include <cstring>

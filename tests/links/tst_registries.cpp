@@ -9,17 +9,17 @@
 #include "charts/ChartTrace.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
-#include "links/MyThread.h"
-#include "links/SensorDataLogger.h"
-#include "links/StartResult.h"
-#include "links/UDPTargetCommand.h"
-#include "model/DataSourceMgr.h"
-#include "model/DataTargetMgr.h"
+#include "links/DataSourceMgr.h"
+#include "links/DataTargetMgr.h"
+#include "model/SensorDataLogger.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "model/SystemTreeItem.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Clock.h"
+#include "platform/MyThread.h"
+#include "platform/StartResult.h"
 
 #include <QtTest>
 #include <chrono>

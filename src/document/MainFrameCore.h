@@ -1,30 +1,14 @@
 #pragma once
-// The main frame's half that the core reaches: the run-time managers of sources,
-// targets, the companion link and the display tabs, and the hand-over of events
-// from worker threads to the user-interface thread (posted, never waited for).
-// The widget main frame owns one; tests make their own.
+// The main frame's headless core: the lifecycle of sources and targets (new, edit,
+// delete, pause, select) over the run-time managers of CFrameLinks. The widget
+// main frame owns one; tests make their own.
 
-#include "links/COMTargetsMgr.h"
-#include "links/CSVSourceMgr.h"
-#include "links/LifecycleSettings.h"
-#include "links/SerialPort.h"
-#include "links/SerialPortMgr.h"
-#include "links/UDPManager.h"
-#include "links/WorkspaceHooks.h"
-#include "model/DataSourceMgr.h"
-#include "model/DataTargetMgr.h"
-#include "model/DisplayTabMgr.h"
-
-#include <QObject>
-#include <atomic>
-#include <deque>
-#include <functional>
-#include <mutex>
+#include "document/LifecycleSettings.h"
+#include "links/FrameLinks.h"
 
 class CChart;
 class CCOMTarget;
 class CCSVSource;
-class CDisplay;
 class CSubscriber;
 class CSystem;
 class CUDPSource;
@@ -32,38 +16,14 @@ class CUDPSourceSensorItem;
 class CUDPSourceSensorItemElement;
 class CUDPTarget;
 
-// Also the owner window of the serial ports: their event notifications arrive here.
-class CMainFrameCore : public QObject, public ISerialPortEvents
+class CMainFrameCore : public CFrameLinks
 {
     Q_OBJECT
 public:
-    explicit CMainFrameCore(QObject* parent = nullptr);
-    ~CMainFrameCore() override;
+    explicit CMainFrameCore(QObject* parent = nullptr) : CFrameLinks(parent) {}
 
     // The main frame of the application (the newest one still alive), or null.
-    static CMainFrameCore* Instance();
-
-    // Hooks into the widgets; no-ops until set. The caller keeps ownership.
-    void SetHooks(IWorkspaceHooks* hooks) { m_pHooks = hooks ? hooks : &m_noHooks; }
-    IWorkspaceHooks& Hooks() const { return *m_pHooks; }
-
-    // Runs fn on the user-interface thread later, in the order posted; callable from
-    // any thread, never waits. The functions wait in a queue of our own under a
-    // standard mutex (visible to the thread checker, unlike Qt's event queue).
-    void Post(std::function<void()> fn);
-    // WM_SENSOR_ACTIVITY: coalesced, so at most one is pending however many arrive.
-    void PostSensorActivity();
-    int SensorActivityDelivered() const { return m_nActivityDelivered.load(); }
-
-    // Registry entry with that id; null for 0 or below or absent.
-    CDataSourceVL* FindDataSource(qint32 id) const { return m_dataSourceMgr.FindById(id); }
-    CDataTargetVL* FindDataTarget(qint32 id) const { return m_dataTargetMgr.FindById(id); }
-
-    // A port event: the port's notification flag is set.
-    void OnSerialNotification(int message, CSerialPort* port) override;
-    // Closes every serial port; the COM targets let go of them first, so that no
-    // sender writes to a port being deleted.
-    void CloseAllSerialPorts();
+    static CMainFrameCore* Instance() { return qobject_cast<CMainFrameCore*>(CFrameLinks::Instance()); }
 
     // ---- Source and target lifecycle (MainFrameLifecycle.cpp) ----------------
     // Every creation does nothing without an active document (m_pSystem) and deletes
@@ -136,24 +96,7 @@ public:
         return m_dataTargetMgr.m_entries.Contains(m_pShownTarget) ? m_pShownTarget : nullptr;
     }
 
-    CDataSourceMgr m_dataSourceMgr;
-    CDataTargetMgr m_dataTargetMgr;
-    CUDPManager m_udpManager;
-    // The COM targets write to the ports: they are declared after them, so they go first.
-    CSerialPortMgr m_serialPortMgr;
-    CCOMTargetsMgr m_comTargetsMgr;
-    CDisplayTabMgr m_displayTabMgr;
-    CCSVSourceMgr m_csvSourceMgr;
-    // Vertical origin of the stacked source and target panels.
-    qint32 m_nPanelTop = 32;
-    // The canvas renderer of the view (drawn objects, panels); set by the view.
-    CDisplay* m_pDisplay = nullptr;
-    // The active document's system model; null without a document.
-    CSystem* m_pSystem = nullptr;
-
 private:
-    Q_INVOKABLE void RunPosted();
-
     // Lifecycle helpers.
     RECT NextSourcePanel() const;
     RECT NextTargetPanel() const;
@@ -174,11 +117,4 @@ private:
 
     CDataSourceVL* m_pShownSource = nullptr;
     CDataTargetVL* m_pShownTarget = nullptr;
-
-    std::mutex m_postLock;
-    std::deque<std::function<void()>> m_posted;
-    IWorkspaceHooks m_noHooks;
-    IWorkspaceHooks* m_pHooks = &m_noHooks;
-    std::atomic<bool> m_bActivityPending{false};
-    std::atomic<int> m_nActivityDelivered{0};
 };

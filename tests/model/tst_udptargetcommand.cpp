@@ -1,6 +1,6 @@
 // Command records: defaults, copying, counting and the archive record.
 
-#include "links/UDPTargetCommand.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "links/UDPTargetCommand.h"
+#include "model/UDPTargetCommand.h"
 
 #include "platform/Archive.h"
 

@@ -5,8 +5,8 @@
 // entry of any other kind answers 0, false or null and does nothing. The registry
 // refers to the targets; their managers own them. User-interface thread only.
 
+#include "links/DataTargetBase.h"
 #include "model/ComboRows.h"
-#include "model/DataTargetBase.h"
 #include "model/NodeList.h"
 
 class COutputWindow;

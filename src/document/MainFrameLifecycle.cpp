@@ -2,7 +2,7 @@
 // data sources and command targets. User-interface thread only. Threads are
 // stopped and joined before their objects go, never while vx::ModelLock() is held.
 
-#include "links/MainFrameCore.h"
+#include "document/MainFrameCore.h"
 
 #include "charts/Chart.h"
 #include "charts/ChartCSVTimeline.h"
@@ -16,12 +16,12 @@
 #include "links/DataReceiver.h"
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
-#include "links/UDPTargetCommand.h"
 #include "model/BVComponent.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
 #include "platform/UdpSocket.h"
 #include "platform/UiServices.h"

@@ -17,7 +17,7 @@
 // Never stop or join a worker while holding vx::ModelLock(): the worker may be
 // waiting for that lock to finish its pass.
 
-#include "links/StartResult.h"
+#include "platform/StartResult.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "links/CSVFile.h"
+#include "platform/CSVFile.h"
 
 #include "platform/FileException.h"
 #include "platform/Logging.h"

@@ -1,9 +1,9 @@
-#include "links/LiveRunControl.h"
+#include "document/LiveRunControl.h"
 
 #include "charts/Chart.h"
 #include "display/UDPGauge.h"
+#include "document/MainFrameCore.h"
 #include "links/DataSender.h"
-#include "links/MainFrameCore.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
 

@@ -1,4 +1,4 @@
-#include "links/CircularTextBuffer.h"
+#include "model/CircularTextBuffer.h"
 
 #include "platform/Logging.h"
 #include "platform/TextFile.h"

@@ -1,12 +1,12 @@
-#include "model/DataTargetBase.h"
+#include "links/DataTargetBase.h"
 
 #include "display/OutputWindow.h"
 #include "links/CommandComposer.h"
 #include "links/DataSender.h"
-#include "links/MainFrameCore.h"
-#include "links/UDPTargetCommand.h"
+#include "links/FrameLinks.h"
 #include "model/ModelLock.h"
 #include "model/SystemTreeItem.h"
+#include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
@@ -78,7 +78,7 @@ int CDataTargetBase::StartSenderThread(QObject* owner)
     sender->SetSenderOption(m_nSenderOption);
     CSystem* system = m_pSystem;
     if (!system) {
-        if (const CMainFrameCore* core = CMainFrameCore::Instance())
+        if (const CFrameLinks* core = CFrameLinks::Instance())
             system = core->m_pSystem;
     }
     sender->SetSystem(system);

@@ -1,0 +1,17 @@
+#pragma once
+// What the model asks of the target an output window is bound to. Targets are
+// sources' peers in the links above the model; the model's distribution and its
+// window removal reach them only through this.
+
+class COutputWindow;
+class CUDPTargetCommand;
+
+class CCommandTarget
+{
+public:
+    virtual ~CCommandTarget() = default;
+    // Composes the command with the target's sequence counter.
+    virtual int BuildCommandText(CUDPTargetCommand& command) = 0;
+    // Clears the window's target and command binding and unbinds it.
+    virtual int DetachOutputWindow(COutputWindow* window) = 0;
+};
