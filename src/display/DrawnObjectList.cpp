@@ -1,5 +1,7 @@
 #include "display/DrawnObjectList.h"
 
+#include "platform/Logging.h"
+
 #include <limits>
 #include <memory>
 
@@ -21,9 +23,16 @@ CDrawnObjectList::~CDrawnObjectList()
 
 CDeviceDrawnObject* CDrawnObjectList::AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height)
 {
+    std::lock_guard<std::mutex> lock(m_drawnLock);
+    if (m_drawnObjects.GetCount() >= kMaxObjects) {
+        if (!m_bDropping)
+            qCDebug(lcDisplay) << "Drawn objects: list full at" << kMaxObjects << "- further shapes are dropped";
+        m_bDropping = true;
+        return nullptr;
+    }
+    m_bDropping = false;
     auto object = std::make_unique<CDeviceDrawnObject>();
     object->m_rect = RECT{x, y, AddClamped(x, width), AddClamped(y, height)};
-    std::lock_guard<std::mutex> lock(m_drawnLock);
     object->id = m_drawnObjects.IdOrDrawn(id);
     m_drawnObjects.AddTail(object.get());
     return object.release();

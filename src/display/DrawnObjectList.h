@@ -17,8 +17,12 @@ public:
     CDrawnObjectList(const CDrawnObjectList&) = delete;
     CDrawnObjectList& operator=(const CDrawnObjectList&) = delete;
 
+    // A peer may send "shape" for ever: past this many objects further ones are dropped.
+    static constexpr int kMaxObjects = 1000;
+
     // Appends a rectangle (x, y, x + width, y + height) under the id, or under a new id
-    // (1..31999, unique among the drawn objects) for id 0. Returns the object.
+    // (1..31999, unique among the drawn objects) for id 0. Returns the object, or null
+    // when the list is full (one trace line per burst of dropped objects).
     CDeviceDrawnObject* AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height);
     // Moves the first object with the id (above 0) by (dx, dy): 1, else 0.
     int MoveDrawnObject(qint32 id, qint32 dx, qint32 dy);
@@ -37,5 +41,6 @@ public:
 
 private:
     mutable std::mutex m_drawnLock;
+    bool m_bDropping = false;   // a burst of dropped objects has been traced
     CNodeList m_drawnObjects;   // CDeviceDrawnObject, owned
 };

@@ -2,6 +2,8 @@
 
 #include "platform/Random.h"
 
+#include <vector>
+
 CNodeList::~CNodeList()
 {
     RemoveAll();
@@ -136,14 +138,20 @@ qint32 CNodeList::GetUniqueRandomId(int bound) const
 {
     if (bound < 2)
         bound = 2;
-    // Random draws first; the list never comes near the id range, but stay finite.
-    for (int attempt = 0; attempt < 100000; ++attempt) {
+    // A few random draws find a free id at once unless the list crowds the range;
+    // then one pass marks the used ids, so a full list costs one walk, not minutes.
+    constexpr int kRandomDraws = 64;
+    for (int attempt = 0; attempt < kRandomDraws; ++attempt) {
         const qint32 candidate = qint32(double(vx::Rand()) * (1.0 / 32768.0) * double(bound - 1) + 1.0);
         if (!FindById(candidate))
             return candidate;
     }
+    std::vector<bool> used(size_t(bound), false);
+    for (Node* n = m_head; n; n = n->next)
+        if (n->object && n->object->id > 0 && n->object->id < bound)
+            used[size_t(n->object->id)] = true;
     for (qint32 candidate = 1; candidate < bound; ++candidate)
-        if (!FindById(candidate))
+        if (!used[size_t(candidate)])
             return candidate;
     return 0;
 }

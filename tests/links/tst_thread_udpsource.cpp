@@ -50,6 +50,7 @@ private Q_SLOTS:
     void systemCommands_data();
     void systemCommands();
     void shapeAndMoveCommands();
+    void shapesStopAtTheCap();
     void pausedSourceTakesOnlyCommands();
     void commandsOnlyFromTheSourceAddress();
     void rowLog();
@@ -354,6 +355,24 @@ void TestThreadUdpSource::shapeAndMoveCommands()
     QVERIFY(command("$VHVL3,shape,R,0,1,1,2,2", 8));   // id 0 draws a new one
     QCOMPARE(rig.display.GetDrawnObjectCount(), 2);
     QCOMPARE(rig.Calls().count(QStringLiteral("Beep 800 10")), 1);
+}
+
+void TestThreadUdpSource::shapesStopAtTheCap()
+{
+    // a peer that keeps sending shapes fills the list to its cap and no further
+    UdpSourceRig rig;
+    QVERIFY(rig.Start());
+    const int total = CDrawnObjectList::kMaxObjects + 200;
+    for (int i = 0; i < total; ++i) {
+        QVERIFY(rig.Send("$VHVL3,shape,r,0,1,2,3,4"));
+        if (i % 100 == 99)   // stay within the socket's buffer
+            QVERIFY(QTest::qWaitFor([&] { return rig.Lines().size() == i + 1; }, kWait));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return rig.Lines().size() == total; }, kWait));
+    QCOMPARE(rig.display.GetDrawnObjectCount(), CDrawnObjectList::kMaxObjects);
+    rig.display.DeleteDrawnObjects();
+    QVERIFY(rig.Send("$VHVL3,shape,r,0,1,2,3,4"));
+    QVERIFY(QTest::qWaitFor([&] { return rig.display.GetDrawnObjectCount() == 1; }, kWait));
 }
 
 void TestThreadUdpSource::pausedSourceTakesOnlyCommands()

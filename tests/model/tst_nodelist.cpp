@@ -38,6 +38,7 @@ private Q_SLOTS:
     void emptyingOperations();
     void walkMayDeleteTheVisitedObject();
     void uniqueRandomIdStaysInRange();
+    void uniqueRandomIdOnAFullRange();
 };
 
 void TestNodeList::addTailAndNull()
@@ -202,6 +203,19 @@ void TestNodeList::uniqueRandomIdStaysInRange()
             small.AddTail(new Item(i));
     QCOMPARE(small.GetUniqueRandomId(10), 5);
     small.DeleteAll();
+    list.DeleteAll();
+}
+
+void TestNodeList::uniqueRandomIdOnAFullRange()
+{
+    // every id taken: the search ends with 0 after one walk instead of blocking for
+    // 100,000 draws of a linear lookup each; one freed id is found
+    CNodeList list;
+    for (int i = 1; i < 32000; ++i)
+        list.AddTail(new Item(i));
+    QCOMPARE(list.GetUniqueRandomId(32000), 0);
+    list.RemoveAndDelete(list.FindById(12345));
+    QCOMPARE(list.GetUniqueRandomId(32000), 12345);
     list.DeleteAll();
 }
 
