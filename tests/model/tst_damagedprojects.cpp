@@ -111,6 +111,10 @@ void TestDamagedProjects::silentOpensRoundTrip()
         panelsAt = PanelOffsets(bytes, panels);
         QCOMPARE(panelsAt.size(), panels.size());
     }
+    // The UDP source's port follows its panel, empty prefix and seven flags. Any one
+    // changed byte leaves it unbindable; two could name a real port, so it is left alone.
+    const qsizetype portAt = panelsAt.first() + 16 + 4 + 7;
+    QCOMPARE(bytes.mid(portAt, 4), QByteArray::fromHex("00000040"));
     // two tabs' view settings of 60 bytes each end the file
     const qsizetype viewSettingsAt = bytes.size() - 2 * 60;
     DocFixture f;
@@ -127,6 +131,8 @@ void TestDamagedProjects::silentOpensRoundTrip()
         const int count = 1 + random.bounded(4);
         for (int i = 0; i < count; ++i) {
             const auto at = qsizetype(random.bounded(int(bytes.size())));
+            if (at >= portAt && at < portAt + 4)
+                continue;
             damaged[at] = char(damaged[at] ^ char(1 + random.bounded(255)));
             changed.append(at);
         }
