@@ -140,6 +140,24 @@ ByteBuilder CsvSourceRecord(qint32 id, const RECT& panel, qint32 sampleRate, qin
     return b;
 }
 
+// A project of these UDP, serial and CSV source records and one tab.
+QByteArray SourcesProject(const QList<QByteArray>& udp, const QList<QByteArray>& serial, const QList<QByteArray>& csv)
+{
+    ByteBuilder b;
+    b.bytes(EmptySystem(300, QStringLiteral("P")));
+    b.i32(0).i32(qint32(udp.size()));
+    for (const QByteArray& r : udp)
+        b.bytes(r);
+    b.i32(qint32(serial.size()));
+    for (const QByteArray& r : serial)
+        b.bytes(r);
+    b.i32(qint32(csv.size()));
+    for (const QByteArray& r : csv)
+        b.bytes(r);
+    b.i32(0);   // COM targets
+    return b.bytes(OneTabTail());
+}
+
 QString SavePath(const QTemporaryDir& dir, const char* name)
 {
     return dir.filePath(QString::fromLatin1(name));
@@ -460,15 +478,10 @@ void TestDocument::unusedStoredFieldsSurviveASave()
     // with the header off, CSV sample rates of 0 and below, a time column of -7 (off):
     // all saved back as they were
     const RECT panel{0, 76, 360, 118};
-    ByteBuilder b;
-    b.bytes(EmptySystem(300, QStringLiteral("P")));
-    b.i32(0).i32(2);
-    b.bytes(UdpSourceRecord(11, panel, QStringLiteral("AB"), false, 40));
-    b.bytes(UdpSourceRecord(12, panel, QString(32, QLatin1Char('Q')), true, 32));
-    b.i32(1).bytes(SerialPortRecord(21, panel, QStringLiteral("$HD"), false, 50));
-    b.i32(2).bytes(CsvSourceRecord(31, panel, 0)).bytes(CsvSourceRecord(32, panel, -5, -7));
-    b.i32(0);
-    b.bytes(OneTabTail());
+    const QByteArray b = SourcesProject({UdpSourceRecord(11, panel, QStringLiteral("AB"), false, 40),
+                                         UdpSourceRecord(12, panel, QString(32, QLatin1Char('Q')), true, 32)},
+                                        {SerialPortRecord(21, panel, QStringLiteral("$HD"), false, 50)},
+                                        {CsvSourceRecord(31, panel, 0), CsvSourceRecord(32, panel, -5, -7)});
     QTemporaryDir dir;
     const QString path = SavePath(dir, "fields.bvxl");
     QVERIFY(WriteFile(path, b));
@@ -476,7 +489,7 @@ void TestDocument::unusedStoredFieldsSurviveASave()
     QVERIFY(f.doc->OnOpenDocument(path));
     QCOMPARE(f.ui.Messages().size(), 0);
     QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")).toHex(), b.data().toHex());
+    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")).toHex(), b.toHex());
     // the prefix in use compares 31 bytes
     QCOMPARE(QByteArray(f.frame.m_udpManager.m_sources.AtAs<CUDPSource>(1)->m_szPrefix), QByteArray(31, 'Q'));
 }
@@ -486,13 +499,9 @@ void TestDocument::extremePanelRectanglesAreHeld()
     // sizes and moves computed from these edges overflow int unless they are held
     const RECT extremes[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}};
     for (const RECT& panel : extremes) {
-        ByteBuilder b;
-        b.bytes(EmptySystem(300, QStringLiteral("P")));
-        b.i32(0).i32(1).bytes(UdpSourceRecord(11, panel, QString(), false, 0));
-        b.i32(1).bytes(SerialPortRecord(21, panel, QString(), false, 0));
-        b.i32(1).bytes(CsvSourceRecord(31, panel, 10));
-        b.i32(0);
-        b.bytes(OneTabTail());
+        const QByteArray b = SourcesProject({UdpSourceRecord(11, panel, QString(), false, 0)},
+                                            {SerialPortRecord(21, panel, QString(), false, 0)},
+                                            {CsvSourceRecord(31, panel, 10)});
         QTemporaryDir dir;
         const QString path = SavePath(dir, "rects.bvxl");
         QVERIFY(WriteFile(path, b));
@@ -527,14 +536,12 @@ void TestDocument::emptyTemplatesCostLittleMemory()
 {
     // 20,000 templates without elements: 0.6 MB of file
     constexpr int kTemplates = 20000;
-    ByteBuilder b;
-    b.bytes(EmptySystem(300, QStringLiteral("P")));
-    QByteArray source = UdpSourceRecord(11, RECT{0, 76, 360, 118}, QString(), false, 0);
-    source.chop(4);   // its template count follows
-    b.i32(0).i32(1).bytes(source).i32(kTemplates);
+    ByteBuilder source;
+    source.bytes(UdpSourceRecord(11, RECT{0, 76, 360, 118}, QString(), false, 0).data().chopped(4));
+    source.i32(kTemplates);   // in place of the count of none
     for (int t = 0; t < kTemplates; ++t)
-        b.i32(t + 1).str({}).str({}).str({}).i32(t + 1).i32(11).i32(0);
-    b.i32(0).i32(0).i32(0).bytes(OneTabTail());
+        source.i32(t + 1).str({}).str({}).str({}).i32(t + 1).i32(11).i32(0);
+    const QByteArray b = SourcesProject({source}, {}, {});
     QTemporaryDir dir;
     const QString path = SavePath(dir, "templates.bvxl");
     QVERIFY(WriteFile(path, b));
