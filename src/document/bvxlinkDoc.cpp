@@ -465,6 +465,8 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
 
 void CbvxlinkDoc::LoadArchive(CArchive& ar)
 {
+    // every string of a project is written in the Unicode form
+    ar.SetUnicodeStringsOnly(true);
     m_system.Serialize(ar);
     m_frame.m_udpManager.m_pSystem = &m_system;
     m_frame.m_udpManager.Serialize(ar);
@@ -487,6 +489,9 @@ void CbvxlinkDoc::LoadArchive(CArchive& ar)
         tabs.ReadTabGraphics(ar, graphics);
         tabs.ReadTabExtraData(ar, extraData);
     }
+    // bytes after the last record mean that reading went astray somewhere
+    if (ar.BytesLeft() > 0)
+        ar.ThrowBadData(QStringLiteral("Damaged file: %1 bytes follow the last record").arg(ar.BytesLeft()));
     RelinkAfterLoad();
 }
 

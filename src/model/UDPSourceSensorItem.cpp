@@ -45,6 +45,12 @@ void CUDPSourceSensorItemElement::Serialize(CArchive& ar)
     ar >> m_bReserved;
 }
 
+const CUDPSourceSensorItemElement& CSensorItemElements::Empty()
+{
+    static const CUDPSourceSensorItemElement empty;
+    return empty;
+}
+
 CUDPSourceSensorItem::~CUDPSourceSensorItem()
 {
     m_subscribers.DeleteAll();
