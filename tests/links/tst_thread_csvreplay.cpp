@@ -249,20 +249,25 @@ void TestThreadCsvReplay::fixedRate()
 
 void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
 {
-    vx::ManualClock clock;
+    // The gate holds the replay at a known row: left to run, it would fill the trace
+    // and push its first rows out before they were looked at.
+    GatedClock clock;
     ClockGuard guard(&clock);
     Rig rig;
+    GateOpener opener{clock};
     rig.source->m_bHeaderRow = true;
     rig.source->m_bLoop = true;
     rig.source->m_nSampleRate = 1000;
     // the header has the key of a template: it would be matched if it were handled
     rig.Write("A,Time,Value\nA,0,1\nA,1,2\n");
     QVERIFY(rig.Start());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 12, kWaitMs);
-    rig.source->StopThread();
-    const QList<double> values = rig.Values();
-    for (int i = 0; i < values.size(); ++i)
-        QCOMPARE(values[i], double(1 + i % 2));
+    // a row a millisecond: rows 0 to 11 ms go, six times round the file
+    clock.AllowUntilMs(11);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 12, kWaitMs);
+    QList<double> expected;
+    for (int i = 0; i < 12; ++i)
+        expected << double(1 + i % 2);
+    QCOMPARE(rig.Values(), expected);
 }
 
 void TestThreadCsvReplay::blankLines_data()
