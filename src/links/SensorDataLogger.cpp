@@ -49,6 +49,23 @@ bool StillAtPath(const QFile& file)
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Writes every byte, going on after a short write; on a failure the system's reason.
+bool WriteAll(QFile& file, const QByteArray& bytes, QString& reason)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            reason = file.error() != QFileDevice::NoError
+                         ? file.errorString()
+                         : QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(bytes.size());
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- CSensorDataLoggerItem ----
@@ -102,8 +119,9 @@ bool CSensorDataLogger::OpenFile()
     if (!QFileInfo::exists(m_strFilePath))
         m_nRowsWritten = 0;
     m_file.setFileName(m_strFilePath);
-    // appending: every row goes to the end, even when another program added to the file
-    const bool ok = m_file.open(QIODevice::ReadWrite | QIODevice::Append);
+    // appending: every row goes to the end, even when another program added to the file;
+    // unbuffered, so that a failed write is seen at the row that caused it
+    const bool ok = m_file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
     if (!ok)
         vx::Trace(lcLinks, QStringLiteral("Data logger: cannot open %1: %2").arg(m_strFilePath, m_file.errorString()));
     m_bFileOpen = ok;
@@ -184,11 +202,15 @@ bool CSensorDataLogger::WriteRow(const QStringList& fields)
         bytes = CCSVFile::EncodeRow(fields, m_bLineFeed);
     }
 
+    // where the last whole row ends, to cut a partly written row off again
+    const qint64 end = m_file.size();
     QString reason;
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        reason = m_file.errorString();
-    else if (!StillAtPath(m_file))
+    if (!WriteAll(m_file, bytes, reason)) {
+        if (end >= 0)
+            m_file.resize(end);
+    } else if (!StillAtPath(m_file)) {
         reason = QStringLiteral("the file was removed");
+    }
     if (reason.isEmpty()) {
         m_bMarkerPending = false;
         return true;
