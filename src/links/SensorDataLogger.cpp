@@ -4,6 +4,7 @@
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
 #include "platform/Logging.h"
+#include "platform/TextFile.h"
 #include "platform/UiServices.h"
 
 #include <QFileInfo>
@@ -47,23 +48,6 @@ bool StillAtPath(const QFile& file)
     if (::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
         return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-// Writes every byte, going on after a short write; on a failure the system's reason.
-bool WriteAll(QFile& file, const QByteArray& bytes, QString& reason)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            reason = file.error() != QFileDevice::NoError
-                         ? file.errorString()
-                         : QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(bytes.size());
-            return false;
-        }
-        written += n;
-    }
-    return true;
 }
 
 } // namespace
@@ -205,7 +189,7 @@ bool CSensorDataLogger::WriteRow(const QStringList& fields)
     // where the last whole row ends, to cut a partly written row off again
     const qint64 end = m_file.size();
     QString reason;
-    if (!WriteAll(m_file, bytes, reason)) {
+    if (!vx::WriteAll(m_file, bytes, reason)) {
         if (end >= 0)
             m_file.resize(end);
     } else if (!StillAtPath(m_file)) {
