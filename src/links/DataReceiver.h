@@ -203,6 +203,7 @@ private:
     bool m_bScheduled = false;      // m_nDueUs holds the due time of the last row
     qint64 m_nDueUs = 0;            // on m_stopwatch
     bool m_bRowsSinceRewind = false;
+    bool m_bLiveWakes = false;      // the live system's start sets the start event
     qint64 m_nTailPosition = -1;    // an unterminated last line seen once, and the
     qint64 m_nTailLength = -1;      // file's length then
     QByteArray m_csvLine;           // bytes of the line being read (file lock)

@@ -318,7 +318,10 @@ int CSystem::StartSimulationSender()
     // the clock restarts before the sender is released, so its first pass sees it
     if (!sender->IsRunning())
         StartClock();
-    return m_simulationSender.Start();
+    const int result = m_simulationSender.Start();
+    if (result == START_SUCCESS)
+        WakeLiveWaiters();
+    return result;
 }
 
 int CSystem::ResumeSimulationSender()
@@ -327,7 +330,27 @@ int CSystem::ResumeSimulationSender()
     if (!sender || !sender->IsPaused() || sender->IsStopRequested() || !m_simulationSender.GetStartEvent())
         return 0;
     m_simulationSender.Resume();
+    WakeLiveWaiters();
     return 1;
+}
+
+void CSystem::AddLiveWaiter(vx::AutoResetEvent* event)
+{
+    std::lock_guard lock(m_liveWaitersLock);
+    m_liveWaiters.push_back(event);
+}
+
+void CSystem::RemoveLiveWaiter(vx::AutoResetEvent* event)
+{
+    std::lock_guard lock(m_liveWaitersLock);
+    std::erase(m_liveWaiters, event);
+}
+
+void CSystem::WakeLiveWaiters()
+{
+    std::lock_guard lock(m_liveWaitersLock);
+    for (vx::AutoResetEvent* event : m_liveWaiters)
+        event->Set();
 }
 
 bool CSystem::LaunchSimulationSender(CMyThread* sender)

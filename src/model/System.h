@@ -22,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CArchive;
 class CbvxlinkView;
@@ -131,6 +132,11 @@ public:
     // the sender is replaced and deleted only with the model lock taken out of it first.
     bool SimulationSenderRuns() const;
     vx::AutoResetEvent* SenderStartEvent() const { return m_simulationSender.GetStartEvent(); }
+    // Events set each time the live system starts or resumes, so that a worker holding
+    // while it is stopped waits on its own event instead of looking again and again.
+    // Any thread; an event is removed before it goes.
+    void AddLiveWaiter(vx::AutoResetEvent* event);
+    void RemoveLiveWaiter(vx::AutoResetEvent* event);
     // The lock every sender pass and every change of what the senders read takes.
     static std::recursive_mutex& SenderLock();
 
@@ -198,4 +204,10 @@ public:
     std::atomic<bool> m_bCompanionEnabled{true};
     CComponentClipboard m_clipboard;
     CSensorsMgr m_sensorsMgr;
+
+private:
+    void WakeLiveWaiters();
+
+    std::mutex m_liveWaitersLock;
+    std::vector<vx::AutoResetEvent*> m_liveWaiters;
 };
