@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,11 +144,35 @@ UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram
         m_lastError = EBADF;
         return RecvStatus::Error;
     }
-    const Deadline deadline(timeoutMs);
+    if (m_wake.TakeWake())
+        return RecvStatus::Woken;
+    // A datagram already queued is read at once: the wait (one more system call per
+    // datagram) comes only when the socket is empty.
+    std::optional<Deadline> deadline;
     for (;;) {
+        sockaddr_in from {};
+        socklen_t fromLen = sizeof from;
+        // MSG_TRUNC: the datagram's own length comes back, so a cut one is recognised
+        const ssize_t n = ::recvfrom(m_fd, buffer, size_t(capacity), MSG_DONTWAIT | MSG_TRUNC,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n >= 0) {
+            info.truncated = n > capacity;
+            info.size = info.truncated ? capacity : n;
+            info.fromAddress = ntohl(from.sin_addr.s_addr);
+            info.fromPort = ntohs(from.sin_port);
+            return RecvStatus::Datagram;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_lastError = errno;
+            return RecvStatus::Error;
+        }
+        if (!deadline)
+            deadline.emplace(timeoutMs);
         short revents = 0;
         int error = 0;
-        switch (m_wake.Wait(m_fd, POLLIN, deadline, revents, error)) {
+        switch (m_wake.Wait(m_fd, POLLIN, *deadline, revents, error)) {
         case WakeablePoll::Status::Error:
             m_lastError = error;
             return RecvStatus::Error;
@@ -166,22 +191,6 @@ UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram
             m_lastError = err ? err : EIO;
             return RecvStatus::Error;
         }
-        sockaddr_in from {};
-        socklen_t fromLen = sizeof from;
-        // MSG_TRUNC: the datagram's own length comes back, so a cut one is recognised
-        const ssize_t n = ::recvfrom(m_fd, buffer, size_t(capacity), MSG_DONTWAIT | MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;   // the datagram went away (bad checksum); wait again
-            m_lastError = errno;
-            return RecvStatus::Error;
-        }
-        info.truncated = n > capacity;
-        info.size = info.truncated ? capacity : n;
-        info.fromAddress = ntohl(from.sin_addr.s_addr);
-        info.fromPort = ntohs(from.sin_port);
-        return RecvStatus::Datagram;
     }
 }
 
