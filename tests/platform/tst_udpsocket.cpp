@@ -119,13 +119,24 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
         QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
     QTRY_COMPARE_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()), Count * one, Patience);
 
-    // a wait only when the socket is empty: one poll per datagram would halve a receiver's rate
+    // a wait only when the socket is empty, and one call for a batch: one poll per
+    // datagram would halve a receiver's rate
     t_polls = 0;
     char buf[8];
     UdpSocket::Datagram d;
-    for (int i = 0; i < Count; ++i)
+    char slots[16][8];
+    char* buffers[16];
+    for (int i = 0; i < 16; ++i)
+        buffers[i] = slots[i];
+    UdpSocket::Datagram infos[16];
+    int received = 0;
+    QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, Patience), RecvStatus::Datagram);
+    QCOMPARE(received, 16);
+    for (int i = 16; i < Count; ++i)
         QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
     QCOMPARE(t_polls, 0);
+    QCOMPARE(QByteArray(slots[15], infos[15].size), QByteArray("row"));
+    QCOMPARE(infos[15].fromPort, tx.LocalPort());
     QCOMPARE(rx.Receive(buf, sizeof buf, d, 0), RecvStatus::Timeout);
     QCOMPARE(t_polls, 1);
 
@@ -134,6 +145,19 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
     rx.Wake();
     QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Woken);
     QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+
+    // each datagram of a batch in its own slot, a long one cut to it
+    QCOMPARE(tx.SendTo("one", 3, Loopback, rx.LocalPort()), 3);
+    QCOMPARE(tx.SendTo("much too long", 13, Loopback, rx.LocalPort()), 13);
+    QCOMPARE(tx.SendTo("", 0, Loopback, rx.LocalPort()), 0);
+    QList<QPair<QByteArray, bool>> got;
+    while (got.size() < 3) {
+        QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, Patience), RecvStatus::Datagram);
+        for (int i = 0; i < received; ++i)
+            got.append({QByteArray(slots[i], infos[i].size), infos[i].truncated});
+    }
+    const QList<QPair<QByteArray, bool>> expected{{"one", false}, {"much too", true}, {"", false}};
+    QCOMPARE(got, expected);
 }
 
 void TestUdpSocket::receiveTimesOut()
