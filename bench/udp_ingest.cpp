@@ -188,18 +188,23 @@ struct PlainLoop : Receiver
         socket.Bind(0, kLoopback);
         thread = std::thread([this] {
             tid = gettid();
-            std::vector<char> buffer(CDataReceiver::kBufferSize + 1);
-            for (;;) {
-                const ssize_t n = ::recvfrom(socket.Descriptor(), buffer.data(), CDataReceiver::kBufferSize, 0, nullptr, nullptr);
-                if (n == 0)
-                    break;   // the empty datagram that ends the run
-                if (n > 0)
-                    received.fetch_add(1, std::memory_order_relaxed);
-            }
+            Loop();
         });
         while (tid == 0)
             std::this_thread::yield();
         return socket.LocalPort();
+    }
+    // Counts datagrams until the empty one that ends the run.
+    virtual void Loop()
+    {
+        std::vector<char> buffer(CDataReceiver::kBufferSize + 1);
+        for (;;) {
+            const ssize_t n = ::recvfrom(socket.Descriptor(), buffer.data(), CDataReceiver::kBufferSize, 0, nullptr, nullptr);
+            if (n == 0)
+                break;
+            if (n > 0)
+                received.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     qint64 Received() const override { return received.load(); }
     double CpuSeconds() const override { return ThreadCpuSeconds(tid); }
@@ -216,36 +221,27 @@ struct PlainLoop : Receiver
 // Batches as the source reads them, nothing else.
 struct BatchLoop : PlainLoop
 {
-    quint16 Start() override
+    void Loop() override
     {
-        socket.Open();
-        socket.SetReceiveBufferSize(CUDPSource::kReceiveBufferBytes);
-        socket.Bind(0, kLoopback);
-        thread = std::thread([this] {
-            tid = gettid();
-            constexpr int batch = 16;
-            std::vector<char> buffers(size_t(batch) * (CDataReceiver::kBufferSize + 1));
-            iovec iov[batch];
-            mmsghdr messages[batch] = {};
-            for (int i = 0; i < batch; ++i) {
-                iov[i] = {buffers.data() + size_t(i) * (CDataReceiver::kBufferSize + 1), size_t(CDataReceiver::kBufferSize)};
-                messages[i].msg_hdr.msg_iov = &iov[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
-            }
-            for (;;) {
-                const int n = ::recvmmsg(socket.Descriptor(), messages, batch, MSG_WAITFORONE, nullptr);
-                bool end = false;
-                for (int i = 0; i < n; ++i)
-                    end = end || messages[i].msg_len == 0;
-                if (n > 0)
-                    received.fetch_add(n - int(end), std::memory_order_relaxed);
-                if (end)
-                    break;   // the empty datagram that ends the run
-            }
-        });
-        while (tid == 0)
-            std::this_thread::yield();
-        return socket.LocalPort();
+        constexpr int batch = 16;
+        std::vector<char> buffers(size_t(batch) * (CDataReceiver::kBufferSize + 1));
+        iovec iov[batch];
+        mmsghdr messages[batch] = {};
+        for (int i = 0; i < batch; ++i) {
+            iov[i] = {buffers.data() + size_t(i) * (CDataReceiver::kBufferSize + 1), size_t(CDataReceiver::kBufferSize)};
+            messages[i].msg_hdr.msg_iov = &iov[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        for (;;) {
+            const int n = ::recvmmsg(socket.Descriptor(), messages, batch, MSG_WAITFORONE, nullptr);
+            bool end = false;
+            for (int i = 0; i < n; ++i)
+                end = end || messages[i].msg_len == 0;
+            if (n > 0)
+                received.fetch_add(n - int(end), std::memory_order_relaxed);
+            if (end)
+                break;
+        }
     }
 };
 
