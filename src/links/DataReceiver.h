@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class CCSVSource;
 class CDataSourceBase;
@@ -142,6 +143,10 @@ private:
     void UpdateRowLog(const CUDPSource& source);
     CUDPSource* UdpSource() const;
     CFrameLinks* MainFrame() const;
+
+    // Datagrams read in one system call wait here; each is swapped into m_buffer in turn.
+    static constexpr int kReceiveBatch = 16;
+    std::vector<QByteArray> m_batch;
 
     QFile m_logFile;
     QString m_strLogFileName;

@@ -411,10 +411,34 @@ QString CSystem::FormatElapsed(double elapsedMs)
                       static_cast<long long>(rest));
 }
 
+bool CSystem::TakeCompanionRoom(const CNodeList& list, CompanionCap& cap, const char* what)
+{
+    const int limit = cap.announced >= 0 ? qMin(cap.announced, kMaxCompanionDescriptors) : kMaxCompanionDescriptors;
+    if (list.GetCount() < limit) {
+        cap.dropping = false;
+        return true;
+    }
+    if (!cap.dropping)
+        vx::Trace(lcModel, QStringLiteral("Companion %1 list full at %2: further announcements dropped")
+                               .arg(QLatin1String(what))
+                               .arg(limit));
+    cap.dropping = true;
+    return false;
+}
+
+void CSystem::SetAnnouncedCompanionCounts(qint32 outputs, qint32 inputs)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_companionOutputCap.announced = outputs;
+    m_companionInputCap.announced = inputs;
+}
+
 CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name, qint32 value)
 {
     vx::ModelLocker lock(vx::ModelLock());
     if (id >= 1 && FindDescriptor(m_listCompanionInputs, id))
+        return nullptr;
+    if (!TakeCompanionRoom(m_listCompanionInputs, m_companionInputCap, "input"))
         return nullptr;
     auto* descriptor = new CompanionIODescriptor(id, name, value);
     m_listCompanionInputs.AddTail(descriptor);
@@ -426,6 +450,8 @@ CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name
 CompanionIODescriptor* CSystem::AddCompanionOutput(qint32 id, const QString& name, qint32 value)
 {
     vx::ModelLocker lock(vx::ModelLock());
+    if (!TakeCompanionRoom(m_listCompanionOutputs, m_companionOutputCap, "output"))
+        return nullptr;
     auto* descriptor = new CompanionIODescriptor(id, name, value);
     m_listCompanionOutputs.AddTail(descriptor);
     if (COutputWindow* window = FindOutputWindowByCompanionId(id))
@@ -454,6 +480,8 @@ void CSystem::ClearCompanionDescriptors()
             gauge->SetCompanionInput(nullptr);
     m_listCompanionInputs.DeleteAllPlain();
     m_listCompanionOutputs.DeleteAllPlain();
+    m_companionInputCap.dropping = false;
+    m_companionOutputCap.dropping = false;
 }
 
 void CSystem::RelinkCompanionInputs()

@@ -152,9 +152,15 @@ public:
     // of the millisecond count.
     static QString FormatElapsed(double elapsedMs);
 
-    // Companion descriptors.
+    // Companion descriptors. Each list holds at most the count the companion
+    // announced (when it announced one) and never more than kMaxCompanionDescriptors:
+    // a peer repeating announcements must not grow memory without end. Further ones
+    // are dropped (null) with one trace line per burst of drops.
+    static constexpr int kMaxCompanionDescriptors = 4096;
     CompanionIODescriptor* AddCompanionInput(qint32 id, const QString& name, qint32 value);
     CompanionIODescriptor* AddCompanionOutput(qint32 id, const QString& name, qint32 value);
+    // The counts the companion announced; a negative count announces nothing.
+    void SetAnnouncedCompanionCounts(qint32 outputs, qint32 inputs);
     // Deletes both descriptor lists and unlinks every holder.
     void ClearCompanionDescriptors();
     void RelinkCompanionInputs();
@@ -210,4 +216,15 @@ private:
 
     std::mutex m_liveWaitersLock;
     std::vector<vx::AutoResetEvent*> m_liveWaiters;
+
+    // The room one descriptor list has left for announcements.
+    struct CompanionCap
+    {
+        qint32 announced = -1;   // none announced
+        bool dropping = false;   // a burst of drops was traced
+    };
+    bool TakeCompanionRoom(const CNodeList& list, CompanionCap& cap, const char* what);
+
+    CompanionCap m_companionInputCap;
+    CompanionCap m_companionOutputCap;
 };
