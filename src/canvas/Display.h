@@ -22,6 +22,7 @@
 #include <functional>
 
 class CDisplayTab;
+class CChart;
 class CFrameLinks;
 class CGraphic;
 class CSystem;
@@ -77,6 +78,37 @@ public:
     int AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height);
     int MoveDrawnObject(qint32 id, qint32 dx, qint32 dy);
 
+    // ---- Hit tests (DisplayHitTest.cpp). Window points are the view's client
+    // coordinates; P = window point - canvas top-left, M = P - scroll offset.
+    // Panels first (at P; source panels 73, then target panels 77), then, while
+    // live, output windows, input windows and charts, else input windows, output
+    // windows, charts and graphics (at M), each list from its tail: what is drawn
+    // on top is hit. The record's type after the test (-1: nothing).
+    int HitTest(int x, int y, HitRecord* record);
+    // 0 outside the canvas, else the type (on the renderer's own record).
+    int HitTestMove(int x, int y);
+    // The record reset; 0 outside the canvas; else the last mouse point, the hit, the
+    // pressed hit and the grab offset (the point within the object hit).
+    int HitTestClick(unsigned flags, int x, int y, HitRecord& record);
+    // The same; without Shift (MK_SHIFT) in the flags every selection is cleared first.
+    int HitTestRButtonDown(unsigned flags, int x, int y, HitRecord& record);
+    int HitTestRButtonUp(unsigned flags, int x, int y, HitRecord& record);
+    static constexpr unsigned MK_SHIFT = 0x4;
+    // Hit types.
+    enum HitType : int {
+        HIT_NONE = -1,
+        HIT_GRAPHIC = 25,
+        HIT_CHART = 31,
+        HIT_INPUT_WINDOW = 70,
+        HIT_OUTPUT_WINDOW = 72,
+        HIT_SOURCE_PANEL = 73,
+        HIT_TARGET_PANEL = 77,
+    };
+    // A graphic's or chart's answer for a model point: 0 outside, 1 body, 2..5 the
+    // top-left, top-right, bottom-right and bottom-left handles.
+    static int GraphicHitTest(const CGraphic& graphic, int x, int y);
+    static int ChartHitTest(const CChart& chart, int x, int y);
+
     // The tab shown: the current tab id's tab (the first tab for id 0), or none.
     CDisplayTab* CurrentTab() const;
     // The id the elements of the tab shown carry; resolved at each background render.
@@ -118,6 +150,8 @@ private:
     void DrawGrid(QPainter& painter);
     void DrawDragOverlay(QPainter& painter);
     void ResolveTab();
+    int RunHitTest(int x, int y, HitRecord& record, bool clearSelection, unsigned flags);
+    void SetGrabOffset(HitRecord& record, int px, int py, int mx, int my) const;
 
     CFrameLinks* m_pFrame = nullptr;
     CFontSet* m_pFonts = nullptr;
