@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,17 @@ template <typename Line> void EveryLine(int c, int step, int extent, Line line)
     for (int p = first; p < extent; p += step)
         if (p > 0 || c <= 0)
             line(p);
+}
+
+// Copies src into dst, reusing dst's memory when the sizes agree (no fresh pages
+// every frame).
+void CopyInto(QImage& dst, const QImage& src)
+{
+    if (dst.size() != src.size() || dst.format() != src.format()) {
+        dst = src.copy();
+        return;
+    }
+    std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
 }
 
 } // namespace
@@ -154,7 +166,7 @@ void CDisplay::Render()
     if (m_background.isNull())
         return;
     ResolveTab();
-    m_objects = m_background.copy();
+    CopyInto(m_objects, m_background);
     QPainter painter(&m_objects);
     painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
     painter.setPen(Qt::black);
@@ -270,7 +282,7 @@ void CDisplay::Present()
 {
     if (m_objects.isNull())
         return;
-    m_present = m_objects.copy();
+    CopyInto(m_present, m_objects);
     {
         QPainter painter(&m_present);
         DrawDragOverlay(painter);

@@ -12,6 +12,8 @@
 
 #include <QPainter>
 
+#include <climits>
+
 namespace vx {
 namespace {
 
@@ -68,7 +70,10 @@ void HintLines(QPainter& painter, const RECT& area, const QStringList& lines)
 template <typename Colour>
 void RawRows(QPainter& painter, const CCircularTextBuffer& ring, RECT line, Colour colourOf)
 {
-    ring.ForEachNewest(kMaxRowsShown, [&](const CCircularTextBuffer::Slot& slot, int) {
+    // rows below the buffer's bottom would not show: the walk stops there
+    const int bottom = painter.device() ? painter.device()->height() : INT_MAX;
+    const int rows = qBound(0, (bottom - line.top) / kRowPitch + 1, kMaxRowsShown);
+    ring.ForEachNewest(rows, [&](const CCircularTextBuffer::Slot& slot, int) {
         const int length = qBound(0, int(slot.m_nLength), CCircularTextBuffer::kRowBytes);
         const QString text = vx::FromLatin1(slot.m_bytes, qsizetype(strnlen(slot.m_bytes, size_t(length))));
         COLORREF background = 0;

@@ -89,14 +89,17 @@ bool CTGraphics::GradientFillRect(QPainter& painter, const RECT& rect, COLORREF 
     // start colour and the end colour lies just past the far edge.
     const int n = vertical ? rect.Height() : rect.Width();
     const auto mix = [n](int a, int b, int i) { return a + (b - a) * i / n; };
+    // One line of colours stretched across the other axis: one draw, no smoothing.
+    QImage line(vertical ? 1 : n, vertical ? n : 1, QImage::Format_RGB32);
     for (int i = 0; i < n; ++i) {
-        const QColor c(mix(vx::RedOf(start), vx::RedOf(end), i), mix(vx::GreenOf(start), vx::GreenOf(end), i),
-                       mix(vx::BlueOf(start), vx::BlueOf(end), i));
-        if (vertical)
-            painter.fillRect(QRect(rect.left, rect.top + i, rect.Width(), 1), c);
-        else
-            painter.fillRect(QRect(rect.left + i, rect.top, 1, rect.Height()), c);
+        const QRgb c = qRgb(mix(vx::RedOf(start), vx::RedOf(end), i), mix(vx::GreenOf(start), vx::GreenOf(end), i),
+                            mix(vx::BlueOf(start), vx::BlueOf(end), i));
+        line.setPixel(vertical ? 0 : i, vertical ? i : 0, c);
     }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect.ToQRect(), line);
+    painter.restore();
     return true;
 }
 
