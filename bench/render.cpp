@@ -59,7 +59,8 @@ void FillRing(CCircularTextBuffer& ring, int rows, const char* what)
 }
 
 // Sources in the left column, targets in the right one, 44 px apart from y 32.
-void AddPanels(CMainFrameCore& frame, CSystem& system, int sources, int targets, bool register_)
+void AddPanels(CMainFrameCore& frame, CSystem& system, int sources, int targets, bool register_,
+               int targetLeft = kWidth - 370)
 {
     for (int i = 0; i < sources; ++i) {
         auto* source = new CUDPSource;
@@ -80,7 +81,7 @@ void AddPanels(CMainFrameCore& frame, CSystem& system, int sources, int targets,
     }
     for (int i = 0; i < targets; ++i) {
         CDataTargetBase* target = nullptr;
-        const RECT panel{kWidth - 370, 32 + 44 * i, kWidth - 10, 32 + 44 * i + 42};
+        const RECT panel{targetLeft, 32 + 44 * i, targetLeft + 360, 32 + 44 * i + 42};
         if (i % 2 == 0) {
             auto* udp = new CUDPTarget;
             udp->m_strName = QStringLiteral("Rig %1").arg(i + 1);
@@ -112,7 +113,7 @@ int WriteExample(const char* path)
     system.m_strName = QStringLiteral("Panels");
     frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
     frame.m_displayTabMgr.AddTab(0, QStringLiteral("Engine"), 0xF4F0E8);
-    AddPanels(frame, system, 3, 2, false);
+    AddPanels(frame, system, 3, 2, false, 700);   // inside a window of the default size
     for (CUDPSource* source : frame.m_udpManager.m_sources.Items<CUDPSource>())
         source->m_nPort = 0;   // any free port when opened
     const bool saved = doc.OnSaveDocument(QString::fromLocal8Bit(path));
