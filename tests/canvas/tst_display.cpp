@@ -2,6 +2,7 @@
 // sizing, tab filtering of drawn objects, panel colours, the tab strip and the
 // locked notice. Pixels are checked at computed places, never glyphs.
 
+#include "PixelTesting.h"
 #include "canvas/Display.h"
 #include "links/COMTarget.h"
 #include "links/FrameLinks.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kGrid = 0xF0F0F0;
-
-COLORREF At(const QImage& image, int x, int y)
-{
-    return vx::FromQColor(image.pixelColor(x, y));
-}
 
 // A frame with one white tab (id 0, current) and a renderer on a canvas of the size.
 struct Rig

@@ -2,6 +2,7 @@
 // short labels around 650 px, the sender-state lamps, colours at computed
 // places, the run-button animation and the buttons' hit test.
 
+#include "PixelTesting.h"
 #include "canvas/StatusOverlay.h"
 #include "display/FontSet.h"
 #include "display/ImageLists.h"
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-COLORREF At(const QImage& image, int x, int y)
-{
-    return vx::FromQColor(image.pixelColor(x, y));
-}
 
 struct Rig
 {

@@ -1,6 +1,7 @@
 // The drawing helpers, fonts, arcs and picture strips: exact pixels where the
 // rules give numbers, never glyph pixels.
 
+#include "PixelTesting.h"
 #include "display/Arc.h"
 #include "display/FontSet.h"
 #include "display/ImageLists.h"
@@ -17,11 +18,6 @@ QImage Canvas(int w, int h, COLORREF fill = 0xFFFFFF)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(vx::ToQColor(fill));
     return image;
-}
-
-COLORREF At(const QImage& image, int x, int y)
-{
-    return vx::FromQColor(image.pixelColor(x, y));
 }
 
 bool Near(COLORREF a, COLORREF b, int tolerance = 1)

@@ -2,6 +2,7 @@
 // overlay and canvas, narrow sizes, hiding the overlay, tab activation, painting
 // what was rendered, and the design-action log line.
 
+#include "PixelTesting.h"
 #include "model/DisplayTab.h"
 #include "model/System.h"
 #include "workspace/MainFrame.h"
@@ -14,15 +15,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-COLORREF At(const QImage& image, int x, int y)
-{
-    return vx::FromQColor(image.pixelColor(x, y));
-}
-
-} // namespace
 
 class TestCanvasView : public QObject
 {
