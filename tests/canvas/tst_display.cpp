@@ -97,6 +97,7 @@ private Q_SLOTS:
     void panels();
     void tabStripAndLockedNotice();
     void presentCallsTheView();
+    void printFitsThePage();
 };
 
 void TestDisplay::gridLines_data()
@@ -350,6 +351,49 @@ void TestDisplay::presentCallsTheView()
     rig.display.Present();
     rig.display.Present();
     QCOMPARE(presented, 2);
+}
+
+void TestDisplay::printFitsThePage()
+{
+    Rig rig(400, 200);
+    rig.frame.m_displayTabMgr.ResolveTab(0)->m_crBackground = vx::Rgb(0, 200, 0);
+    rig.display.m_bShowGrid = false;
+    rig.display.RenderBackground();
+    rig.display.Render();
+    // equal margins: the canvas takes the printable width
+    PrintPage page;
+    page.physicalWidth = 1000;
+    page.physicalHeight = 1400;
+    page.physicalOffsetX = 100;
+    page.physicalOffsetY = 100;
+    page.resolutionX = 800;
+    page.resolutionY = 1200;
+    page.sizeMmX = 200;
+    page.sizeMmY = 300;
+    QImage paper(1000, 1400, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter p(&paper);
+        rig.display.DrawForPrint(p, page);
+    }
+    const CSystemPrintInfo& info = rig.system.m_printInfo;
+    QCOMPARE(info.m_dPrintScale, 2.0);
+    QVERIFY(!info.m_bMarginsUnequal);
+    QCOMPARE(info.m_nResolutionX, 800);
+    QCOMPARE(info.m_dPixelsPerMmX, 4.0);
+    // half an inch down: 1200 px over 300 mm (11.81 in) gives 50 px
+    const int top = int(1200 / (300 * 0.0393701) * 0.5);
+    QCOMPARE(At(paper, 400, top + 200), COLORREF(vx::Rgb(0, 200, 0)));
+    QCOMPARE(At(paper, 400, top + 420), COLORREF(0xFFFFFF));
+    // a page without a printable area prints nothing
+    PrintPage empty;
+    QImage blank(100, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    {
+        QPainter p(&blank);
+        rig.display.DrawForPrint(p, empty);
+    }
+    QCOMPARE(At(blank, 50, 50), COLORREF(0xFFFFFF));
 }
 
 QTEST_MAIN(TestDisplay)
