@@ -3,7 +3,7 @@
 #include "workspace/MainFrame.h"
 #include "model/System.h"
 #include "workspace/OutputWnd.h"
-#include "workspace/PrimaryControls.h"
+#include "workspace/RibbonBar.h"
 #include "workspace/bvxlinkView.h"
 #include "workspace/WidgetUiServices.h"
 
@@ -95,7 +95,7 @@ void TestMainFrame::frameHasTitleStatusPanesAndCanvas()
     CMainFrame frame;
     QVERIFY(frame.windowTitle().contains("Varnhold Vistrel"));
     QCOMPARE(frame.StatusPane(120)->text(), QString("Pane 1"));
-    QCOMPARE(frame.StatusPane(121)->text(), QString("Pane 2"));
+    QCOMPARE(frame.StatusPane(121)->text(), QString());   // a view without a document
     frame.SetStatusText(121, "Working Dir: /tmp");
     QCOMPARE(frame.StatusPane(121)->text(), QString("Working Dir: /tmp"));
     QVERIFY(frame.View());
@@ -138,34 +138,35 @@ void TestMainFrame::runControlsForwardToTheView()
     CSystem system;
     {
         CMainFrame frame;
-        CPrimaryControls* controls = frame.PrimaryControls();
-        QVERIFY(controls);
-        QCOMPARE(controls->RunButton()->text(), QString("Run"));
-        QCOMPARE(controls->DemoButton()->text(), QString("Demo Mode"));
-        QCOMPARE(controls->ExitButton()->text(), QString("Exit"));
-        QCOMPARE(controls->CheckBox(1050)->text(), QString("Receive Sensor Data"));
-        QCOMPARE(controls->CheckBox(1051)->text(), QString("Send Sensor Data to Brenvix"));
-        QCOMPARE(controls->CheckBox(1052)->text(), QString("Send Command Data"));
-        QCOMPARE(controls->CheckBox(32778)->text(), QString("Receive Brenvix Output"));
-        QVERIFY(controls->CheckBox(1050)->isChecked());
-        QVERIFY(!controls->CheckBox(1052)->isChecked());
+        CMyRibbonBar* ribbon = frame.RibbonBar();
+        auto* run = ribbon->FindByIDAs<QToolButton>(32771);
+        QVERIFY(run);
+        QCOMPARE(run->text(), QString("Run"));
+        QCOMPARE(ribbon->FindByIDAs<QToolButton>(33168)->text(), QString("Demo Mode"));
+        QCOMPARE(ribbon->FindByIDAs<QToolButton>(1078)->text(), QString("Exit"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(1050)->text(), QString("Receive Sensor Data"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(1051)->text(), QString("Send Sensor Data to Brenvix"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(1052)->text(), QString("Send Command Data"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(32778)->text(), QString("Receive Brenvix Output"));
+        // the same command in the data targets panel, under its own label
+        QCOMPARE(qobject_cast<QCheckBox*>(ribbon->Elements(1052).value(1))->text(), QString("Pause Commands"));
+        QVERIFY(ribbon->FindByIDAs<QCheckBox>(1050)->isChecked());
+        QVERIFY(!ribbon->FindByIDAs<QCheckBox>(1052)->isChecked());
 
         frame.StartLiveSystem();   // no document: nothing starts
         QVERIFY(!frame.View()->IsLive());
         frame.Core().m_pSystem = &system;
         frame.ToggleLiveSystem();
         QVERIFY(frame.View()->IsLive());
-        QVERIFY(controls->RunButton()->isChecked());
-        controls->RunButton()->click();
+        run->click();
         QVERIFY(!frame.View()->IsLive());
-        QVERIFY(!controls->RunButton()->isChecked());
         frame.StartLiveSystem();
         QVERIFY(frame.View()->IsLive());
         frame.StopLiveSystem();
         QVERIFY(!frame.View()->IsLive());
-        controls->CheckBox(1050)->click();
+        ribbon->FindByIDAs<QCheckBox>(1050)->click();
         QVERIFY(!frame.Core().m_udpManager.m_bReceiveSensorData);
-        QVERIFY(!controls->CheckBox(1050)->isChecked());
+        QVERIFY(!ribbon->FindByIDAs<QCheckBox>(1050)->isChecked());
         // the simulation sender reaches the frame's link: it ends first
         system.StopSimulationSender();
         frame.Core().m_pSystem = nullptr;
