@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QActionEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -19,6 +21,37 @@ constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kRowsPerColumn = 3;
 constexpr int kPageHeight = 96;
+
+// A button that keeps its own label when its action changes (a second place of a
+// command may be labelled differently, and large labels break over two lines).
+class CRibbonButton : public QToolButton
+{
+public:
+    CRibbonButton(const QString& label, QWidget* parent) : QToolButton(parent), m_strLabel(label) {}
+
+protected:
+    void actionEvent(QActionEvent* event) override
+    {
+        QToolButton::actionEvent(event);
+        if (!m_strLabel.isEmpty())
+            setText(m_strLabel);
+    }
+
+private:
+    QString m_strLabel;
+};
+
+// Large labels of more than one word go over two lines, split nearest the middle.
+QString TwoLines(const QString& label)
+{
+    if (label.size() <= 12)
+        return label;
+    int best = -1;
+    for (int i = 0; i < label.size(); ++i)
+        if (label[i] == QLatin1Char(' ') && (best < 0 || qAbs(i - label.size() / 2) < qAbs(best - label.size() / 2)))
+            best = i;
+    return best < 0 ? label : label.left(best) + QLatin1Char('\n') + label.mid(best + 1);
+}
 
 QIcon ElementIcon(const RibbonElement& e)
 {
@@ -32,11 +65,11 @@ void StyleButton(QToolButton* button, const RibbonElement& e)
         button->setIconSize(QSize(kLargeIcon, kLargeIcon));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setMinimumWidth(54);
-        button->setMaximumWidth(92);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     } else {
         button->setIconSize(QSize(kSmallIcon, kSmallIcon));
         button->setToolButtonStyle(e.m_strLabel.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     }
 }
 
@@ -99,7 +132,13 @@ bool CMyRibbonBar::LoadFromResource(const QString& path)
     for (int i = 0; i < m_description.m_categories.size(); ++i) {
         const RibbonCategory& category = m_description.m_categories[i];
         m_categoryIds.append(QList<int>());
-        auto* page = new QWidget(m_pages);
+        // a category wider than the window scrolls rather than squeezing its labels
+        auto* scroller = new QScrollArea(m_pages);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        auto* page = new QWidget(scroller);
         page->setObjectName(QStringLiteral("RibbonCategory%1").arg(i));
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(2, 2, 2, 0);
@@ -107,7 +146,8 @@ bool CMyRibbonBar::LoadFromResource(const QString& path)
         for (const RibbonPanel& panel : category.m_panels)
             row->addWidget(MakePanel(panel, i, page));
         row->addStretch(1);
-        m_pages->addWidget(page);
+        scroller->setWidget(page);
+        m_pages->addWidget(scroller);
         m_tabs->addTab(category.m_strName);
     }
     for (const RibbonAccelerator& a : m_description.m_accelerators) {
@@ -165,16 +205,15 @@ QWidget* CMyRibbonBar::MakeElement(const RibbonElement& e, QWidget* parent, QWid
     switch (e.m_type) {
     case RibbonElement::Button:
     case RibbonElement::Radio: {
-        auto* button = new QToolButton(parent);
+        auto* button = new CRibbonButton(e.m_bLarge ? TwoLines(e.m_strLabel) : e.m_strLabel, parent);
         button->setDefaultAction(action);
-        if (!e.m_strLabel.isEmpty())
-            button->setText(e.m_strLabel);   // a second place may carry its own label
         StyleButton(button, e);
         control = *outer = button;
         break;
     }
     case RibbonElement::Check: {
         auto* box = new QCheckBox(e.m_strLabel, parent);
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         connect(box, &QCheckBox::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, box, [box, action] {
             box->setChecked(action->isChecked());
@@ -185,7 +224,7 @@ QWidget* CMyRibbonBar::MakeElement(const RibbonElement& e, QWidget* parent, QWid
     }
     case RibbonElement::Colour: {
         auto* button = new CRibbonColorButton(parent);
-        button->setText(e.m_strLabel);
+        button->setText(e.m_bLarge ? TwoLines(e.m_strLabel) : e.m_strLabel);
         button->setToolTip(action->toolTip());
         button->setIcon(ElementIcon(e));
         StyleButton(button, e);
@@ -196,7 +235,7 @@ QWidget* CMyRibbonBar::MakeElement(const RibbonElement& e, QWidget* parent, QWid
     }
     case RibbonElement::Gallery: {
         auto* gallery = new CRibbonGallery(parent);
-        gallery->setText(e.m_strLabel);
+        gallery->setText(TwoLines(e.m_strLabel));
         gallery->setIcon(ElementIcon(e));
         StyleButton(gallery, e);
         connect(gallery, &CRibbonGallery::itemChosen, action, &QAction::trigger);
@@ -279,8 +318,6 @@ QWidget* CMyRibbonBar::MakePanel(const RibbonPanel& panel, int category, QWidget
     caption->setObjectName(QStringLiteral("RibbonPanelCaption"));
     caption->setAlignment(Qt::AlignHCenter);
     column->addWidget(caption);
-    // a panel of icon-only buttons would otherwise shrink below its caption
-    frame->setMinimumWidth(caption->sizeHint().width() + 12);
     return frame;
 }
 
@@ -344,6 +381,9 @@ void CMyRibbonBar::ApplyState(int id, const CCmdUI& ui)
     if (!action)
         return;
     action->setEnabled(ui.m_bEnabled);
+    // any button shows checked when its rule says so
+    if (ui.m_bCheckSet && !action->isCheckable())
+        action->setCheckable(true);
     if (action->isCheckable())
         action->setChecked(ui.m_bChecked);
     for (QWidget* control : m_elements.value(id)) {
