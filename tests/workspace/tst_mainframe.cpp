@@ -7,7 +7,10 @@
 #include "workspace/bvxlinkView.h"
 #include "workspace/WidgetUiServices.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QTabWidget>
+#include "workspace/SplashScreen.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
@@ -25,6 +28,10 @@ private Q_SLOTS:
     void feedTabsInsertAtTopAndBottom();
     void clearTabs();
     void writeOutputFromAWorkerThreadArrives();
+    void workerLinesArriveInOrder();
+    void clearingKeepsOrShowsTheTab();
+    void copyTakesTheSelectedLines();
+    void splashShowsTheStartUpTextsInOrder();
     void frameHasTitleStatusPanesAndCanvas();
     void frameStartsWhenTheLinkPortIsTaken();
     void runControlsForwardToTheView();
@@ -88,6 +95,83 @@ void TestMainFrame::writeOutputFromAWorkerThreadArrives()
     QTRY_COMPARE_WITH_TIMEOUT(frame.OutputPane()->List(1)->item(0)->text(), QString("from worker"), 5000);
     frame.WriteOutput(3, "direct");
     QCOMPARE(frame.OutputPane()->List(3)->item(1)->text(), QString("direct"));
+}
+
+void TestMainFrame::workerLinesArriveInOrder()
+{
+    CMainFrame frame;
+    constexpr int kLines = 500;
+    std::thread worker([&frame] {
+        for (int i = 0; i < kLines; ++i) {
+            frame.WriteOutput(3, QString::number(i));
+            frame.WriteOutput(1, QString::number(i));
+        }
+    });
+    worker.join();
+    COutputList* link = frame.OutputPane()->List(3);
+    QTRY_COMPARE_WITH_TIMEOUT(link->count(), kLines + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.OutputPane()->List(1)->count(), kLines + 1 + (frame.IsHostAddressKnown() ? 1 : 0),
+                              10000);
+    // tab 3 oldest first after its placeholder, tab 1 newest first
+    for (int i = 0; i < kLines; ++i) {
+        QCOMPARE(link->item(i + 1)->text(), QString::number(i));
+        QCOMPARE(frame.OutputPane()->List(1)->item(i)->text(), QString::number(kLines - 1 - i));
+    }
+}
+
+void TestMainFrame::clearingKeepsOrShowsTheTab()
+{
+    CMainFrame frame;
+    QTabWidget* tabs = frame.OutputPane()->Tabs();
+    tabs->setCurrentIndex(2);
+    frame.Commands().Execute(CMainFrame::ID_BUTTON_CLEARFEEDBACKALL);
+    QCOMPARE(tabs->currentIndex(), 2);
+    frame.Commands().Execute(CMainFrame::ID_BUTTON_CLEARFEEDBACKSYSTEM);
+    QCOMPARE(tabs->currentIndex(), 0);
+    frame.Commands().Execute(CMainFrame::ID_BUTTON_CLEARFEEDBACKEXECUTE);
+    QCOMPARE(tabs->currentIndex(), 1);
+}
+
+void TestMainFrame::copyTakesTheSelectedLines()
+{
+    COutputWnd pane;
+    pane.AddLine(3, "first");
+    pane.AddLine(3, "second");
+    COutputList* list = pane.List(3);
+    list->item(1)->setSelected(true);
+    list->item(2)->setSelected(true);
+    QCOMPARE(list->SelectedText(), QString("first\nsecond"));
+    QApplication::clipboard()->clear();
+    QTest::keySequence(list, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString("first\nsecond"));
+}
+
+void TestMainFrame::splashShowsTheStartUpTextsInOrder()
+{
+    SplashScreen splash;
+    {
+        CMainFrame frame(&splash);
+        QCOMPARE(splash.History(), QStringList({"Constructing ribbon bar elements...",
+                                                "Configuring auto-synchronization interface...",
+                                                "Loading ribbon bar and controls...",
+                                                "Filling context controls with application data...",
+                                                "Inserting visualization templates...",
+                                                "Building gauges...",
+                                                "Creating chart templates...",
+                                                "Constructing status bar panes...",
+                                                "Constructing control elements drag and drop pane...",
+                                                "Constructing UDP Data Sources pane...",
+                                                "Constructing UDP Command Targets pane...",
+                                                "Constructing System Navigation tree pane...",
+                                                "Setting default application look and feel...",
+                                                "Configuring outbound UDP data port to sync with Brenvix..."}));
+    }
+    // only the newest line shows
+    QCOMPARE(splash.Status(), QString("Configuring outbound UDP data port to sync with Brenvix..."));
+    QCOMPARE(splash.pixmap().size(), QSize(720, 405));
+    // without a splash nothing is written anywhere
+    CMainFrame frame;
+    QCOMPARE(frame.ShowSplashStatus("ignored"), 0);
 }
 
 void TestMainFrame::frameHasTitleStatusPanesAndCanvas()
