@@ -306,6 +306,18 @@ void CMainFrame::UpdateCommandStates()
     UpdateStatusPanes();
 }
 
+QMenu* CMainFrame::CreateContextMenu(int menuId, QWidget* parent)
+{
+    return m_wndRibbonBar->CreateContextMenu(menuId, m_commands, parent);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_wndOutput)
+        m_wndOutput->SetLogFont();
+}
+
 void CMainFrame::OnRibbonCommand(int id)
 {
     m_commands.Execute(id);

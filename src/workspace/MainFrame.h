@@ -21,6 +21,7 @@ class QAction;
 class QCloseEvent;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class SplashScreen;
 
 class CMainFrame : public QMainWindow, public IWorkspaceHooks
@@ -87,6 +88,9 @@ public:
     // Command routing: every ribbon element, accelerator and menu command goes
     // through here. The application registers its own handlers.
     CCommandRegistry& Commands() { return m_commands; }
+    // A context menu of the canvas or the system tree (319 "Input Window Properties",
+    // 404 "UDP Sources", ...), routed like the ribbon; the caller owns it.
+    QMenu* CreateContextMenu(int menuId, QWidget* parent);
     // One pass over the visible elements: enabled and check states, status panes.
     void UpdateCommandStates();
 
@@ -146,6 +150,8 @@ public:
     void SetDocumentModified() override;
 
 protected:
+    // The log follows font changes of the system settings.
+    void changeEvent(QEvent* event) override;
     // The save prompt first: Cancel keeps the window; then the document is closed.
     void closeEvent(QCloseEvent* event) override;
 

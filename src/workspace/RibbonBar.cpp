@@ -9,7 +9,9 @@
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QActionEvent>
+#include <QPointer>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -400,4 +402,32 @@ void CMyRibbonBar::UpdateStates(const CCommandRegistry& registry, bool everythin
     if (!everything)
         for (const RibbonCommand& c : m_description.m_commands)
             ApplyState(c.m_nID, registry.Update(c.m_nID));
+}
+
+QMenu* CMyRibbonBar::CreateContextMenu(int menuId, const CCommandRegistry& registry, QWidget* parent) const
+{
+    for (const RibbonMenu& description : m_description.m_menus) {
+        if (description.m_nID != menuId)
+            continue;
+        auto* menu = new QMenu(description.m_strName, parent);
+        for (const RibbonMenuItem& item : description.m_items) {
+            QAction* action = menu->addAction(item.m_strLabel);
+            action->setData(item.m_nID);
+            const int id = item.m_nID;
+            connect(action, &QAction::triggered, this, [this, id] { Q_EMIT const_cast<CMyRibbonBar*>(this)->commandTriggered(id); });
+        }
+        const QPointer<const CCommandRegistry> guard(&registry);
+        connect(menu, &QMenu::aboutToShow, menu, [menu, guard] {
+            if (!guard)
+                return;
+            for (QAction* action : menu->actions()) {
+                const CCmdUI ui = guard->Update(action->data().toInt());
+                action->setEnabled(ui.m_bEnabled);
+                action->setCheckable(ui.m_bCheckSet);
+                action->setChecked(ui.m_bChecked);
+            }
+        });
+        return menu;
+    }
+    return nullptr;
 }

@@ -13,6 +13,7 @@
 class CCmdUI;
 class CCommandRegistry;
 class QAction;
+class QMenu;
 class QStackedWidget;
 class QTabBar;
 
@@ -51,6 +52,11 @@ public:
     // Enabled and check states from the registry: the active category's elements and
     // the plain commands, or every element.
     void UpdateStates(const CCommandRegistry& registry, bool everything = false);
+
+    // A context menu of the description (319, 388, 442, ...): its items run their
+    // commands through commandTriggered and show the registry's states when opened.
+    // Null for an unknown menu id.
+    QMenu* CreateContextMenu(int menuId, const CCommandRegistry& registry, QWidget* parent) const;
 
     void SetWindows7Look(bool on) { m_bWindows7Look = on; }
     bool IsWindows7Look() const { return m_bWindows7Look; }

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void logClearCommands();
     void looksAreStored();
     void panelHitTests();
+    void contextMenusRouteLikeTheRibbon();
 };
 
 void TestRibbon::descriptionNamesEveryCommandOnce()
@@ -542,6 +543,30 @@ void TestRibbon::panelHitTests()
         system.StopSimulationSender();
         frame.Core().m_pSystem = nullptr;
     }
+}
+
+void TestRibbon::contextMenusRouteLikeTheRibbon()
+{
+    CMainFrame frame;
+    std::unique_ptr<QMenu> menu(frame.CreateContextMenu(404, &frame));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QString("UDP Sources"));
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions()[0]->text(), QString("Add New UDP Source..."));
+    QCOMPARE(menu->actions()[1]->text(), QString("Pause / Unpause Data Receiving"));
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(!menu->actions()[0]->isEnabled());   // its dialog is not built yet
+    QVERIFY(menu->actions()[1]->isEnabled());
+    int pauses = 0;
+    frame.Commands().Add(CCommandRegistry::View, CMainFrame::ID_PAUSE_RECEIVING, [&pauses] { ++pauses; });
+    menu->actions()[1]->trigger();
+    QCOMPARE(pauses, 1);
+    QCOMPARE(frame.CreateContextMenu(12345, &frame), nullptr);
+    // the source menu's properties item has an id of its own, apart from "Clear All Logs"
+    std::unique_ptr<QMenu> source(frame.CreateContextMenu(403, &frame));
+    const int own = source->actions()[0]->data().toInt();
+    QVERIFY(own != CMainFrame::ID_BUTTON_CLEARFEEDBACKALL);
+    QVERIFY(!frame.RibbonBar()->Action(own));
 }
 
 QTEST_MAIN(TestRibbon)
