@@ -238,33 +238,31 @@ int CMainFrame::GetHostAddresses(QStringList& list)
     return count;
 }
 
-CDataSourceVL* CMainFrame::HitTestDataSource(int x, int y) const
+namespace {
+// Registry entries from the tail (the panel drawn last, on top) to the head; a panel
+// is hit on its top bar, or on its feed while the feed is shown.
+template <typename Entry, typename Object>
+Entry* HitTestPanels(const CNodeList& entries, int x, int y, Object* (Entry::*object)() const)
 {
-    const auto entries = m_core.m_dataSourceMgr.m_entries.Items<CDataSourceVL>();
-    QList<CDataSourceVL*> list(entries.begin(), entries.end());
-    // the tail is drawn last, on top
+    const auto items = entries.Items<Entry>();
+    const QList<Entry*> list(items.begin(), items.end());
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
-        const CDataSourceBase* source = (*it)->Source();
-        if (!source)
-            continue;
-        if (source->m_rcPanel.PtInRect(x, y) || (source->GetShowActivity() && source->m_rcRows.PtInRect(x, y)))
+        const Object* panel = ((*it)->*object)();
+        if (panel && (panel->m_rcPanel.PtInRect(x, y) || (panel->GetShowActivity() && panel->m_rcRows.PtInRect(x, y))))
             return *it;
     }
     return nullptr;
 }
+} // namespace
+
+CDataSourceVL* CMainFrame::HitTestDataSource(int x, int y) const
+{
+    return HitTestPanels(m_core.m_dataSourceMgr.m_entries, x, y, &CDataSourceVL::Source);
+}
 
 CDataTargetVL* CMainFrame::HitTestDataTarget(int x, int y) const
 {
-    const auto entries = m_core.m_dataTargetMgr.m_entries.Items<CDataTargetVL>();
-    QList<CDataTargetVL*> list(entries.begin(), entries.end());
-    for (auto it = list.crbegin(); it != list.crend(); ++it) {
-        const CDataTargetBase* target = (*it)->Target();
-        if (!target)
-            continue;
-        if (target->m_rcPanel.PtInRect(x, y) || (target->GetShowActivity() && target->m_rcRows.PtInRect(x, y)))
-            return *it;
-    }
-    return nullptr;
+    return HitTestPanels(m_core.m_dataTargetMgr.m_entries, x, y, &CDataTargetVL::Target);
 }
 
 // ---------------------------------------------------------------- command table

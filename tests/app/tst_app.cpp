@@ -5,6 +5,7 @@
 #include "document/bvxlinkDoc.h"
 #include "model/DisplayTab.h"
 #include "workspace/MainFrame.h"
+#include "StartupTexts.h"
 #include "workspace/SplashScreen.h"
 
 #include <QAction>
@@ -111,23 +112,8 @@ void TestApp::startUpWritesSplashLinesAndShowsTheWindow()
     QCOMPARE(QCoreApplication::applicationName(), QString("Varnhold Vistrel"));
     QCOMPARE(QCoreApplication::organizationName(), QString("Varnhold Systems"));
     const QStringList lines = app.SplashHistory();
-    QCOMPARE(lines, QStringList({"Constructing ribbon bar elements...",
-                                 "Configuring auto-synchronization interface...",
-                                 "Loading ribbon bar and controls...",
-                                 "Filling context controls with application data...",
-                                 "Inserting visualization templates...",
-                                 "Building gauges...",
-                                 "Creating chart templates...",
-                                 "Constructing status bar panes...",
-                                 "Constructing control elements drag and drop pane...",
-                                 "Constructing UDP Data Sources pane...",
-                                 "Constructing UDP Command Targets pane...",
-                                 "Constructing System Navigation tree pane...",
-                                 "Setting default application look and feel...",
-                                 "Configuring outbound UDP data port to sync with Brenvix...",
-                                 "Starting initialization...",
-                                 "Showing main application window...",
-                                 "Done loading application..."}));
+    QCOMPARE(lines, FrameStartupTexts() + QStringList({"Starting initialization...", "Showing main application window...",
+                                                       "Done loading application..."}));
 }
 
 void TestApp::commandLineProjectOpensBeforeTheWindowShows()

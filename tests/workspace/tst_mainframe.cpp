@@ -1,3 +1,4 @@
+#include "StartupTexts.h"
 #include "TraceCapture.h"
 #include "platform/UdpSocket.h"
 #include "workspace/MainFrame.h"
@@ -151,20 +152,7 @@ void TestMainFrame::splashShowsTheStartUpTextsInOrder()
     SplashScreen splash;
     {
         CMainFrame frame(&splash);
-        QCOMPARE(splash.History(), QStringList({"Constructing ribbon bar elements...",
-                                                "Configuring auto-synchronization interface...",
-                                                "Loading ribbon bar and controls...",
-                                                "Filling context controls with application data...",
-                                                "Inserting visualization templates...",
-                                                "Building gauges...",
-                                                "Creating chart templates...",
-                                                "Constructing status bar panes...",
-                                                "Constructing control elements drag and drop pane...",
-                                                "Constructing UDP Data Sources pane...",
-                                                "Constructing UDP Command Targets pane...",
-                                                "Constructing System Navigation tree pane...",
-                                                "Setting default application look and feel...",
-                                                "Configuring outbound UDP data port to sync with Brenvix..."}));
+        QCOMPARE(splash.History(), FrameStartupTexts());
     }
     // only the newest line shows
     QCOMPARE(splash.Status(), QString("Configuring outbound UDP data port to sync with Brenvix..."));
