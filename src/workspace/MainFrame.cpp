@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 
@@ -91,7 +92,9 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     ShowSplashStatus(QStringLiteral("Setting default application look and feel..."));
     ApplyLook(ID_VIEW_APPLOOK_WINDOWS_7);
     m_wndRibbonBar->SetWindows7Look(false);
-    resize(1280, 860);
+    // wide enough for the ribbon's categories where the screen allows
+    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 860);
+    resize(qMin(1560, screenArea.width()), qMin(940, screenArea.height()));
 
     // The companion link: without it (port taken, no such address) the program
     // simply works without the companion.

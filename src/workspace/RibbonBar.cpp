@@ -66,7 +66,11 @@ void StyleButton(QToolButton* button, const RibbonElement& e)
     if (e.m_bLarge) {
         button->setIconSize(QSize(kLargeIcon, kLargeIcon));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setMinimumWidth(54);
+        // the style elides a label under the icon that has no spare room
+        int widest = 0;
+        for (const QString& line : button->text().split(QLatin1Char('\n')))
+            widest = qMax(widest, button->fontMetrics().horizontalAdvance(QString(line).remove(QLatin1Char('&'))));
+        button->setMinimumWidth(qMax(54, widest + 18));
         button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     } else {
         button->setIconSize(QSize(kSmallIcon, kSmallIcon));
