@@ -54,6 +54,8 @@ public:
         ID_BUTTON_CLR_GRAPHIC_BACK = 32812,
         ID_PAUSE_RECEIVING = 32873,
         ID_PAUSE_SENDING = 32875,
+        ID_CHECK_RBN_SHOWSRCAVTIVITY = 32830,
+        ID_CHECK_SHOWACTIVITY_UDPT = 32828,
     };
     static constexpr int kStatusPane1 = 120;
     static constexpr int kStatusPane2 = 121;

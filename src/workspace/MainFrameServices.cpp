@@ -310,6 +310,33 @@ void CMainFrame::RegisterFrameCommands()
                            RedrawAll();
                    },
                    [this](CCmdUI& ui) { ui.Enable(m_core.ShownSource() != nullptr); });
+    // the shown source's (target's) raw feed on its canvas panel
+    m_commands.Add(R::Frame, ID_CHECK_RBN_SHOWSRCAVTIVITY,
+                   [this] {
+                       if (CDataSourceVL* entry = m_core.ShownSource()) {
+                           entry->SetShowActivity(!entry->GetShowActivity());
+                           m_core.ShowSource(entry);
+                           RenderAndPresent();
+                       }
+                   },
+                   [this](CCmdUI& ui) {
+                       const CDataSourceVL* entry = m_core.ShownSource();
+                       ui.Enable(entry != nullptr);
+                       ui.SetCheck(entry && entry->GetShowActivity());
+                   });
+    m_commands.Add(R::Frame, ID_CHECK_SHOWACTIVITY_UDPT,
+                   [this] {
+                       if (CDataTargetVL* entry = m_core.ShownTarget()) {
+                           entry->SetShowActivity(!entry->GetShowActivity());
+                           m_core.ShowTarget(entry, false);
+                           RenderAndPresent();
+                       }
+                   },
+                   [this](CCmdUI& ui) {
+                       const CDataTargetVL* entry = m_core.ShownTarget();
+                       ui.Enable(entry != nullptr);
+                       ui.SetCheck(entry && entry->GetShowActivity());
+                   });
     m_commands.Add(R::Frame, ID_PAUSE_RECEIVING, [this] {
         m_core.OnPauseUnpauseReceiving();
         RedrawAll();

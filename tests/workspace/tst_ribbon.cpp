@@ -538,6 +538,19 @@ void TestRibbon::panelHitTests()
         b->m_bSelected = true;
         frame.UpdateCommandStates();
         QVERIFY(frame.RibbonBar()->Action(CMainFrame::ID_BUTTON_RESETDATA)->isEnabled());
+        // "Show Activity" follows the source the pane shows
+        frame.Core().ShowSource(first);
+        frame.UpdateCommandStates();
+        QAction* activity = frame.RibbonBar()->Action(CMainFrame::ID_CHECK_RBN_SHOWSRCAVTIVITY);
+        QVERIFY(activity->isEnabled());
+        QVERIFY(activity->isChecked());
+        frame.RibbonBar()->FindByIDAs<QCheckBox>(CMainFrame::ID_CHECK_RBN_SHOWSRCAVTIVITY)->click();
+        QVERIFY(!a->GetShowActivity());
+        QVERIFY(!activity->isChecked());
+        frame.Core().ShowSource(nullptr);
+        frame.UpdateCommandStates();
+        QVERIFY(!activity->isEnabled());
+
         frame.Core().m_udpManager.Shutdown(false);
         frame.Core().m_dataSourceMgr.DeleteAll();
         system.StopSimulationSender();
