@@ -118,22 +118,26 @@ void CbvxlinkApp::OnAppAbout()
 void CbvxlinkApp::OnAppExit()
 {
     if (m_pMainFrame)
-        m_pMainFrame->ShutdownApplication();
+        m_pMainFrame->ExitApplication();
 }
 
 void CbvxlinkApp::ConnectCommands()
 {
-    CMainFrame* frame = m_pMainFrame.get();
-    using Command = CMainFrame::Command;
-    connect(frame->CommandAction(Command::New), &QAction::triggered, this, &CbvxlinkApp::OnFileNew);
-    connect(frame->CommandAction(Command::Open), &QAction::triggered, this, &CbvxlinkApp::OnFileOpen);
-    connect(frame->CommandAction(Command::Save), &QAction::triggered, this, &CbvxlinkApp::OnFileSave);
-    connect(frame->CommandAction(Command::SaveAs), &QAction::triggered, this, &CbvxlinkApp::OnFileSaveAs);
-    connect(frame->CommandAction(Command::Exit), &QAction::triggered, this, &CbvxlinkApp::OnAppExit);
-    connect(frame->CommandAction(Command::About), &QAction::triggered, this, &CbvxlinkApp::OnAppAbout);
+    // the project and application commands; the ribbon's elements and accelerators reach them
+    CCommandRegistry& commands = m_pMainFrame->Commands();
+    using R = CCommandRegistry;
+    commands.Add(R::Application, kNewProject, [this] { OnFileNew(); });
+    commands.Add(R::Application, kOpen, [this] { OnFileOpen(); });
+    commands.Add(R::Application, kSave, [this] { OnFileSave(); },
+                 [this](CCmdUI& ui) { ui.Enable(m_pDoc && m_pDoc->IsModified()); });
+    commands.Add(R::Application, kSaveAs, [this] { OnFileSaveAs(); });
+    commands.Add(R::Application, kAboutVistrel, [this] { OnAppAbout(); });
+    commands.Add(R::Application, CMainFrame::ID_APP_EXIT, [this] { OnAppExit(); });
     for (int i = 0; i < CMainFrame::kRecentFileCount; ++i) {
-        QAction* recent = frame->RecentFileAction(i);
-        connect(recent, &QAction::triggered, this, [this, recent] { OpenDocumentFile(recent->data().toString()); });
+        commands.Add(R::Application, CMainFrame::ID_FILE_MRU_FILE1 + i, [this, i] {
+            if (QAction* recent = m_pMainFrame->RecentFileAction(i))
+                OpenDocumentFile(recent->data().toString());
+        });
     }
 }
 

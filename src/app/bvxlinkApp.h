@@ -42,6 +42,13 @@ public:
     void AddToRecentFileList(const QString& path);
     void RemoveFromRecentFileList(const QString& path);
 
+    // Command ids of the project and application commands.
+    static constexpr int kNewProject = 32906;
+    static constexpr int kOpen = 1081;
+    static constexpr int kSave = 1105;
+    static constexpr int kSaveAs = 32860;
+    static constexpr int kAboutVistrel = 1160;
+
     int m_nAppLook = 218;
     bool m_bHiColorIcons = true;
 

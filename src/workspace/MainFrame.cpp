@@ -4,7 +4,7 @@
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/OutputWnd.h"
-#include "workspace/PrimaryControls.h"
+#include "workspace/RibbonBar.h"
 #include "workspace/SplashScreen.h"
 #include "workspace/bvxlinkView.h"
 
@@ -12,14 +12,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
-#include <QTimer>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 // The resources live in a static library: register them before first use.
 static void InitVistrelResources()
@@ -37,92 +34,148 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
 
     ShowSplashStatus(QStringLiteral("Constructing ribbon bar elements..."));
     ShowSplashStatus(QStringLiteral("Configuring auto-synchronization interface..."));
-    m_wndRibbonBar = new QWidget(this);
-    m_wndRibbonBar->setObjectName(QStringLiteral("RibbonBar"));
-    m_wndRibbonBar->setMinimumHeight(24);
+    m_wndRibbonBar = new CMyRibbonBar(this);
     setMenuWidget(m_wndRibbonBar);
-    CreateMenus();
     ShowSplashStatus(QStringLiteral("Loading ribbon bar and controls..."));
+    // a missing description leaves an empty ribbon; the program still works
+    if (!m_wndRibbonBar->LoadFromResource())
+        qCWarning(lcWorkspace) << "the ribbon description could not be read";
+    connect(m_wndRibbonBar, &CMyRibbonBar::commandTriggered, this, &CMainFrame::OnRibbonCommand);
+    connect(m_wndRibbonBar, &CMyRibbonBar::activeCategoryChanged, this, &CMainFrame::UpdateCommandStates);
     ShowSplashStatus(QStringLiteral("Filling context controls with application data..."));
+    FillRibbonColorGalleries();
 
     ShowSplashStatus(QStringLiteral("Constructing status bar panes..."));
     m_paneStatus1 = new QLabel(QStringLiteral("Pane 1"), this);
+    m_paneStatus1->setObjectName(QStringLiteral("c120"));
     m_paneStatus2 = new QLabel(QStringLiteral("Pane 2"), this);
+    m_paneStatus2->setObjectName(QStringLiteral("c121"));
     statusBar()->addWidget(m_paneStatus1);
     statusBar()->addPermanentWidget(m_paneStatus2);
 
     setDockNestingEnabled(true);
     m_pView = new CbvxlinkView(this, this);
     setCentralWidget(m_pView);
-    // until the full ribbon exists, the run controls sit in its place
-    m_pPrimaryControls = new CPrimaryControls(m_pView->RunControl(), m_wndRibbonBar);
-    // below the menu bar
-    auto* ribbonRow = new QHBoxLayout;
-    ribbonRow->setContentsMargins(0, 0, 0, 0);
-    ribbonRow->addWidget(m_pPrimaryControls);
-    static_cast<QVBoxLayout*>(m_wndRibbonBar->layout())->addLayout(ribbonRow);
 
-    if (!CreateOutputPane())
-        qCWarning(lcWorkspace) << "could not create the output pane";
+    ShowSplashStatus(QStringLiteral("Constructing control elements drag and drop pane..."));
+    const QString noComponents = QStringLiteral("No components yet: the palette fills when the catalogue is built");
+    m_panes[ID_CHECK_PANE_COMPONENTS] =
+        CreatePane(QStringLiteral("Sensor Components"), QStringLiteral("c326"), noComponents, Qt::LeftDockWidgetArea);
+    m_panes[ID_CHECK_SHOWCOMMANDPANE] =
+        CreatePane(QStringLiteral("Command Components"), QStringLiteral("c327"), noComponents, Qt::LeftDockWidgetArea);
+    m_panes[ID_CHECK_SHOWGRAPHICSPANE] =
+        CreatePane(QStringLiteral("Graphics Components"), QStringLiteral("c328"), noComponents, Qt::LeftDockWidgetArea);
+    m_panes[ID_CHECK_SHOWCUSTOMMODELS] = CreatePane(QStringLiteral("My Gauges and Charts"), QStringLiteral("c473"),
+                                                    QStringLiteral("No custom gauges saved"), Qt::LeftDockWidgetArea);
+    ShowSplashStatus(QStringLiteral("Constructing UDP Data Sources pane..."));
+    m_panes[ID_CHECK_PANEUDPSOURCE] = CreatePane(QStringLiteral("Selected Data Source"), QStringLiteral("c335"),
+                                                 QStringLiteral("No source selected"), Qt::LeftDockWidgetArea);
+    ShowSplashStatus(QStringLiteral("Constructing UDP Command Targets pane..."));
+    m_panes[ID_CHECK_PANEUDPTARGET] = CreatePane(QStringLiteral("Selected Data Target"), QStringLiteral("c336"),
+                                                 QStringLiteral("No target selected"), Qt::LeftDockWidgetArea);
+    ShowSplashStatus(QStringLiteral("Constructing System Navigation tree pane..."));
+    m_panes[ID_CHECK_SYSTEMTREEPANE] = CreatePane(QStringLiteral("System Tree View"), QStringLiteral("c402"),
+                                                  QStringLiteral("No project items to show"), Qt::LeftDockWidgetArea);
+    // the palettes share one place, the source, target and tree panes another
+    tabifyDockWidget(m_panes[ID_CHECK_PANE_COMPONENTS], m_panes[ID_CHECK_SHOWCOMMANDPANE]);
+    tabifyDockWidget(m_panes[ID_CHECK_SHOWCOMMANDPANE], m_panes[ID_CHECK_SHOWGRAPHICSPANE]);
+    tabifyDockWidget(m_panes[ID_CHECK_SHOWGRAPHICSPANE], m_panes[ID_CHECK_SHOWCUSTOMMODELS]);
+    tabifyDockWidget(m_panes[ID_CHECK_PANEUDPSOURCE], m_panes[ID_CHECK_PANEUDPTARGET]);
+    tabifyDockWidget(m_panes[ID_CHECK_PANEUDPTARGET], m_panes[ID_CHECK_SYSTEMTREEPANE]);
+    m_panes[ID_CHECK_PANE_COMPONENTS]->raise();
+    m_panes[ID_CHECK_PANEUDPSOURCE]->raise();
+    CreateOutputPane();
+    m_panes[ID_CHECK_PANEFEEDBACK] = m_wndOutput;
+    for (const auto& [id, pane] : m_panes)
+        m_paneFlags[id] = true;
 
     ShowSplashStatus(QStringLiteral("Setting default application look and feel..."));
-    resize(1280, 860);
+    ApplyLook(ID_VIEW_APPLOOK_WINDOWS_7);
+    m_wndRibbonBar->SetWindows7Look(false);
+    // wide enough for the ribbon's categories where the screen allows
+    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 860);
+    resize(qMin(1560, screenArea.width()), qMin(940, screenArea.height()));
 
     // The companion link: without it (port taken, no such address) the program
     // simply works without the companion.
     ShowSplashStatus(QStringLiteral("Configuring outbound UDP data port to sync with Brenvix..."));
     m_companion.OpenLink();
+
+    RegisterFrameCommands();
+    RegisterRunControlCommands();
+    m_wndRibbonBar->UpdateStates(m_commands, true);
+    connect(&m_commands, &CCommandRegistry::commandExecuted, this, &CMainFrame::UpdateCommandStates);
+    // every element, shown or not: accelerators and actions must not wait for a pass
+    connect(&m_commands, &CCommandRegistry::tableChanged, this, [this] { m_wndRibbonBar->UpdateStates(m_commands, true); });
+    m_updateTimer.setInterval(kUpdateIntervalMs);
+    connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    m_updateTimer.start();
     m_bFrameCreated = true;
+
+    m_hostAddresses.clear();
+    if (GetHostAddresses(m_hostAddresses) > 0) {
+        m_bHostAddressKnown = true;
+        WriteOutput(1, QStringLiteral("IP Address: %1").arg(m_hostAddresses.first()));
+    }
+    UpdateCommandStates();
     m_pView->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame()
 {
+    m_updateTimer.stop();
     m_core.SetHooks(nullptr);
 }
 
-void CMainFrame::CreateMenus()
+QDockWidget* CMainFrame::CreatePane(const QString& title, const QString& objectName, const QString& emptyText,
+                                    Qt::DockWidgetArea area)
 {
-    auto* layout = new QVBoxLayout(m_wndRibbonBar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_pMenuBar = new QMenuBar(m_wndRibbonBar);
-    layout->addWidget(m_pMenuBar);
+    auto* pane = new QDockWidget(title, this);
+    pane->setObjectName(objectName);
+    // the pane's contents come later; until then it says what it will show
+    auto* empty = new QLabel(emptyText, pane);
+    empty->setObjectName(QStringLiteral("emptyState"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    empty->setMargin(12);
+    empty->setEnabled(false);
+    pane->setWidget(empty);
+    addDockWidget(area, pane);
+    return pane;
+}
 
-    QMenu* file = m_pMenuBar->addMenu(QStringLiteral("&File"));
-    const auto add = [this](QMenu* menu, Command command, const QString& text, QKeySequence key) {
-        QAction* action = menu->addAction(text);
-        action->setShortcut(key);
-        m_commands[int(command)] = action;
-    };
-    add(file, Command::New, QStringLiteral("&New"), QKeySequence::New);
-    add(file, Command::Open, QStringLiteral("&Open..."), QKeySequence::Open);
-    add(file, Command::Save, QStringLiteral("&Save"), QKeySequence::Save);
-    add(file, Command::SaveAs, QStringLiteral("Save &As..."), QKeySequence::SaveAs);
-    file->addSeparator();
-    for (QAction*& recent : m_recentFiles) {
-        recent = file->addAction(QString());
-        recent->setVisible(false);
-    }
-    file->addSeparator();
-    add(file, Command::Exit, QStringLiteral("E&xit"), QKeySequence::Quit);
-    QMenu* help = m_pMenuBar->addMenu(QStringLiteral("&Help"));
-    add(help, Command::About, QStringLiteral("&About Varnhold Vistrel..."), QKeySequence());
+bool CMainFrame::CreateOutputPane()
+{
+    m_wndOutput = new COutputWnd(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
+    return true;
 }
 
 QAction* CMainFrame::CommandAction(Command command) const
 {
-    return m_commands[int(command)];
+    static constexpr int ids[] = {32906, 1081, 1105, 32860, ID_APP_EXIT, 1160};
+    return m_wndRibbonBar->Action(ids[int(command)]);
+}
+
+QAction* CMainFrame::RecentFileAction(int index) const
+{
+    return m_wndRibbonBar->Action(ID_FILE_MRU_FILE1 + index);
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths)
 {
     for (int i = 0; i < kRecentFileCount; ++i) {
-        QAction* action = m_recentFiles[i];
+        QAction* action = RecentFileAction(i);
+        if (!action)
+            continue;
         const bool used = i < paths.size();
-        action->setVisible(used);
         action->setData(used ? paths[i] : QString());
-        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(paths[i]))
+        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(paths[i]).fileName())
                              : QString());
+        action->setToolTip(used ? QDir::toNativeSeparators(paths[i]) : QString());
+        action->setVisible(used);
+        for (QWidget* place : m_wndRibbonBar->Elements(ID_FILE_MRU_FILE1 + i))
+            place->setVisible(used);
     }
 }
 
@@ -139,8 +192,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        // stops and joins every worker before the window goes
         m_pDoc->OnCloseDocument();
     }
+    m_updateTimer.stop();
     event->accept();
 }
 
@@ -195,40 +250,36 @@ int CMainFrame::CanvasRightEdge() const
     return m_pView ? m_pView->width() : 0;
 }
 
-bool CMainFrame::CreateOutputPane()
-{
-    m_wndOutput = new COutputWnd(this);
-    addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
-    return m_wndOutput != nullptr;
-}
-
-void CMainFrame::ShowSplashStatus(const QString& text)
+int CMainFrame::ShowSplashStatus(const QString& text)
 {
     if (m_pSplash)
         m_pSplash->ShowStatus(text);
+    return 0;
 }
 
-void CMainFrame::WriteOutput(int tab, const QString& text)
+int CMainFrame::WriteOutput(int tab, const QString& text)
 {
     if (QThread::currentThread() != thread()) {
+        // queued calls from one thread run in the order posted
         QMetaObject::invokeMethod(this, [this, tab, text] { WriteOutput(tab, text); }, Qt::QueuedConnection);
-        return;
+        return 0;
     }
     if (!m_wndOutput)
-        return;
+        return 0;
     m_wndOutput->AddLine(tab, text);
     m_wndOutput->Repaint();
+    return 0;
 }
 
-int CMainFrame::ShutdownApplication()
+int CMainFrame::ExitApplication()
 {
-    QTimer::singleShot(0, this, &QWidget::close);
+    PostClose();
     return 0;
 }
 
 QLabel* CMainFrame::StatusPane(int id) const
 {
-    return id == 120 ? m_paneStatus1 : id == 121 ? m_paneStatus2 : nullptr;
+    return id == kStatusPane1 ? m_paneStatus1 : id == kStatusPane2 ? m_paneStatus2 : nullptr;
 }
 
 void CMainFrame::SetStatusText(int id, const QString& text)
@@ -241,4 +292,43 @@ void CMainFrame::UpdateTitle(const QString& documentTitle)
 {
     const QString title = documentTitle.isEmpty() ? QStringLiteral("Untitled") : documentTitle;
     setWindowTitle(QStringLiteral("%1 - %2").arg(title, vx::ApplicationName()));
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    // without a view the panes keep their texts
+    if (!m_pView)
+        return;
+    if (!m_pDoc) {
+        SetStatusText(kStatusPane2, QString());
+        return;
+    }
+    const CMyThread* sender = m_pDoc->System().GetSimulationSender();
+    SetStatusText(kStatusPane1, sender && sender->IsRunning() ? QStringLiteral("System is live")
+                                                              : QStringLiteral("System is NOT live"));
+    SetStatusText(kStatusPane2, QStringLiteral("Working Dir: %1").arg(m_pDoc->m_strWorkingDir));
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    if (m_wndRibbonBar)
+        m_wndRibbonBar->UpdateStates(m_commands);
+    UpdateStatusPanes();
+}
+
+QMenu* CMainFrame::CreateContextMenu(int menuId, QWidget* parent)
+{
+    return m_wndRibbonBar->CreateContextMenu(menuId, m_commands, parent);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_wndOutput)
+        m_wndOutput->SetLogFont();
+}
+
+void CMainFrame::OnRibbonCommand(int id)
+{
+    m_commands.Execute(id);
 }

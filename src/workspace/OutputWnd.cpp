@@ -1,12 +1,15 @@
 #include "workspace/OutputWnd.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabWidget>
 
 COutputList::COutputList(QWidget* parent) : QListWidget(parent)
 {
     setUniformItemSizes(true);   // keeps thousands of lines cheap
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -18,6 +21,31 @@ void COutputList::mousePressEvent(QMouseEvent* event)
         return;   // the log has no context menu
     }
     QListWidget::mousePressEvent(event);
+}
+
+void COutputList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+QString COutputList::SelectedText() const
+{
+    QStringList lines;
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->isSelected())
+            lines << item(row)->text();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void COutputList::CopySelection() const
+{
+    const QString text = SelectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 COutputWnd::COutputWnd(QWidget* parent) : QDockWidget(tr("Output"), parent)
@@ -97,6 +125,7 @@ void COutputWnd::ActivateTab(int tab)
         top->raise();
         top->activateWindow();
     }
+    m_tabs->setCurrentIndex(tab - 1);
 }
 
 void COutputWnd::SetLogFont()

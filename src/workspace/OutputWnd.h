@@ -12,8 +12,13 @@ class COutputList : public QListWidget
 public:
     explicit COutputList(QWidget* parent = nullptr);
 
+    // The selected lines, one per line of text, in the order shown.
+    QString SelectedText() const;
+    void CopySelection() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class COutputWnd : public QDockWidget
@@ -28,7 +33,9 @@ public:
 
     void AddLine(int tab, const QString& text);
     void Repaint();
+    // Tab 0 empties all three lists and leaves the shown tab as it is.
     void ClearTab(int tab);
+    // Brings the window forward and shows that tab.
     void ActivateTab(int tab);
     void SetLogFont();
 

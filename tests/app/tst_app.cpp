@@ -5,6 +5,7 @@
 #include "document/bvxlinkDoc.h"
 #include "model/DisplayTab.h"
 #include "workspace/MainFrame.h"
+#include "StartupTexts.h"
 #include "workspace/SplashScreen.h"
 
 #include <QAction>
@@ -111,10 +112,8 @@ void TestApp::startUpWritesSplashLinesAndShowsTheWindow()
     QCOMPARE(QCoreApplication::applicationName(), QString("Varnhold Vistrel"));
     QCOMPARE(QCoreApplication::organizationName(), QString("Varnhold Systems"));
     const QStringList lines = app.SplashHistory();
-    QVERIFY(lines.size() >= 4);
-    QCOMPARE(lines.first(), QString("Constructing ribbon bar elements..."));
-    QCOMPARE(lines.mid(lines.size() - 3),
-             QStringList({"Starting initialization...", "Showing main application window...", "Done loading application..."}));
+    QCOMPARE(lines, FrameStartupTexts() + QStringList({"Starting initialization...", "Showing main application window...",
+                                                       "Done loading application..."}));
 }
 
 void TestApp::commandLineProjectOpensBeforeTheWindowShows()
@@ -145,12 +144,13 @@ void TestApp::fileMenuOpensAndSavesProjects()
     CMainFrame* frame = app.MainFrame();
     QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled - Varnhold Vistrel"));
     QCOMPARE(FirstTabName(app), QStringLiteral("Main View"));
+    // the file commands sit on the ribbon, once each, with no menu bar beside it
+    QVERIFY(!qobject_cast<QMenuBar*>(frame->menuWidget()));
     QStringList texts;
-    for (QAction* menu : frame->MenuBar()->actions())
-        for (QAction* a : menu->menu()->actions())
-            if (!a->isSeparator() && a->isVisible())
-                texts << a->text();
-    QCOMPARE(texts, QStringList({"&New", "&Open...", "&Save", "Save &As...", "E&xit", "&About Varnhold Vistrel..."}));
+    for (CMainFrame::Command c : {CMainFrame::Command::New, CMainFrame::Command::Open, CMainFrame::Command::Save,
+                                  CMainFrame::Command::SaveAs, CMainFrame::Command::Exit, CMainFrame::Command::About})
+        texts << frame->CommandAction(c)->text();
+    QCOMPARE(texts, QStringList({"New", "Open...", "Save", "Save As...", "E&xit", "About Varnhold Vistrel"}));
 
     ScriptedUi ui;   // answers the file choosers from here on
     ui.PushFileName(dir.filePath("first"));

@@ -1,13 +1,17 @@
+#include "StartupTexts.h"
 #include "TraceCapture.h"
 #include "platform/UdpSocket.h"
 #include "workspace/MainFrame.h"
 #include "model/System.h"
 #include "workspace/OutputWnd.h"
-#include "workspace/PrimaryControls.h"
+#include "workspace/RibbonBar.h"
 #include "workspace/bvxlinkView.h"
 #include "workspace/WidgetUiServices.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QTabWidget>
+#include "workspace/SplashScreen.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
@@ -25,6 +29,10 @@ private Q_SLOTS:
     void feedTabsInsertAtTopAndBottom();
     void clearTabs();
     void writeOutputFromAWorkerThreadArrives();
+    void workerLinesArriveInOrder();
+    void clearingKeepsOrShowsTheTab();
+    void copyTakesTheSelectedLines();
+    void splashShowsTheStartUpTextsInOrder();
     void frameHasTitleStatusPanesAndCanvas();
     void frameStartsWhenTheLinkPortIsTaken();
     void runControlsForwardToTheView();
@@ -90,12 +98,76 @@ void TestMainFrame::writeOutputFromAWorkerThreadArrives()
     QCOMPARE(frame.OutputPane()->List(3)->item(1)->text(), QString("direct"));
 }
 
+void TestMainFrame::workerLinesArriveInOrder()
+{
+    CMainFrame frame;
+    constexpr int kLines = 500;
+    std::thread worker([&frame] {
+        for (int i = 0; i < kLines; ++i) {
+            frame.WriteOutput(3, QString::number(i));
+            frame.WriteOutput(1, QString::number(i));
+        }
+    });
+    worker.join();
+    COutputList* link = frame.OutputPane()->List(3);
+    QTRY_COMPARE_WITH_TIMEOUT(link->count(), kLines + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.OutputPane()->List(1)->count(), kLines + 1 + (frame.IsHostAddressKnown() ? 1 : 0),
+                              10000);
+    // tab 3 oldest first after its placeholder, tab 1 newest first
+    for (int i = 0; i < kLines; ++i) {
+        QCOMPARE(link->item(i + 1)->text(), QString::number(i));
+        QCOMPARE(frame.OutputPane()->List(1)->item(i)->text(), QString::number(kLines - 1 - i));
+    }
+}
+
+void TestMainFrame::clearingKeepsOrShowsTheTab()
+{
+    CMainFrame frame;
+    QTabWidget* tabs = frame.OutputPane()->Tabs();
+    tabs->setCurrentIndex(2);
+    frame.Commands().Execute(CMainFrame::ID_BUTTON_CLEARFEEDBACKALL);
+    QCOMPARE(tabs->currentIndex(), 2);
+    frame.Commands().Execute(CMainFrame::ID_BUTTON_CLEARFEEDBACKSYSTEM);
+    QCOMPARE(tabs->currentIndex(), 0);
+    frame.Commands().Execute(CMainFrame::ID_BUTTON_CLEARFEEDBACKEXECUTE);
+    QCOMPARE(tabs->currentIndex(), 1);
+}
+
+void TestMainFrame::copyTakesTheSelectedLines()
+{
+    COutputWnd pane;
+    pane.AddLine(3, "first");
+    pane.AddLine(3, "second");
+    COutputList* list = pane.List(3);
+    list->item(1)->setSelected(true);
+    list->item(2)->setSelected(true);
+    QCOMPARE(list->SelectedText(), QString("first\nsecond"));
+    QApplication::clipboard()->clear();
+    QTest::keySequence(list, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString("first\nsecond"));
+}
+
+void TestMainFrame::splashShowsTheStartUpTextsInOrder()
+{
+    SplashScreen splash;
+    {
+        CMainFrame frame(&splash);
+        QCOMPARE(splash.History(), FrameStartupTexts());
+    }
+    // only the newest line shows
+    QCOMPARE(splash.Status(), QString("Configuring outbound UDP data port to sync with Brenvix..."));
+    QCOMPARE(splash.pixmap().size(), QSize(720, 405));
+    // without a splash nothing is written anywhere
+    CMainFrame frame;
+    QCOMPARE(frame.ShowSplashStatus("ignored"), 0);
+}
+
 void TestMainFrame::frameHasTitleStatusPanesAndCanvas()
 {
     CMainFrame frame;
     QVERIFY(frame.windowTitle().contains("Varnhold Vistrel"));
     QCOMPARE(frame.StatusPane(120)->text(), QString("Pane 1"));
-    QCOMPARE(frame.StatusPane(121)->text(), QString("Pane 2"));
+    QCOMPARE(frame.StatusPane(121)->text(), QString());   // a view without a document
     frame.SetStatusText(121, "Working Dir: /tmp");
     QCOMPARE(frame.StatusPane(121)->text(), QString("Working Dir: /tmp"));
     QVERIFY(frame.View());
@@ -138,34 +210,35 @@ void TestMainFrame::runControlsForwardToTheView()
     CSystem system;
     {
         CMainFrame frame;
-        CPrimaryControls* controls = frame.PrimaryControls();
-        QVERIFY(controls);
-        QCOMPARE(controls->RunButton()->text(), QString("Run"));
-        QCOMPARE(controls->DemoButton()->text(), QString("Demo Mode"));
-        QCOMPARE(controls->ExitButton()->text(), QString("Exit"));
-        QCOMPARE(controls->CheckBox(1050)->text(), QString("Receive Sensor Data"));
-        QCOMPARE(controls->CheckBox(1051)->text(), QString("Send Sensor Data to Brenvix"));
-        QCOMPARE(controls->CheckBox(1052)->text(), QString("Send Command Data"));
-        QCOMPARE(controls->CheckBox(32778)->text(), QString("Receive Brenvix Output"));
-        QVERIFY(controls->CheckBox(1050)->isChecked());
-        QVERIFY(!controls->CheckBox(1052)->isChecked());
+        CMyRibbonBar* ribbon = frame.RibbonBar();
+        auto* run = ribbon->FindByIDAs<QToolButton>(32771);
+        QVERIFY(run);
+        QCOMPARE(run->text(), QString("Run"));
+        QCOMPARE(ribbon->FindByIDAs<QToolButton>(33168)->text(), QString("Demo Mode"));
+        QCOMPARE(ribbon->FindByIDAs<QToolButton>(1078)->text(), QString("Exit"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(1050)->text(), QString("Receive Sensor Data"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(1051)->text(), QString("Send Sensor Data to Brenvix"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(1052)->text(), QString("Send Command Data"));
+        QCOMPARE(ribbon->FindByIDAs<QCheckBox>(32778)->text(), QString("Receive Brenvix Output"));
+        // the same command in the data targets panel, under its own label
+        QCOMPARE(qobject_cast<QCheckBox*>(ribbon->Elements(1052).value(1))->text(), QString("Pause Commands"));
+        QVERIFY(ribbon->FindByIDAs<QCheckBox>(1050)->isChecked());
+        QVERIFY(!ribbon->FindByIDAs<QCheckBox>(1052)->isChecked());
 
         frame.StartLiveSystem();   // no document: nothing starts
         QVERIFY(!frame.View()->IsLive());
         frame.Core().m_pSystem = &system;
         frame.ToggleLiveSystem();
         QVERIFY(frame.View()->IsLive());
-        QVERIFY(controls->RunButton()->isChecked());
-        controls->RunButton()->click();
+        run->click();
         QVERIFY(!frame.View()->IsLive());
-        QVERIFY(!controls->RunButton()->isChecked());
         frame.StartLiveSystem();
         QVERIFY(frame.View()->IsLive());
         frame.StopLiveSystem();
         QVERIFY(!frame.View()->IsLive());
-        controls->CheckBox(1050)->click();
+        ribbon->FindByIDAs<QCheckBox>(1050)->click();
         QVERIFY(!frame.Core().m_udpManager.m_bReceiveSensorData);
-        QVERIFY(!controls->CheckBox(1050)->isChecked());
+        QVERIFY(!ribbon->FindByIDAs<QCheckBox>(1050)->isChecked());
         // the simulation sender reaches the frame's link: it ends first
         system.StopSimulationSender();
         frame.Core().m_pSystem = nullptr;
