@@ -148,13 +148,24 @@ void TestCanvasView::paintShowsTheRenderedBuffers()
     CbvxlinkView* view = frame.View();
     frame.Core().m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"),
                                         vx::Rgb(250, 240, 200));
-    view->resize(800, 500);
+    frame.resize(1600, 1000);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
     view->LayoutCanvas();
     view->RedrawAll();
     const QImage shot = view->grab().toImage();
     // the overlay's title band, the gap, the canvas colour below the tab strip
     QCOMPARE(At(shot, 10, 8), COLORREF(CStatusOverlay::kTop));
-    QCOMPARE(At(shot, 403, 62 + 305), COLORREF(vx::Rgb(250, 240, 200)));
+    // the frame's docks decide the view's size: a block in the middle of the canvas
+    // below the strip is the tab's colour but for the grid lines crossing it
+    QVERIFY(shot.width() > 40 && shot.height() > 120);
+    const int cx = shot.width() / 2;
+    const int cy = 62 + (shot.height() - 62) / 2;
+    int canvasColoured = 0;
+    for (int y = cy; y < cy + 8; ++y)
+        for (int x = cx; x < cx + 8; ++x)
+            canvasColoured += At(shot, x, y) == COLORREF(vx::Rgb(250, 240, 200)) ? 1 : 0;
+    QVERIFY2(canvasColoured >= 40, qPrintable(QString::number(canvasColoured)));
     QCOMPARE(At(shot, 3, 62 + 5), COLORREF(0xFFF8F8));
 }
 
