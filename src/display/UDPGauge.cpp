@@ -339,12 +339,12 @@ void CUDPGauge::SetValueFont(qint32 size, const QString& face, bool bold)
     CreateValueFont();
 }
 
-void CUDPGauge::FormatValue(QString& out) const
+void CUDPGauge::FormatValue(double value, QString& out) const
 {
     if (m_nDecimals == 0)
-        out = QString::number(vx::TruncToInt32(m_dValue));
+        out = QString::number(vx::TruncToInt32(value));
     else
-        out = vx::FormatFixed(m_dValue, qBound(0, m_nDecimals, 20));
+        out = vx::FormatFixed(value, qBound(0, m_nDecimals, 20));
     if (m_bShowUnits)
         out += QLatin1Char(' ') + m_strUnits;
 }

@@ -15,6 +15,8 @@
 
 class CArchive;
 class CCircularTextBuffer;
+class CGaugeCanvas;
+class QPainter;
 class CConnectionGroup;
 class CGaugeProperties;
 class CGaugeThreshold;
@@ -123,7 +125,9 @@ public:
     // Size, face and weight at once, then the font is made again.
     void SetValueFont(qint32 size, const QString& face, bool bold);
     // The value text: decimals (0 truncates), then the unit suffix when shown.
-    void FormatValue(QString& out) const;
+    void FormatValue(QString& out) const { FormatValue(m_dValue, out); }
+    // The same for a value copied under the value lock.
+    void FormatValue(double value, QString& out) const;
     // direction true: the record into the window; false: the window into the record.
     void ExchangeSettings(bool intoWindow, CGaugeProperties& record);
     // Opens a data-log window's file when logging starts (never when a project
@@ -137,6 +141,14 @@ public:
     // The value lock: every window shares the system model's lock, which the
     // distribution and the simulation sender already hold.
     static std::recursive_mutex& ValueLock();
+
+    // Draws the window shifted by (dx, dy), the canvas's scroll offset; a null
+    // canvas draws nothing. `flag` goes to the value-only kind and is not read.
+    void Draw(QPainter& painter, const CGaugeCanvas* canvas, bool flag, int dx, int dy);
+    // The companion and sensor label lines left of and around rc.
+    void DrawBindingLabels(QPainter& painter, const CGaugeCanvas& canvas, const RECT& rc, int shift);
+    // The needle's end of a circular window drawn at centre c (what Draw computes).
+    POINT NeedleEnd(POINT c, double value);
 
     GaugeSideLink m_SideLinks[kSideCount];
     CGaugeChannelBinding m_Bindings[kBindingCount];
@@ -221,6 +233,22 @@ public:
     SystemTreeItem* m_pTreeItem = nullptr;    // the system tree's record of this window
 
 private:
+    struct LiveValues;
+    LiveValues CopyLiveValues() const;
+    void DrawCircular(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R, POINT C);
+    void DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
+    void DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
+    void DrawValueOnly(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
+    void DrawOnOff(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
+    void DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& R);
+    void DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy);
+    void DrawRangedValue(QPainter& p, const LiveValues& v, const RECT& R);
+    void DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT& R);
+    void DrawTextValue(QPainter& p, const LiveValues& v, const RECT& R);
+    void DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
+    void DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
+    void DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, double value, bool speed, const RECT& R);
+    void DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
     void SerializeBindings(CArchive& ar);
     void LoadOwnedRecords(CArchive& ar);
 };
