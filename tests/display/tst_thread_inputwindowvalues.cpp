@@ -2,10 +2,13 @@
 // demo animation with the 15-bit generator's reproducible sequence.
 
 #include "UdpSourceTesting.h"
+#include "display/GaugeCanvas.h"
 #include "display/UDPGauge.h"
 #include "model/CircularTextBuffer.h"
 #include "platform/Random.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 #include <cmath>
 
@@ -32,6 +35,8 @@ class TestThreadInputWindowValues : public QObject
 
 private Q_SLOTS:
     void valuesOverLoopbackReachEveryKind();
+    void valuesOverLoopbackMoveTheNeedleAndTheBar();
+    void demoMovesEveryKindWithoutATemplate();
     void demoPeriodsComeFromTheGenerator();
     void demoSwingsOverTheScale();
     void demoZeroRangeStaysAtTheMinimum();
@@ -75,6 +80,89 @@ void TestThreadInputWindowValues::valuesOverLoopbackReachEveryKind()
         rows << row->m_dValue;
     QCOMPARE(rows, QList<double>({250.0, 12.5, 0.0}));   // row k shows element k
     QCOMPARE(scroll->m_pScrollBuffer->GetCount(), qint64(1));
+}
+
+void TestThreadInputWindowValues::valuesOverLoopbackMoveTheNeedleAndTheBar()
+{
+    UdpSourceRig rig;
+    rig.source->m_bCommaDelimited = true;
+    rig.source->SetShowActivity(true);
+    CUDPSourceSensorItem* item = rig.AddTemplate(QStringLiteral("ENG"), 5, 2);
+    CUDPGauge* dial = rig.Subscribe(item, 0);
+    CUDPGauge* bar = rig.Subscribe(item, 1);
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        for (CUDPGauge* w : {dial, bar}) {
+            w->m_bShowTitle = w->m_bShowCompanionId = w->m_bShowSensorId = false;
+            w->m_dMin = 0.0;
+            w->m_dMax = 100.0;
+            w->m_dRange = 100.0;
+        }
+        dial->m_nKind = INPUTWIN_CIRCULAR;
+        dial->m_nFaceStyle = 1;
+        dial->m_rcWindow = RECT{20, 20, 180, 180};
+        dial->m_ptCentre = POINT{100, 100};
+        dial->m_fSweep = 360.0f;
+        dial->m_nStartAngleCode = 3;   // the minimum points up, a quarter right
+        dial->m_crText = 0x0000FF;
+        bar->m_nKind = INPUTWIN_HORIZONTAL_BAR;
+        bar->m_rcWindow = RECT{20, 220, 220, 240};
+    }
+    const auto render = [&] {
+        QImage image(260, 260, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        CGaugeCanvas canvas;
+        QPainter p(&image);
+        dial->Draw(p, &canvas, false, 0, 0);
+        bar->Draw(p, &canvas, false, 0, 0);
+        return image;
+    };
+    // the needle's truncated end may lean by a pixel: look at the pixel and its neighbours
+    const auto needleNear = [](const QImage& image, int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor c = image.pixelColor(x + dx, y + dy);
+                if (c.red() > 200 && c.green() < 160 && c.blue() < 160)
+                    return true;
+            }
+        return false;
+    };
+    const QColor indicator = vx::ToQColor(bar->m_crIndicator);
+    QImage before = render();
+    QVERIFY(needleNear(before, 100, 60));   // up
+    QVERIFY(!needleNear(before, 140, 100));
+    QVERIFY(before.pixelColor(150, 224) != indicator);
+
+    QVERIFY(rig.Start());
+    QVERIFY(rig.Send("ENG,25,80"));
+    QVERIFY(rig.Sync());
+    const QImage after = render();
+    QVERIFY(needleNear(after, 140, 100));   // a quarter: right
+    QVERIFY(!needleNear(after, 100, 60));
+    QCOMPARE(after.pixelColor(150, 224), indicator);   // 80 of 100: the bar reaches x = 180
+    QVERIFY(after.pixelColor(190, 224) != indicator);
+}
+
+void TestThreadInputWindowValues::demoMovesEveryKindWithoutATemplate()
+{
+    vx::SRand(5);
+    for (qint32 kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28}) {
+        CUDPGauge w;
+        w.m_nKind = kind;
+        w.CreateOwnedObjects();
+        const auto state = [&w] {
+            return QList<double>{w.m_dValue, w.m_dRoll, w.m_Bindings[0].m_dValue, w.m_Bindings[1].m_dValue,
+                                 w.m_Bindings[2].m_dValue};
+        };
+        QList<QList<double>> seen;
+        for (int i = 0; i < 5; ++i) {
+            vx::ModelLocker lock(CUDPGauge::ValueLock());
+            w.AnimateDemoValue();
+            seen << state();
+        }
+        QVERIFY2(seen[1] != seen[2] && seen[2] != seen[3], qPrintable(QString::number(kind)));
+        QCOMPARE(w.m_nDemoFrame, 5u);
+    }
 }
 
 void TestThreadInputWindowValues::demoPeriodsComeFromTheGenerator()
@@ -187,5 +275,5 @@ void TestThreadInputWindowValues::demoSharedFlightOfExtendedWindows()
     QVERIFY(speedWraps >= 1);   // back to 0 as soon as it passes 997
 }
 
-QTEST_GUILESS_MAIN(TestThreadInputWindowValues)
+QTEST_MAIN(TestThreadInputWindowValues)
 #include "tst_thread_inputwindowvalues.moc"
