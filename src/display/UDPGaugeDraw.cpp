@@ -116,6 +116,19 @@ qint32 Trunc(double v)
     return vx::TruncToInt32(v);
 }
 
+// The pitch ladder: seven white bars from yFirst upwards, the fourth (the zero
+// line) 72 wide and the others 32, each end turned about c with the roll.
+void DrawLadder(QPainter& p, POINT c, int yFirst, int spacing, float cosA, float sinA)
+{
+    for (int i = 0; i < 7; ++i) {
+        const int y = yFirst - spacing * i;
+        const int half = i == 3 ? 36 : 16;
+        const POINT e1 = Rotate(c.x - half, y, c, cosA, sinA);
+        const POINT e2 = Rotate(c.x + half, y, c, cosA, sinA);
+        SmoothLine(p, e1.x, e1.y, e2.x, e2.y, 0xFFFFFF);
+    }
+}
+
 // The text of a template's number in a label line: its external id when set, else its ID text.
 QString TemplateNumber(const char* withId, const char* withName, const CUDPSourceSensorItem* item)
 {
@@ -733,14 +746,7 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     const POINT index = Rotate(C.x - 2, R.top + 12, C, cosA, sinA);
     p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
 
-    const int y0 = Trunc(C.y + 45 - pitch);
-    for (int i = 0; i < 7; ++i) {
-        const int y = y0 - 15 * i;
-        const int half = i == 3 ? 36 : 16;
-        const POINT e1 = Rotate(C.x - half, y, C, cosA, sinA);
-        const POINT e2 = Rotate(C.x + half, y, C, cosA, sinA);
-        SmoothLine(p, e1.x, e1.y, e2.x, e2.y, 0xFFFFFF);
-    }
+    DrawLadder(p, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 17, R.left, R.top);
@@ -773,14 +779,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     p.drawPolygon(ground, Qt::OddEvenFill);
     p.restore();
 
-    const int yFirst = Trunc(C.y + 75 - pitch);
-    for (int i = 0; i < 7; ++i) {
-        const int y = yFirst - 25 * i;
-        const int half = i == 3 ? 36 : 16;
-        const POINT e1 = Rotate(C.x - half, y, C, cosA, sinA);
-        const POINT e2 = Rotate(C.x + half, y, C, cosA, sinA);
-        SmoothLine(p, e1.x, e1.y, e2.x, e2.y, 0xFFFFFF);
-    }
+    DrawLadder(p, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 22, R.left + 36, (R.top + R.bottom) / 2 - 2, 128, 10);

@@ -3,11 +3,15 @@
 
 #include "FileTesting.h"
 #include "ProjectTesting.h"
+#include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
 #include "display/UDPGauge.h"
 #include "model/CompanionIODescriptor.h"
+#include "model/ModelLock.h"
 #include "model/SensorDataLogger.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +165,21 @@ void TestInputWindowProject::everyKindOpensRunsAndSavesTheSameBytes()
     system.RelinkCompanionInputs();
     QCOMPARE(attitude->m_pRollCompanionInput->m_strName, QStringLiteral("roll"));
 
+    // every loaded window animates and draws
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CGaugeCanvas canvas;
+    QPainter painter(&image);
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
+        {
+            vx::ModelLocker lock(CUDPGauge::ValueLock());
+            w->AnimateDemoValue();
+        }
+        w->Draw(painter, &canvas, false, 0, 0);
+    }
+    painter.end();
+    QVERIFY(image.pixelColor(700, 10) == QColor(Qt::white));   // nothing drawn where no window lies
+
     // saved again: the same bytes
     QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
     QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")), FileBytes(path));
@@ -204,5 +223,5 @@ void TestInputWindowProject::damagedWindowRecordsAreRefused()
     QVERIFY(g.doc->OnOpenDocument(path));
 }
 
-QTEST_GUILESS_MAIN(TestInputWindowProject)
+QTEST_MAIN(TestInputWindowProject)
 #include "tst_inputwindowproject.moc"
