@@ -149,6 +149,8 @@ private Q_SLOTS:
     void thresholdPreviewLayout();
     void thresholdCopy();
     void textItemRecord();
+    void textItemPositionAndCopy();
+    void ownedRecordsWrittenEvenWhenMissing();
     void valueWindowRecord();
     void valueWindowGeometry();
     void gaugeRecordOfEveryKind_data();
@@ -388,6 +390,46 @@ void TestInputWindowRecords::textItemRecord()
     QCOMPARE(defaults.left(28), ByteBuilder().i32(-16).i32(0).i32(0).i32(0).i32(400).u8(0).u8(0).u8(0).u8(0).u8(3)
                                     .u8(2).u8(4).u8(0x22).data());
     QCOMPARE(GaugeLogFont::FromBytes(defaults), GaugeLogFont::Default());
+}
+
+void TestInputWindowRecords::textItemPositionAndCopy()
+{
+    CGaugeTextItem item;
+    item.m_rcText = RECT{0, 0, 30, 12};
+    item.SetPosition(40, 20, 100.0);
+    QCOMPARE(item.m_rcText, (RECT{40, 20, 70, 32}));
+    QCOMPARE(item.m_fRelX, 0.2f);
+    QCOMPARE(item.m_fRelY, 0.1f);
+    item.SetText(QStringLiteral("kPa"));
+    QVERIFY(item.m_rcText.IsEmpty());   // measured again
+    GaugeLogFont bold = GaugeLogFont::Default();
+    bold.lfWeight = 700;
+    item.SetFont(bold);
+    item.m_bSelected = true;
+    item.m_nFormat = 5;
+    CGaugeTextItem copy;
+    copy.CopyFrom(item);
+    QCOMPARE(copy.m_strText, QStringLiteral("kPa"));
+    QCOMPARE(copy.m_nFormat, 5);
+    QCOMPARE(copy.m_nX, 40);
+    QVERIFY(!copy.m_bSelected);
+    GaugeLogFont out;
+    QVERIFY(copy.GetLogFont(out));
+    QCOMPARE(out.lfWeight, 700);
+}
+
+void TestInputWindowRecords::ownedRecordsWrittenEvenWhenMissing()
+{
+    // a ranged or data-log window always writes its set or logger, even one made without it
+    for (qint32 kind : {qint32(INPUTWIN_RANGED_VALUE), qint32(INPUTWIN_DATALOG)}) {
+        CUDPGauge bare;
+        bare.m_nKind = kind;
+        const QByteArray stored = StoreRecord(bare);
+        CUDPGauge loaded;
+        QCOMPARE(LoadRecord(loaded, stored), 0);
+        QVERIFY(kind == INPUTWIN_RANGED_VALUE ? loaded.m_pThreshold != nullptr : loaded.m_pLogger != nullptr);
+        QCOMPARE(StoreRecord(loaded), stored);
+    }
 }
 
 void TestInputWindowRecords::valueWindowRecord()
