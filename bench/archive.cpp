@@ -1,8 +1,9 @@
 // Saves and opens a large project: 50 UDP sources with 20 templates of 10 elements
-// each, and 50 UDP targets with 50 commands each. Prints the file size and the best
-// of a few runs of: building the archive in memory, saving it to a file, opening it
-// (reading, registering, starting 100 threads, re-linking) and opening it again over
-// the running project (which stops and joins those threads first).
+// each, and 50 UDP targets with 50 commands each. Prints the file size and the median
+// of several runs of: building the archive in memory, saving it to a file, opening it
+// into a fresh document (reading, registering, starting 100 threads, re-linking) and
+// stopping that project (stopping and joining those threads). Open and stop are timed
+// apart, each on a document of its own, so no run pays for an earlier one.
 
 #include "document/MainFrameCore.h"
 #include "document/bvxlinkDoc.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,7 +30,7 @@ constexpr int kTemplates = 20;
 constexpr int kElements = 10;
 constexpr int kTargets = 50;
 constexpr int kCommands = 50;
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 
 void BuildLargeProject(CMainFrameCore& frame, CbvxlinkDoc& doc)
 {
@@ -60,16 +63,27 @@ void BuildLargeProject(CMainFrameCore& frame, CbvxlinkDoc& doc)
     frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
 }
 
-double BestMs(const std::function<void()>& run)
+double Median(std::vector<double> ms)
 {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    std::sort(ms.begin(), ms.end());
+    const size_t n = ms.size();
+    return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+}
+
+double ElapsedMs(const std::function<void()>& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double MedianMs(const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i)
+        ms.push_back(ElapsedMs(run));
+    return Median(ms);
 }
 
 } // namespace
@@ -85,32 +99,41 @@ int main(int argc, char** argv)
     BuildLargeProject(frame, doc);
 
     qint64 bytes = 0;
-    const double archiveMs = BestMs([&] {
+    const double archiveMs = MedianMs([&] {
         CArchive ar;
         doc.Serialize(ar);
         bytes = ar.Data().size();
     });
     bool ok = true;
-    const double saveMs = BestMs([&] { ok = doc.OnSaveDocument(path) && ok; });
+    const double saveMs = MedianMs([&] { ok = doc.OnSaveDocument(path) && ok; });
 
-    CMainFrameCore openFrame;
-    CbvxlinkDoc opened(openFrame);
-    const double openMs = BestMs([&] { ok = opened.OnOpenDocument(path) && ok; });
-    const int sources = openFrame.m_dataSourceMgr.GetCount();
-    const int targets = openFrame.m_dataTargetMgr.GetCount();
-    QElapsedTimer stop;
-    stop.start();
-    opened.StopSystem();
-    const double stopMs = double(stop.nsecsElapsed()) / 1e6;
+    // each run opens into a document that never held a project, then stops it
+    std::vector<double> openRuns, stopRuns;
+    int sources = 0, targets = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        auto openFrame = std::make_unique<CMainFrameCore>();
+        auto opened = std::make_unique<CbvxlinkDoc>(*openFrame);
+        openRuns.push_back(ElapsedMs([&] { ok = opened->OnOpenDocument(path) && ok; }));
+        sources = openFrame->m_dataSourceMgr.GetCount();
+        targets = openFrame->m_dataTargetMgr.GetCount();
+        ok = ok && sources == kSources && targets == kTargets;
+        stopRuns.push_back(ElapsedMs([&] { opened->StopSystem(); }));
+        opened.reset();
+    }
+    const double openMs = Median(openRuns);
+    const double stopMs = Median(stopRuns);
 
     std::printf("project: %d UDP sources x %d templates x %d elements, %d UDP targets x %d commands\n", kSources,
                 kTemplates, kElements, kTargets, kCommands);
     std::printf("file size:            %lld bytes\n", static_cast<long long>(bytes));
+    std::printf("median of %d runs\n", kRuns);
     std::printf("archive in memory:    %8.1f ms\n", archiveMs);
     std::printf("save to file:         %8.1f ms\n", saveMs);
-    std::printf("open (read, start, re-link; the previous project stopped first): %8.1f ms\n", openMs);
-    std::printf("stop (%d sources and %d targets stopped and joined): %8.1f ms\n", sources, targets, stopMs);
-    if (!ok || sources != kSources || targets != kTargets) {
+    std::printf("open into a fresh document (read, start, re-link): %8.1f ms (%.1f..%.1f)\n", openMs,
+                *std::min_element(openRuns.begin(), openRuns.end()), *std::max_element(openRuns.begin(), openRuns.end()));
+    std::printf("stop (%d sources and %d targets stopped and joined): %8.1f ms (%.1f..%.1f)\n", sources, targets, stopMs,
+                *std::min_element(stopRuns.begin(), stopRuns.end()), *std::max_element(stopRuns.begin(), stopRuns.end()));
+    if (!ok) {
         std::fprintf(stderr, "the project did not save and open as expected\n");
         return 1;
     }

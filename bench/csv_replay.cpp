@@ -1,6 +1,9 @@
 // CSV replay: how fast a source replays a file when the rate is too high to pace
-// (1,000,000 rows into a template with one subscriber), and how little processor a
-// paced replay at 1,000 rows per second takes.
+// (1,000,000 rows into a template with one subscriber), how little processor a
+// paced replay at 1,000 rows per second takes, and what a source costs that was
+// started while the live system is stopped. The replay thread's own processor time
+// is read from the kernel's count for that thread; the process figure also holds
+// the bench's own threads (the stand-in sender, the main thread's polling).
 
 #include "charts/Chart.h"
 #include "charts/ChartHistogram.h"
@@ -13,7 +16,9 @@
 #include "../tests/support/ThreadTesting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
 #include <climits>
@@ -21,6 +26,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +42,36 @@ double WallSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+QSet<int> ThreadIds()
+{
+    QSet<int> ids;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.insert(name.toInt());
+    return ids;
+}
+
+// Processor time of one thread of this process, in seconds; -1 when it cannot be read.
+double ThreadCpuSeconds(int tid)
+{
+    // nanoseconds on the processor, the first field
+    QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    if (schedstat.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 ns = schedstat.readAll().split(' ').value(0).toLongLong(&ok);
+        if (ok)
+            return double(ns) / 1e9;
+    }
+    // user and system time in clock ticks, the 12th and 13th fields after the name
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1.0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 bool WriteRows(const QString& path, int rows)
@@ -58,17 +94,23 @@ struct Run
 {
     int rows = 0;
     double wall = 0.0;
-    double cpu = 0.0;
+    double cpu = 0.0;      // the whole process
+    double thread = 0.0;   // the replay thread
 };
 
-// Replays the file at the rate until `rows` rows arrived or `seconds` passed. With
-// release false the replay thread is made but never released: what the rest of the
-// set-up (the stand-in sender, the polling) costs.
-Run Replay(const QString& path, int rate, int rows, double seconds, bool release = true)
+enum class Mode {
+    Replay,        // the live system runs and the source is started
+    NotReleased,   // the replay thread is made but never started: what the set-up costs
+    LiveStopped,   // the source is started while the live system is stopped
+};
+
+// Replays the file at the rate until `rows` rows arrived or `seconds` passed.
+Run Replay(const QString& path, int rate, int rows, double seconds, Mode mode = Mode::Replay)
 {
     CSystem system;
     system.LaunchSimulationSender(new IdleWorker);
-    system.StartSimulationSender();
+    if (mode != Mode::LiveStopped)
+        system.StartSimulationSender();
     QObject owner;
 
     // one subscriber: a histogram chart
@@ -93,10 +135,14 @@ Run Replay(const QString& path, int rate, int rows, double seconds, bool release
     item->Subscribe(SUBSCRIBER_CHART, chart.id, 1, &chart, false);
 
     source->CreateStartEvent();
+    const QSet<int> before = ThreadIds();
     source->StartReceiverThread(&owner);
+    const QSet<int> launched = ThreadIds() - before;
+    const int tid = launched.size() == 1 ? *launched.begin() : 0;
+    const double thread0 = ThreadCpuSeconds(tid);
     const double cpu0 = CpuSeconds();
     const double wall0 = WallSeconds();
-    if (release)
+    if (mode != Mode::NotReleased)
         source->Start();
     while (item->m_nReceivedRows < rows && WallSeconds() - wall0 < seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -104,6 +150,7 @@ Run Replay(const QString& path, int rate, int rows, double seconds, bool release
     run.rows = item->m_nReceivedRows;
     run.wall = WallSeconds() - wall0;
     run.cpu = CpuSeconds() - cpu0;
+    run.thread = tid && thread0 >= 0.0 ? ThreadCpuSeconds(tid) - thread0 : -1.0;
     source->StopThread();
     system.StopSimulationSender();
     return run;
@@ -124,14 +171,20 @@ int main(int argc, char** argv)
     }
 
     const Run fast = Replay(big, INT_MAX, kRows, 120.0);
-    std::printf("unpaced: %d rows in %.3f s = %.0f rows/s, CPU %.3f s (%.0f%% of one core, %.2f us/row)\n", fast.rows,
-                fast.wall, fast.rows / fast.wall, fast.cpu, 100.0 * fast.cpu / fast.wall, 1e6 * fast.cpu / fast.rows);
+    std::printf("unpaced: %d rows in %.3f s = %.0f rows/s; replay thread CPU %.3f s (%.2f us/row), process %.3f s\n",
+                fast.rows, fast.wall, fast.rows / fast.wall, fast.thread, 1e6 * fast.thread / fast.rows, fast.cpu);
 
     const Run slow = Replay(paced, 1000, INT_MAX, 3.0);
-    std::printf("paced at 1000 rows/s: %d rows in %.3f s = %.1f rows/s, CPU %.3f s (%.1f%% of one core)\n", slow.rows,
-                slow.wall, slow.rows / slow.wall, slow.cpu, 100.0 * slow.cpu / slow.wall);
-    const Run idle = Replay(paced, 1000, INT_MAX, 3.0, false);
-    std::printf("the same set-up without the replay: CPU %.3f s (%.1f%% of one core)\n", idle.cpu,
-                100.0 * idle.cpu / idle.wall);
+    std::printf("paced at 1000 rows/s: %d rows in %.3f s = %.1f rows/s; replay thread CPU %.3f s (%.2f%% of one core), "
+                "process %.3f s (%.1f%%)\n",
+                slow.rows, slow.wall, slow.rows / slow.wall, slow.thread, 100.0 * slow.thread / slow.wall, slow.cpu,
+                100.0 * slow.cpu / slow.wall);
+    const Run setup = Replay(paced, 1000, INT_MAX, 3.0, Mode::NotReleased);
+    std::printf("the same set-up without the replay: process CPU %.3f s (%.1f%% of one core)\n", setup.cpu,
+                100.0 * setup.cpu / setup.wall);
+    const Run idle = Replay(paced, 1000, INT_MAX, 3.0, Mode::LiveStopped);
+    std::printf("source started while the live system is stopped: %d rows; replay thread CPU %.4f s in %.1f s "
+                "(%.3f%% of one core), process %.3f s (%.1f%%)\n",
+                idle.rows, idle.thread, idle.wall, 100.0 * idle.thread / idle.wall, idle.cpu, 100.0 * idle.cpu / idle.wall);
     return fast.rows == kRows ? 0 : 1;
 }

@@ -1,7 +1,12 @@
-// Text rows (a keyword and 10 values) over loopback: first to a bare receive loop,
-// then to a UDP source with one template and one subscribed input window. Prints
-// the rows per second each takes at full speed, their ratio, and the rows each
-// loses at a steady 50,000 rows per second.
+// Text rows (a keyword and 10 values) over loopback, received by a plain blocking
+// recvfrom loop, by a blocking recvmmsg loop (the source reads in batches too) and by
+// a UDP source with one template and one subscribed input window, in the same run:
+//   - at full speed (three senders): the rows per second each takes;
+//   - paced at 10k, 50k, 100k and 200k rows per second: the rows each loses and the
+//     receiving thread's own CPU time as a share of one core.
+// Ends with the goals: the source takes at least half the plain loop's rows per
+// second, loses no row at 200k rows per second for 10 s, and needs at most 20 % of a
+// core at 50k rows per second (exit code 0 when all hold).
 
 #include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
@@ -14,66 +19,129 @@
 #include "platform/UdpSocket.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kBurstRows = 200000;
-constexpr int kPacedRows = 150000;
-constexpr int kPacedRate = 50000;
+constexpr int kBurstRows = 300000;
+constexpr int kBurstSenders = 3;   // at full speed several senders keep the receiver busy
+constexpr int kSendBatch = 50;     // rows per sendmmsg call, and per pacing step
+constexpr quint32 kLoopback = 0x7F000001;
 const QByteArray kRow = "TEMP,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,10.5";
+
+struct PacedRun
+{
+    int rate;
+    double seconds;
+};
+const PacedRun kPacedRuns[] = {{10000, 3.0}, {50000, 3.0}, {100000, 3.0}, {200000, 10.0}};
 
 struct Result
 {
+    qint64 sent = 0;
     qint64 received = 0;
-    double seconds = 0.0;
+    double seconds = 0.0;      // first row to last row seen (full speed)
+    double sendSeconds = 0.0;  // the sender's time (paced)
+    double cpuSeconds = 0.0;   // the receiving thread's CPU time
     double RowsPerSecond() const { return seconds > 0 ? double(received) / seconds : 0.0; }
+    double CorePercent() const { return sendSeconds > 0 ? 100.0 * cpuSeconds / sendSeconds : 0.0; }
 };
 
-constexpr int kBurstSenders = 3;   // at full speed several senders keep the receiver busy
+// CPU time of one thread of this process in seconds, from the scheduler's own count
+// (nanoseconds); the tick-based stat file when that is missing.
+double ThreadCpuSeconds(qint64 tid)
+{
+    QFile sched(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    if (sched.open(QIODevice::ReadOnly))
+        return sched.readAll().split(' ').value(0).toDouble() / 1e9;
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
 
-// Sends count rows to the port, as fast as possible or paced at rate rows per second.
-void SendRowsFrom(quint16 port, int count, int rate)
+QSet<qint64> ThreadIds()
+{
+    QSet<qint64> ids;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.insert(name.toLongLong());
+    return ids;
+}
+
+double CpuOf(const QSet<qint64>& tids)
+{
+    double total = 0.0;
+    for (qint64 tid : tids)
+        total += ThreadCpuSeconds(tid);
+    return total;
+}
+
+// Sends count rows to the port in batches, as fast as possible or paced at rate rows
+// per second. Returns the seconds it took.
+double SendRowsFrom(quint16 port, qint64 count, int rate)
 {
     vx::UdpSocket sender;
     sender.Open();
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(kLoopback);
+    iovec iov {const_cast<char*>(kRow.constData()), size_t(kRow.size())};
+    mmsghdr messages[kSendBatch] = {};
+    for (mmsghdr& m : messages) {
+        m.msg_hdr.msg_name = &to;
+        m.msg_hdr.msg_namelen = sizeof to;
+        m.msg_hdr.msg_iov = &iov;
+        m.msg_hdr.msg_iovlen = 1;
+    }
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) {
-        if (rate > 0 && i % 50 == 0) {
-            const auto due = start + std::chrono::microseconds(qint64(i) * 1000000 / rate);
+    qint64 sent = 0;
+    while (sent < count) {
+        if (rate > 0) {
+            const auto due = start + std::chrono::nanoseconds(sent * 1000000000LL / rate);
             while (std::chrono::steady_clock::now() < due)
                 std::this_thread::yield();
         }
-        while (sender.SendTo(kRow.constData(), kRow.size(), 0x7F000001, port) < 0)
+        const int n = ::sendmmsg(sender.Descriptor(), messages, unsigned(qMin<qint64>(kSendBatch, count - sent)), 0);
+        if (n > 0)
+            sent += n;
+        else
             std::this_thread::yield();   // the loopback queue is full for a moment
     }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void SendRows(quint16 port, int count, int rate)
+double SendRows(quint16 port, qint64 count, int rate)
 {
-    if (rate > 0) {
-        SendRowsFrom(port, count, rate);
-        return;
-    }
+    if (rate > 0)
+        return SendRowsFrom(port, count, rate);
     std::vector<std::thread> senders;
     for (int i = 0; i < kBurstSenders; ++i)
-        senders.emplace_back(SendRowsFrom, port, count / kBurstSenders, 0);
+        senders.emplace_back([=] { SendRowsFrom(port, count / kBurstSenders, 0); });
     for (std::thread& t : senders)
         t.join();
+    return 0.0;
 }
 
-// Waits until count() stops growing for a while (or reaches expected); the time runs
-// from the first row to the last one seen.
-Result Collect(const std::function<qint64()>& count, qint64 expected)
+// Waits until count() stops growing for half a second (or reaches expected); the
+// time runs from the first row to the last one seen.
+void Collect(const std::function<qint64()>& count, qint64 expected, Result& r)
 {
-    Result r;
     QElapsedTimer clock;
     // the watching thread sleeps between looks, so that it takes no core from the receiver
     while (count() == 0)
@@ -82,7 +150,7 @@ Result Collect(const std::function<qint64()>& count, qint64 expected)
     qint64 last = -1;
     qint64 lastChange = 0;
     for (;;) {
-        QThread::usleep(500);
+        QThread::usleep(1000);
         const qint64 n = count();
         if (n != last) {
             last = n;
@@ -93,67 +161,150 @@ Result Collect(const std::function<qint64()>& count, qint64 expected)
     }
     r.received = last;
     r.seconds = double(lastChange) / 1e9;
-    return r;
 }
 
-Result RunBare(int rows, int rate)
+// A receiver under test: Start gives the port, Received the rows so far, Stop ends it.
+struct Receiver
+{
+    virtual ~Receiver() = default;
+    virtual quint16 Start() = 0;
+    virtual qint64 Received() const = 0;
+    virtual double CpuSeconds() const = 0;
+    virtual void Stop() = 0;
+};
+
+// The floor: one blocking recvfrom per datagram, nothing else.
+struct PlainLoop : Receiver
 {
     vx::UdpSocket socket;
-    socket.Open();
-    socket.SetReceiveBufferSize(CUDPSource::kReceiveBufferBytes);
-    socket.Bind(0, 0);
-    const quint16 port = socket.LocalPort();
+    std::thread thread;
     std::atomic<qint64> received{0};
-    std::atomic<bool> stop{false};
-    std::thread receiver([&] {
-        QByteArray buffer(CDataReceiver::kBufferSize + 1, '\0');
-        vx::UdpSocket::Datagram d;
-        while (!stop) {
-            if (socket.Receive(buffer.data(), CDataReceiver::kBufferSize, d, 100) == vx::UdpSocket::RecvStatus::Datagram)
-                ++received;
-        }
-    });
-    std::thread sender(SendRows, port, rows, rate);
-    const Result r = Collect([&] { return received.load(); }, rows);
-    sender.join();
-    stop = true;
-    socket.Wake();
-    receiver.join();
-    return r;
-}
+    std::atomic<qint64> tid{0};
 
-Result RunSource(int rows, int rate)
+    quint16 Start() override
+    {
+        socket.Open();
+        socket.SetReceiveBufferSize(CUDPSource::kReceiveBufferBytes);
+        socket.Bind(0, kLoopback);
+        thread = std::thread([this] {
+            tid = gettid();
+            Loop();
+        });
+        while (tid == 0)
+            std::this_thread::yield();
+        return socket.LocalPort();
+    }
+    // Counts datagrams until the empty one that ends the run.
+    virtual void Loop()
+    {
+        std::vector<char> buffer(CDataReceiver::kBufferSize + 1);
+        for (;;) {
+            const ssize_t n = ::recvfrom(socket.Descriptor(), buffer.data(), CDataReceiver::kBufferSize, 0, nullptr, nullptr);
+            if (n == 0)
+                break;
+            if (n > 0)
+                received.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    qint64 Received() const override { return received.load(); }
+    double CpuSeconds() const override { return ThreadCpuSeconds(tid); }
+    void Stop() override
+    {
+        vx::UdpSocket stopper;
+        stopper.Open();
+        while (thread.joinable() && stopper.SendTo("", 0, kLoopback, socket.LocalPort()) < 0)
+            std::this_thread::yield();
+        thread.join();
+    }
+};
+
+// Batches as the source reads them, nothing else.
+struct BatchLoop : PlainLoop
+{
+    void Loop() override
+    {
+        constexpr int batch = 16;
+        std::vector<char> buffers(size_t(batch) * (CDataReceiver::kBufferSize + 1));
+        iovec iov[batch];
+        mmsghdr messages[batch] = {};
+        for (int i = 0; i < batch; ++i) {
+            iov[i] = {buffers.data() + size_t(i) * (CDataReceiver::kBufferSize + 1), size_t(CDataReceiver::kBufferSize)};
+            messages[i].msg_hdr.msg_iov = &iov[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        for (;;) {
+            const int n = ::recvmmsg(socket.Descriptor(), messages, batch, MSG_WAITFORONE, nullptr);
+            bool end = false;
+            for (int i = 0; i < n; ++i)
+                end = end || messages[i].msg_len == 0;
+            if (n > 0)
+                received.fetch_add(n - int(end), std::memory_order_relaxed);
+            if (end)
+                break;
+        }
+    }
+};
+
+// A UDP source with its receiver thread, as a project sets it up.
+struct SourcePath : Receiver
 {
     CMainFrameCore frame;
     CSystem system;
-    frame.m_pSystem = &system;
-    auto sourceOwned = std::make_unique<CUDPSource>();
-    CUDPSource& source = *sourceOwned;
-    source.id = 1;
-    source.m_strName = QStringLiteral("bench");
-    source.m_pSystem = &system;
-    source.m_pMainFrame = &frame;
-    source.m_bCommaDelimited = true;
-    source.CreateSocket(QStringLiteral("127.0.0.1"), 0);
-    CUDPSourceSensorItem* item = source.AddSensor(0, QStringLiteral("TEMP"));
-    item->m_strExtName = QStringLiteral("TEMP");
-    for (int i = 0; i < 10; ++i)
-        item->AddElement(i, QStringLiteral("v%1").arg(i));
-    auto* window = new CUDPGauge;
-    window->m_nKind = INPUTWIN_VALUE;
-    window->id = 1;
+    std::unique_ptr<CUDPSource> source = std::make_unique<CUDPSource>();
+    CUDPSourceSensorItem* item = nullptr;
+    QSet<qint64> tids;
+
+    quint16 Start() override
     {
-        vx::ModelLocker lock(vx::ModelLock());
-        system.m_listInputWindows.AddTail(window);
-        item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window->id, 3, window, true);
+        frame.m_pSystem = &system;
+        source->id = 1;
+        source->m_strName = QStringLiteral("bench");
+        source->m_pSystem = &system;
+        source->m_pMainFrame = &frame;
+        source->m_bCommaDelimited = true;
+        source->CreateSocket(QStringLiteral("127.0.0.1"), 0);
+        item = source->AddSensor(0, QStringLiteral("TEMP"));
+        item->m_strExtName = QStringLiteral("TEMP");
+        for (int i = 0; i < 10; ++i)
+            item->AddElement(i, QStringLiteral("v%1").arg(i));
+        auto* window = new CUDPGauge;
+        window->m_nKind = INPUTWIN_VALUE;
+        window->id = 1;
+        {
+            vx::ModelLocker lock(vx::ModelLock());
+            system.m_listInputWindows.AddTail(window);
+            item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window->id, 3, window, true);
+        }
+        const QSet<qint64> before = ThreadIds();
+        source->StartReceiverThread(&frame);
+        source->m_thread.Start();
+        tids = ThreadIds() - before;   // the receiver (and nothing else that works)
+        return source->Socket().LocalPort();
     }
-    source.StartReceiverThread(&frame);
-    source.m_thread.Start();
-    std::thread sender(SendRows, source.Socket().LocalPort(), rows, rate);
-    const Result r = Collect([&] { return qint64(item->m_nReceivedRows.load()); }, rows);
+    qint64 Received() const override { return qint64(item->m_nReceivedRows.load()); }
+    double CpuSeconds() const override { return CpuOf(tids); }
+    void Stop() override { source->m_thread.StopThread(); }
+};
+
+Result Run(Receiver& receiver, qint64 rows, int rate)
+{
+    Result r;
+    r.sent = rows;
+    const quint16 port = receiver.Start();
+    const double cpuBefore = receiver.CpuSeconds();
+    std::thread sender([&] { r.sendSeconds = SendRows(port, rows, rate); });
+    Collect([&] { return receiver.Received(); }, rows, r);
     sender.join();
-    source.m_thread.StopThread();
+    r.cpuSeconds = receiver.CpuSeconds() - cpuBefore;
+    receiver.Stop();
     return r;
+}
+
+template <class T>
+Result RunFresh(qint64 rows, int rate)
+{
+    T receiver;
+    return Run(receiver, rows, rate);
 }
 
 } // namespace
@@ -161,21 +312,51 @@ Result RunSource(int rows, int rate)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("row: \"%s\" (%lld bytes)\n", kRow.constData(), static_cast<long long>(kRow.size()));
+    std::printf("row: \"%s\" (%lld bytes), loopback, %d rows per send call\n", kRow.constData(),
+                static_cast<long long>(kRow.size()), kSendBatch);
 
-    const Result bare = RunBare(kBurstRows, 0);
-    const Result source = RunSource(kBurstRows, 0);
-    std::printf("full speed, %d rows sent by %d threads (the rows lost show the receiver is the bottleneck):\n", kBurstRows, kBurstSenders);
-    std::printf("  bare receive loop: %10.0f rows/s (%lld received)\n", bare.RowsPerSecond(),
-                static_cast<long long>(bare.received));
-    std::printf("  UDP source:        %10.0f rows/s (%lld received)\n", source.RowsPerSecond(),
+    const qint64 burst = kBurstRows / kBurstSenders * kBurstSenders;
+    const Result plain = RunFresh<PlainLoop>(burst, 0);
+    const Result batch = RunFresh<BatchLoop>(burst, 0);
+    const Result source = RunFresh<SourcePath>(burst, 0);
+    const double ratio = plain.RowsPerSecond() > 0 ? source.RowsPerSecond() / plain.RowsPerSecond() : 0.0;
+    std::printf("full speed, %lld rows sent by %d threads (rows lost show the receiver is the bottleneck):\n",
+                static_cast<long long>(burst), kBurstSenders);
+    std::printf("  plain recvfrom loop: %10.0f rows/s (%lld received)\n", plain.RowsPerSecond(),
+                static_cast<long long>(plain.received));
+    std::printf("  plain recvmmsg loop: %10.0f rows/s (%lld received)\n", batch.RowsPerSecond(),
+                static_cast<long long>(batch.received));
+    std::printf("  UDP source:          %10.0f rows/s (%lld received)\n", source.RowsPerSecond(),
                 static_cast<long long>(source.received));
-    std::printf("  ratio bare/source: %10.2f\n", source.RowsPerSecond() > 0 ? bare.RowsPerSecond() / source.RowsPerSecond() : 0.0);
+    std::printf("  source / plain:      %10.2f\n", ratio);
 
-    const Result barePaced = RunBare(kPacedRows, kPacedRate);
-    const Result sourcePaced = RunSource(kPacedRows, kPacedRate);
-    std::printf("paced at %d rows/s, %d rows sent:\n", kPacedRate, kPacedRows);
-    std::printf("  bare receive loop: %lld lost\n", static_cast<long long>(kPacedRows - barePaced.received));
-    std::printf("  UDP source:        %lld lost\n", static_cast<long long>(kPacedRows - sourcePaced.received));
-    return sourcePaced.received == kPacedRows ? 0 : 1;
+    std::printf("paced (receiving thread's CPU as %% of one core over the sending time):\n");
+    std::printf("  %9s %5s | %-20s | %-20s | %-20s\n", "rows/s", "s", "recvfrom: lost, CPU", "recvmmsg: lost, CPU",
+                "source: lost, CPU");
+    bool lossless200k = false;
+    double cpuAt50k = 100.0;
+    for (const PacedRun& run : kPacedRuns) {
+        const auto rows = qint64(run.rate * run.seconds);
+        const Result p = RunFresh<PlainLoop>(rows, run.rate);
+        const Result m = RunFresh<BatchLoop>(rows, run.rate);
+        const Result s = RunFresh<SourcePath>(rows, run.rate);
+        const auto cell = [rows](const Result& r) {
+            std::printf(" | %7lld %10.1f %%", static_cast<long long>(rows - r.received), r.CorePercent());
+        };
+        std::printf("  %9d %5.1f", run.rate, run.seconds);
+        cell(p);
+        cell(m);
+        cell(s);
+        std::printf("   (sent in %.2f s)\n", s.sendSeconds);
+        if (run.rate == 200000)
+            lossless200k = s.received == rows;
+        if (run.rate == 50000)
+            cpuAt50k = s.CorePercent();
+    }
+
+    const bool fast = ratio >= 0.5;
+    const bool light = cpuAt50k <= 20.0;
+    std::printf("goals: source >= 1/2 plain rate: %s; no row lost at 200k/s for 10 s: %s; <= 20 %% core at 50k/s: %s\n",
+                fast ? "met" : "MISSED", lossless200k ? "met" : "MISSED", light ? "met" : "MISSED");
+    return fast && lossless200k && light ? 0 : 1;
 }

@@ -53,6 +53,19 @@ struct SerialSourceSettings
     QString dataBits = QStringLiteral("8");
     QString stopBits = QStringLiteral("1");
     QString parity = QStringLiteral("None");   // its first character counts
+    // The port's name and description (an empty name keeps the default) and the
+    // message format its parser reads.
+    QString name;
+    QString description;
+    bool textMode = true;             // comma-delimited lines; else byte-positioned packets
+    bool usePrefix = false;           // messages begin with the header text
+    QString prefix;
+    bool multiSensor = false;
+    bool keyIsExternalId = false;     // integer ids
+    int valueOffset = 0;
+    int valueWidth = 0;
+    int valuesPerPacket = 0;
+    int packetLength = 0;
 };
 
 // The new-target wizard's result.

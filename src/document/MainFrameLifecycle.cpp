@@ -303,12 +303,31 @@ SerialLine ReadSerialSettings(const SerialSourceSettings& s)
     return line;
 }
 
-// Names the port after the wizard's number and opens it with the wizard's settings.
+// The wizard's message format, written before the port's monitor reads it.
+void ApplySerialFormat(CSerialPort& port, const SerialSourceSettings& settings)
+{
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        port.m_strDescription = settings.description;
+        port.m_bTextMode = settings.textMode;
+        port.m_bMultiSensor = settings.multiSensor;
+        port.m_bKeyIsExternalId = settings.keyIsExternalId;
+        port.m_nValueOffset = settings.valueOffset;
+        port.m_nValueWidth = settings.valueWidth;
+        port.m_nValuesPerPacket = settings.valuesPerPacket;
+        port.m_bUsePrefix = settings.usePrefix;
+    }
+    if (settings.usePrefix)
+        port.SetHeader(settings.prefix, int(settings.prefix.size()));
+    port.SetPacketLength(settings.packetLength);
+}
+
+// Names the port after the wizard's name (else its number) and opens it with the wizard's settings.
 bool OpenWithSettings(CSerialPort& port, QObject* owner, const SerialSourceSettings& settings)
 {
     const SerialLine line = ReadSerialSettings(settings);
     port.m_nPortNumber = line.number;
-    port.m_strName = vx::Format("COM Port %d", line.number);
+    port.m_strName = settings.name.isEmpty() ? vx::Format("COM Port %d", line.number) : settings.name;
     return port.OpenPort(owner, settings.devicePath, line.baud, line.parity, line.dataBits, line.stopBits,
                          CSerialPort::kDefaultEventMask, CSerialPort::kDefaultWriteBufferSize);
 }
@@ -324,6 +343,7 @@ CDataSourceVL* CMainFrameCore::ConnectCOMSource(const SerialSourceSettings& sett
         return nullptr;
     port->id = m_dataSourceMgr.m_entries.GetUniqueRandomId(32000);
     port->m_pSystem = m_pSystem;
+    ApplySerialFormat(*port, settings);
     if (!OpenWithSettings(*port, this, settings)) {
         vx::MessageBox(QStringLiteral("There is an error connecting to this port. Please check to ensure you have "
                                       "selected the correct port, or ensure that there is a device connected to the "

@@ -23,6 +23,7 @@
 #include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 #include "platform/Logging.h"
+#include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "visuals/ChartIMUGestures.h"
 
@@ -269,20 +270,8 @@ bool CbvxlinkDoc::OnSaveDocument(const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    const QByteArray& bytes = ar.Data();
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    if (written != bytes.size()) {
-        const QString why = file.error() != QFileDevice::NoError
-                                ? file.errorString()
-                                : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
-                                      .arg(written)
-                                      .arg(bytes.size());
+    QString why;
+    if (!vx::WriteAll(file, ar.Data(), why)) {
         file.cancelWriting();
         return fail(why);
     }
@@ -465,6 +454,8 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
 
 void CbvxlinkDoc::LoadArchive(CArchive& ar)
 {
+    // every string of a project is written in the Unicode form
+    ar.SetUnicodeStringsOnly(true);
     m_system.Serialize(ar);
     m_frame.m_udpManager.m_pSystem = &m_system;
     m_frame.m_udpManager.Serialize(ar);
@@ -487,6 +478,9 @@ void CbvxlinkDoc::LoadArchive(CArchive& ar)
         tabs.ReadTabGraphics(ar, graphics);
         tabs.ReadTabExtraData(ar, extraData);
     }
+    // bytes after the last record mean that reading went astray somewhere
+    if (ar.BytesLeft() > 0)
+        ar.ThrowBadData(QStringLiteral("Damaged file: %1 bytes follow the last record").arg(ar.BytesLeft()));
     RelinkAfterLoad();
 }
 

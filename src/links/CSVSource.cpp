@@ -32,11 +32,11 @@ void CCSVSource::Serialize(CArchive& ar)
             name = m_strFileName;
         }
         ar << id << m_strName << m_strDescription << path << name;
-        ar << m_rcPanel.left << m_rcPanel.top << m_rcPanel.right << m_rcPanel.bottom;
+        vx::WriteRect(ar, m_rcPanel);
         ar << m_strPrefix << bool(m_bUsePrefix) << m_bReserved1 << m_bReserved2 << bool(m_bKeyIsExternalId)
            << bool(m_bShowActivity) << bool(m_bHeaderRow) << bool(m_bLoop) << m_nSampleRate.load();
         ar << m_nReserved[0] << m_nReserved[1] << m_nReserved[2] << m_nPrefixLength
-           << (m_bUseTimeColumn ? m_nTimeColumn.load() : qint32(-1)) << m_nReserved[3] << m_nReserved[4];
+           << StoredTimeColumn() << m_nReserved[3] << m_nReserved[4];
         vx::WriteCountedRecords<CUDPSourceSensorItem>(ar, m_sensors);
         return;
     }
@@ -44,7 +44,7 @@ void CCSVSource::Serialize(CArchive& ar)
     ar >> id >> m_strName >> m_strDescription;
     const QString path = ar.ReadString();
     const QString name = ar.ReadString();
-    ar >> m_rcPanel.left >> m_rcPanel.top >> m_rcPanel.right >> m_rcPanel.bottom;
+    m_rcPanel = vx::ReadRect(ar);
     ar >> m_strPrefix;
     const bool usePrefix = ar.ReadBool();
     ar >> m_bReserved1 >> m_bReserved2;
@@ -52,8 +52,8 @@ void CCSVSource::Serialize(CArchive& ar)
     m_bShowActivity = ar.ReadBool();
     m_bHeaderRow = ar.ReadBool();
     m_bLoop = ar.ReadBool();
-    // a damaged rate would stop the fixed-rate pacing: one row a second at least
-    m_nSampleRate = qMax(1, ar.ReadInt());
+    // kept as stored; the pacing counts a rate below 1 as one row a second
+    m_nSampleRate = ar.ReadInt();
     ar >> m_nReserved[0] >> m_nReserved[1] >> m_nReserved[2] >> m_nPrefixLength;
     const qint32 timeColumn = ar.ReadInt();
     m_nTimeColumn = timeColumn;
@@ -66,6 +66,13 @@ void CCSVSource::Serialize(CArchive& ar)
         m_bUsePrefix = false;
     ReadSensorItems(ar, count);
     SetFile(path, name);
+}
+
+qint32 CCSVSource::StoredTimeColumn() const
+{
+    // off is stored as a negative column: the one loaded is kept, else -1
+    const qint32 column = m_nTimeColumn;
+    return m_bUseTimeColumn || column < 0 ? column : qint32(-1);
 }
 
 void CCSVSource::ResetRuntimeState()

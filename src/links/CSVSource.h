@@ -96,6 +96,8 @@ public:
     QList<PanelRow> PanelRows() const;
 
 protected:
+    // The time column as the record stores it: a negative one when the column is off.
+    qint32 StoredTimeColumn() const;
     // ResetData reopens the file through the replay thread: the replay starts from the top.
     void RewindData() override;
 

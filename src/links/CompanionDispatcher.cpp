@@ -269,12 +269,15 @@ void CCompanionDispatcher::OnPresent(CSystem& system, const QStringList&)
         vx::ModelLocker lock(vx::ModelLock());
         system.m_bCompanionPresent = true;
     }
+    // the counts that bound the lists come again with its answer to the query
+    system.SetAnnouncedCompanionCounts(-1, -1);
     system.ClearCompanionDescriptors();
     m_frame.m_udpManager.SendQueryInOut();
 }
 
 void CCompanionDispatcher::OnShutdown(CSystem& system, const QStringList&)
 {
+    system.SetAnnouncedCompanionCounts(-1, -1);
     system.ClearCompanionDescriptors();
     vx::ModelLocker lock(vx::ModelLock());
     system.m_bCompanionPresent = false;
@@ -287,6 +290,7 @@ void CCompanionDispatcher::OnCountIo(CSystem& system, const QStringList& fields)
         system.m_nCompanionOutputCount = vx::ToInt(fields.at(0));
         system.m_nCompanionInputCount = vx::ToInt(fields.at(1));
     }
+    system.SetAnnouncedCompanionCounts(system.m_nCompanionOutputCount, system.m_nCompanionInputCount);
     system.ClearCompanionDescriptors();
     m_frame.m_udpManager.SendQueryInputs();
     m_frame.m_udpManager.SendQueryOutputs();

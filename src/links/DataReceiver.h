@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class CCSVSource;
 class CDataSourceBase;
@@ -143,6 +144,10 @@ private:
     CUDPSource* UdpSource() const;
     CFrameLinks* MainFrame() const;
 
+    // Datagrams read in one system call wait here; each is swapped into m_buffer in turn.
+    static constexpr int kReceiveBatch = 16;
+    std::vector<QByteArray> m_batch;
+
     QFile m_logFile;
     QString m_strLogFileName;
     QString m_strText;     // the current datagram as text, up to its first zero byte
@@ -203,6 +208,7 @@ private:
     bool m_bScheduled = false;      // m_nDueUs holds the due time of the last row
     qint64 m_nDueUs = 0;            // on m_stopwatch
     bool m_bRowsSinceRewind = false;
+    bool m_bLiveWakes = false;      // the live system's start sets the start event
     qint64 m_nTailPosition = -1;    // an unterminated last line seen once, and the
     qint64 m_nTailLength = -1;      // file's length then
     QByteArray m_csvLine;           // bytes of the line being read (file lock)

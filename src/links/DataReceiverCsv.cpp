@@ -20,8 +20,8 @@ namespace {
 
 // Gaps in the time column this long or longer are replayed without waiting.
 constexpr double kMaxWaitedIntervalUs = 8'500'000.0;
-// Holding (no file, live system stopped, end of the file, timeline limit): how long
-// each look waits.
+// Holding (no file, end of the file, timeline limit): how long each look waits. A
+// stopped live system is waited for without looking.
 constexpr int kIdleMs = 3;
 // Pacing sleeps in slices this long at most, so a pause or a stop acts at once.
 constexpr qint64 kSleepSliceMs = 2;
@@ -55,6 +55,29 @@ bool TimelineHolds(const CCSVSource& source)
     const CChartCSVTimeline* timeline = source.m_pTimeline;
     return timeline && timeline->m_bRowLimitOn && timeline->m_nCurrentRow >= timeline->m_nReplayLimit;
 }
+
+// Registers an event with the system for the life of the object.
+class LiveWaiter
+{
+public:
+    LiveWaiter(CSystem* system, vx::AutoResetEvent* event) : m_pSystem(event ? system : nullptr), m_pEvent(event)
+    {
+        if (m_pSystem)
+            m_pSystem->AddLiveWaiter(m_pEvent);
+    }
+    ~LiveWaiter()
+    {
+        if (m_pSystem)
+            m_pSystem->RemoveLiveWaiter(m_pEvent);
+    }
+    bool Registered() const { return m_pSystem != nullptr; }
+    LiveWaiter(const LiveWaiter&) = delete;
+    LiveWaiter& operator=(const LiveWaiter&) = delete;
+
+private:
+    CSystem* m_pSystem;
+    vx::AutoResetEvent* m_pEvent;
+};
 
 const CCSVSource* CsvParent(const CDataSourceBase* source)
 {
@@ -94,6 +117,9 @@ int CDataReceiver::RunCsv()
     }
     auto& source = static_cast<CCSVSource&>(*m_pSource);
     m_nPeriodMicroseconds = PeriodUs(m_nSampleRate);
+    // the live system's start sets the start event too
+    const LiveWaiter liveWaiter(source.m_pSystem, GetStartEvent());
+    m_bLiveWakes = liveWaiter.Registered();
     while (!IsStopRequested()) {
         if (!WaitForStart())
             break;
@@ -117,10 +143,14 @@ int CDataReceiver::RunCsv()
 
 void CDataReceiver::CsvStep(CCSVSource& source)
 {
-    if (!LiveSystemRuns(source) || TimelineHolds(source)) {
+    const bool live = LiveSystemRuns(source);
+    if (!live || TimelineHolds(source)) {
         m_bScheduled = false;
         source.UpdateRate(0);
-        CsvIdle();
+        if (!live && m_bLiveWakes)
+            GetStartEvent()->Wait();   // until the live start, a stop or the source's resume
+        else
+            CsvIdle();
         return;
     }
     QString line;

@@ -140,29 +140,43 @@ int CDataReceiver::RunUdp()
         return -1;
     }
     vx::UdpSocket& socket = source->Socket();
+    // A flood is read in batches, one system call for several datagrams; the
+    // slots live only while the receiver runs.
+    m_batch.resize(kReceiveBatch);
+    for (QByteArray& slot : m_batch)
+        slot = QByteArray(kBufferSize + 1, '\0');
+    char* slots[kReceiveBatch];
+    vx::UdpSocket::Datagram infos[kReceiveBatch];
     bool inPass = false;
     bool failing = false;
-    while (!IsStopRequested()) {
-        vx::UdpSocket::Datagram d;
-        const auto status = socket.Receive(m_buffer.data(), kBufferSize, d, kIdleReceiveMs);
-        if (IsStopRequested())
-            break;
-        // without a window to notify the receiver does not run (rows would reach nobody)
+    // without a window to notify the receiver does not run (rows would reach nobody)
+    const auto passRunning = [&] {
         const bool running = IsRunning() && m_pNotifyWnd;
         if (running && !inPass)
             BeginPass(*source);
         else if (!running && inPass)
             m_logFile.close();
         inPass = running;
+        return running;
+    };
+    while (!IsStopRequested()) {
+        for (int i = 0; i < kReceiveBatch; ++i)
+            slots[i] = m_batch[size_t(i)].data();
+        int count = 0;
+        const auto status = socket.ReceiveMany(slots, kBufferSize, infos, kReceiveBatch, count, kIdleReceiveMs);
+        if (IsStopRequested())
+            break;
 
         switch (status) {
         case vx::UdpSocket::RecvStatus::Woken:
+            passRunning();
             continue;
         case vx::UdpSocket::RecvStatus::Timeout:
-            if (running)
+            if (passRunning())
                 source->UpdateRate(0);
             continue;
         case vx::UdpSocket::RecvStatus::Error:
+            passRunning();
             if (!failing)
                 vx::Trace(lcLinks, vx::Format("UDPReceiver: recvfrom in host failed with error: %d\n", socket.LastError()));
             failing = true;
@@ -172,21 +186,28 @@ int CDataReceiver::RunUdp()
             break;
         }
         failing = false;
-        if (d.truncated) {
-            // longer than any datagram we handle: a cut one would be misread
-            ++m_nOversize;
-            vx::Trace(lcLinks, vx::Format("UDPReceiver: recvfrom in host failed with error: %d\n", EMSGSIZE));
-            continue;
+        for (int i = 0; i < count && !IsStopRequested(); ++i) {
+            const vx::UdpSocket::Datagram& d = infos[i];
+            const bool running = passRunning();
+            if (d.truncated) {
+                // longer than any datagram we handle: a cut one would be misread
+                ++m_nOversize;
+                vx::Trace(lcLinks, vx::Format("UDPReceiver: recvfrom in host failed with error: %d\n", EMSGSIZE));
+                continue;
+            }
+            if (d.size == 0) {
+                if (running)
+                    source->UpdateRate(0);
+                continue;
+            }
+            m_buffer.swap(m_batch[size_t(i)]);   // no copy: the handlers read m_buffer
+            m_buffer[d.size] = '\0';
+            HandleDatagram(*source, d.size, d.fromAddress, d.fromPort, running);
         }
-        if (d.size == 0) {
-            if (running)
-                source->UpdateRate(0);
-            continue;
-        }
-        m_buffer[d.size] = '\0';
-        HandleDatagram(*source, d.size, d.fromAddress, d.fromPort, running);
     }
     m_logFile.close();
+    m_batch.clear();
+    m_batch.shrink_to_fit();
     return 0;
 }
 

@@ -73,11 +73,14 @@ void CDataSourceBase::SetPrefix(const QString& text, int length)
 {
     // the receiver compares rows with the prefix under the same lock
     vx::ModelLocker lock(vx::ModelLock());
-    m_strPrefix = text.left(kMaxPrefixLength);
-    m_nPrefixLength = qBound(0, length, kMaxPrefixLength);
-    const QByteArray bytes = vx::ToLatin1(m_strPrefix);
+    // text and length are kept as given (a project saves them back unchanged); only
+    // the bytes compared are cut to what the field holds
+    m_strPrefix = text;
+    m_nPrefixLength = length;
+    const QByteArray bytes = vx::ToLatin1(text);
     std::memset(m_szPrefix, 0, sizeof(m_szPrefix));
-    std::memcpy(m_szPrefix, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), m_nPrefixLength)));
+    std::memcpy(m_szPrefix, bytes.constData(),
+                size_t(qMin<qsizetype>(bytes.size(), qBound(0, length, kMaxPrefixLength))));
     m_bUsePrefix = true;
 }
 

@@ -60,8 +60,8 @@ public:
     bool GetShowActivity() const { return m_bShowActivity; }
     virtual bool OnPanelClick() { return false; }
 
-    // Prefix: the text cut to 31 characters, its Latin-1 bytes zero-padded in
-    // m_szPrefix up to the length (0..31), and the prefix switched on.
+    // Prefix: the text and length as given, the text's Latin-1 bytes zero-padded in
+    // m_szPrefix up to the length cut to 0..31, and the prefix switched on.
     void SetPrefix(const QString& text, int length);
     // While the prefix is on: the prefix in `out` and its length; else 0.
     int GetPrefix(QString& out) const;

@@ -7,7 +7,9 @@
 #include "platform/UiServices.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -430,6 +432,11 @@ void CSerialPort::RecordNotification(int message)
     const int index = NotificationFlagIndex(message);
     if (index >= 0)
         m_notifyFlags[index] = 1;
+}
+
+void CSerialPort::ClearNotificationFlags()
+{
+    std::fill(std::begin(m_notifyFlags), std::end(m_notifyFlags), quint8(0));
 }
 
 quint8 CSerialPort::GetNotificationFlag(int index) const

@@ -191,6 +191,8 @@ public:
     // The flag a message sets, or -1 for none.
     static int NotificationFlagIndex(int message);
     void RecordNotification(int message);
+    // The canvas clears them once it has drawn the panel's lamps.
+    void ClearNotificationFlags();
 
     // The stream parser's entry: every chunk read while running, in order, on the
     // monitor thread with the port lock held. The chunk is framed byte by byte; each

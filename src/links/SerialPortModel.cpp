@@ -89,7 +89,7 @@ void CSerialPort::Serialize(CArchive& ar)
         SetHeader(header, headerLength);
     } else {
         m_strPrefix = header;
-        m_nPrefixLength = qBound(0, int(headerLength), kMaxHeaderBytes);
+        m_nPrefixLength = headerLength;   // kept as stored; the parser bounds it
     }
     ReadSensorItems(ar, ar.ReadCount(kMaxListCount, kMinSensorItemBytes, "serial port template"));
     ar.CheckCount(packageCount, kMaxListCount, CExtraInfoPackage::kMinRecordBytes, "serial port package");
@@ -116,6 +116,8 @@ void CSerialPort::CopySensorsFrom(const CSerialPort& other)
         item->m_strExtName = from->m_strExtName;
         item->m_nElementCount = from->m_nElementCount;
         for (int i = 0; i < CUDPSourceSensorItem::kMaxElements; ++i) {
+            if (!from->m_elements.Holds(i))
+                continue;
             const CUDPSourceSensorItemElement& e = from->m_elements[i];
             CUDPSourceSensorItemElement& to = item->m_elements[i];
             CUDPSourceSensorItem::CopyElement(e, to);

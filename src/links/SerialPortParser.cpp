@@ -51,11 +51,11 @@ void CSerialPort::SetHeader(const QString& text, int length)
 {
     vx::ModelLocker lock(vx::ModelLock());
     m_strPrefix = text;
-    m_nPrefixLength = qBound(0, length, kMaxHeaderBytes);
+    m_nPrefixLength = length;   // kept as given; the parser bounds it where it reads
     const QByteArray bytes = vx::ToLatin1(text);
     static_assert(sizeof(m_szPrefix) >= size_t(kMaxHeaderBytes));
     std::memset(m_szPrefix, 0, sizeof(m_szPrefix));
-    std::memcpy(m_szPrefix, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), m_nPrefixLength)));
+    std::memcpy(m_szPrefix, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), qBound(0, length, kMaxHeaderBytes))));
     m_bUsePrefix = true;
 }
 

@@ -75,9 +75,9 @@ void CUDPSource::Serialize(CArchive& ar)
         vx::ModelLocker lock(vx::ModelLock());
         m_bKeyIsExternalId = keyIsExternalId;
         m_bShowActivity = showActivity;
+        // kept as stored; the header comparison of binary records bounds the length
         m_strPrefix = prefix;
-        // the header comparison of binary records relies on the bound
-        m_nPrefixLength = qBound(0, prefixLength, kMaxPrefixLength);
+        m_nPrefixLength = prefixLength;
         m_bUsePrefix = usePrefix;
     }
     if (usePrefix)
@@ -156,7 +156,7 @@ int CUDPSource::CopySettingsFrom(const CUDPSource& other)
     m_nFirstRecordOffset = other.m_nFirstRecordOffset;
     m_nRecordStride = other.m_nRecordStride;
     m_nValueOffset = other.m_nValueOffset;
-    m_nPrefixLength = qBound(0, other.m_nPrefixLength, kMaxPrefixLength);
+    m_nPrefixLength = other.m_nPrefixLength;
     return 0;
 }
 

@@ -69,4 +69,9 @@ public:
     ConnectorRoute m_route;
     COLORREF m_crColour = 0x99FFFF;
     qint32 m_nWords[4] = {0, 0, 0, 0};
+    // What the canvas draws over its buffer while the mouse drags: a line from the
+    // drag start (of this kind of object) to the drag end, or a rubber band.
+    bool m_bDragLine = false;
+    qint32 m_nDragKind = 0;
+    bool m_bRubberBand = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/CSVFile.h"
 #include "platform/Logging.h"
+#include "platform/TextFile.h"
 #include "platform/UiServices.h"
 
 #include <QFileInfo>
@@ -102,8 +103,9 @@ bool CSensorDataLogger::OpenFile()
     if (!QFileInfo::exists(m_strFilePath))
         m_nRowsWritten = 0;
     m_file.setFileName(m_strFilePath);
-    // appending: every row goes to the end, even when another program added to the file
-    const bool ok = m_file.open(QIODevice::ReadWrite | QIODevice::Append);
+    // appending: every row goes to the end, even when another program added to the file;
+    // unbuffered, so that a failed write is seen at the row that caused it
+    const bool ok = m_file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
     if (!ok)
         vx::Trace(lcLinks, QStringLiteral("Data logger: cannot open %1: %2").arg(m_strFilePath, m_file.errorString()));
     m_bFileOpen = ok;
@@ -184,11 +186,15 @@ bool CSensorDataLogger::WriteRow(const QStringList& fields)
         bytes = CCSVFile::EncodeRow(fields, m_bLineFeed);
     }
 
+    // where the last whole row ends, to cut a partly written row off again
+    const qint64 end = m_file.size();
     QString reason;
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        reason = m_file.errorString();
-    else if (!StillAtPath(m_file))
+    if (!vx::WriteAll(m_file, bytes, reason)) {
+        if (end >= 0)
+            m_file.resize(end);
+    } else if (!StillAtPath(m_file)) {
         reason = QStringLiteral("the file was removed");
+    }
     if (reason.isEmpty()) {
         m_bMarkerPending = false;
         return true;

@@ -319,7 +319,10 @@ int CSystem::StartSimulationSender()
     // the clock restarts before the sender is released, so its first pass sees it
     if (!sender->IsRunning())
         StartClock();
-    return m_simulationSender.Start();
+    const int result = m_simulationSender.Start();
+    if (result == START_SUCCESS)
+        WakeLiveWaiters();
+    return result;
 }
 
 int CSystem::ResumeSimulationSender()
@@ -328,7 +331,27 @@ int CSystem::ResumeSimulationSender()
     if (!sender || !sender->IsPaused() || sender->IsStopRequested() || !m_simulationSender.GetStartEvent())
         return 0;
     m_simulationSender.Resume();
+    WakeLiveWaiters();
     return 1;
+}
+
+void CSystem::AddLiveWaiter(vx::AutoResetEvent* event)
+{
+    std::lock_guard lock(m_liveWaitersLock);
+    m_liveWaiters.push_back(event);
+}
+
+void CSystem::RemoveLiveWaiter(vx::AutoResetEvent* event)
+{
+    std::lock_guard lock(m_liveWaitersLock);
+    std::erase(m_liveWaiters, event);
+}
+
+void CSystem::WakeLiveWaiters()
+{
+    std::lock_guard lock(m_liveWaitersLock);
+    for (vx::AutoResetEvent* event : m_liveWaiters)
+        event->Set();
 }
 
 bool CSystem::LaunchSimulationSender(CMyThread* sender)
@@ -389,10 +412,34 @@ QString CSystem::FormatElapsed(double elapsedMs)
                       static_cast<long long>(rest));
 }
 
+bool CSystem::TakeCompanionRoom(const CNodeList& list, CompanionCap& cap, const char* what)
+{
+    const int limit = cap.announced >= 0 ? qMin(cap.announced, kMaxCompanionDescriptors) : kMaxCompanionDescriptors;
+    if (list.GetCount() < limit) {
+        cap.dropping = false;
+        return true;
+    }
+    if (!cap.dropping)
+        vx::Trace(lcModel, QStringLiteral("Companion %1 list full at %2: further announcements dropped")
+                               .arg(QLatin1String(what))
+                               .arg(limit));
+    cap.dropping = true;
+    return false;
+}
+
+void CSystem::SetAnnouncedCompanionCounts(qint32 outputs, qint32 inputs)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_companionOutputCap.announced = outputs;
+    m_companionInputCap.announced = inputs;
+}
+
 CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name, qint32 value)
 {
     vx::ModelLocker lock(vx::ModelLock());
     if (id >= 1 && FindDescriptor(m_listCompanionInputs, id))
+        return nullptr;
+    if (!TakeCompanionRoom(m_listCompanionInputs, m_companionInputCap, "input"))
         return nullptr;
     auto* descriptor = new CompanionIODescriptor(id, name, value);
     m_listCompanionInputs.AddTail(descriptor);
@@ -407,6 +454,8 @@ CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name
 CompanionIODescriptor* CSystem::AddCompanionOutput(qint32 id, const QString& name, qint32 value)
 {
     vx::ModelLocker lock(vx::ModelLock());
+    if (!TakeCompanionRoom(m_listCompanionOutputs, m_companionOutputCap, "output"))
+        return nullptr;
     auto* descriptor = new CompanionIODescriptor(id, name, value);
     m_listCompanionOutputs.AddTail(descriptor);
     if (COutputWindow* window = FindOutputWindowByCompanionId(id))
@@ -435,6 +484,8 @@ void CSystem::ClearCompanionDescriptors()
             gauge->SetCompanionInput(nullptr);
     m_listCompanionInputs.DeleteAllPlain();
     m_listCompanionOutputs.DeleteAllPlain();
+    m_companionInputCap.dropping = false;
+    m_companionOutputCap.dropping = false;
 }
 
 void CSystem::RelinkCompanionInputs()

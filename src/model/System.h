@@ -22,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CArchive;
 class CbvxlinkView;
@@ -131,6 +132,11 @@ public:
     // the sender is replaced and deleted only with the model lock taken out of it first.
     bool SimulationSenderRuns() const;
     vx::AutoResetEvent* SenderStartEvent() const { return m_simulationSender.GetStartEvent(); }
+    // Events set each time the live system starts or resumes, so that a worker holding
+    // while it is stopped waits on its own event instead of looking again and again.
+    // Any thread; an event is removed before it goes.
+    void AddLiveWaiter(vx::AutoResetEvent* event);
+    void RemoveLiveWaiter(vx::AutoResetEvent* event);
     // The lock every sender pass and every change of what the senders read takes.
     static std::recursive_mutex& SenderLock();
 
@@ -146,9 +152,15 @@ public:
     // of the millisecond count.
     static QString FormatElapsed(double elapsedMs);
 
-    // Companion descriptors.
+    // Companion descriptors. Each list holds at most the count the companion
+    // announced (when it announced one) and never more than kMaxCompanionDescriptors:
+    // a peer repeating announcements must not grow memory without end. Further ones
+    // are dropped (null) with one trace line per burst of drops.
+    static constexpr int kMaxCompanionDescriptors = 4096;
     CompanionIODescriptor* AddCompanionInput(qint32 id, const QString& name, qint32 value);
     CompanionIODescriptor* AddCompanionOutput(qint32 id, const QString& name, qint32 value);
+    // The counts the companion announced; a negative count announces nothing.
+    void SetAnnouncedCompanionCounts(qint32 outputs, qint32 inputs);
     // Deletes both descriptor lists and unlinks every holder.
     void ClearCompanionDescriptors();
     void RelinkCompanionInputs();
@@ -198,4 +210,21 @@ public:
     std::atomic<bool> m_bCompanionEnabled{true};
     CComponentClipboard m_clipboard;
     CSensorsMgr m_sensorsMgr;
+
+private:
+    void WakeLiveWaiters();
+
+    std::mutex m_liveWaitersLock;
+    std::vector<vx::AutoResetEvent*> m_liveWaiters;
+
+    // The room one descriptor list has left for announcements.
+    struct CompanionCap
+    {
+        qint32 announced = -1;   // none announced
+        bool dropping = false;   // a burst of drops was traced
+    };
+    bool TakeCompanionRoom(const CNodeList& list, CompanionCap& cap, const char* what);
+
+    CompanionCap m_companionInputCap;
+    CompanionCap m_companionOutputCap;
 };

@@ -28,6 +28,16 @@ namespace {
 // four reserved integers and the reserved bool.
 constexpr qint32 kMinElementBytes = 4 + 1 + 1 + 4 * 8 + 4 * 4 + 1;
 
+// Copies a row's text into the string's own storage. Sharing it instead would make
+// the receiver's reused field list, and then this string, allocate anew every row.
+void CopyText(QString& to, const QString& from)
+{
+    if (from.isNull())
+        to = QString();
+    else
+        to.setUnicode(from.constData(), from.size());
+}
+
 } // namespace
 
 void CUDPSourceSensorItemElement::Serialize(CArchive& ar)
@@ -43,6 +53,12 @@ void CUDPSourceSensorItemElement::Serialize(CArchive& ar)
     for (qint32& r : m_nReserved)
         ar >> r;
     ar >> m_bReserved;
+}
+
+const CUDPSourceSensorItemElement& CSensorItemElements::Empty()
+{
+    static const CUDPSourceSensorItemElement empty;
+    return empty;
 }
 
 CUDPSourceSensorItem::~CUDPSourceSensorItem()
@@ -214,7 +230,7 @@ void CUDPSourceSensorItem::SetValueTexts(const QStringList& fields, int first)
 {
     const int n = qBound(0, m_nElementCount, kMaxElements);
     for (int i = 0; i < n && first >= 0 && first + i < fields.size(); ++i)
-        m_elements[i].m_strValue = fields[first + i];
+        CopyText(m_elements[i].m_strValue, fields[first + i]);
 }
 
 QString CUDPSourceSensorItem::ElementText(int k) const
@@ -255,7 +271,7 @@ void CUDPSourceSensorItem::FeedComponentInput(const CSubscriber& s)
     auto* input = static_cast<CBVInput*>(s.m_pConsumer);
     if (!input->m_bTextInput)
         input->m_dNumber = ComputeValue(s.m_nElement);
-    input->m_strValue = ElementText(s.m_nElement);
+    CopyText(input->m_strValue, ElementText(s.m_nElement));
 }
 
 void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
@@ -347,7 +363,7 @@ void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUD
         }
         break;
     case INPUTWIN_TEXT:
-        window->m_strText = ElementText(k);
+        CopyText(window->m_strText, ElementText(k));
         break;
     default:
         window->m_dValue = ComputeValue(k);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 
 class CArchive;
 class CBVInput;
@@ -44,10 +45,38 @@ public:
     QString m_strValue;           // last text received, exactly as it arrived
 };
 
+// The 50 element slots of a template. An element is made the first time it is
+// written, so a template costs memory for the elements it holds, not for all 50;
+// a slot's element never moves once made (windows and lists keep its address).
+// Reading a slot that holds none gives one shared empty element. Guarded like the
+// rest of the template: changed under vx::ModelLock() or on the only thread using it.
+class CSensorItemElements
+{
+public:
+    static constexpr int kSlots = 50;
+
+    // Element i (0..49), made when the slot held none.
+    CUDPSourceSensorItemElement& operator[](int i)
+    {
+        std::unique_ptr<CUDPSourceSensorItemElement>& slot = m_slots[i];
+        if (!slot)
+            slot = std::make_unique<CUDPSourceSensorItemElement>();
+        return *slot;
+    }
+    // Element i (0..49), or the shared empty element when the slot holds none.
+    const CUDPSourceSensorItemElement& operator[](int i) const { return m_slots[i] ? *m_slots[i] : Empty(); }
+    // Whether slot i holds an element.
+    bool Holds(int i) const { return bool(m_slots[i]); }
+
+private:
+    static const CUDPSourceSensorItemElement& Empty();
+    std::unique_ptr<CUDPSourceSensorItemElement> m_slots[kSlots];
+};
+
 class CUDPSourceSensorItem : public CNode
 {
 public:
-    static constexpr int kMaxElements = 50;
+    static constexpr int kMaxElements = CSensorItemElements::kSlots;
     // The activity rate is worked out over windows of this length.
     static constexpr int kActivityWindowMs = 2000;
 
@@ -96,7 +125,7 @@ public:
     double m_dActivityStart = 0.0;                // tick (ms) the window began
     std::atomic<double> m_dActivityRate{0.0};     // rows per second of the last window
     qint32 m_nExternalId = 0;                     // matched in integer-ID mode
-    CUDPSourceSensorItemElement m_elements[kMaxElements];
+    CSensorItemElements m_elements;
     QString m_strName;
     QString m_strDescription;
     QString m_strExtName;                         // the ID text the device sends ahead of the values

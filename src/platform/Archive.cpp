@@ -129,24 +129,46 @@ void CArchive::Read(void* data, qint64 size)
 // length. A 16-bit 0xFFFE in place of the length marks UTF-16 text and the length follows.
 qint64 CArchive::ReadStringLength(bool& wide)
 {
+    const qint64 start = m_pos;
     wide = false;
     quint8 b = Get<quint8>();
-    if (b < 0xFF)
-        return b;
-    quint16 w = Get<quint16>();
-    if (w == 0xFFFE) {
-        wide = true;
-        b = Get<quint8>();
-        if (b < 0xFF)
-            return b;
-        w = Get<quint16>();
+    qint64 n = b;
+    int lengthBytes = 1;
+    if (b == 0xFF) {
+        quint16 w = Get<quint16>();
+        if (w == 0xFFFE) {
+            wide = true;
+            b = Get<quint8>();
+            n = b;
+            if (b == 0xFF)
+                w = Get<quint16>();
+        }
+        if (!wide || b == 0xFF) {
+            n = w;
+            lengthBytes = 2;
+            if (w == 0xFFFF) {
+                const quint32 d = Get<quint32>();
+                if (d == 0xFFFFFFFFu)
+                    ThrowBadData(QStringLiteral("String length too large"));
+                n = d;
+                lengthBytes = 4;
+            }
+        }
     }
-    if (w < 0xFFFF)
-        return w;
-    quint32 d = Get<quint32>();
-    if (d == 0xFFFFFFFFu)
-        ThrowBadData(QStringLiteral("String length too large"));
-    return d;
+    CheckStringForm(wide, lengthBytes, n, start);
+    return n;
+}
+
+void CArchive::CheckStringForm(bool wide, int lengthBytes, qint64 length, qint64 start) const
+{
+    if (!m_bUnicodeOnly)
+        return;
+    const int shortest = length < 0xFF ? 1 : length < 0xFFFE ? 2 : 4;
+    if (!wide || lengthBytes != shortest)
+        throw CArchiveException(CArchiveException::badIndex,
+                                QStringLiteral("Damaged file: the string at byte %1 is not in the Unicode form this "
+                                               "program writes.")
+                                    .arg(start));
 }
 
 CArchive& CArchive::operator>>(QString& s)
@@ -206,7 +228,7 @@ RECT ReadRect(CArchive& ar)
         quint32 v = 0;
         for (int b = 0; b < 4; ++b)
             v |= quint32(raw[4 * i + b]) << (8 * b);
-        edges[i] = qint32(v);
+        edges[i] = qBound(-kMaxFileCoordinate, qint32(v), kMaxFileCoordinate);
     }
     return RECT{edges[0], edges[1], edges[2], edges[3]};
 }

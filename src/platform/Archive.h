@@ -36,6 +36,10 @@ public:
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
 
+    // Records that require Unicode strings (projects) are written only in the Unicode
+    // form with the shortest length; when set, any other string form read is damage.
+    void SetUnicodeStringsOnly(bool only) { m_bUnicodeOnly = only; }
+
     const QByteArray& Data() const { return m_data; }
     qint64 Position() const { return m_pos; }
     qint64 BytesLeft() const { return m_data.size() - m_pos; }
@@ -92,15 +96,19 @@ private:
     template <typename T> void Put(T v);
     template <typename T> T Get();
     qint64 ReadStringLength(bool& wide);
+    void CheckStringForm(bool wide, int lengthBytes, qint64 length, qint64 start) const;
 
     Mode m_mode;
+    bool m_bUnicodeOnly = false;
     QByteArray m_data;
     qint64 m_pos = 0;
 };
 
 namespace vx {
 // A rectangle as records keep it: 16 raw bytes, left, top, right, bottom (int32 each,
-// little-endian). A short read throws the end-of-file exception.
+// little-endian). A short read throws the end-of-file exception. Edges read are held
+// to +-kMaxFileCoordinate, so sizes and moves computed from them stay inside int.
+constexpr qint32 kMaxFileCoordinate = 1'000'000;
 void WriteRect(CArchive& ar, const RECT& r);
 RECT ReadRect(CArchive& ar);
 } // namespace vx

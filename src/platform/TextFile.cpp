@@ -77,4 +77,22 @@ bool TextFileWriter::WriteString(QStringView text)
     return m_file.write(out) == out.size();
 }
 
+bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString& reason)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            reason = file.error() != QFileDevice::NoError
+                         ? file.errorString()
+                         : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
+                               .arg(written)
+                               .arg(bytes.size());
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
 } // namespace vx

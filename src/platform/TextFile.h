@@ -17,6 +17,10 @@ inline QString FromLatin1(const QByteArray& bytes) { return FromLatin1(bytes.con
 // Latin-1 bytes as they go into a text file: each '\n' becomes CR LF.
 QByteArray ToLatin1Lines(QStringView text);
 
+// Writes every byte to an unbuffered file, going on after a short write. On a failure
+// false, with the system's reason (e.g. "No space left on device") in reason.
+bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString& reason);
+
 class TextFileReader
 {
 public:

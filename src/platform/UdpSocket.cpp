@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,16 +139,63 @@ qint64 UdpSocket::SendTo(const QByteArray& data, const QHostAddress& address, qu
 
 UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram& info, int timeoutMs)
 {
+    int received = 0;
     info = Datagram();
-    if (m_fd < 0 || !m_wake.IsValid() || capacity < 0) {
+    return ReceiveMany(&buffer, capacity, &info, 1, received, timeoutMs);
+}
+
+UdpSocket::RecvStatus UdpSocket::ReceiveMany(char* const* buffers, qint64 capacity, Datagram* infos, int count,
+                                             int& received, int timeoutMs)
+{
+    received = 0;
+    if (m_fd < 0 || !m_wake.IsValid() || capacity < 0 || count < 1) {
         m_lastError = EBADF;
         return RecvStatus::Error;
     }
-    const Deadline deadline(timeoutMs);
+    if (m_wake.TakeWake())
+        return RecvStatus::Woken;
+    count = qMin(count, kMaxBatch);
+    sockaddr_in from[kMaxBatch];
+    iovec iov[kMaxBatch];
+    mmsghdr messages[kMaxBatch];
+    for (int i = 0; i < count; ++i) {
+        iov[i] = {buffers[i], size_t(capacity)};
+        messages[i] = {};
+        messages[i].msg_hdr.msg_name = &from[i];
+        messages[i].msg_hdr.msg_namelen = sizeof from[i];
+        messages[i].msg_hdr.msg_iov = &iov[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    // Datagrams already queued are read at once: the wait (one more system call)
+    // comes only when the socket is empty.
+    std::optional<Deadline> deadline;
     for (;;) {
+        // MSG_TRUNC: a datagram longer than its buffer is recognised
+        const int n = ::recvmmsg(m_fd, messages, unsigned(count), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (n > 0) {
+            for (int i = 0; i < n; ++i) {
+                const msghdr& h = messages[i].msg_hdr;
+                Datagram& info = infos[i];
+                info.truncated = (h.msg_flags & MSG_TRUNC) || qint64(messages[i].msg_len) > capacity;
+                info.size = qMin(qint64(messages[i].msg_len), capacity);
+                info.fromAddress = ntohl(from[i].sin_addr.s_addr);
+                info.fromPort = ntohs(from[i].sin_port);
+            }
+            received = n;
+            return RecvStatus::Datagram;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // a pending error (an ICMP "port unreachable" after a send) comes back here
+            m_lastError = errno;
+            return RecvStatus::Error;
+        }
+        if (!deadline)
+            deadline.emplace(timeoutMs);
         short revents = 0;
         int error = 0;
-        switch (m_wake.Wait(m_fd, POLLIN, deadline, revents, error)) {
+        switch (m_wake.Wait(m_fd, POLLIN, *deadline, revents, error)) {
         case WakeablePoll::Status::Error:
             m_lastError = error;
             return RecvStatus::Error;
@@ -159,29 +207,12 @@ UdpSocket::RecvStatus UdpSocket::Receive(char* buffer, qint64 capacity, Datagram
             break;
         }
         if (revents & (POLLERR | POLLNVAL)) {
-            // a pending error (an ICMP "port unreachable" after a send) is read and reported
             int err = 0;
             socklen_t len = sizeof err;
             ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len);
             m_lastError = err ? err : EIO;
             return RecvStatus::Error;
         }
-        sockaddr_in from {};
-        socklen_t fromLen = sizeof from;
-        // MSG_TRUNC: the datagram's own length comes back, so a cut one is recognised
-        const ssize_t n = ::recvfrom(m_fd, buffer, size_t(capacity), MSG_DONTWAIT | MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;   // the datagram went away (bad checksum); wait again
-            m_lastError = errno;
-            return RecvStatus::Error;
-        }
-        info.truncated = n > capacity;
-        info.size = info.truncated ? capacity : n;
-        info.fromAddress = ntohl(from.sin_addr.s_addr);
-        info.fromPort = ntohs(from.sin_port);
-        return RecvStatus::Datagram;
     }
 }
 

@@ -53,9 +53,15 @@ public:
     qint64 SendTo(const char* data, qint64 size, quint32 address, quint16 port);
     qint64 SendTo(const QByteArray& data, const QHostAddress& address, quint16 port);
 
-    // Waits for one datagram; timeoutMs < 0 waits for ever. A Wake() made before the
-    // call is not lost: the call returns Woken at once.
+    // Takes one datagram, waiting only when none is queued; timeoutMs < 0 waits for
+    // ever. A Wake() made before the call is not lost: the call returns Woken at once.
     RecvStatus Receive(char* buffer, qint64 capacity, Datagram& info, int timeoutMs = -1);
+    // As Receive, but takes up to count (at most kMaxBatch) queued datagrams in one
+    // system call: datagram i goes to buffers[i] (capacity bytes each) and infos[i];
+    // received tells how many came (at least one when the status is Datagram).
+    static constexpr int kMaxBatch = 32;
+    RecvStatus ReceiveMany(char* const* buffers, qint64 capacity, Datagram* infos, int count, int& received,
+                           int timeoutMs = -1);
     // Ends a Receive that waits (or the next one); any thread.
     void Wake();
 

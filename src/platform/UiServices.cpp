@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 
+#include <QSettings>
 #include <atomic>
 
 namespace vx {
@@ -23,6 +24,20 @@ int QuietUiServices::MessageBox(const QString& text, const QString& caption, uns
 void QuietUiServices::WriteOutput(int tab, const QString& text)
 {
     Trace(lcPlatform, QStringLiteral("output %1: %2").arg(tab).arg(text));
+}
+
+void IUiServices::OpenUrl(const QString& url)
+{
+    Trace(lcPlatform, QStringLiteral("open (no user interface): %1").arg(url));
+}
+
+QString HelpPageUrl(const QString& topic)
+{
+    const QSettings settings(QStringLiteral("Varnhold Systems"), QStringLiteral("Varnhold Vistrel"));
+    QString base = settings.value(QStringLiteral("HelpBase"), QStringLiteral("https://www.varnhold.com/helpvl/")).toString();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + topic + QStringLiteral(".php");
 }
 
 IUiServices& Ui() { return *g_ui.load(); }

@@ -43,6 +43,8 @@ public:
     virtual QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) = 0;
     // Asks for the canvas to be drawn again soon; any thread.
     virtual void RequestRedraw() = 0;
+    // Opens an address in the user's browser (help pages); without a desktop it is traced.
+    virtual void OpenUrl(const QString& url);
 };
 
 // Answers every question with its safe default (Cancel or No), logs lines to the debug output.
@@ -66,6 +68,11 @@ inline int MessageBox(const QString& text, unsigned flags = MB_OK, const QString
     return Ui().MessageBox(text, caption, flags);
 }
 inline void WriteOutput(int tab, const QString& text) { Ui().WriteOutput(tab, text); }
+
+// The online help page of a topic ("vl_help_addcsvsource"): the help base address
+// (setting "HelpBase", ending in "helpvl/"), the topic and ".php".
+QString HelpPageUrl(const QString& topic);
+inline void OpenHelpPage(const QString& topic) { Ui().OpenUrl(HelpPageUrl(topic)); }
 
 // The application's name, also the default caption of message boxes.
 QString ApplicationName();

@@ -36,6 +36,7 @@ WakeablePoll::~WakeablePoll()
 
 void WakeablePoll::Clear()
 {
+    m_bPending.store(false);
     if (m_fd < 0)
         return;
     std::uint64_t count = 0;
@@ -47,9 +48,18 @@ void WakeablePoll::Wake()
 {
     if (m_fd < 0)
         return;
+    m_bPending.store(true);
     const std::uint64_t one = 1;
     while (::write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
     }
+}
+
+bool WakeablePoll::TakeWake()
+{
+    if (!m_bPending.load(std::memory_order_relaxed) || !m_bPending.exchange(false))
+        return false;
+    Clear();
+    return true;
 }
 
 WakeablePoll::Status WakeablePoll::Wait(int fd, short events, const Deadline& deadline, short& revents, int& error)

@@ -2,6 +2,7 @@
 // A wait on one descriptor that any thread can end: the worker polls its socket or
 // device together with a wake-up descriptor (an eventfd) that Wake() signals.
 
+#include <atomic>
 #include <chrono>
 
 namespace vx {
@@ -42,9 +43,15 @@ public:
     void Wake();
     // Forgets the wake-ups made so far.
     void Clear();
+    // Whether a wake-up is pending, consuming it; no system call when none is. A
+    // worker that reads before it waits checks this first, so that a wake-up is
+    // not held back behind a stream of ready data. (A Wake racing with this call
+    // can be reported once more by the next Wait.)
+    bool TakeWake();
 
 private:
     int m_fd = -1;
+    std::atomic<bool> m_bPending{false};
 };
 
 } // namespace vx

@@ -73,6 +73,7 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     ShowSplashStatus(QStringLiteral("Configuring outbound UDP data port to sync with Brenvix..."));
     m_companion.OpenLink();
     m_bFrameCreated = true;
+    m_pView->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame()
@@ -169,13 +170,19 @@ void CMainFrame::PostClose()
 void CMainFrame::RedrawAll()
 {
     if (m_pView)
-        m_pView->update();
+        m_pView->RedrawAll();
 }
 
 void CMainFrame::RenderAndPresent()
 {
     if (m_pView)
-        m_pView->update();
+        m_pView->RenderAndPresent();
+}
+
+void CMainFrame::RenderBackground()
+{
+    if (m_pView)
+        m_pView->RenderBackground();
 }
 
 void CMainFrame::Beep(int, int)

@@ -66,6 +66,7 @@ public:
     void PostClose() override;
     void RedrawAll() override;
     void RenderAndPresent() override;
+    void RenderBackground() override;
     void Beep(int frequencyHz, int durationMs) override;
     int CanvasRightEdge() const override;
     void SetDocumentModified() override;

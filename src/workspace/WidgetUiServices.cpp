@@ -5,9 +5,11 @@
 #include "workspace/bvxlinkView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
+#include <QUrl>
 
 WidgetUiServices::WidgetUiServices(CMainFrame* frame) : m_frame(frame)
 {
@@ -86,4 +88,9 @@ void WidgetUiServices::RequestRedraw()
         if (frame->View())
             frame->View()->update();
     }, Qt::QueuedConnection);
+}
+
+void WidgetUiServices::OpenUrl(const QString& url)
+{
+    QDesktopServices::openUrl(QUrl(url));
 }

@@ -18,6 +18,7 @@ public:
     QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) override;
     void RequestRedraw() override;
+    void OpenUrl(const QString& url) override;
 
 private:
     QPointer<CMainFrame> m_frame;

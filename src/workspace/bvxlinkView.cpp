@@ -1,8 +1,30 @@
 #include "workspace/bvxlinkView.h"
 
+#include "document/bvxlinkDoc.h"
+#include "model/DisplayTab.h"
+#include "model/DisplayTabMgr.h"
+#include "model/System.h"
+#include "platform/UiServices.h"
 #include "workspace/MainFrame.h"
 
+#include <QHostAddress>
+#include <QMouseEvent>
+#include <QNetworkInterface>
 #include <QPainter>
+#include <QSettings>
+
+namespace {
+
+// The machine's first IPv4 address that is not a loopback one; empty when none.
+QString FirstAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    return QString();
+}
+
+} // namespace
 
 CbvxlinkView::CbvxlinkView(CMainFrame* frame, QWidget* parent)
     : QWidget(parent), m_pMainFrame(frame), m_runControl(frame->Core())
@@ -13,10 +35,173 @@ CbvxlinkView::CbvxlinkView(CMainFrame* frame, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // the simulation sender ends with the view it serves
     m_runControl.SetView(this);
+    m_display.SetPresentHandler([this] { update(); });
+    m_overlay.SetAddress(FirstAddress());
+}
+
+CbvxlinkView::~CbvxlinkView() = default;
+
+CbvxlinkView* GetCanvasView(CMainFrame* frame)
+{
+    return frame ? frame->View() : nullptr;
+}
+
+bool CbvxlinkView::LiveRuns() const
+{
+    const CSystem* system = m_pMainFrame->Core().m_pSystem;
+    return system && system->SimulationSenderRuns();
+}
+
+void CbvxlinkView::OnInitialUpdate()
+{
+    QSettings settings;
+    int grid = settings.value(QStringLiteral("General/GridWidth"), CDisplay::kDefaultGridWidth).toInt();
+    CDisplayTabMgr& tabs = m_pMainFrame->Core().m_displayTabMgr;
+    if (CDisplayTab* tab = tabs.ResolveTab(tabs.m_nCurrentTabId)) {
+        if (tab->m_extraData.m_nGridSpacing < CDisplay::kDefaultGridWidth)
+            tab->m_extraData.m_nGridSpacing = CDisplay::kDefaultGridWidth;
+        grid = tab->m_extraData.m_nGridSpacing;
+    }
+    m_display.SetGridWidth(grid);
+    m_display.SetHitRecord(&m_hit);
+    LayoutCanvas();
+}
+
+void CbvxlinkView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() <= kMinLayoutWidth)
+        return;
+    LayoutCanvas();
+}
+
+void CbvxlinkView::LayoutCanvas()
+{
+    if (!m_pMainFrame->IsFrameCreated())
+        return;
+    const RECT client{0, 0, width(), height()};
+    const RECT overlay{0, 0, client.right, kOverlayHeight};
+    const RECT canvas{0, m_overlay.m_bShown ? kCanvasTopWithOverlay : 0, client.right, client.bottom};
+    if (!m_display.IsBound()) {
+        m_display.Initialize(&m_pMainFrame->Core(), &m_fonts, &m_hit, canvas);
+        m_fonts.CreateFonts();
+    }
+    m_display.SetHitRecord(&m_hit);
+    if (!m_overlay.IsInitialized())
+        m_overlay.Initialize(&m_pMainFrame->Core(), &m_fonts, overlay);
+    m_display.Resize(canvas);
+    m_overlay.Layout(overlay);
+    update();
+    RedrawAll();
+}
+
+void CbvxlinkView::UpdateOverlaySources()
+{
+    const CbvxlinkDoc* doc = m_pMainFrame->Document();
+    m_overlay.SetProjectTitle(doc ? doc->GetProjectTitle() : QString());
+}
+
+void CbvxlinkView::RenderBuffers()
+{
+    if (!m_display.IsBound())
+        return;
+    m_display.Render();
+    if (m_overlay.m_bShown) {
+        UpdateOverlaySources();
+        m_overlay.Render();
+    }
+}
+
+void CbvxlinkView::Present()
+{
+    // the overlay is shown by paintEvent with the canvas
+    m_display.Present();
+    update();
+}
+
+void CbvxlinkView::RedrawAll()
+{
+    if (LiveRuns())
+        return;
+    RenderAndPresent();
+}
+
+void CbvxlinkView::RenderAndPresent()
+{
+    RenderBuffers();
+    Present();
+}
+
+void CbvxlinkView::RenderBackground()
+{
+    m_display.RenderBackground();
+}
+
+void CbvxlinkView::ActivateTab(CDisplayTab* tab)
+{
+    if (!tab)
+        return;
+    m_pMainFrame->Core().m_displayTabMgr.m_nCurrentTabId = tab->id;
+    const CDisplayTabExtraData& view = tab->m_extraData;
+    m_display.m_crBackground = tab->m_crBackground;
+    m_display.m_crGrid = view.m_crGrid;
+    m_display.m_bShowGrid = view.m_bShowGrid;
+    m_display.m_ptScroll = view.m_ptScroll;
+    m_display.SetGridWidth(view.m_nGridSpacing);
+    m_display.RenderBackground();
+    RedrawAll();
+}
+
+void CbvxlinkView::LogDesignAction(const QString& text)
+{
+    m_pMainFrame->SetDocumentModified();
+    m_pMainFrame->WriteOutput(vx::OUTPUT_DESIGN, text);
+}
+
+void CbvxlinkView::ShowOverlay(bool shown)
+{
+    m_overlay.m_bShown = shown;
+    LayoutCanvas();
 }
 
 void CbvxlinkView::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    QPainter painter(this);
+    const QImage& canvas = m_display.PresentBuffer();
+    const RECT& at = m_display.m_rcCanvas;
+    if (canvas.isNull()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    painter.fillRect(rect(), palette().window());
+    if (m_overlay.m_bShown && !m_overlay.Buffer().isNull())
+        painter.drawImage(QPoint(m_overlay.Rect().left, m_overlay.Rect().top), m_overlay.Buffer());
+    painter.drawImage(QPoint(at.left, at.top), canvas);
+}
+
+void CbvxlinkView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    HitRecord hit;
+    if (m_overlay.m_bShown && event->button() == Qt::LeftButton) {
+        const int button = m_overlay.HitTest(p.x(), p.y(), hit);
+        if (button == 1 || button == -1) {
+            m_runControl.OnStartSim();
+            return;
+        }
+        if (button == -2) {
+            m_runControl.OnDemoMode();
+            return;
+        }
+    }
+    if (event->button() == Qt::LeftButton && m_display.m_rcCanvas.PtInRect(p.x(), p.y())) {
+        CDisplayTabMgr& tabs = m_pMainFrame->Core().m_displayTabMgr;
+        const int px = p.x() - m_display.m_rcCanvas.left;
+        const int py = p.y() - m_display.m_rcCanvas.top;
+        if (tabs.HitTest(px, py, hit) == CDisplayTabMgr::HIT_TAB) {
+            ActivateTab(static_cast<CDisplayTab*>(hit.m_pObject));
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
 }

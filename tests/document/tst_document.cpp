@@ -5,13 +5,16 @@
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/DataSender.h"
+#include "model/ExtraInfoPackage.h"
 #include "platform/Archive.h"
 #include "platform/UdpSocket.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace projecttest;
 
@@ -29,6 +32,11 @@ private Q_SLOTS:
     void projectRoundTripsAndRunsAfterLoad();
     void truncatedProjectNeverOpens();
     void damagedProjectsFailCleanly();
+    void malformedFilesAreRefused_data();
+    void malformedFilesAreRefused();
+    void unusedStoredFieldsSurviveASave();
+    void extremePanelRectanglesAreHeld();
+    void emptyTemplatesCostLittleMemory();
     void missingFileKeepsTheProject();
     void failedSaveKeepsThePreviousFile();
     void diskFullKeepsThePreviousFile();
@@ -78,6 +86,76 @@ ByteBuilder EmptyManagers()
     b.i32(0);          // CSV sources
     b.i32(0);          // COM targets
     return b;
+}
+
+// The tab list, counts, reserved fields and view settings of a one-tab project.
+ByteBuilder OneTabTail()
+{
+    ByteBuilder b;
+    b.i32(1).i32(0).str(QStringLiteral("Main View")).i32(0xFFFFFF);
+    b.i32(0).i32(0).i32(1).i32(0).i32(0).i32(0).bytes(ReservedStrings());
+    b.bytes(ExtraData(0));
+    return b;
+}
+
+// A UDP source record without templates on any free port (as loading sets its flags).
+ByteBuilder UdpSourceRecord(qint32 id, const RECT& panel, const QString& prefix, bool usePrefix, qint32 prefixLength)
+{
+    ByteBuilder b;
+    b.i32(id).str(QStringLiteral("U%1").arg(id)).str({}).str({});
+    b.i32(panel.left).i32(panel.top).i32(panel.right).i32(panel.bottom);
+    b.str(prefix).b(true).b(usePrefix).b(true).b(true).b(false).b(false).b(true);
+    b.i32(0).i32(0).i32(0).i32(0).i32(prefixLength);   // port, offsets, stride, prefix length
+    b.i32(0).i32(0).i32(0).i32(0);                     // reserved, no templates
+    return b;
+}
+
+// A serial port record without templates on a device that does not exist.
+ByteBuilder SerialPortRecord(qint32 id, const RECT& panel, const QString& header, bool useHeader, qint32 headerLength)
+{
+    ByteBuilder b;
+    b.i32(id).str(QStringLiteral("S%1").arg(id)).str({});
+    b.i32(panel.left).i32(panel.top).i32(panel.right).i32(panel.bottom);
+    b.str(header).b(useHeader).b(true).b(false).b(false).b(true);
+    b.i32(3).i32(9600).u8('N').i32(8).i32(1);
+    b.i32(0).i32(0).i32(0).i32(headerLength).i32(0).i32(0);
+    b.i32(1).i32(0).i32(0);   // one package, reserved, no templates
+    b.i32(0).str(QStringLiteral("/nonexistent-vistrel/ttyVX%1").arg(id)).b(false).b(false);
+    for (int i = 0; i < CExtraInfoPackage::kValueCount; ++i)
+        b.i32(0);
+    b.f64(0).f64(0).zeros(8).zeros(16).str({}).str({}).str({});
+    return b;
+}
+
+// A CSV source record without templates over a file that does not exist.
+ByteBuilder CsvSourceRecord(qint32 id, const RECT& panel, qint32 sampleRate, qint32 timeColumn = -1)
+{
+    ByteBuilder b;
+    b.i32(id).str(QStringLiteral("C%1").arg(id)).str({});
+    b.str(QStringLiteral("/nonexistent-vistrel/c.csv")).str(QStringLiteral("c.csv"));
+    b.i32(panel.left).i32(panel.top).i32(panel.right).i32(panel.bottom);
+    b.str({}).b(false).b(false).b(false).b(false).b(true).b(false).b(false);
+    b.i32(sampleRate).i32(0).i32(0).i32(0).i32(0).i32(timeColumn).i32(0).i32(0);
+    b.i32(0);
+    return b;
+}
+
+// A project of these UDP, serial and CSV source records and one tab.
+QByteArray SourcesProject(const QList<QByteArray>& udp, const QList<QByteArray>& serial, const QList<QByteArray>& csv)
+{
+    ByteBuilder b;
+    b.bytes(EmptySystem(300, QStringLiteral("P")));
+    b.i32(0).i32(qint32(udp.size()));
+    for (const QByteArray& r : udp)
+        b.bytes(r);
+    b.i32(qint32(serial.size()));
+    for (const QByteArray& r : serial)
+        b.bytes(r);
+    b.i32(qint32(csv.size()));
+    for (const QByteArray& r : csv)
+        b.bytes(r);
+    b.i32(0);   // COM targets
+    return b.bytes(OneTabTail());
 }
 
 QString SavePath(const QTemporaryDir& dir, const char* name)
@@ -358,6 +436,124 @@ void TestDocument::damagedProjectsFailCleanly()
         QCOMPARE(FileBytes(path), damaged);
     }
     qInfo("%d of 300 damaged files still opened", opened);
+}
+
+void TestDocument::malformedFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = ByteBuilder().bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers()).bytes(
+        OneTabTail());
+    const QByteArray oldFile = ByteBuilder().bytes(EmptySystem(0, QStringLiteral("P"))).i32(0).i32(0);
+    QTest::newRow("one byte after the last record") << whole + QByteArray(1, '\0');
+    QTest::newRow("a record after an old file's last") << oldFile + ByteBuilder().i32(0).data();
+    // the name "P" in other string forms than the one this program writes
+    const QByteArray unicodeName = QByteArray::fromHex("fffeff015000");
+    const auto withName = [&](const char* hex) {
+        QByteArray b = whole;
+        return b.replace(b.indexOf(unicodeName), unicodeName.size(), QByteArray::fromHex(hex));
+    };
+    QTest::newRow("one-byte string") << withName("0150");
+    QTest::newRow("one-byte string, 16-bit length") << withName("ff01005000");
+    QTest::newRow("Unicode string, 16-bit length below 255") << withName("fffeffff01005000");
+    QTest::newRow("Unicode string, 32-bit length below 0xFFFE") << withName("fffeffffffff010000005000");
+}
+
+void TestDocument::malformedFilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "malformed.bvxl");
+    QVERIFY(WriteFile(path, bytes));
+    DocFixture f;
+    QVERIFY(!f.doc->OnOpenDocument(path));
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QVERIFY(f.ui.Messages()[0].text.contains(path));
+    QVERIFY(f.ui.Messages()[0].text.contains(QStringLiteral("Damaged file")));
+    VerifyEmptyMainViewProject(f);
+}
+
+void TestDocument::unusedStoredFieldsSurviveASave()
+{
+    // a prefix length not in use, a 32-character prefix in use, a serial header length
+    // with the header off, CSV sample rates of 0 and below, a time column of -7 (off):
+    // all saved back as they were
+    const RECT panel{0, 76, 360, 118};
+    const QByteArray b = SourcesProject({UdpSourceRecord(11, panel, QStringLiteral("AB"), false, 40),
+                                         UdpSourceRecord(12, panel, QString(32, QLatin1Char('Q')), true, 32)},
+                                        {SerialPortRecord(21, panel, QStringLiteral("$HD"), false, 50)},
+                                        {CsvSourceRecord(31, panel, 0), CsvSourceRecord(32, panel, -5, -7)});
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "fields.bvxl");
+    QVERIFY(WriteFile(path, b));
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(path));
+    QCOMPARE(f.ui.Messages().size(), 0);
+    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")).toHex(), b.toHex());
+    // the prefix in use compares 31 bytes
+    QCOMPARE(QByteArray(f.frame.m_udpManager.m_sources.AtAs<CUDPSource>(1)->m_szPrefix), QByteArray(31, 'Q'));
+}
+
+void TestDocument::extremePanelRectanglesAreHeld()
+{
+    // sizes and moves computed from these edges overflow int unless they are held
+    const RECT extremes[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}};
+    for (const RECT& panel : extremes) {
+        const QByteArray b = SourcesProject({UdpSourceRecord(11, panel, QString(), false, 0)},
+                                            {SerialPortRecord(21, panel, QString(), false, 0)},
+                                            {CsvSourceRecord(31, panel, 10)});
+        QTemporaryDir dir;
+        const QString path = SavePath(dir, "rects.bvxl");
+        QVERIFY(WriteFile(path, b));
+        DocFixture f;
+        QVERIFY(f.doc->OnOpenDocument(path));
+        const CDataSourceBase* sources[] = {f.frame.m_udpManager.m_sources.AtAs<CUDPSource>(0),
+                                            f.frame.m_serialPortMgr.FindPortById(21), f.frame.m_csvSourceMgr.FindById(31)};
+        for (const CDataSourceBase* source : sources) {
+            QVERIFY(source);
+            const RECT& rc = source->m_rcPanel;
+            for (qint32 edge : {rc.left, rc.top, rc.right, rc.bottom})
+                QVERIFY2(qAbs(edge) <= 3 * vx::kMaxFileCoordinate, qPrintable(QString::number(edge)));
+        }
+    }
+}
+
+namespace {
+
+// The process's resident size in bytes.
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+} // namespace
+
+void TestDocument::emptyTemplatesCostLittleMemory()
+{
+    // 20,000 templates without elements: 0.6 MB of file
+    constexpr int kTemplates = 20000;
+    ByteBuilder source;
+    source.bytes(UdpSourceRecord(11, RECT{0, 76, 360, 118}, QString(), false, 0).data().chopped(4));
+    source.i32(kTemplates);   // in place of the count of none
+    for (int t = 0; t < kTemplates; ++t)
+        source.i32(t + 1).str({}).str({}).str({}).i32(t + 1).i32(11).i32(0);
+    const QByteArray b = SourcesProject({source}, {}, {});
+    QTemporaryDir dir;
+    const QString path = SavePath(dir, "templates.bvxl");
+    QVERIFY(WriteFile(path, b));
+
+    DocFixture f;
+    const qint64 before = ResidentBytes();
+    QVERIFY(before > 0);
+    QVERIFY(f.doc->OnOpenDocument(path));
+    QCOMPARE(f.frame.m_udpManager.m_sources.AtAs<CUDPSource>(0)->GetSensorItemCount(), kTemplates);
+    const qint64 added = ResidentBytes() - before;
+    qInfo("%d empty templates added %lld kB", kTemplates, added / 1024);
+    QVERIFY2(added < 40 * 1024 * 1024, qPrintable(QString::number(added)));
 }
 
 void TestDocument::missingFileKeepsTheProject()

@@ -131,6 +131,9 @@ private Q_SLOTS:
     void startUpExchange();
     void companionState_data();
     void companionState();
+    void descriptorListsAreCapped_data();
+    void descriptorListsAreCapped();
+    void droppedAnnouncementsTracedOncePerBurst();
     void firstInputWindowTakesTheOValue();
     void simulationValues();
     void liveStartAndStop_data();
@@ -293,6 +296,87 @@ void TestCompanionDispatcher::companionState()
     QCOMPARE(traces.Has(trace), !trace.isEmpty());
     QCOMPARE(b.hooks.Count("RenderAndPresent"), renders);
     QCOMPARE(b.probe->m_dValue, b.mark);   // only "$O" touches the input window
+}
+
+void TestCompanionDispatcher::descriptorListsAreCapped_data()
+{
+    QTest::addColumn<QByteArray>("countIo");
+    QTest::addColumn<int>("prefilled");   // descriptors each list holds before the announcements
+    QTest::addColumn<int>("keptOutputs");
+    QTest::addColumn<int>("keptInputs");
+
+    const int ceiling = CSystem::kMaxCompanionDescriptors;
+    QTest::newRow("announced counts") << QByteArray("BVX_COUNTIO,2,3") << 0 << 2 << 3;
+    QTest::newRow("announced zero") << QByteArray("BVX_COUNTIO,0,0") << 0 << 0 << 0;
+    QTest::newRow("negative counts announce nothing") << QByteArray("BVX_COUNTIO,-1,-1") << 0 << 5 << 5;
+    QTest::newRow("no count: the ceiling") << QByteArray() << ceiling - 2 << ceiling << ceiling;
+    QTest::newRow("counts above the ceiling") << QByteArray("BVX_COUNTIO,100000,100000") << ceiling - 2 << ceiling
+                                              << ceiling;
+}
+
+void TestCompanionDispatcher::descriptorListsAreCapped()
+{
+    QFETCH(QByteArray, countIo);
+    QFETCH(int, prefilled);
+    QFETCH(int, keptOutputs);
+    QFETCH(int, keptInputs);
+
+    Bench b;
+    QVERIFY(b.Open());
+    if (!countIo.isEmpty()) {
+        b.Send(countIo);
+        QVERIFY(b.Sync());
+    }
+    for (int i = 1; i <= prefilled; ++i) {
+        b.system.AddCompanionInput(i, QStringLiteral("in"), 0);
+        b.system.AddCompanionOutput(i, QStringLiteral("out"), 0);
+    }
+    TraceCapture trace("vistrel.model");
+    for (int i = 0; i < 5; ++i) {
+        b.Send("BVX_ODETAIL," + QByteArray::number(100000 + i) + ",out,1");
+        b.Send("BVX_IDETAIL," + QByteArray::number(100000 + i) + ",in,1");
+    }
+    QVERIFY(b.Sync());
+    QCOMPARE(b.system.m_listCompanionOutputs.GetCount(), keptOutputs);
+    QCOMPARE(b.system.m_listCompanionInputs.GetCount(), keptInputs);
+    QCOMPARE(trace.Lines().size(), int(keptOutputs < prefilled + 5) + int(keptInputs < prefilled + 5));
+    QCOMPARE(b.ui.Lines(2).size(), 10 + int(!countIo.isEmpty()));   // dropped ones are still shown
+}
+
+void TestCompanionDispatcher::droppedAnnouncementsTracedOncePerBurst()
+{
+    Bench b;
+    QVERIFY(b.Open());
+    const auto announce = [&b](int outputs) {
+        for (int i = 0; i < outputs; ++i)
+            b.Send("BVX_ODETAIL," + QByteArray::number(i) + ",out,1");
+        return b.Sync();
+    };
+    TraceCapture trace("vistrel.model");
+    const QString full = QStringLiteral("Companion output list full at 2: further announcements dropped");
+    b.Send("BVX_COUNTIO,2,0");
+    QVERIFY(announce(4));
+    QVERIFY(announce(3));
+    QCOMPARE(trace.Lines(), QStringList{full});
+    QCOMPARE(b.system.m_listCompanionOutputs.GetCount(), 2);
+
+    // a cleared list ends the burst
+    b.Send("BVX_COUNTIO,2,0");
+    QVERIFY(announce(3));
+    QCOMPARE(trace.Lines(), QStringList({full, full}));
+
+    // so does an accepted announcement
+    b.system.m_listCompanionOutputs.RemoveAndDelete(b.system.m_listCompanionOutputs.Last());
+    QVERIFY(announce(2));
+    QCOMPARE(trace.Lines(), QStringList({full, full, full}));
+
+    // shutdown empties both lists and forgets the counts
+    b.Send("BVX_SHUTDOWN,0");
+    QVERIFY(b.Sync());
+    QCOMPARE(b.system.m_listCompanionOutputs.GetCount(), 0);
+    QVERIFY(announce(3));
+    QCOMPARE(b.system.m_listCompanionOutputs.GetCount(), 3);
+    QCOMPARE(trace.Lines().size(), 3);
 }
 
 void TestCompanionDispatcher::firstInputWindowTakesTheOValue()

@@ -223,12 +223,12 @@ void TestCSVSource::recordRoundTrip()
     QVERIFY(loaded.m_bLoop);
     QVERIFY(!loaded.m_bShowActivity);
 
-    // a rate of 0 or below read from a file is one row a second
+    // a rate of 0 or below read from a file is kept (the pacing counts it as one row a second)
     CCSVSource zero;
     zero.m_nSampleRate = 0;
     CCSVSource zeroLoaded;
     LoadRecord(zeroLoaded, StoreRecord(zero));
-    QCOMPARE(zeroLoaded.m_nSampleRate.load(), 1);
+    QCOMPARE(zeroLoaded.m_nSampleRate.load(), 0);
 }
 
 void TestCSVSource::damagedRecords()

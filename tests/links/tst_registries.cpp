@@ -500,9 +500,10 @@ void TestRegistries::prefix_data()
     QTest::newRow("length past the text") << "AB" << 5 << QByteArray("AB") << 5 << "AB";
     QTest::newRow("latin-1") << QStringLiteral(u"\u00B5V\u20AC") << 3 << QByteArray("\xB5V?") << 3
                              << QStringLiteral(u"\u00B5V?");
-    QTest::newRow("longer than 31 bytes") << QString(40, QLatin1Char('p')) << 40 << QByteArray(31, 'p') << 31
+    // text and length are kept as given; only the bytes compared are cut
+    QTest::newRow("longer than 31 bytes") << QString(40, QLatin1Char('p')) << 40 << QByteArray(31, 'p') << 40
                                           << QString(31, QLatin1Char('p'));
-    QTest::newRow("negative length") << "X" << -4 << QByteArray() << 0 << "";
+    QTest::newRow("negative length") << "X" << -4 << QByteArray() << -4 << "";
 }
 
 void TestRegistries::prefix()
@@ -525,7 +526,7 @@ void TestRegistries::prefix()
         QCOMPARE(source.m_szPrefix[i], '\0');
     QCOMPARE(source.GetPrefix(out), int(read.size()));
     QCOMPARE(out, read);
-    QVERIFY(source.m_strPrefix.size() <= 31);
+    QCOMPARE(source.m_strPrefix, text);
 }
 
 void TestRegistries::movePanel_data()

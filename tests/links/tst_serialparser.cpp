@@ -373,8 +373,8 @@ void TestSerialParser::boundsAreKept()
         QCOMPARE(split.overflows, overflows);
     }
     int fresh = 0;
-    for (const CUDPSourceSensorItemElement& e : item->m_elements)
-        fresh += e.m_strValue != QLatin1String("old") ? 1 : 0;
+    for (int i = 0; i < CUDPSourceSensorItem::kMaxElements; ++i)
+        fresh += item->m_elements[i].m_strValue != QLatin1String("old") ? 1 : 0;
     QCOMPARE(fresh, valueCount);
 }
 

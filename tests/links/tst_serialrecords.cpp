@@ -253,7 +253,7 @@ void TestSerialRecords::headerFlagRestoresCutHeaderBytes()
     port.SetHeader(QStringLiteral("$GP"), 0);
     QCOMPARE(port.GetPrefix(prefix), 0);
     port.SetHeader(QString(40, QLatin1Char('x')), 99);
-    QCOMPARE(port.m_nPrefixLength, CSerialPort::kMaxHeaderBytes);
+    QCOMPARE(port.m_nPrefixLength, 99);   // kept; the bytes are cut
     QCOMPARE(port.GetPrefix(prefix), CSerialPort::kMaxHeaderBytes);
 }
 

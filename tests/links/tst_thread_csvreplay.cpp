@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,22 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cv;
     qint64 m_nLimitNs = 0;
+};
+
+// A manual clock that counts the looks at its millisecond tick: the replay takes one
+// each time it holds.
+class CountingClock : public vx::ManualClock
+{
+public:
+    quint32 TickMs() override
+    {
+        ++m_nTicks;
+        return vx::ManualClock::TickMs();
+    }
+    int Ticks() const { return m_nTicks.load(); }
+
+private:
+    std::atomic<int> m_nTicks{0};
 };
 
 // Opens the gate when it goes, so that a replay held in a sleep can be stopped.
@@ -195,6 +212,7 @@ private Q_SLOTS:
     void blankLines();
     void tailFollow();
     void holdsWhileStoppedAndGoesOnAtTheSameRow();
+    void waitsForTheLiveStartWithoutLooking();
     void startTwiceStops();
     void resetDataReplaysFromTheTop();
     void damagedFiles_data();
@@ -249,20 +267,25 @@ void TestThreadCsvReplay::fixedRate()
 
 void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
 {
-    vx::ManualClock clock;
+    // The gate holds the replay at a known row: left to run, it would fill the trace
+    // and push its first rows out before they were looked at.
+    GatedClock clock;
     ClockGuard guard(&clock);
     Rig rig;
+    GateOpener opener{clock};
     rig.source->m_bHeaderRow = true;
     rig.source->m_bLoop = true;
     rig.source->m_nSampleRate = 1000;
     // the header has the key of a template: it would be matched if it were handled
     rig.Write("A,Time,Value\nA,0,1\nA,1,2\n");
     QVERIFY(rig.Start());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 12, kWaitMs);
-    rig.source->StopThread();
-    const QList<double> values = rig.Values();
-    for (int i = 0; i < values.size(); ++i)
-        QCOMPARE(values[i], double(1 + i % 2));
+    // a row a millisecond: rows 0 to 11 ms go, six times round the file
+    clock.AllowUntilMs(11);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 12, kWaitMs);
+    QList<double> expected;
+    for (int i = 0; i < 12; ++i)
+        expected << double(1 + i % 2);
+    QCOMPARE(rig.Values(), expected);
 }
 
 void TestThreadCsvReplay::blankLines_data()
@@ -363,6 +386,27 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[ON]")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 20, kWaitMs);
     QCOMPARE(rig.Values(), Range(20));
+}
+
+void TestThreadCsvReplay::waitsForTheLiveStartWithoutLooking()
+{
+    CountingClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.system.GetSimulationSender()->Pause();   // loaded while the live system is stopped
+    rig.source->m_nSampleRate = 1000;
+    rig.Write(Rows({0, 0, 0}));
+    const int before = clock.Ticks();
+    QVERIFY(rig.Start());
+    // one look, then a wait that only the live start ends
+    QTRY_COMPARE_WITH_TIMEOUT(clock.Ticks(), before + 1, kWaitMs);
+    const int looks = clock.Ticks();
+    QTest::qWait(100);
+    QCOMPARE(clock.Ticks(), looks);
+    QCOMPARE(rig.Delivered(), 0);
+
+    QCOMPARE(rig.system.ResumeSimulationSender(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
 }
 
 void TestThreadCsvReplay::startTwiceStops()

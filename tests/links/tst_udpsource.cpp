@@ -177,7 +177,7 @@ void TestUdpSource::damagedRecordsThrow()
     LoadRecord(loaded, StoreRecord(badPort));
     QCOMPARE(loaded.m_nPort, 70000);
     QVERIFY(!loaded.m_bBound);
-    // a damaged prefix length is cut to the prefix field
+    // a prefix length beyond the field is kept as stored (the receiver bounds it)
     auto longPrefixOwned = std::make_unique<CUDPSource>();
     CUDPSource& longPrefix = *longPrefixOwned;
     longPrefix.SetPrefix(QStringLiteral("AB"), 2);
@@ -188,7 +188,8 @@ void TestUdpSource::damagedRecordsThrow()
     auto cutOwned = std::make_unique<CUDPSource>();
     CUDPSource& cut = *cutOwned;
     LoadRecord(cut, record);
-    QCOMPARE(cut.m_nPrefixLength, CDataSourceBase::kMaxPrefixLength);
+    QCOMPARE(cut.m_nPrefixLength, 5000);
+    QCOMPARE(QByteArray(cut.m_szPrefix), QByteArray("AB"));
 }
 
 void TestUdpSource::prefixFillsAtMost31Bytes()
@@ -197,20 +198,22 @@ void TestUdpSource::prefixFillsAtMost31Bytes()
     CUDPSource& s = *sOwned;
     const QString text = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     s.SetPrefix(text, int(text.size()));
-    QCOMPARE(s.m_nPrefixLength, 31);
+    QCOMPARE(s.m_nPrefixLength, int(text.size()));   // kept; the bytes are cut
+    QCOMPARE(s.m_strPrefix, text);
     QCOMPARE(QByteArray(s.m_szPrefix), vx::ToLatin1(text.left(31)));
     QCOMPARE(s.m_szPrefix[31], '\0');
     QVERIFY(s.m_bUsePrefix);
 
-    // copying settings goes through the same bound
+    // copying settings cuts the bytes the same way
     auto otherOwned = std::make_unique<CUDPSource>();
     CUDPSource& other = *otherOwned;
     other.m_strPrefix = text;
     other.m_nPrefixLength = 40;
     other.m_bUsePrefix = true;
     s.CopySettingsFrom(other);
-    QCOMPARE(s.m_nPrefixLength, 31);
-    QCOMPARE(s.m_strPrefix, text.left(31));
+    QCOMPARE(s.m_nPrefixLength, 40);
+    QCOMPARE(s.m_strPrefix, text);
+    QCOMPARE(QByteArray(s.m_szPrefix), vx::ToLatin1(text.left(31)));
 }
 
 void TestUdpSource::copySettingsLeavesSocket()

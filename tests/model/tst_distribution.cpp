@@ -104,6 +104,7 @@ private Q_SLOTS:
     void rowWithoutSubscribersOnlyCounts();
     void activityRateOverTwoSeconds();
     void valueTextsStopAtTheElementCount();
+    void rowTextsAreCopiedNotShared();
     void inputWindowValues_data();
     void inputWindowValues();
     void pitchRollMainValueGoesToItsOwnElement();
@@ -165,6 +166,26 @@ void TestDistribution::valueTextsStopAtTheElementCount()
     QVERIFY(b.Row({QStringLiteral("9")}));
     QCOMPARE(b.item->m_elements[0].m_strValue, QStringLiteral("9"));
     QCOMPARE(b.item->m_elements[1].m_strValue, QStringLiteral("2"));
+}
+
+void TestDistribution::rowTextsAreCopiedNotShared()
+{
+    // receivers split every row into one reused list: a text shared from it would
+    // make the list, and the template after it, allocate anew with each row
+    Bench b(2);
+    CUDPGauge* text = b.Window(INPUTWIN_TEXT);
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, text->id, 1, text, false);
+    CBVInput input;
+    b.item->SubscribeComponentInput(300, 1, 0, &input);
+    QStringList fields = QString::fromLatin1("TEMP,1.5,2.5").split(QLatin1Char(','));
+    QVERIFY(b.source->HandleMatchedRow(*b.item, fields, 1));
+    for (const QString& field : fields)
+        QVERIFY(field.isDetached());
+    QVERIFY(b.item->m_elements[0].m_strValue.isDetached());
+    QVERIFY(b.item->m_elements[1].m_strValue.isDetached());
+    QCOMPARE(text->m_strText, QStringLiteral("2.5"));
+    QCOMPARE(input.m_strValue, QStringLiteral("1.5"));
+    QCOMPARE(b.item->m_elements[0].m_strValue, QStringLiteral("1.5"));
 }
 
 void TestDistribution::inputWindowValues_data()

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -96,6 +100,7 @@ private Q_SLOTS:
     void unopenableFileWritesNothing();
     void failedWriteClosesTheLoggerOnce_data();
     void failedWriteClosesTheLoggerOnce();
+    void failedWriteLeavesWholeRows();
     void recordBytes();
     void recordRoundTripAndAppend();
     void damagedRecordThrows_data();
@@ -320,15 +325,17 @@ void TestSensorDataLogger::unopenableFileWritesNothing()
 void TestSensorDataLogger::failedWriteClosesTheLoggerOnce_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("folder removed") << "folder";
-    QTest::newRow("file removed") << "file";
+    QTest::addColumn<QString>("reason");   // what the activity-log line names
+    QTest::newRow("folder removed") << "folder" << "the file was removed";
+    QTest::newRow("file removed") << "file" << "the file was removed";
     if (QFile::exists(QStringLiteral("/dev/full")))
-        QTest::newRow("disk full") << "full";
+        QTest::newRow("disk full") << "full" << QString::fromLocal8Bit(std::strerror(ENOSPC));
 }
 
 void TestSensorDataLogger::failedWriteClosesTheLoggerOnce()
 {
     QFETCH(QString, how);
+    QFETCH(QString, reason);
     ScriptedUi ui;
     const QString folder = PathOf(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
@@ -352,7 +359,41 @@ void TestSensorDataLogger::failedWriteClosesTheLoggerOnce()
     QVERIFY(!log.WriteRow({"4"}));
     QCOMPARE(ui.Lines(1).size(), 1);
     QVERIFY(ui.Lines(1).first().contains(path));
+    QVERIFY2(ui.Lines(1).first().contains(QLatin1Char('(') + reason + QLatin1Char(')')), qPrintable(ui.Lines(1).first()));
     QVERIFY(ui.Lines(2).isEmpty() && ui.Lines(3).isEmpty());
+}
+
+void TestSensorDataLogger::failedWriteLeavesWholeRows()
+{
+    // A file size limit stands in for a full disk: the row that crosses it is written
+    // in part, then the write fails (EFBIG instead of a signal).
+    ScriptedUi ui;
+    const QString path = PathOf(QStringLiteral("limit.csv"));
+    CSensorDataLogger log;
+    QVERIFY(log.Open(path, {}, {}));
+    QVERIFY(log.WriteRow({"first", "row"}));
+    const QByteArray first = FileBytes(path);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(first.size() + 5);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = log.WriteRow({"second", "row"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!written);
+    QVERIFY(!log.m_bFileOpen);
+    QCOMPARE(ui.Lines(1).size(), 1);
+    QVERIFY2(ui.Lines(1).first().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(ui.Lines(1).first()));
+    QCOMPARE(FileBytes(path), first);
+
+    // space again: logging goes on at a row boundary
+    QVERIFY(log.Reopen());
+    QVERIFY(log.WriteRow({"third", "row"}));
+    QCOMPARE(FileBytes(path), first + "third,row\r\n");
 }
 
 void TestSensorDataLogger::recordBytes()

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void stringForms_data();
     void stringForms();
     void readsNarrowStrings();
+    void unicodeOnlyRefusesOtherForms_data();
+    void unicodeOnlyRefusesOtherForms();
     void rawBlocks();
     void readingPastTheEndThrows();
     void lengthLargerThanLeftThrows();
@@ -76,6 +78,35 @@ void TestArchive::readsNarrowStrings()
     CArchive in(data);
     QCOMPARE(in.ReadString(), QString::fromUtf8("a\u00e9z"));
     QCOMPARE(in.ReadString(), QString(256, QLatin1Char('x')));
+}
+
+void TestArchive::unicodeOnlyRefusesOtherForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Unicode, byte length") << QByteArray::fromHex("fffeff014100") << true;
+    QTest::newRow("Unicode, 16-bit length of 255") << QByteArray::fromHex("fffeffffff00") + QByteArray(510, 'a') << true;
+    QTest::newRow("one-byte text") << QByteArray::fromHex("0141") << false;
+    QTest::newRow("one-byte text, 16-bit length") << QByteArray::fromHex("ff010041") << false;
+    QTest::newRow("Unicode, 16-bit length of 1") << QByteArray::fromHex("fffeffff01004100") << false;
+    QTest::newRow("Unicode, 32-bit length of 1") << QByteArray::fromHex("fffeffffffff010000004100") << false;
+}
+
+void TestArchive::unicodeOnlyRefusesOtherForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    CArchive any(bytes);
+    any.ReadString();   // every form reads where the record allows it
+    QCOMPARE(any.BytesLeft(), 0);
+    CArchive strict(bytes);
+    strict.SetUnicodeStringsOnly(true);
+    if (accepted) {
+        strict.ReadString();
+        QCOMPARE(strict.BytesLeft(), 0);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(CArchiveException, strict.ReadString());
+    }
 }
 
 void TestArchive::rawBlocks()

@@ -1,16 +1,44 @@
 #include "platform/UdpSocket.h"
 
+#include <QFile>
 #include <QtTest>
 #include <atomic>
 #include <cerrno>
+#include <poll.h>
 #include <thread>
 
 using vx::UdpSocket;
+
+// poll() calls made by this thread: the sockets' waits are counted here.
+static thread_local int t_polls = 0;
+
+extern "C" int poll(pollfd* fds, nfds_t count, int timeoutMs) noexcept
+{
+    ++t_polls;
+    timespec ts {timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
+    return ::ppoll(fds, count, timeoutMs < 0 ? nullptr : &ts, nullptr);
+}
+
 using RecvStatus = vx::UdpSocket::RecvStatus;
 
 namespace {
 constexpr quint32 Loopback = 0x7F000001;
 constexpr int Patience = 10000;   // ms; only ever waited in full when something is broken
+
+// The bytes queued for the loopback socket bound to this port, as the system counts them.
+qint64 QueuedBytes(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> columns = line.simplified().split(' ');
+        if (columns.size() > 4 && columns[1] == local)
+            return columns[4].split(':').value(1).toLongLong(nullptr, 16);
+    }
+    return -1;
+}
 
 bool OpenBound(UdpSocket& s, quint16 port = 0)
 {
@@ -25,6 +53,7 @@ class TestUdpSocket : public QObject
 private Q_SLOTS:
     void sendAndReceiveOverLoopback();
     void emptyDatagram();
+    void queuedDatagramsAreReadWithoutWaiting();
     void receiveTimesOut();
     void wakeEndsABlockedReceive();
     void wakeBeforeReceiveIsNotLost();
@@ -75,6 +104,60 @@ void TestUdpSocket::emptyDatagram()
     QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
     QCOMPARE(d.size, 0);
     QVERIFY(!d.truncated);
+}
+
+void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
+{
+    UdpSocket rx, tx;
+    QVERIFY(OpenBound(rx));
+    QVERIFY(tx.Open());
+    constexpr int Count = 20;
+    QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()) > 0, Patience);
+    const qint64 one = QueuedBytes(rx.LocalPort());
+    for (int i = 1; i < Count; ++i)
+        QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()), Count * one, Patience);
+
+    // a wait only when the socket is empty, and one call for a batch: one poll per
+    // datagram would halve a receiver's rate
+    t_polls = 0;
+    char buf[8];
+    UdpSocket::Datagram d;
+    char slots[16][8];
+    char* buffers[16];
+    for (int i = 0; i < 16; ++i)
+        buffers[i] = slots[i];
+    UdpSocket::Datagram infos[16];
+    int received = 0;
+    QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, Patience), RecvStatus::Datagram);
+    QCOMPARE(received, 16);
+    for (int i = 16; i < Count; ++i)
+        QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(t_polls, 0);
+    QCOMPARE(QByteArray(slots[15], infos[15].size), QByteArray("row"));
+    QCOMPARE(infos[15].fromPort, tx.LocalPort());
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, 0), RecvStatus::Timeout);
+    QCOMPARE(t_polls, 1);
+
+    // a wake-up still comes first, however many datagrams wait
+    QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
+    rx.Wake();
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Woken);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+
+    // each datagram of a batch in its own slot, a long one cut to it
+    QCOMPARE(tx.SendTo("one", 3, Loopback, rx.LocalPort()), 3);
+    QCOMPARE(tx.SendTo("much too long", 13, Loopback, rx.LocalPort()), 13);
+    QCOMPARE(tx.SendTo("", 0, Loopback, rx.LocalPort()), 0);
+    QList<QPair<QByteArray, bool>> got;
+    while (got.size() < 3) {
+        QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, Patience), RecvStatus::Datagram);
+        for (int i = 0; i < received; ++i)
+            got.append({QByteArray(slots[i], infos[i].size), infos[i].truncated});
+    }
+    const QList<QPair<QByteArray, bool>> expected{{"one", false}, {"much too", true}, {"", false}};
+    QCOMPARE(got, expected);
 }
 
 void TestUdpSocket::receiveTimesOut()

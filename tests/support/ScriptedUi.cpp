@@ -88,5 +88,18 @@ void ScriptedUi::Clear()
     m_fileNames.clear();
     m_messages.clear();
     m_lines.clear();
+    m_urls.clear();
     m_redraws = 0;
+}
+
+void ScriptedUi::OpenUrl(const QString& url)
+{
+    QMutexLocker lock(&m_lock);
+    m_urls << url;
+}
+
+QStringList ScriptedUi::OpenedUrls() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_urls;
 }

@@ -32,6 +32,8 @@ public:
     QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) override;
     void RequestRedraw() override { ++m_redraws; }
+    void OpenUrl(const QString& url) override;
+    QStringList OpenedUrls() const;
 
     QList<ShownMessage> Messages() const;
     QStringList Lines(int tab) const;    // in the order written
@@ -45,6 +47,7 @@ private:
     QList<int> m_answers;
     QStringList m_fileNames;
     QList<ShownMessage> m_messages;
+    QStringList m_urls;
     QList<QPair<int, QString>> m_lines;
     std::atomic<int> m_redraws{0};
 };

@@ -1,0 +1,182 @@
+// Canvas rendering on a 1600 x 1000 canvas whose tab shows the panels of 20 data
+// sources and 20 command targets (their raw lists open and full): the median time
+// of a full render (three layers), of a live refresh frame (objects, overlay and
+// present, as the refresh timer does), and of presenting the finished buffer
+// alone (compose and copy to the window), each over 200 frames.
+//
+// `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
+// panels) for trying the canvas by hand.
+
+#include "canvas/Display.h"
+#include "canvas/StatusOverlay.h"
+#include "document/MainFrameCore.h"
+#include "document/bvxlinkDoc.h"
+#include "links/COMTarget.h"
+#include "links/UDPSource.h"
+#include "links/UDPTarget.h"
+#include "model/DisplayTab.h"
+#include "model/HitRecord.h"
+#include "model/System.h"
+#include "model/UDPSourceSensorItem.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+constexpr int kFrames = 200;
+
+double MedianMs(const std::function<void()>& step)
+{
+    using clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    times.reserve(kFrames);
+    for (int i = 0; i < 5; ++i)   // warm caches and glyphs
+        step();
+    for (int i = 0; i < kFrames; ++i) {
+        const auto start = clock::now();
+        step();
+        times.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void FillRing(CCircularTextBuffer& ring, int rows, const char* what)
+{
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray row = QByteArray(what) + "," + QByteArray::number(i) + ",12.50,7.25,-3.00,1013.2,88";
+        ring.AddRaw(i % 3 == 0 ? 1 : 0, row.constData(), int(row.size()));
+    }
+}
+
+// Sources in the left column, targets in the right one, 44 px apart from y 32.
+void AddPanels(CMainFrameCore& frame, CSystem& system, int sources, int targets, bool register_,
+               int targetLeft = kWidth - 370)
+{
+    for (int i = 0; i < sources; ++i) {
+        auto* source = new CUDPSource;
+        source->id = 100 + i;
+        source->m_strName = QStringLiteral("UDPSource%1").arg(i + 1);
+        source->m_nPort = 5000 + i;
+        source->m_strIPAddress = QStringLiteral("127.0.0.1");
+        source->m_bCommaDelimited = true;
+        source->m_pSystem = &system;
+        source->m_rcPanel = RECT{0, 32 + 44 * i, 360, 32 + 44 * i + 42};
+        source->MovePanel(0, 32 + 44 * i);
+        source->SetShowActivity(i % 4 == 0);
+        source->AddSensor(0, QStringLiteral("IMU"));
+        FillRing(source->m_rawRows, 100, "IMU");
+        frame.m_udpManager.m_sources.AddTail(source);
+        if (register_)
+            frame.m_dataSourceMgr.AddSource(source->id, SOURCE_UDP, source);
+    }
+    for (int i = 0; i < targets; ++i) {
+        CDataTargetBase* target = nullptr;
+        const RECT panel{targetLeft, 32 + 44 * i, targetLeft + 360, 32 + 44 * i + 42};
+        if (i % 2 == 0) {
+            auto* udp = new CUDPTarget;
+            udp->m_strName = QStringLiteral("Rig %1").arg(i + 1);
+            udp->m_strIPAddress = QStringLiteral("127.0.0.1");
+            udp->m_nPort = 6000 + i;
+            frame.m_udpManager.m_targets.AddTail(udp);
+            target = udp;
+        } else {
+            auto* com = new CCOMTarget;
+            com->m_strName = QStringLiteral("Serial %1").arg(i + 1);
+            frame.m_comTargetsMgr.AddTarget(com);
+            target = com;
+        }
+        target->id = 200 + i;
+        target->m_rcPanel = panel;
+        target->SetShowActivity(i % 4 == 1);
+        target->AddCommand(0, QStringLiteral("Go"), QStringLiteral("GO"));
+        FillRing(target->m_rawRows, 100, "$CMD");
+        if (register_)
+            frame.m_dataTargetMgr.AddTarget(target->id, target->Kind(), target);
+    }
+}
+
+int WriteExample(const char* path)
+{
+    CMainFrameCore frame;
+    CbvxlinkDoc doc(frame);
+    CSystem& system = doc.System();
+    system.m_strName = QStringLiteral("Panels");
+    frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
+    frame.m_displayTabMgr.AddTab(0, QStringLiteral("Engine"), 0xF4F0E8);
+    AddPanels(frame, system, 3, 2, false, 700);   // inside a window of the default size
+    for (CUDPSource* source : frame.m_udpManager.m_sources.Items<CUDPSource>())
+        source->m_nPort = 0;   // any free port when opened
+    const bool saved = doc.OnSaveDocument(QString::fromLocal8Bit(path));
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", path);
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--write-example")
+        return WriteExample(argv[2]);
+
+    CMainFrameCore frame;
+    CSystem system;
+    frame.m_pSystem = &system;
+    frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
+    AddPanels(frame, system, 20, 20, true);
+
+    CFontSet fonts;
+    HitRecord hit;
+    CDisplay display;
+    const RECT canvas{0, 62, kWidth, 62 + kHeight};
+    display.Initialize(&frame, &fonts, &hit, canvas);
+    display.Resize(canvas);
+    CStatusOverlay overlay;
+    overlay.Initialize(&frame, &fonts, RECT{0, 0, kWidth, 60});
+    // what paintEvent copies into: the window's backing store
+    QImage window(kWidth, kHeight + 62, QImage::Format_RGB32);
+    const auto show = [&] {
+        QPainter painter(&window);
+        painter.drawImage(QPoint(0, 0), overlay.Buffer());
+        painter.drawImage(QPoint(0, 62), display.PresentBuffer());
+    };
+
+    const double full = MedianMs([&] {
+        display.RenderBackground();
+        display.Render();
+        overlay.Render();
+        display.Present();
+        show();
+    });
+    const double live = MedianMs([&] {
+        display.Render();
+        overlay.Render();
+        display.Present();
+        show();
+    });
+    const double present = MedianMs([&] {
+        display.Present();
+        show();
+    });
+    std::printf("canvas %dx%d, %d source and %d target panels, median of %d frames\n", kWidth, kHeight,
+                frame.m_dataSourceMgr.GetCount(), frame.m_dataTargetMgr.GetCount(), kFrames);
+    std::printf("full render (three layers):  %8.3f ms\n", full);
+    std::printf("live refresh frame:          %8.3f ms\n", live);
+    std::printf("present alone:               %8.3f ms\n", present);
+    std::printf("live frame / present alone:  %8.2f\n", present > 0 ? live / present : 0.0);
+
+    frame.m_dataSourceMgr.DeleteAll();
+    frame.m_dataTargetMgr.DeleteAll();
+    return 0;
+}

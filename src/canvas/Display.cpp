@@ -1,0 +1,387 @@
+#include "canvas/Display.h"
+
+#include "canvas/PanelPainter.h"
+#include "canvas/TabStrip.h"
+#include "display/ImageLists.h"
+#include "display/Graphic.h"
+#include "links/FrameLinks.h"
+#include "model/DisplayTab.h"
+#include "model/DisplayTabMgr.h"
+#include "model/HitRecord.h"
+#include "model/System.h"
+#include "platform/Random.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kCentredLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+
+// The lines p = c + k * step (any integer k) with 0 <= p < extent; p = 0 only when
+// the origin lies at or before the edge. Bounded whatever the scroll offset.
+template <typename Line> void EveryLine(int c, int step, int extent, Line line)
+{
+    int first = c % step;
+    if (first < 0)
+        first += step;
+    for (int p = first; p < extent; p += step)
+        if (p > 0 || c <= 0)
+            line(p);
+}
+
+// Copies src into dst, reusing dst's memory when the sizes agree (no fresh pages
+// every frame).
+void CopyInto(QImage& dst, const QImage& src)
+{
+    if (dst.size() != src.size() || dst.format() != src.format()) {
+        dst = src.copy();
+        return;
+    }
+    std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
+}
+
+} // namespace
+
+CDisplay::CDisplay() = default;
+
+CDisplay::~CDisplay() = default;
+
+int CDisplay::Initialize(CFrameLinks* frame, CFontSet* fonts, HitRecord* hitRecord, const RECT& canvas)
+{
+    vx::SeedRandOnce();
+    m_pFrame = frame;
+    if (m_pFrame)
+        m_pFrame->m_drawnObjects.DeleteDrawnObjects();
+    m_pFonts = fonts ? fonts : &m_ownFonts;
+    m_pFonts->CreateFonts();
+    m_rcCanvas = canvas;
+    m_rcBuffer = RECT{0, 0, canvas.Width(), canvas.Height()};
+    m_ptScroll = POINT{};
+    m_pHitRecord = hitRecord;
+    if (canvas.IsEmpty())
+        return 0;
+    m_background = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    m_background.fill(vx::ToQColor(m_crBackground));
+    m_objects = m_background;
+    {
+        QPainter painter(&m_objects);
+        DrawSunkenEdge(painter, m_rcBuffer);
+    }
+    Present();
+    return 0;
+}
+
+int CDisplay::Resize(const RECT& canvas)
+{
+    if (canvas.Width() <= 0 || canvas.Height() <= 0 || !IsBound())
+        return 0;
+    m_rcCanvas = canvas;
+    m_rcBuffer = RECT{0, 0, canvas.Width(), canvas.Height()};
+    m_background = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    m_objects = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    m_present = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    RenderBackground();
+    Render();
+    return 0;
+}
+
+CSystem* CDisplay::System() const
+{
+    return m_pFrame ? m_pFrame->m_pSystem : nullptr;
+}
+
+CDisplayTab* CDisplay::CurrentTab() const
+{
+    return m_pFrame ? m_pFrame->m_displayTabMgr.ResolveTab(m_pFrame->m_displayTabMgr.m_nCurrentTabId) : nullptr;
+}
+
+void CDisplay::ResolveTab()
+{
+    // The tab's own id when there is a tab (id 0 stands for the first tab, whatever
+    // its id); with no tab, the raw id.
+    const CDisplayTab* tab = CurrentTab();
+    m_nTabId = tab ? tab->id : (m_pFrame ? m_pFrame->m_displayTabMgr.m_nCurrentTabId : 0);
+}
+
+int CDisplay::SetGridWidth(int width)
+{
+    m_nGridWidth = qMax(1, width);
+    RenderBackground();
+    return 0;
+}
+
+int CDisplay::ScrollBy(int x, int y)
+{
+    m_ptScroll.x += x - m_ptLastMouse.x;
+    m_ptScroll.y += y - m_ptLastMouse.y;
+    m_ptLastMouse = POINT{x, y};
+    return 0;
+}
+
+void CDisplay::RenderBackground()
+{
+    if (m_background.isNull())
+        return;
+    ResolveTab();
+    const CDisplayTab* tab = CurrentTab();
+    const CGraphic* picture = nullptr;
+    if (tab) {
+        m_crBackground = tab->m_crBackground;
+        picture = tab->m_pBackgroundGraphic;
+    }
+    m_background.fill(vx::ToQColor(m_crBackground));
+    QPainter painter(&m_background);
+    painter.setFont(Fonts().Font(CFontSet::FONT_12));
+    if (picture) {
+        // the tab's picture replaces the grid; the graphic's drawing paints it
+        DrawTabPicture(painter, *picture);
+        return;
+    }
+    if (m_bShowGrid)
+        DrawGrid(painter);
+}
+
+void CDisplay::DrawGrid(QPainter& painter)
+{
+    const int w = m_rcBuffer.Width();
+    const int h = m_rcBuffer.Height();
+    // a damaged width from a file or the registry must not stall the loop
+    const int g = qMax(1, m_nGridWidth);
+    const int cx = w / 2 + m_ptScroll.x;
+    const int cy = h / 2 + m_ptScroll.y;
+    const QColor colour = vx::ToQColor(m_crGrid);
+    EveryLine(cy, g, h, [&](int y) { painter.fillRect(QRect(0, y, w, 1), colour); });
+    EveryLine(cx, g, w, [&](int x) { painter.fillRect(QRect(x, 0, 1, h), colour); });
+    // the centre lines and every fifth line are two pixels wide
+    const qint64 heavy = qMin<qint64>(qint64(g) * 5, 1 << 30);
+    EveryLine(cy, int(heavy), h + 1, [&](int y) { painter.fillRect(QRect(0, y - 1, w, 2), colour); });
+    EveryLine(cx, int(heavy), w + 1, [&](int x) { painter.fillRect(QRect(x - 1, 0, 2, h), colour); });
+}
+
+void CDisplay::Render()
+{
+    if (m_background.isNull())
+        return;
+    ResolveTab();
+    CopyInto(m_objects, m_background);
+    QPainter painter(&m_objects);
+    painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    DrawGraphics(painter);
+    DrawDrawnObjects(painter);
+    DrawInputWindows(painter);
+    DrawOutputWindows(painter);
+    DrawCharts(painter);
+    DrawDataPanels(painter);
+    DrawSunkenEdge(painter, m_rcBuffer);
+}
+
+void CDisplay::DrawTabPicture(QPainter& painter, const CGraphic& picture)
+{
+    // Left to the graphics family (CGraphic drawing at no offset).
+    Q_UNUSED(painter);
+    Q_UNUSED(picture);
+}
+
+void CDisplay::DrawGraphics(QPainter& painter)
+{
+    // Left to the graphics family: each graphic of the current tab shifted by m_ptScroll.
+    Q_UNUSED(painter);
+}
+
+void CDisplay::DrawDrawnObjects(QPainter& painter)
+{
+    if (!m_pFrame)
+        return;
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    m_pFrame->m_drawnObjects.ForEachDrawnObject([&](const CDeviceDrawnObject& object) {
+        if (!IsOnCurrentTab(object.m_nTabId) || object.m_nKind != DRAWN_RECTANGLE)
+            return;
+        RECT r = object.m_rect;
+        r.Offset(m_ptScroll.x, m_ptScroll.y);
+        if (r.IsEmpty())
+            return;
+        painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+        DrawText(painter, QStringLiteral("Rect: %1").arg(object.id), r, kCentredLine);
+    });
+    painter.restore();
+}
+
+void CDisplay::DrawInputWindows(QPainter& painter)
+{
+    // Left to the input-window family: each CUDPGauge of the current tab, from the
+    // head of the system model's list, shifted by m_ptScroll.
+    Q_UNUSED(painter);
+}
+
+void CDisplay::DrawOutputWindows(QPainter& painter)
+{
+    // Left to the output-window family, as DrawInputWindows.
+    Q_UNUSED(painter);
+}
+
+void CDisplay::DrawCharts(QPainter& painter)
+{
+    // Left to the chart family: each chart of the current tab renders its own
+    // bitmap, then draws it shifted by m_ptScroll.
+    Q_UNUSED(painter);
+}
+
+void CDisplay::DrawDataPanels(QPainter& painter)
+{
+    if (!m_pFrame)
+        return;
+    painter.save();
+    painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
+    for (const CDataSourceVL* entry : m_pFrame->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        if (CDataSourceBase* source = entry->Source())
+            vx::DrawSourcePanel(painter, *source);
+    for (const CDataTargetVL* entry : m_pFrame->m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        if (CDataTargetBase* target = entry->Target())
+            vx::DrawTargetPanel(painter, *target);
+    painter.restore();
+}
+
+void CDisplay::DrawDragOverlay(QPainter& painter)
+{
+    if (!m_pHitRecord)
+        return;
+    HitRecord& hit = *m_pHitRecord;
+    if (hit.m_bDragLine) {
+        if (hit.m_nDragKind == CGraphic::kComponentType) {
+            painter.save();
+            painter.setPen(QPen(vx::ToQColor(hit.m_crColour), 2));
+            hit.DrawDragLine(painter, HitRecord::StyleStraight, vx::ImageList(vx::IMAGES_16));
+            painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
+            painter.setPen(Qt::black);
+            const int x = hit.m_ptDragEnd.x - 12;
+            const int y = hit.m_ptDragEnd.y - 14;
+            DrawText(painter, QStringLiteral("Consolidate"), RECT{x, y, x + 200, y + 16},
+                     DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
+            painter.restore();
+        } else if (hit.m_nDragKind != 4) {
+            painter.save();
+            painter.setPen(QPen(vx::ToQColor(hit.m_crColour), 2));
+            hit.DrawDragLine(painter, m_nConnectorStyle, vx::ImageList(vx::IMAGES_16));
+            painter.restore();
+        }
+    } else if (hit.m_bRubberBand) {
+        RECT band;
+        hit.GetDragRect(band);
+        DrawFocusRect(painter, band);
+    }
+}
+
+void CDisplay::Present()
+{
+    if (m_objects.isNull())
+        return;
+    CopyInto(m_present, m_objects);
+    {
+        QPainter painter(&m_present);
+        DrawDragOverlay(painter);
+        if (m_pFrame)
+            vx::DrawTabStrip(painter, m_pFrame->m_displayTabMgr, m_rcBuffer, Fonts());
+        const CSystem* system = System();
+        if (system && system->m_bLockControls) {
+            painter.setFont(Fonts().Font(CFontSet::FONT_12));
+            painter.setPen(Qt::black);
+            RECT notice = m_rcBuffer;
+            notice.Offset(0, 34);
+            DrawText(painter, QStringLiteral("Gauges Locked (Ribbon Tab 'View' to unlock)"), notice,
+                     DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
+        }
+    }
+    if (m_onPresent)
+        m_onPresent();
+}
+
+void CDisplay::DrawRectFrame(QPainter& painter, const RECT& rect, int penWidth, COLORREF colour)
+{
+    painter.save();
+    QPen pen(vx::ToQColor(colour), qMax(1, penWidth));
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QPoint points[5] = {{rect.left, rect.top},
+                              {rect.right - 1, rect.top},
+                              {rect.right - 1, rect.bottom - 1},
+                              {rect.left, rect.bottom - 1},
+                              {rect.left, rect.top}};
+    painter.drawPolyline(points, 5);
+    painter.restore();
+}
+
+int CDisplay::AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height)
+{
+    return m_pFrame && m_pFrame->m_drawnObjects.AddDrawnObject(id, x, y, width, height) ? 1 : 0;
+}
+
+int CDisplay::MoveDrawnObject(qint32 id, qint32 dx, qint32 dy)
+{
+    return m_pFrame ? m_pFrame->m_drawnObjects.MoveDrawnObject(id, dx, dy) : 0;
+}
+
+void CDisplay::DrawForPrint(QPainter& painter, const PrintPage& page)
+{
+    CSystem* system = System();
+    if (!system || m_objects.isNull())
+        return;
+    CSystemPrintInfo& info = system->m_printInfo;
+    info.m_nPhysicalWidth = page.physicalWidth;
+    info.m_nPhysicalHeight = page.physicalHeight;
+    info.m_nPhysicalOffsetX = page.physicalOffsetX;
+    info.m_nPhysicalOffsetY = page.physicalOffsetY;
+    info.m_nResolutionX = page.resolutionX;
+    info.m_nResolutionY = page.resolutionY;
+    info.m_nSizeMmX = page.sizeMmX;
+    info.m_nSizeMmY = page.sizeMmY;
+    info.m_dWidthInches = page.sizeMmX * 0.0393701;
+    info.m_dHeightInches = page.sizeMmY * 0.0393701;
+    info.m_dPixelsPerMmX = page.sizeMmX > 0 ? double(page.resolutionX) / page.sizeMmX : 0.0;
+    info.m_dPixelsPerMmY = page.sizeMmY > 0 ? double(page.resolutionY) / page.sizeMmY : 0.0;
+
+    const int cw = m_rcCanvas.Width();
+    const int ch = m_rcCanvas.Height();
+    if (cw <= 0 || ch <= 0 || page.resolutionX <= 0 || page.resolutionY <= 0)
+        return;
+    double scale = double(page.resolutionX) / cw;
+    int w = int(scale * cw);
+    int h = int(scale * ch);
+    const int bottomSpace = page.physicalHeight - (page.physicalOffsetY + h);
+    if (page.physicalWidth - page.physicalOffsetX - w == page.physicalOffsetX) {
+        info.m_bMarginsUnequal = false;
+    } else {
+        scale = double(page.resolutionX + page.physicalWidth - 2 * page.physicalOffsetX - w) / cw;
+        w = int(scale * cw);
+        h = int(scale * ch);
+    }
+    if (page.resolutionY < h) {
+        scale = double(page.resolutionY + bottomSpace - page.physicalOffsetY) / ch;
+        w = int(scale * cw);
+        h = int(scale * ch);
+    }
+    int top = info.m_bCentreVertically ? int((page.resolutionY - h) * 0.5) : 0;
+    if (info.m_dHeightInches > 0)
+        top = int(page.resolutionY / info.m_dHeightInches * 0.5 + top);
+    info.m_dPrintScale = scale;
+    const QRect print(0, top, w, h);
+    m_present = m_objects.copy();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(print, m_present);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(print);
+    QFont title = CFontSet::MakeFont(qMax(1, int(scale * 24)), 400);
+    painter.setFont(title);
+    painter.drawText(QPoint(print.left(), int(scale * 10) + QFontMetrics(title).ascent()), system->m_strName);
+    painter.restore();
+}

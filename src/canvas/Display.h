@@ -1,0 +1,165 @@
+#pragma once
+// The canvas renderer: draws the current display tab into three buffers of the
+// canvas size (background: tab colour, picture or grid; objects: the background
+// and every element; present: the objects and what the mouse drags, the tab strip
+// and the locked notice). Rendering and presenting are separate: the view renders
+// after a change and only presents to repaint; its paintEvent shows PresentBuffer().
+//
+// Drawing order, each list from its head (later lies on top), elements shifted
+// by the scroll offset and only those of the current tab: graphics, remote drawn
+// objects, input windows, output windows, charts; then the data-source and
+// command-target panels, which do not scroll. The families' drawing lives in the
+// Draw* hooks below.
+//
+// User-interface thread only; the drawn objects are walked under their list's lock.
+
+#include "display/FontSet.h"
+#include "display/TGraphics.h"
+#include "platform/Color.h"
+#include "platform/Geometry.h"
+
+#include <QImage>
+#include <functional>
+
+class CDisplayTab;
+class CChart;
+class CFrameLinks;
+class CGraphic;
+class CSystem;
+class HitRecord;
+class QPainter;
+
+// What a printer page offers, in device units (the print path's measurements).
+struct PrintPage
+{
+    int physicalWidth = 0;
+    int physicalHeight = 0;
+    int physicalOffsetX = 0;
+    int physicalOffsetY = 0;
+    int resolutionX = 0;    // printable width in pixels
+    int resolutionY = 0;
+    int sizeMmX = 0;        // printable width in millimetres
+    int sizeMmY = 0;
+};
+
+class CDisplay : public CTGraphics
+{
+public:
+    static constexpr int kDefaultGridWidth = 12;
+    static constexpr COLORREF kDefaultGridColour = 0xF0F0F0;
+
+    CDisplay();
+    ~CDisplay() override;
+    CDisplay(const CDisplay&) = delete;
+    CDisplay& operator=(const CDisplay&) = delete;
+
+    // Binds the renderer to the main frame's links (tabs, registries, drawn objects,
+    // system model), the view's fonts and hit record, and the canvas rectangle (view
+    // client coordinates). The drawn objects are deleted, the fonts created. Returns 0.
+    int Initialize(CFrameLinks* frame, CFontSet* fonts, HitRecord* hitRecord, const RECT& canvas);
+    bool IsBound() const { return m_pFrame != nullptr; }
+    // New buffers of the rectangle's size, then background and render. 0 and nothing
+    // else for a rectangle with no width or height, or before Initialize.
+    int Resize(const RECT& canvas);
+    void RenderBackground();
+    void Render();
+    // Composes the present buffer and tells the view (SetPresentHandler).
+    void Present();
+    // Stores the width (below 1 gives 1) and renders the background layer. Returns 0.
+    int SetGridWidth(int width);
+    // Scroll offset += (x, y) - last mouse point; the point becomes the last one. Returns 0.
+    int ScrollBy(int x, int y);
+    // Prints the object layer fitted to the page, its outline and the system's name.
+    void DrawForPrint(QPainter& painter, const PrintPage& page);
+    // The outline of the rectangle with a pen of the width and colour, right and bottom edges inside.
+    static void DrawRectFrame(QPainter& painter, const RECT& rect, int penWidth, COLORREF colour);
+
+    // Remote drawn objects ("shape", "move"), kept by the frame's links.
+    int AddDrawnObject(qint32 id, qint32 x, qint32 y, qint32 width, qint32 height);
+    int MoveDrawnObject(qint32 id, qint32 dx, qint32 dy);
+
+    // ---- Hit tests (DisplayHitTest.cpp). Window points are the view's client
+    // coordinates; P = window point - canvas top-left, M = P - scroll offset.
+    // Panels first (at P; source panels 73, then target panels 77), then, while
+    // live, output windows, input windows and charts, else input windows, output
+    // windows, charts and graphics (at M), each list from its tail: what is drawn
+    // on top is hit. The record's type after the test (-1: nothing).
+    int HitTest(int x, int y, HitRecord* record);
+    // 0 outside the canvas, else the type (on the renderer's own record).
+    int HitTestMove(int x, int y);
+    // The record reset; 0 outside the canvas; else the last mouse point, the hit, the
+    // pressed hit and the grab offset (the point within the object hit).
+    int HitTestClick(unsigned flags, int x, int y, HitRecord& record);
+    // The same; without Shift (MK_SHIFT) in the flags every selection is cleared first.
+    int HitTestRButtonDown(unsigned flags, int x, int y, HitRecord& record);
+    int HitTestRButtonUp(unsigned flags, int x, int y, HitRecord& record);
+    static constexpr unsigned MK_SHIFT = 0x4;
+    // Hit types.
+    enum HitType : int {
+        HIT_NONE = -1,
+        HIT_GRAPHIC = 25,
+        HIT_CHART = 31,
+        HIT_INPUT_WINDOW = 70,
+        HIT_OUTPUT_WINDOW = 72,
+        HIT_SOURCE_PANEL = 73,
+        HIT_TARGET_PANEL = 77,
+    };
+    // A graphic's or chart's answer for a model point: 0 outside, 1 body, 2..5 the
+    // top-left, top-right, bottom-right and bottom-left handles.
+    static int GraphicHitTest(const CGraphic& graphic, int x, int y);
+    static int ChartHitTest(const CChart& chart, int x, int y);
+
+    // The tab shown: the current tab id's tab (the first tab for id 0), or none.
+    CDisplayTab* CurrentTab() const;
+    // The id the elements of the tab shown carry; resolved at each background render.
+    qint32 CurrentTabId() const { return m_nTabId; }
+    bool IsOnCurrentTab(qint32 tabId) const { return tabId == m_nTabId; }
+    CSystem* System() const;
+    CFrameLinks* Frame() const { return m_pFrame; }
+    CFontSet& Fonts() const { return *m_pFonts; }
+    HitRecord* GetHitRecord() const { return m_pHitRecord; }
+    void SetHitRecord(HitRecord* record) { m_pHitRecord = record; }
+    // Called after every Present (the view repaints).
+    void SetPresentHandler(std::function<void()> handler) { m_onPresent = std::move(handler); }
+
+    const QImage& BackgroundLayer() const { return m_background; }
+    const QImage& ObjectLayer() const { return m_objects; }
+    const QImage& PresentBuffer() const { return m_present; }
+
+    // ---- Drawing hooks of the element families, called by Render in this order on
+    // the object layer (scroll offset m_ptScroll; IsOnCurrentTab filters). -------
+    void DrawTabPicture(QPainter& painter, const CGraphic& picture);   // a tab's background picture, no offset
+    void DrawGraphics(QPainter& painter);       // CGraphic (graphic manager's list)
+    void DrawDrawnObjects(QPainter& painter);   // CDeviceDrawnObject: rectangle and "Rect: %d"
+    void DrawInputWindows(QPainter& painter);   // CUDPGauge (system model's input windows)
+    void DrawOutputWindows(QPainter& painter);  // COutputWindow
+    void DrawCharts(QPainter& painter);         // CChart: Render, then Draw
+    void DrawDataPanels(QPainter& painter);     // source panels, then target panels, registry order
+
+    COLORREF m_crBackground = 0xFFFFFF;
+    RECT m_rcBuffer;
+    RECT m_rcCanvas;
+    POINT m_ptLastMouse;
+    POINT m_ptScroll;
+    int m_nConnectorStyle = 0;
+    COLORREF m_crGrid = kDefaultGridColour;
+    int m_nGridWidth = kDefaultGridWidth;
+    bool m_bShowGrid = true;
+
+private:
+    void DrawGrid(QPainter& painter);
+    void DrawDragOverlay(QPainter& painter);
+    void ResolveTab();
+    int RunHitTest(int x, int y, HitRecord& record, bool clearSelection, unsigned flags);
+    void SetGrabOffset(HitRecord& record, int px, int py, int mx, int my) const;
+
+    CFrameLinks* m_pFrame = nullptr;
+    CFontSet* m_pFonts = nullptr;
+    CFontSet m_ownFonts;   // until a view hands over its own
+    HitRecord* m_pHitRecord = nullptr;
+    QImage m_background;
+    QImage m_objects;
+    QImage m_present;
+    qint32 m_nTabId = 0;
+    std::function<void()> m_onPresent;
+};

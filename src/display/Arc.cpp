@@ -1,0 +1,10 @@
+#include "display/Arc.h"
+
+void CArc::SetCentre(int x, int y)
+{
+    m_nLeft = int(float(x) - m_fRadius);
+    m_nTop = int(float(y) - m_fRadius);
+    m_nRight = int(float(x) + m_fRadius);
+    m_nBottom = int(float(y) + m_fRadius);
+    m_rcBounds = RECT{m_nLeft, m_nTop, m_nRight, m_nBottom};
+}

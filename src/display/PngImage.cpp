@@ -1,0 +1,186 @@
+#include "display/PngImage.h"
+
+#include "platform/Logging.h"
+#include "platform/UiServices.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct PngError
+{
+    std::jmp_buf jump;
+    char message[200] = {};
+};
+
+void OnPngError(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    qstrncpy(error->message, message ? message : "unknown error", sizeof(error->message));
+    std::longjmp(error->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct FileCloser
+{
+    void operator()(FILE* f) const
+    {
+        if (f)
+            fclose(f);
+    }
+};
+
+void Refuse(const QString& path, const QString& why)
+{
+    qCWarning(lcDisplay) << "PNG refused:" << path << why;
+    vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Could not load the PNG image %1: %2").arg(path, why));
+}
+
+// Reads the file into image (already sized by the header); false with the reason in error.
+// Kept free of C++ objects with destructors between setjmp and longjmp.
+bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning);
+    if (!png) {
+        *why = QStringLiteral("out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *why = QStringLiteral("out of memory");
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    if (setjmp(error->jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = QString::fromLatin1(error->message);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_user_limits(png, 1000000, 1000000);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || qint64(w) * qint64(h) > kMaxPngPixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = QStringLiteral("the picture is empty or too large");
+        return false;
+    }
+    const int colourType = png_get_color_type(png, info);
+    // Everything becomes 8-bit RGBA.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != png_size_t(w) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = QStringLiteral("unsupported pixel layout");
+        return false;
+    }
+    image->width = qint32(w);
+    image->height = qint32(h);
+    image->pixels.assign(size_t(w) * size_t(h) * 4, 0);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = image->Row(int(y));
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+} // namespace
+
+PngImage* LoadPngFile(const QString& path)
+{
+    std::unique_ptr<FILE, FileCloser> file(fopen(QFile::encodeName(path).constData(), "rb"));
+    if (!file) {
+        Refuse(path, QStringLiteral("the file cannot be opened"));
+        return nullptr;
+    }
+    auto image = std::make_unique<PngImage>();
+    auto error = std::make_unique<PngError>();
+    QString why;
+    if (!ReadPng(file.get(), image.get(), error.get(), &why)) {
+        Refuse(path, why);
+        return nullptr;
+    }
+    // Premultiplied colour, then the share of the background that shows through.
+    for (int y = 0; y < image->height; ++y) {
+        quint8* p = image->Row(y);
+        for (int x = 0; x < image->width; ++x, p += 4) {
+            const int a = p[3];
+            p[0] = quint8(p[0] * a / 255);
+            p[1] = quint8(p[1] * a / 255);
+            p[2] = quint8(p[2] * a / 255);
+            p[3] = quint8(255 - a);
+        }
+    }
+    return image.release();
+}
+
+void DrawPngImage(QImage& target, int x, int y, int w, int h, const PngImage* image, int sx, int sy)
+{
+    if (!image || target.isNull() || w <= 0 || h <= 0)
+        return;
+    // Clip the source part to the image: negative offsets move the destination too.
+    if (sx < 0) {
+        x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        h += sy;
+        sy = 0;
+    }
+    if (qint64(sx) + w > image->width)
+        w = image->width - sx;
+    if (qint64(sy) + h > image->height)
+        h = image->height - sy;
+    // And to the target.
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
+    w = qMin(w, target.width() - x);
+    h = qMin(h, target.height() - y);
+    if (w <= 0 || h <= 0)
+        return;
+    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32
+        && target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = target.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < h; ++row) {
+        const quint8* src = image->Row(sy + row) + size_t(sx) * 4;
+        auto* dst = reinterpret_cast<QRgb*>(target.scanLine(y + row)) + x;
+        for (int col = 0; col < w; ++col, src += 4) {
+            const int k = src[3];
+            const QRgb d = dst[col];
+            dst[col] = qRgba(quint8(((qRed(d) * k) >> 8) + src[0]), quint8(((qGreen(d) * k) >> 8) + src[1]),
+                             quint8(((qBlue(d) * k) >> 8) + src[2]), qAlpha(d));
+        }
+    }
+}
+
+void FreePngImage(PngImage* image)
+{
+    delete image;
+}

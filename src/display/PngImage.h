@@ -1,0 +1,39 @@
+#pragma once
+// PNG pictures with transparency for picture graphics, image buttons and custom
+// gauges: loaded once into rows of premultiplied pixels, then blended over what
+// is already drawn.
+//
+// Besides 8-bit RGBA, RGB, grey (with or without alpha), palette, 16-bit and
+// interlaced files are expanded to 8-bit RGBA on load, so a user's picture never
+// silently shows as nothing. A file libpng refuses (not a PNG, damaged, cut short)
+// or one too large to hold loads as nothing, with one activity-log line naming it.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+class QImage;
+
+struct PngImage
+{
+    qint32 width = 0;
+    qint32 height = 0;
+    // height rows of width pixels: red, green, blue premultiplied by alpha
+    // (channel * alpha / 255), then 255 - alpha.
+    std::vector<quint8> pixels;
+
+    const quint8* Row(int y) const { return pixels.data() + size_t(y) * size_t(width) * 4; }
+    quint8* Row(int y) { return pixels.data() + size_t(y) * size_t(width) * 4; }
+};
+
+// Pictures with more pixels are refused.
+constexpr qint64 kMaxPngPixels = qint64(64) * 1024 * 1024;
+
+// A new image, or null (the reason in the activity log).
+PngImage* LoadPngFile(const QString& path);
+// Blends the part of the image starting at (sx, sy), at most w x h, onto the
+// target at (x, y): background * (255 - alpha) / 256 + premultiplied colour. The
+// part is clipped to the image (negative offsets included) and to the target.
+void DrawPngImage(QImage& target, int x, int y, int w, int h, const PngImage* image, int sx, int sy);
+void FreePngImage(PngImage* image);

@@ -1,0 +1,505 @@
+#include "display/TGraphics.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool Inside(const QImage& image, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height();
+}
+
+COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    const QRgb p = image.pixel(x, y);
+    return vx::Rgb(qRed(p), qGreen(p), qBlue(p));
+}
+
+void PutPixel(QImage& image, int x, int y, COLORREF c)
+{
+    if (Inside(image, x, y))
+        image.setPixel(x, y, qRgb(vx::RedOf(c), vx::GreenOf(c), vx::BlueOf(c)));
+}
+
+// One pixel becomes bg * f + colour * (1 - f) (the helpers' channel rule).
+void BlendPixel(QImage& image, int x, int y, COLORREF colour, float f)
+{
+    if (Inside(image, x, y))
+        PutPixel(image, x, y, CTGraphics::BlendChannels(PixelAt(image, x, y), colour, f));
+}
+
+double Luminance(COLORREF c)
+{
+    return 0.299 * vx::RedOf(c) + 0.587 * vx::GreenOf(c) + 0.114 * vx::BlueOf(c);
+}
+
+// The Wu line's blend: towards the line's channel by t, whichever side it lies.
+COLORREF WuBlend(COLORREF b, COLORREF c, double t)
+{
+    const auto channel = [t](int bc, int cc) {
+        return bc > cc ? int(cc + (bc - cc) * t) : int(bc + (cc - bc) * t);
+    };
+    return vx::Rgb(channel(vx::RedOf(b), vx::RedOf(c)), channel(vx::GreenOf(b), vx::GreenOf(c)),
+                   channel(vx::BlueOf(b), vx::BlueOf(c)));
+}
+
+void WuPixel(QImage& image, int x, int y, COLORREF colour, double lc, int w, bool primary)
+{
+    if (!Inside(image, x, y))
+        return;
+    const COLORREF b = PixelAt(image, x, y);
+    const bool brighter = Luminance(b) > lc;
+    const int k = primary == brighter ? w : 255 - w;
+    PutPixel(image, x, y, WuBlend(b, colour, k / 255.0));
+}
+
+// Half away from zero.
+int RoundAway(double v)
+{
+    return v < 0 ? -int(std::floor(-v + 0.5)) : int(std::floor(v + 0.5));
+}
+
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+COLORREF CTGraphics::BlendChannels(COLORREF background, COLORREF colour, float f)
+{
+    const auto channel = [f](int bg, int c) { return quint8(int(float(bg) * f) + int(float(c) * (1.0f - f))); };
+    return vx::Rgb(channel(vx::RedOf(background), vx::RedOf(colour)),
+                   channel(vx::GreenOf(background), vx::GreenOf(colour)),
+                   channel(vx::BlueOf(background), vx::BlueOf(colour)));
+}
+
+bool CTGraphics::GradientFillRect(QPainter& painter, const RECT& rect, COLORREF start, COLORREF end, bool vertical)
+{
+    if (rect.IsEmpty())
+        return false;
+    // Each line gets start + (end - start) * i / n, so the first line is exactly the
+    // start colour and the end colour lies just past the far edge.
+    const int n = vertical ? rect.Height() : rect.Width();
+    const auto mix = [n](int a, int b, int i) { return a + (b - a) * i / n; };
+    // One line of colours stretched across the other axis: one draw, no smoothing.
+    QImage line(vertical ? 1 : n, vertical ? n : 1, QImage::Format_RGB32);
+    for (int i = 0; i < n; ++i) {
+        const QRgb c = qRgb(mix(vx::RedOf(start), vx::RedOf(end), i), mix(vx::GreenOf(start), vx::GreenOf(end), i),
+                            mix(vx::BlueOf(start), vx::BlueOf(end), i));
+        line.setPixel(vertical ? 0 : i, vertical ? i : 0, c);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect.ToQRect(), line);
+    painter.restore();
+    return true;
+}
+
+void CTGraphics::DrawBandedGradient(QPainter& painter, const RECT& rect, bool vertical, double firstSplit,
+                                    double secondSplit)
+{
+    const int a = vertical ? rect.top : rect.left;
+    const int extent = vertical ? rect.Height() : rect.Width();
+    const int s1 = a + int(extent * firstSplit);
+    const int s2 = a + int(extent * secondSplit);
+    const int b = vertical ? rect.bottom : rect.right;
+    const auto band = [&](int from, int to, COLORREF c1, COLORREF c2) {
+        const RECT r = vertical ? RECT{rect.left, from, rect.right, to} : RECT{from, rect.top, to, rect.bottom};
+        GradientFillRect(painter, r, c1, c2, vertical);
+    };
+    band(a, s1, 0xEAEAEA, 0xF8F8F8);
+    band(s1, s2, 0xF8F8F8, 0xF0F0F0);
+    band(s2, b, 0xF0F0F0, 0xEAEAEA);
+}
+
+int CTGraphics::DrawFadeRect(QPainter& painter, const RECT& rect, COLORREF colour, bool vertical, bool reverse)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    // Premultiplied colour and alpha fall together from the opaque end to nothing.
+    QImage fade(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int n = vertical ? h : w;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(fade.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int i = vertical ? y : x;
+            if (reverse)
+                i = n - 1 - i;
+            const double t = n > 1 ? double(i) / (n - 1) : 1.0;
+            const int alpha = int(255 * t);
+            const auto ch = [&](int c) { return int(c * 65000 / 65535.0 * t); };
+            line[x] = qRgba(ch(vx::RedOf(colour)), ch(vx::GreenOf(colour)), ch(vx::BlueOf(colour)), alpha);
+        }
+    }
+    AlphaBlend(painter, QRect(rect.left, rect.top, w, h), fade, fade.rect(), 63, true);
+    return 1;
+}
+
+void CTGraphics::AlphaBlend(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect,
+                            int constantAlpha, bool perPixelAlpha)
+{
+    if (dest.isEmpty() || srcRect.isEmpty() || src.isNull())
+        return;
+    const QImage part = src.copy(srcRect);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(qBound(0, constantAlpha, 255) / 255.0);
+    if (perPixelAlpha)
+        painter.drawImage(dest, part.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    else
+        painter.drawImage(dest, part.convertToFormat(QImage::Format_RGB32));
+    painter.restore();
+}
+
+void CTGraphics::FillSolidRect(QPainter& painter, const RECT& rect, COLORREF colour)
+{
+    if (!rect.IsEmpty())
+        painter.fillRect(rect.ToQRect(), vx::ToQColor(colour));
+}
+
+void CTGraphics::Draw3dRect(QPainter& painter, const RECT& rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    const QColor tl = vx::ToQColor(topLeft);
+    const QColor br = vx::ToQColor(bottomRight);
+    painter.fillRect(QRect(rect.left, rect.top, w - 1, 1), tl);
+    painter.fillRect(QRect(rect.left, rect.top, 1, h - 1), tl);
+    painter.fillRect(QRect(rect.right - 1, rect.top, 1, h), br);
+    painter.fillRect(QRect(rect.left, rect.bottom - 1, w, 1), br);
+}
+
+void CTGraphics::DrawSunkenEdge(QPainter& painter, const RECT& rect)
+{
+    Draw3dRect(painter, rect, 0xA0A0A0, 0xFFFFFF);
+    Draw3dRect(painter, rect.Inflated(-1), 0x696969, 0xE3E3E3);
+}
+
+void CTGraphics::DrawFocusRect(QPainter& painter, const RECT& rect)
+{
+    if (rect.IsEmpty())
+        return;
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // every other pixel along the frame
+    const auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            painter.fillRect(QRect(x, y, 1, 1), Qt::white);
+    };
+    for (int x = rect.left; x < rect.right; ++x) {
+        dot(x, rect.top);
+        if (rect.bottom - 1 != rect.top)
+            dot(x, rect.bottom - 1);
+    }
+    for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
+        dot(rect.left, y);
+        if (rect.right - 1 != rect.left)
+            dot(rect.right - 1, y);
+    }
+    painter.restore();
+}
+
+int CTGraphics::TextFlags(unsigned format)
+{
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    // vertical placement only holds for single lines
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+        flags |= Qt::AlignVCenter;
+    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    else if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& rect, unsigned format)
+{
+    if (text.isEmpty())
+        return;
+    QString shown = text;
+    if ((format & DT_END_ELLIPSIS) && rect.Width() > 0)
+        shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width());
+    const QRect r(rect.left, rect.top, qMax(0, rect.Width()), qMax(0, rect.Height()));
+    painter.drawText(r, TextFlags(format), shown);
+}
+
+void CTGraphics::DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour)
+{
+    PutPixel(image, x1, y1, colour);
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    if (std::abs(dx) > std::abs(dy)) {
+        const bool fromFirst = x1 < x2;
+        const int xl = fromFirst ? x1 : x2;
+        const int yl = fromFirst ? y1 : y2;
+        const int xr = fromFirst ? x2 : x1;
+        const float slope = float(dy) / float(dx);
+        float y = float(yl) + slope;
+        for (int x = xl + 1; x < xr; ++x) {
+            const int yi = int(y);
+            const float f = y - float(yi);
+            BlendPixel(image, x, yi, colour, f);
+            BlendPixel(image, x, yi + 1, colour, 1.0f - f);
+            y += slope;
+        }
+    } else if (dy != 0) {
+        const bool fromFirst = y1 < y2;
+        const int yt = fromFirst ? y1 : y2;
+        const int xt = fromFirst ? x1 : x2;
+        const int yb = fromFirst ? y2 : y1;
+        const float slope = float(dx) / float(dy);
+        float x = float(xt) + slope;
+        for (int y = yt + 1; y < yb; ++y) {
+            const int xi = int(x);
+            const float f = x - float(xi);
+            BlendPixel(image, xi, y, colour, f);
+            BlendPixel(image, xi + 1, y, colour, 1.0f - f);
+            x += slope;
+        }
+    }
+    PutPixel(image, x2, y2, colour);
+}
+
+void CTGraphics::DrawWuLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour)
+{
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    PutPixel(image, x1, y1, colour);
+    const int xdir = x2 >= x1 ? 1 : -1;
+    int dx = std::abs(x2 - x1);
+    int dy = y2 - y1;
+    int x = x1;
+    int y = y1;
+    if (dy == 0) {
+        while (dx-- > 0)
+            PutPixel(image, x += xdir, y, colour);
+        return;
+    }
+    if (dx == 0) {
+        while (dy-- > 0)
+            PutPixel(image, x, ++y, colour);
+        return;
+    }
+    if (dx == dy) {
+        while (dy-- > 0) {
+            x += xdir;
+            PutPixel(image, x, ++y, colour);
+        }
+        return;
+    }
+    const double lc = Luminance(colour);
+    quint16 acc = 0;
+    if (dy > dx) {
+        const quint16 adj = quint16((quint32(dx) << 16) / quint32(dy));
+        for (int i = 0; i < dy - 1; ++i) {
+            const quint16 old = acc;
+            acc = quint16(acc + adj);
+            if (acc <= old)
+                x += xdir;
+            ++y;
+            const int w = acc >> 8;
+            WuPixel(image, x, y, colour, lc, w, true);
+            WuPixel(image, x + xdir, y, colour, lc, w, false);
+        }
+    } else {
+        const quint16 adj = quint16((quint32(dy) << 16) / quint32(dx));
+        for (int i = 0; i < dx - 1; ++i) {
+            const quint16 old = acc;
+            acc = quint16(acc + adj);
+            if (acc <= old)
+                ++y;
+            x += xdir;
+            const int w = acc >> 8;
+            WuPixel(image, x, y, colour, lc, w, true);
+            WuPixel(image, x, y + 1, colour, lc, w, false);
+        }
+    }
+    PutPixel(image, x2, y2, colour);
+}
+
+void CTGraphics::DrawSmoothEllipse(QImage& image, int left, int top, int right, int bottom, COLORREF colour)
+{
+    const int a = int(std::abs(right - left) * 0.5);
+    const int b = int(std::abs(bottom - top) * 0.5);
+    // a zero semi-axis would divide by zero: nothing to draw
+    if (a <= 0 || b <= 0)
+        return;
+    const int cx = (left + right) / 2;
+    const int cy = (top + bottom) / 2;
+    const float d = std::sqrt(float(a) * a + float(b) * b);
+    const float ratio = d / float(b);
+    for (int i = -a; i <= a; ++i) {
+        const float y = std::sqrt(std::max(0.0f, 1.0f - float(i) * i / (float(a) * a))) * float(b);
+        const int yi = int(y);
+        const float f = y - float(yi);
+        BlendPixel(image, cx + i, cy + yi, colour, f);
+        BlendPixel(image, cx + i, cy + yi + 1, colour, 1.0f - f);
+        BlendPixel(image, cx - i, cy - yi, colour, f);
+        BlendPixel(image, cx - i, cy - yi - 1, colour, 1.0f - f);
+    }
+    const int n = int(float(b) / ratio);
+    for (int j = -n; j <= n; ++j) {
+        const float x = std::sqrt(std::max(0.0f, 1.0f - float(j) * j / (float(b) * b))) * float(a);
+        const int xi = int(x);
+        const float f = x - float(xi);
+        BlendPixel(image, cx + xi, cy + j, colour, f);
+        BlendPixel(image, cx + xi + 1, cy + j, colour, 1.0f - f);
+        BlendPixel(image, cx - xi, cy - j, colour, f);
+        BlendPixel(image, cx - xi - 1, cy - j, colour, 1.0f - f);
+    }
+}
+
+void CTGraphics::DrawSmoothEllipseRect(QImage& image, const RECT& rect, COLORREF colour)
+{
+    DrawSmoothEllipse(image, rect.left, rect.top, rect.right, rect.bottom, colour);
+}
+
+void CTGraphics::DrawSmoothArc(QImage& image, int left, int top, int right, int bottom, float startAngle,
+                               float endAngle, COLORREF colour)
+{
+    const int a = std::abs(right - left) / 2;
+    const int b = std::abs(bottom - top) / 2;
+    if (a <= 0 || b <= 0)
+        return;
+    const int cx = (left + right) / 2;
+    const int cy = (top + bottom) / 2;
+    const auto rad = [](float deg) { return double(deg) / 180.0 * 3.1415; };
+
+    const auto piece = [&](float s, float e) {
+        const int x0 = RoundAway(std::cos(rad(s)) * a);
+        const int y0 = RoundAway(std::sin(rad(s)) * b);
+        const int x1 = int(std::cos(rad(e)) * a);
+        const int y1 = int(std::sin(rad(e)) * b);
+        const int xdir = Sign(x1 - x0);
+        const int ydir = Sign(y1 - y0);
+        if (xdir != 0) {
+            int prev = y0;
+            for (int m = x0; m != x1; m += xdir) {
+                const double y = std::sqrt(std::max(0.0, 1.0 - double(m) * m / (double(a) * a))) * b;
+                const int yi = int(y);
+                const float f = float(y - yi);
+                if (std::abs(prev - yi) < 2) {
+                    if (xdir < 0) {
+                        BlendPixel(image, cx + m, cy + yi, colour, f);
+                        BlendPixel(image, cx + m, cy + yi + 1, colour, 1.0f - f);
+                    } else {
+                        BlendPixel(image, cx + m, cy - yi, colour, f);
+                        BlendPixel(image, cx + m, cy - yi - 1, colour, 1.0f - f);
+                    }
+                }
+                prev = yi;
+            }
+        }
+        if (ydir != 0) {
+            int prev = x0;
+            for (int n = y0; n != y1; n += ydir) {
+                const double x = std::sqrt(std::max(0.0, 1.0 - double(n) * n / (double(b) * b))) * a;
+                const int xi = int(x);
+                const float f = float(x - xi);
+                if (std::abs(prev - xi) < 2) {
+                    if (ydir > 0) {
+                        BlendPixel(image, cx + xi, cy + n, colour, f);
+                        BlendPixel(image, cx + xi + 1, cy + n, colour, 1.0f - f);
+                    } else {
+                        BlendPixel(image, cx - xi, cy + n, colour, f);
+                        BlendPixel(image, cx - xi - 1, cy + n, colour, 1.0f - f);
+                    }
+                }
+                prev = xi;
+            }
+        }
+    };
+
+    float q = 0.0f;
+    while (startAngle > q + 90.0f)
+        q += 90.0f;
+    float s = startAngle;
+    // an end far beyond the start still ends: at most a few turns are walked
+    for (int guard = 0; endAngle > q && guard < 64; ++guard) {
+        if (s >= q)
+            piece(s, std::min(endAngle, q + 90.0f));
+        q += 90.0f;
+        s = q;
+    }
+}
+
+int CTGraphics::RasterizeSegment(quint16 segment, quint16* indexes, POINT* positions, int start, int x1, int y1,
+                                 int x2, int y2)
+{
+    std::vector<POINT> walk;
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    bool reversed = false;
+    if (std::abs(dx) > std::abs(dy)) {
+        reversed = x2 < x1;
+        const int xs = reversed ? x2 : x1;
+        const int ys = reversed ? y2 : y1;
+        const int xe = reversed ? x1 : x2;
+        const float step = float(dy) / float(dx);
+        float y = float(ys) + step;
+        for (int x = xs + 1; x < xe && int(walk.size()) < kMaxSegmentPositions; ++x) {
+            walk.push_back(POINT{x, int(y)});
+            y += step;
+        }
+    } else if (dy != 0) {
+        reversed = y2 < y1;
+        const int ys = reversed ? y2 : y1;
+        const int xs = reversed ? x2 : x1;
+        const int ye = reversed ? y1 : y2;
+        const float step = float(dx) / float(dy);
+        float x = float(xs) + step;
+        for (int y = ys + 1; y < ye && int(walk.size()) < kMaxSegmentPositions; ++y) {
+            walk.push_back(POINT{int(x), y});
+            x += step;
+        }
+    }
+    if (reversed)
+        std::reverse(walk.begin(), walk.end());
+    const int n = int(walk.size());
+    if (positions) {
+        for (int i = 0; i < n; ++i) {
+            positions[start + i] = walk[size_t(i)];
+            if (indexes)
+                indexes[start + i] = segment;
+        }
+    }
+    return n;
+}
+
+int CTGraphics::RasterizePolyline(quint16* indexes, POINT* positions, const POINT* points, int count)
+{
+    if (!positions || !points)
+        return 0;
+    int total = 0;
+    for (int i = 0; i + 1 < count; ++i)
+        total += RasterizeSegment(quint16(i), indexes, positions, total, points[i].x, points[i].y, points[i + 1].x,
+                                  points[i + 1].y);
+    return total;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The drawing helpers every drawing routine shares: two-colour gradients, the
+// three-band shaded background, a colour-to-transparent fade, alpha blending,
+// 3-D frames, sunken edges, focus rectangles, text with the DrawText flags, the
+// anti-aliased lines, ellipses and arcs that blend pixel by pixel, and the line
+// rasteriser of the map. They keep no state between calls.
+//
+// Helpers that read and write single pixels take the QImage itself; the others
+// take a QPainter (usually open on a QImage). Colours are COLORREF (0x00BBGGRR).
+
+#include "platform/Color.h"
+#include "platform/Geometry.h"
+
+#include <QString>
+
+class QImage;
+class QPainter;
+class QRect;
+
+// DrawText format bits.
+enum TextFormat : unsigned {
+    DT_LEFT = 0x0,
+    DT_TOP = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_NOCLIP = 0x100,
+    DT_END_ELLIPSIS = 0x8000,
+};
+
+class CTGraphics
+{
+public:
+    virtual ~CTGraphics() = default;
+
+    // Start colour at the left (top, when vertical) edge, end colour reached at the
+    // right (bottom) edge. True when something was filled.
+    static bool GradientFillRect(QPainter& painter, const RECT& rect, COLORREF start, COLORREF end, bool vertical);
+    // Three bands 0xEAEAEA->0xF8F8F8, 0xF8F8F8->0xF0F0F0, 0xF0F0F0->0xEAEAEA split at the two fractions.
+    static void DrawBandedGradient(QPainter& painter, const RECT& rect, bool vertical, double firstSplit,
+                                   double secondSplit);
+    // The colour fading to transparent (opaque at the bottom-right end, or the
+    // top-left end with reverse), blended at constant alpha 63. 0 for an empty rectangle.
+    static int DrawFadeRect(QPainter& painter, const RECT& rect, COLORREF colour, bool vertical, bool reverse);
+
+    // Copies src's part onto the painter at dest, with a constant alpha (0..255) and,
+    // when perPixelAlpha, the source's own (premultiplied) alpha too.
+    static void AlphaBlend(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect,
+                           int constantAlpha, bool perPixelAlpha);
+    static void FillSolidRect(QPainter& painter, const RECT& rect, COLORREF colour);
+    // Top and left edges in topLeft, bottom and right edges in bottomRight, one pixel wide.
+    static void Draw3dRect(QPainter& painter, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
+    // The sunken two-pixel edge around a rectangle.
+    static void DrawSunkenEdge(QPainter& painter, const RECT& rect);
+    // A dotted frame that drawing twice removes (exclusive-or).
+    static void DrawFocusRect(QPainter& painter, const RECT& rect);
+    // The text in the rectangle with DT_* format bits, in the painter's pen and font.
+    static void DrawText(QPainter& painter, const QString& text, const RECT& rect, unsigned format);
+    // The Qt alignment and text flags of DT_* format bits.
+    static int TextFlags(unsigned format);
+
+    // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.
+    static void DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);
+    static void DrawWuLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);
+    static void DrawSmoothEllipse(QImage& image, int left, int top, int right, int bottom, COLORREF colour);
+    static void DrawSmoothEllipseRect(QImage& image, const RECT& rect, COLORREF colour);
+    // Degrees, growing clockwise on the screen from the positive x axis.
+    static void DrawSmoothArc(QImage& image, int left, int top, int right, int bottom, float startAngle,
+                              float endAngle, COLORREF colour);
+
+    // The pixels strictly between the two ends (a DDA walk), written from index start
+    // on with the segment index beside each; always ordered from (x1, y1) towards
+    // (x2, y2). Returns how many. At most kMaxSegmentPositions per segment.
+    static constexpr int kMaxSegmentPositions = 5000;
+    static int RasterizeSegment(quint16 segment, quint16* indexes, POINT* positions, int start, int x1, int y1,
+                                int x2, int y2);
+    // Every segment of the polyline in turn; the total, 0 without a position array.
+    static int RasterizePolyline(quint16* indexes, POINT* positions, const POINT* points, int count);
+
+    // The blend of the anti-aliased helpers: trunc(bg * f) + trunc(c * (1 - f)) per channel.
+    static COLORREF BlendChannels(COLORREF background, COLORREF colour, float f);
+};

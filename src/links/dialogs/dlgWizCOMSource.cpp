@@ -1,0 +1,231 @@
+#include "links/dialogs/dlgWizCOMSource.h"
+
+#include "links/SerialPortInfo.h"
+#include "platform/UiServices.h"
+
+#include "ui_ComFormatPage.h"
+#include "ui_ComPortPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kBaudRates{"921600", "115200", "57600", "38400", "28800", "19200", "9600", "2400", "1200", "300"};
+const QStringList kParities{"None", "Odd", "Even", "Mark", "Space"};
+const QStringList kDataBits{"8", "7", "6"};
+const QStringList kStopBits{"1", "1.5", "2"};
+
+const char* const kFinishText =
+    "Congratulations. Successfully configured a new serial port.\n\nWhen you exit this data configuration wizard, the "
+    "serial port you specified will be opened for both receiving data (as a Data Source) and for sending commands and "
+    "messages to (a Data Target).\n\nNOTE: To view sensor data from this port with Vistrel gauges and charts, you will "
+    "first need to add a sensor data TEMPLATE for each sensor so that its messages are recognized and parsed when they "
+    "arrive at the port. You can do this individually for each sensor, by clicking the Add Sensor button in the Source "
+    "pane, or by importing a Sensor Data Template worksheet that lists the names, ids and value names of each sensor."
+    "\n\nTo begin communication with the port, please click on one of the two green radar buttons at the top of the "
+    "work area to being receiving data from the port.";
+
+// The first item that begins with the text, or -1.
+int FirstStartingWith(const QStringList& items, const QString& text)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (!text.isEmpty() && items[i].startsWith(text))
+            return i;
+    return -1;
+}
+
+int ZeroLow(const SerialSourceSettings&) { return 0; }
+int OneLow(const SerialSourceSettings&) { return 1; }
+// every port the wizard makes has header length 0, but a prefix in use sets the floor
+int OffsetLow(const SerialSourceSettings& s) { return s.usePrefix ? int(s.prefix.size()) : 0; }
+
+} // namespace
+
+CdlgWizCOMSourceBase::CdlgWizCOMSourceBase(const SerialSourceSettings& settings, const CNodeList& records,
+                                           QWidget* parent)
+    : CWizardFrame(QStringLiteral("COM Port Source Configuration Wizard"),
+                   {QStringLiteral("Configure the Source of the Data"), QStringLiteral("Configure the Data Message Structure"),
+                    QStringLiteral("Finish")},
+                   parent),
+      m_settings(settings), m_page1(new Ui::ComPortPage), m_page2(new Ui::ComFormatPage)
+{
+    for (const CSerialPortInfo* record : records.Items<CSerialPortInfo>())
+        m_records << record;
+
+    auto* page1 = new QWidget(this);
+    m_page1->setupUi(page1);
+    m_page1->c1005->addItems(kBaudRates);
+    m_page1->c1006->addItems(kParities);
+    m_page1->c1007->addItems(kDataBits);
+    m_page1->c1008->addItems(kStopBits);
+    AddPage(page1);
+    auto* page2 = new QWidget(this);
+    m_page2->setupUi(page2);
+    AddPage(page2);
+    auto* page5 = new QLabel(QString::fromLatin1(kFinishText), this);
+    page5->setObjectName(QStringLiteral("finishText"));
+    page5->setWordWrap(true);
+    page5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    page5->setContentsMargins(40, 48, 40, 48);
+    page5->setAutoFillBackground(true);
+    QPalette finishPalette = page5->palette();
+    finishPalette.setColor(QPalette::Window, QColor(240, 240, 240));
+    page5->setPalette(finishPalette);
+    AddPage(page5);
+
+    connect(m_page1->c1005, &QComboBox::activated, this, [this](int i) { m_settings.baudRate = kBaudRates.value(i); });
+    connect(m_page1->c1006, &QComboBox::activated, this, [this](int i) { m_settings.parity = kParities.value(i); });
+    connect(m_page1->c1007, &QComboBox::activated, this, [this](int i) { m_settings.dataBits = kDataBits.value(i); });
+    connect(m_page1->c1008, &QComboBox::activated, this, [this](int i) { m_settings.stopBits = kStopBits.value(i); });
+    connect(m_page1->c1022, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ChoosePort(m_page1->c1022->row(item)); });
+
+    // the format controls write into the settings and refresh the step
+    const auto change = [this](auto apply) {
+        return [this, apply] {
+            if (m_bRefreshing)
+                return;
+            apply();
+            RefreshFormatStep();
+        };
+    };
+    connect(m_page2->c521, &QRadioButton::clicked, this, change([this] { m_settings.textMode = false; }));
+    connect(m_page2->c522, &QRadioButton::clicked, this, change([this] { m_settings.textMode = true; }));
+    connect(m_page2->c1132, &QCheckBox::clicked, this, change([this] { m_settings.usePrefix = !m_settings.usePrefix; }));
+    connect(m_page2->c1121, &QLineEdit::textEdited, this, change([this] { m_settings.prefix = m_page2->c1121->text(); }));
+    connect(m_page2->c1056, &QCheckBox::clicked, this, change([this] { m_settings.multiSensor = !m_settings.multiSensor; }));
+    connect(m_page2->c523, &QRadioButton::clicked, this, change([this] { m_settings.keyIsExternalId = false; }));
+    connect(m_page2->c524, &QRadioButton::clicked, this, change([this] { m_settings.keyIsExternalId = false; }));
+    connect(m_page2->c525, &QRadioButton::clicked, this, change([this] { m_settings.keyIsExternalId = true; }));
+    BindCounter(m_page2->c1362, &m_settings.valueOffset, OffsetLow, 1000);
+    BindCounter(m_page2->c1013, &m_settings.valueWidth, OneLow, 8);
+    BindCounter(m_page2->c1014, &m_settings.valuesPerPacket, OneLow, 1024);
+    BindCounter(m_page2->c1015, &m_settings.packetLength, OneLow, 1024);
+    Q_UNUSED(ZeroLow);
+
+    GoToStep(1);
+}
+
+CdlgWizCOMSourceBase::~CdlgWizCOMSourceBase()
+{
+    delete m_page1;
+    delete m_page2;
+}
+
+void CdlgWizCOMSourceBase::BindCounter(QSpinBox* box, int* field, int (*low)(const SerialSourceSettings&), int high)
+{
+    if (auto* edit = box->findChild<QLineEdit*>())
+        edit->setReadOnly(true);
+    connect(box, &QSpinBox::valueChanged, this, [this, box, field, low, high](int value) {
+        if (m_bRefreshing)
+            return;
+        if (value >= low(m_settings) && value <= high)
+            *field = value;
+        RefreshFormatStep();   // an out-of-range step shows the kept value again
+        Q_UNUSED(box);
+    });
+}
+
+void CdlgWizCOMSourceBase::GoToStep(int step)
+{
+    m_nStep = step;
+    static const char* const kTitles[] = {"Port and Parameters", "Data Format", "Sensors", "Commands", "Finish"};
+    SetButtons(step > 1, step < 5, step == 5);
+    if (step == 1)
+        FillPortStep();
+    if (step == 2)
+        RefreshFormatStep();
+    RaisePage(step == 5 ? 3 : step);
+    setWindowTitle(QStringLiteral("New COM Data Source Wizard - %1").arg(QLatin1String(kTitles[qBound(1, step, 5) - 1])));
+}
+
+void CdlgWizCOMSourceBase::FillPortStep()
+{
+    m_page1->c1005->setCurrentIndex(FirstStartingWith(kBaudRates, m_settings.baudRate));
+    m_page1->c1006->setCurrentIndex(FirstStartingWith(kParities, m_settings.parity.left(1)));
+    m_page1->c1007->setCurrentIndex(FirstStartingWith(kDataBits, m_settings.dataBits));
+    m_page1->c1008->setCurrentIndex(kStopBits.indexOf(m_settings.stopBits));
+    m_page1->c1001->setText(m_settings.name);
+    m_page1->c1003->setPlainText(m_settings.description);
+
+    m_page1->c1022->clear();
+    for (const CSerialPortInfo* record : m_records) {
+        const QString monitored = record->m_pAssociatedSource ? QStringLiteral(" [MONITORED]") : QString();
+        const QString text = record->m_bPresent
+                                 ? QStringLiteral("%1 <%2>%3").arg(record->m_strName, record->m_strFriendlyName, monitored)
+                                 : record->m_strName + monitored;
+        m_page1->c1022->addItem(text);
+        if (record->m_nPortNumber == m_nChosenPort && m_nChosenPort > 0)
+            m_page1->c1022->setCurrentRow(m_page1->c1022->count() - 1);
+    }
+    m_pNext->setEnabled(m_nChosenPort > 0);
+}
+
+void CdlgWizCOMSourceBase::ChoosePort(int row)
+{
+    const CSerialPortInfo* record = m_records.value(row);
+    if (!record)
+        return;
+    if (record->m_pAssociatedSource) {
+        vx::MessageBox(QStringLiteral("COM Port %1 is already associated with a Serial Data Source. Please select another port.")
+                           .arg(record->m_nPortNumber),
+                       vx::MB_OK | vx::MB_ICONWARNING);
+        m_nChosenPort = 0;
+        m_page1->c1022->clearSelection();
+        m_page1->c1022->setCurrentRow(-1);
+    } else {
+        m_nChosenPort = record->m_nPortNumber;
+        m_settings.portNumber = QString::number(record->m_nPortNumber);
+        m_settings.devicePath = record->m_strDevicePath;
+        if (m_page1->c1001->text().size() < 2)
+            m_page1->c1001->setText(record->m_strName);
+    }
+    m_pNext->setEnabled(m_nChosenPort > 0);
+}
+
+void CdlgWizCOMSourceBase::RefreshFormatStep()
+{
+    m_bRefreshing = true;
+    m_page2->c1132->setChecked(m_settings.usePrefix);
+    m_page2->c1121->setEnabled(m_settings.usePrefix);
+    if (m_page2->c1121->text() != m_settings.prefix)
+        m_page2->c1121->setText(m_settings.prefix);
+    m_page2->c1362->setValue(m_settings.valueOffset);
+    m_page2->c1013->setValue(m_settings.valueWidth);
+    m_page2->c1014->setValue(m_settings.valuesPerPacket);
+    m_page2->c1015->setValue(m_settings.packetLength);
+    (m_settings.textMode ? m_page2->c522 : m_page2->c521)->setChecked(true);
+    for (QSpinBox* box : {m_page2->c1362, m_page2->c1013, m_page2->c1014})
+        box->setEnabled(!m_settings.textMode);
+    (m_settings.keyIsExternalId ? m_page2->c525 : m_page2->c524)->setChecked(true);
+    m_page2->c1056->setChecked(m_settings.multiSensor);
+    m_bRefreshing = false;
+}
+
+void CdlgWizCOMSourceBase::OnNext()
+{
+    if (m_nStep == 1)
+        GoToStep(2);
+    else if (m_nStep == 2)
+        GoToStep(5);
+}
+
+void CdlgWizCOMSourceBase::OnBack()
+{
+    if (m_nStep == 2) {
+        m_settings.name = m_page1->c1001->text();
+        GoToStep(1);
+    } else if (m_nStep == 5) {
+        GoToStep(2);
+    }
+}
+
+void CdlgWizCOMSourceBase::OnFinish()
+{
+    m_settings.name = m_page1->c1001->text();
+    m_settings.description = m_page1->c1003->toPlainText();
+    accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The COM source wizard: the serial device and its line settings on the first
+// step, the message format on the second, a closing text on the last. It edits a
+// copy of the settings; after Finish the main frame opens the port with them.
+
+#include "document/LifecycleSettings.h"
+#include "links/dialogs/WizardFrame.h"
+
+class CNodeList;
+class CSerialPortInfo;
+class QSpinBox;
+
+namespace Ui {
+class ComPortPage;
+class ComFormatPage;
+} // namespace Ui
+
+class CdlgWizCOMSourceBase : public CWizardFrame
+{
+    Q_OBJECT
+public:
+    // The records are the machine's serial ports as last enumerated (the caller
+    // rebuilds them just before); the wizard only reads them.
+    CdlgWizCOMSourceBase(const SerialSourceSettings& settings, const CNodeList& records, QWidget* parent = nullptr);
+    ~CdlgWizCOMSourceBase() override;
+
+    const SerialSourceSettings& Settings() const { return m_settings; }
+    // The chosen port's number; 0 until one is chosen.
+    int ChosenPort() const { return m_nChosenPort; }
+
+    // Steps 1, 2 and 5 are the ones shown.
+    void GoToStep(int step);
+    int CurrentStep() const { return m_nStep; }
+
+protected:
+    void OnBack() override;
+    void OnNext() override;
+    void OnFinish() override;
+
+private:
+    void FillPortStep();
+    void RefreshFormatStep();
+    void ChoosePort(int row);
+    // A read-only counter changed only by its arrows; a step out of lo..hi is undone.
+    void BindCounter(QSpinBox* box, int* field, int (*low)(const SerialSourceSettings&), int high);
+
+    SerialSourceSettings m_settings;
+    QList<const CSerialPortInfo*> m_records;
+    int m_nChosenPort = 0;
+    int m_nStep = 1;
+    bool m_bRefreshing = false;
+    Ui::ComPortPage* m_page1;
+    Ui::ComFormatPage* m_page2;
+};

@@ -1,0 +1,400 @@
+// The canvas renderer: grid lines where the rules put them, scrolling, frames,
+// sizing, tab filtering of drawn objects, panel colours, the tab strip and the
+// locked notice. Pixels are checked at computed places, never glyphs.
+
+#include "PixelTesting.h"
+#include "canvas/Display.h"
+#include "links/COMTarget.h"
+#include "links/FrameLinks.h"
+#include "links/UDPSource.h"
+#include "links/UDPTarget.h"
+#include "model/DisplayTab.h"
+#include "model/HitRecord.h"
+#include "model/System.h"
+
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kGrid = 0xF0F0F0;
+
+// A frame with one white tab (id 0, current) and a renderer on a canvas of the size.
+struct Rig
+{
+    CFrameLinks frame;
+    CSystem system;
+    CFontSet fonts;
+    HitRecord hit;
+    CDisplay display;
+
+    explicit Rig(int w = 600, int h = 400)
+    {
+        frame.m_pSystem = &system;
+        frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), kWhite);
+        display.Initialize(&frame, &fonts, &hit, RECT{0, 62, w, 62 + h});
+        display.Resize(RECT{0, 62, w, 62 + h});
+    }
+    ~Rig()
+    {
+        frame.m_dataSourceMgr.DeleteAll();
+        frame.m_dataTargetMgr.DeleteAll();
+    }
+};
+
+// Every column (row) of a line of the background that carries the grid colour.
+QList<int> GridColumns(const QImage& image, int row)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        if (At(image, x, row) == kGrid)
+            columns << x;
+    return columns;
+}
+
+QList<int> ExpectedLines(int origin, int step, int extent)
+{
+    // lines at origin + k * step (the heavy ones, every fifth, also cover the pixel
+    // before them); none at 0 unless the origin lies at or before the edge
+    const auto lineAt = [origin](int x, int every) {
+        return ((x - origin) % every + every) % every == 0 && (x > 0 || origin <= 0);
+    };
+    QList<int> lines;
+    for (int p = 0; p < extent; ++p)
+        if (lineAt(p, step) || lineAt(p, 5 * step) || lineAt(p + 1, 5 * step))
+            lines << p;
+    return lines;
+}
+
+// A row of the background crossing no horizontal grid line.
+int QuietRow(int originY, int step)
+{
+    for (int y = 1;; ++y)
+        if (((y - originY) % step + step) % step > 1 && ((y + 1 - originY) % step + step) % step > 1)
+            return y;
+}
+
+} // namespace
+
+class TestDisplay : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void gridLines_data();
+    void gridLines();
+    void scrollMovesGridAndElements();
+    void gridWidthBelowOne_data();
+    void gridWidthBelowOne();
+    void hiddenGridAndTabColour();
+    void rectFrameCorners_data();
+    void rectFrameCorners();
+    void resizeWithZeroSideChangesNothing_data();
+    void resizeWithZeroSideChangesNothing();
+    void drawnObjectsOnTabZeroOnly();
+    void panels();
+    void tabStripAndLockedNotice();
+    void presentCallsTheView();
+    void printFitsThePage();
+};
+
+void TestDisplay::gridLines_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("grid");
+    QTest::newRow("12 on 600x400") << 600 << 400 << 12;
+    QTest::newRow("16 on 333x217") << 333 << 217 << 16;
+    QTest::newRow("7 on 100x90") << 100 << 90 << 7;
+}
+
+void TestDisplay::gridLines()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, grid);
+    Rig rig(width, height);
+    rig.display.SetGridWidth(grid);
+    const QImage& bg = rig.display.BackgroundLayer();
+    QCOMPARE(bg.size(), QSize(width, height));
+    const int cx = width / 2;
+    const int cy = height / 2;
+    QCOMPARE(GridColumns(bg, QuietRow(cy, grid)), ExpectedLines(cx, grid, width));
+    const QImage turned = bg.transformed(QTransform().rotate(90)).mirrored(true, false);
+    QCOMPARE(GridColumns(turned, QuietRow(cx, grid)), ExpectedLines(cy, grid, height));
+    if (width == 600 && grid == 12) {
+        // the Part's numbers: light at 300 +- 12k, heavy (2 px) at 300 +- 60k
+        QCOMPARE(At(bg, 312, 7), kGrid);
+        QCOMPARE(At(bg, 313, 7), kWhite);
+        QCOMPARE(At(bg, 360, 7), kGrid);
+        QCOMPARE(At(bg, 359, 7), kGrid);
+        QCOMPARE(At(bg, 311, 7), kWhite);
+        QCOMPARE(At(bg, 7, 212), kGrid);
+        QCOMPARE(At(bg, 7, 140), kGrid);
+        QCOMPARE(At(bg, 7, 139), kGrid);
+    }
+}
+
+void TestDisplay::scrollMovesGridAndElements()
+{
+    Rig rig;
+    rig.frame.m_drawnObjects.AddDrawnObject(5, 100, 100, 40, 20);
+    rig.display.RenderBackground();
+    rig.display.Render();
+    QCOMPARE(At(rig.display.ObjectLayer(), 100, 100), COLORREF(0));   // outline corner
+    rig.display.m_ptLastMouse = POINT{200, 200};
+    rig.display.ScrollBy(230, 190);
+    QCOMPARE(rig.display.m_ptScroll, (POINT{30, -10}));
+    QCOMPARE(rig.display.m_ptLastMouse, (POINT{230, 190}));
+    rig.display.RenderBackground();
+    rig.display.Render();
+    const QImage& bg = rig.display.BackgroundLayer();
+    QCOMPARE(GridColumns(bg, QuietRow(190, 12)), ExpectedLines(330, 12, 600));
+    QCOMPARE(At(bg, 330, QuietRow(190, 12)), kGrid);
+    const QImage& objects = rig.display.ObjectLayer();
+    QCOMPARE(At(objects, 130, 90), COLORREF(0));
+    QCOMPARE(At(objects, 169, 109), COLORREF(0));
+    QCOMPARE(At(objects, 100, 100) == COLORREF(0), false);
+}
+
+void TestDisplay::gridWidthBelowOne_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("throughSetter");
+    QTest::newRow("setter 0") << 0 << true;
+    QTest::newRow("setter -12") << -12 << true;
+    QTest::newRow("member 0 (as loaded)") << 0 << false;
+    QTest::newRow("member minimum int") << int(INT_MIN) << false;
+}
+
+void TestDisplay::gridWidthBelowOne()
+{
+    QFETCH(int, width);
+    QFETCH(bool, throughSetter);
+    Rig rig(120, 80);
+    if (throughSetter) {
+        QCOMPARE(rig.display.SetGridWidth(width), 0);
+        QCOMPARE(rig.display.m_nGridWidth, 1);
+    } else {
+        rig.display.m_nGridWidth = width;
+        rig.display.RenderBackground();
+    }
+    // width 1: every line is a grid line
+    const QImage& bg = rig.display.BackgroundLayer();
+    for (int y = 1; y < 80; y += 13)
+        for (int x = 1; x < 120; x += 7)
+            QCOMPARE(At(bg, x, y), kGrid);
+}
+
+void TestDisplay::hiddenGridAndTabColour()
+{
+    Rig rig(200, 100);
+    rig.frame.m_displayTabMgr.ResolveTab(0)->m_crBackground = vx::Rgb(10, 20, 30);
+    rig.display.m_bShowGrid = false;
+    rig.display.RenderBackground();
+    QCOMPARE(rig.display.m_crBackground, COLORREF(vx::Rgb(10, 20, 30)));
+    QCOMPARE(At(rig.display.BackgroundLayer(), 100, 50), COLORREF(vx::Rgb(10, 20, 30)));
+    QCOMPARE(At(rig.display.BackgroundLayer(), 101, 51), COLORREF(vx::Rgb(10, 20, 30)));
+    // the object layer carries the sunken edge
+    rig.display.Render();
+    QCOMPARE(At(rig.display.ObjectLayer(), 0, 0), COLORREF(0xA0A0A0));
+    QCOMPARE(At(rig.display.ObjectLayer(), 199, 99), COLORREF(0xFFFFFF));
+}
+
+void TestDisplay::rectFrameCorners_data()
+{
+    QTest::addColumn<int>("penWidth");
+    QTest::newRow("1") << 1;
+    QTest::newRow("3") << 3;
+}
+
+void TestDisplay::rectFrameCorners()
+{
+    QFETCH(int, penWidth);
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const COLORREF red = vx::Rgb(255, 0, 0);
+    {
+        QPainter p(&image);
+        CDisplay::DrawRectFrame(p, RECT{10, 12, 40, 50}, penWidth, red);
+    }
+    QCOMPARE(At(image, 10, 12), red);
+    QCOMPARE(At(image, 39, 12), red);
+    QCOMPARE(At(image, 39, 49), red);
+    QCOMPARE(At(image, 10, 49), red);
+    QCOMPARE(At(image, 25, 12), red);
+    QCOMPARE(At(image, 10, 30), red);
+    QCOMPARE(At(image, 25, 30), kWhite);
+    if (penWidth == 1) {
+        QCOMPARE(At(image, 40, 12), kWhite);
+        QCOMPARE(At(image, 10, 50), kWhite);
+        QCOMPARE(At(image, 11, 13), kWhite);
+    }
+}
+
+void TestDisplay::resizeWithZeroSideChangesNothing_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("zero width") << 0 << 300;
+    QTest::newRow("zero height") << 300 << 0;
+    QTest::newRow("inverted") << -10 << 50;
+}
+
+void TestDisplay::resizeWithZeroSideChangesNothing()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    Rig rig(200, 100);
+    const QImage before = rig.display.ObjectLayer();
+    const RECT canvas = rig.display.m_rcCanvas;
+    QCOMPARE(rig.display.Resize(RECT{5, 5, 5 + w, 5 + h}), 0);
+    QCOMPARE(rig.display.m_rcCanvas, canvas);
+    QCOMPARE(rig.display.m_rcBuffer, (RECT{0, 0, 200, 100}));
+    QCOMPARE(rig.display.ObjectLayer(), before);
+    QCOMPARE(rig.display.BackgroundLayer().size(), QSize(200, 100));
+    // unbound: nothing either
+    CDisplay unbound;
+    QCOMPARE(unbound.Resize(RECT{0, 0, 100, 100}), 0);
+    QVERIFY(unbound.ObjectLayer().isNull());
+}
+
+void TestDisplay::drawnObjectsOnTabZeroOnly()
+{
+    Rig rig(300, 200);
+    CDisplayTab* second = rig.frame.m_displayTabMgr.AddTab(77, QStringLiteral("Second"), kWhite);
+    QVERIFY(rig.display.AddDrawnObject(0, 50, 60, 30, 30));
+    rig.display.Render();
+    QCOMPARE(At(rig.display.ObjectLayer(), 50, 60), COLORREF(0));
+    rig.frame.m_displayTabMgr.m_nCurrentTabId = second->id;
+    rig.display.RenderBackground();
+    rig.display.Render();
+    QCOMPARE(rig.display.CurrentTabId(), 77);
+    QVERIFY(At(rig.display.ObjectLayer(), 50, 60) != COLORREF(0));
+    // the first tab, by its id 0 or by the "none chosen" 0, shows them again
+    rig.frame.m_displayTabMgr.m_nCurrentTabId = 0;
+    rig.display.Render();
+    QCOMPARE(At(rig.display.ObjectLayer(), 50, 60), COLORREF(0));
+    QCOMPARE(rig.display.MoveDrawnObject(0, 5, 0), 0);
+}
+
+void TestDisplay::panels()
+{
+    Rig rig(900, 500);
+    auto sourceOwner = std::make_unique<CUDPSource>();
+    CUDPSource* source = sourceOwner.get();
+    source->m_strName = QStringLiteral("Probe");
+    source->m_rcPanel = RECT{0, 32, 360, 74};
+    source->m_bShowActivity = false;
+    source->m_bSelected = true;
+    rig.frame.m_dataSourceMgr.AddSource(11, SOURCE_UDP, source);
+    auto targetOwner = std::make_unique<CUDPTarget>();
+    CUDPTarget* target = targetOwner.get();
+    target->m_rcPanel = RECT{500, 32, 860, 74};
+    target->m_bShowActivity = true;
+    rig.frame.m_dataTargetMgr.AddTarget(12, TARGET_UDP, target);
+    auto comOwner = std::make_unique<CCOMTarget>();
+    CCOMTarget* com = comOwner.get();
+    com->m_rcPanel = RECT{500, 300, 860, 342};
+    com->m_bShowActivity = false;
+    com->m_bSelected = true;
+    rig.frame.m_dataTargetMgr.AddTarget(13, TARGET_COM, com);
+    // panels stay put while the tab scrolls
+    rig.display.m_ptScroll = POINT{40, 40};
+    rig.display.Render();
+    const QImage& img = rig.display.ObjectLayer();
+    QCOMPARE(At(img, 2, 21 + 32), COLORREF(vx::Rgb(46, 52, 63)));             // body below the title band
+    QCOMPARE(At(img, 2, 32 + 1), COLORREF(vx::Rgb(147 - 101 * 2 / 360, 150 - 98 * 2 / 360, 159 - 96 * 2 / 360)));
+    QCOMPARE(At(img, 363, 50), COLORREF(vx::Rgb(110, 157, 198)));             // selection bar
+    QCOMPARE(At(img, 10, 32), COLORREF(0));                                   // outline
+    QCOMPARE(At(img, 100, 200) == COLORREF(vx::Rgb(176, 180, 190)), false);   // closed list
+    QCOMPARE(At(img, 600, 21 + 32), COLORREF(vx::Rgb(46, 52, 63)));
+    QCOMPARE(At(img, 510, 200), COLORREF(vx::Rgb(176, 180, 190)));            // open list of the target
+    QCOMPARE(target->m_rcRows, (RECT{500, 74, 860, 74 + 1404}));
+    QCOMPARE(At(img, 494, 320), COLORREF(CCOMTarget::kMarkerColor));          // marker 8 px left
+    QCOMPARE(At(img, 700, 300 + 25), COLORREF(CCOMTarget::kPanelColor));
+}
+
+void TestDisplay::tabStripAndLockedNotice()
+{
+    Rig rig(600, 300);
+    rig.display.Present();
+    const QImage& present = rig.display.PresentBuffer();
+    QCOMPARE(At(present, 3, 5), COLORREF(0xFFF8F8));
+    QCOMPARE(At(present, 3, 25), COLORREF(0xD2D2D2));
+    // one tab centred: 300 - 55 .. 300 + 55; the new-tab button 12 px after it
+    const CDisplayTabMgr& tabs = rig.frame.m_displayTabMgr;
+    QCOMPARE(tabs.ResolveTab(0)->m_rcTab, (RECT{245, 0, 355, 28}));
+    QCOMPARE(tabs.m_rcNewTabButton, (RECT{367, 1, 431, 25}));
+    QVERIFY(At(present, 300, 8) != COLORREF(0xFFF8F8));
+
+    const auto noticeInk = [&] {
+        int ink = 0;
+        for (int y = 34; y < 54; ++y)
+            for (int x = 100; x < 500; ++x)
+                ink += At(rig.display.PresentBuffer(), x, y) != At(rig.display.ObjectLayer(), x, y);
+        return ink;
+    };
+    QCOMPARE(noticeInk(), 0);
+    rig.system.m_bLockControls = true;
+    rig.display.Present();
+    QVERIFY(noticeInk() > 0);
+}
+
+void TestDisplay::presentCallsTheView()
+{
+    Rig rig(100, 100);
+    int presented = 0;
+    rig.display.SetPresentHandler([&] { ++presented; });
+    rig.display.Present();
+    rig.display.Present();
+    QCOMPARE(presented, 2);
+}
+
+void TestDisplay::printFitsThePage()
+{
+    Rig rig(400, 200);
+    rig.frame.m_displayTabMgr.ResolveTab(0)->m_crBackground = vx::Rgb(0, 200, 0);
+    rig.display.m_bShowGrid = false;
+    rig.display.RenderBackground();
+    rig.display.Render();
+    // equal margins: the canvas takes the printable width
+    PrintPage page;
+    page.physicalWidth = 1000;
+    page.physicalHeight = 1400;
+    page.physicalOffsetX = 100;
+    page.physicalOffsetY = 100;
+    page.resolutionX = 800;
+    page.resolutionY = 1200;
+    page.sizeMmX = 200;
+    page.sizeMmY = 300;
+    QImage paper(1000, 1400, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter p(&paper);
+        rig.display.DrawForPrint(p, page);
+    }
+    const CSystemPrintInfo& info = rig.system.m_printInfo;
+    QCOMPARE(info.m_dPrintScale, 2.0);
+    QVERIFY(!info.m_bMarginsUnequal);
+    QCOMPARE(info.m_nResolutionX, 800);
+    QCOMPARE(info.m_dPixelsPerMmX, 4.0);
+    // half an inch down: 1200 px over 300 mm (11.81 in) gives 50 px
+    const int top = int(1200 / (300 * 0.0393701) * 0.5);
+    QCOMPARE(At(paper, 400, top + 200), COLORREF(vx::Rgb(0, 200, 0)));
+    QCOMPARE(At(paper, 400, top + 420), COLORREF(0xFFFFFF));
+    // a page without a printable area prints nothing
+    PrintPage empty;
+    QImage blank(100, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    {
+        QPainter p(&blank);
+        rig.display.DrawForPrint(p, empty);
+    }
+    QCOMPARE(At(blank, 50, 50), COLORREF(0xFFFFFF));
+}
+
+QTEST_MAIN(TestDisplay)
+#include "tst_display.moc"

@@ -1,0 +1,420 @@
+// The drawing helpers, fonts, arcs and picture strips: exact pixels where the
+// rules give numbers, never glyph pixels.
+
+#include "PixelTesting.h"
+#include "display/Arc.h"
+#include "display/FontSet.h"
+#include "display/ImageLists.h"
+#include "display/TGraphics.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+QImage Canvas(int w, int h, COLORREF fill = 0xFFFFFF)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(vx::ToQColor(fill));
+    return image;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 1)
+{
+    return qAbs(vx::RedOf(a) - vx::RedOf(b)) <= tolerance && qAbs(vx::GreenOf(a) - vx::GreenOf(b)) <= tolerance
+        && qAbs(vx::BlueOf(a) - vx::BlueOf(b)) <= tolerance;
+}
+
+QList<POINT> Segment(int x1, int y1, int x2, int y2)
+{
+    POINT positions[64];
+    quint16 indexes[64];
+    const int n = CTGraphics::RasterizeSegment(7, indexes, positions, 0, x1, y1, x2, y2);
+    QList<POINT> out;
+    for (int i = 0; i < n; ++i) {
+        out << positions[i];
+        if (indexes[i] != 7)
+            return {};
+    }
+    return out;
+}
+
+bool HasInk(const QImage& cell)
+{
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            if (qAlpha(cell.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestDrawingHelpers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void gradientEndColours_data();
+    void gradientEndColours();
+    void bandedGradientSplits();
+    void fadeRect();
+    void alphaBlend_data();
+    void alphaBlend();
+    void frames();
+    void focusRectTwiceRestores();
+    void textFlags_data();
+    void textFlags();
+    void smoothLineEnds();
+    void wuLine();
+    void smoothEllipseAndArcStayInside();
+    void rasterize();
+    void arcCentre();
+    void fontSet();
+    void imageLists_data();
+    void imageLists();
+};
+
+void TestDrawingHelpers::gradientEndColours_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("horizontal") << false;
+    QTest::newRow("vertical") << true;
+}
+
+void TestDrawingHelpers::gradientEndColours()
+{
+    QFETCH(bool, vertical);
+    QImage image = Canvas(120, 120);
+    const COLORREF start = vx::Rgb(200, 0, 100);
+    const COLORREF end = vx::Rgb(0, 100, 200);
+    {
+        QPainter p(&image);
+        QVERIFY(CTGraphics::GradientFillRect(p, RECT{10, 10, 110, 110}, start, end, vertical));
+        QVERIFY(!CTGraphics::GradientFillRect(p, RECT{5, 5, 5, 50}, start, end, vertical));
+    }
+    QCOMPARE(At(image, 10, 10), start);
+    // the last line is 99/100 of the way to the end colour
+    const int last = 109;
+    const COLORREF expected = vx::Rgb(200 - 200 * 99 / 100, 100 * 99 / 100, 100 + 100 * 99 / 100);
+    QCOMPARE(vertical ? At(image, 50, last) : At(image, last, 50), expected);
+    // along the other axis the colour does not change
+    QCOMPARE(vertical ? At(image, 109, 10) : At(image, 10, 109), start);
+    QCOMPARE(At(image, 9, 9), COLORREF(0xFFFFFF));
+    QCOMPARE(At(image, 110, 110), COLORREF(0xFFFFFF));
+}
+
+void TestDrawingHelpers::bandedGradientSplits()
+{
+    QImage image = Canvas(140, 20);
+    {
+        QPainter p(&image);
+        CTGraphics::DrawBandedGradient(p, RECT{20, 0, 120, 20}, false, 0.19, 0.82);
+    }
+    QCOMPARE(At(image, 20, 5), COLORREF(0xEAEAEA));
+    QCOMPARE(At(image, 20 + 19, 5), COLORREF(0xF8F8F8));
+    QCOMPARE(At(image, 20 + 82, 5), COLORREF(0xF0F0F0));
+    QVERIFY(At(image, 20 + 18, 5) != COLORREF(0xF8F8F8));
+}
+
+void TestDrawingHelpers::fadeRect()
+{
+    QImage image = Canvas(40, 40, 0);
+    const QImage before = image;
+    {
+        QPainter p(&image);
+        QCOMPARE(CTGraphics::DrawFadeRect(p, RECT{5, 5, 5, 30}, 0xFFFFFF, true, true), 0);
+        QCOMPARE(CTGraphics::DrawFadeRect(p, RECT{5, 5, 30, 5}, 0xFFFFFF, true, true), 0);
+    }
+    QCOMPARE(image, before);
+    {
+        QPainter p(&image);
+        QCOMPARE(CTGraphics::DrawFadeRect(p, RECT{0, 0, 40, 40}, 0xFFFFFF, true, true), 1);
+    }
+    // reverse: opaque at the top, about a quarter strength; nothing at the bottom
+    const int top = vx::RedOf(At(image, 20, 0));
+    QVERIFY2(top >= 55 && top <= 66, qPrintable(QString::number(top)));
+    QVERIFY(vx::RedOf(At(image, 20, 39)) <= 1);
+    QVERIFY(vx::RedOf(At(image, 20, 10)) > vx::RedOf(At(image, 20, 30)));
+}
+
+void TestDrawingHelpers::alphaBlend_data()
+{
+    QTest::addColumn<QRgb>("source");
+    QTest::addColumn<int>("constant");
+    QTest::addColumn<bool>("perPixel");
+    QTest::addColumn<COLORREF>("expected");
+    // white background throughout
+    QTest::newRow("constant half of black") << qRgb(0, 0, 0) << 128 << false << vx::Rgb(127, 127, 127);
+    QTest::newRow("constant zero") << qRgb(0, 0, 0) << 0 << false << COLORREF(0xFFFFFF);
+    QTest::newRow("constant full red") << qRgb(255, 0, 0) << 255 << false << vx::Rgb(255, 0, 0);
+    QTest::newRow("per pixel transparent") << qRgba(0, 0, 0, 0) << 255 << true << COLORREF(0xFFFFFF);
+    QTest::newRow("per pixel opaque blue") << qRgba(0, 0, 255, 255) << 255 << true << vx::Rgb(0, 0, 255);
+    QTest::newRow("per pixel half black") << qRgba(0, 0, 0, 128) << 255 << true << vx::Rgb(127, 127, 127);
+    QTest::newRow("alpha ignored without per pixel") << qRgba(0, 0, 0, 0) << 255 << false << COLORREF(0);
+}
+
+void TestDrawingHelpers::alphaBlend()
+{
+    QFETCH(QRgb, source);
+    QFETCH(int, constant);
+    QFETCH(bool, perPixel);
+    QFETCH(COLORREF, expected);
+    QImage src(4, 4, QImage::Format_ARGB32_Premultiplied);
+    src.fill(source);
+    QImage image = Canvas(10, 10);
+    {
+        QPainter p(&image);
+        CTGraphics::AlphaBlend(p, QRect(2, 2, 4, 4), src, src.rect(), constant, perPixel);
+    }
+    QVERIFY2(Near(At(image, 3, 3), expected), qPrintable(QString::number(At(image, 3, 3), 16)));
+    QCOMPARE(At(image, 1, 1), COLORREF(0xFFFFFF));
+    QCOMPARE(At(image, 6, 6), COLORREF(0xFFFFFF));
+}
+
+void TestDrawingHelpers::frames()
+{
+    QImage image = Canvas(20, 20);
+    {
+        QPainter p(&image);
+        CTGraphics::Draw3dRect(p, RECT{2, 2, 12, 12}, 0x5C5C5C, 0xEAEAEA);
+    }
+    QCOMPARE(At(image, 2, 2), COLORREF(0x5C5C5C));
+    QCOMPARE(At(image, 10, 2), COLORREF(0x5C5C5C));
+    QCOMPARE(At(image, 11, 2), COLORREF(0xEAEAEA));   // the right edge runs the full height
+    QCOMPARE(At(image, 2, 11), COLORREF(0xEAEAEA));   // the bottom edge the full width
+    QCOMPARE(At(image, 11, 11), COLORREF(0xEAEAEA));
+    QCOMPARE(At(image, 5, 5), COLORREF(0xFFFFFF));
+    QCOMPARE(At(image, 12, 12), COLORREF(0xFFFFFF));
+
+    QImage sunken = Canvas(20, 20);
+    {
+        QPainter p(&sunken);
+        CTGraphics::DrawSunkenEdge(p, RECT{0, 0, 20, 20});
+    }
+    QCOMPARE(At(sunken, 0, 0), COLORREF(0xA0A0A0));
+    QCOMPARE(At(sunken, 1, 1), COLORREF(0x696969));
+    QCOMPARE(At(sunken, 19, 19), COLORREF(0xFFFFFF));
+    QCOMPARE(At(sunken, 18, 18), COLORREF(0xE3E3E3));
+    QCOMPARE(At(sunken, 10, 10), COLORREF(0xFFFFFF));
+}
+
+void TestDrawingHelpers::focusRectTwiceRestores()
+{
+    QImage image = Canvas(30, 30, vx::Rgb(10, 200, 30));
+    const QImage before = image;
+    {
+        QPainter p(&image);
+        CTGraphics::DrawFocusRect(p, RECT{3, 3, 25, 20});
+    }
+    QVERIFY(image != before);
+    QCOMPARE(At(image, 3, 3), COLORREF(vx::Rgb(245, 55, 225)));   // exclusive-or with white
+    QCOMPARE(At(image, 10, 10), COLORREF(vx::Rgb(10, 200, 30)));
+    {
+        QPainter p(&image);
+        CTGraphics::DrawFocusRect(p, RECT{3, 3, 25, 20});
+    }
+    QCOMPARE(image, before);
+}
+
+void TestDrawingHelpers::textFlags_data()
+{
+    QTest::addColumn<unsigned>("format");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("centred single line, no clip")
+        << 0x121u << int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip);
+    QTest::newRow("centred both ways, no clip")
+        << 0x125u << int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip);
+    QTest::newRow("right single line, no clip")
+        << 0x122u << int(Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip);
+    QTest::newRow("centred both ways, clipped") << 0x25u << int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine);
+    QTest::newRow("vertical centring needs a single line") << 0x5u << int(Qt::AlignHCenter | Qt::AlignTop);
+    QTest::newRow("word break") << 0x10u << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    QTest::newRow("bottom") << 0x28u << int(Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine);
+}
+
+void TestDrawingHelpers::textFlags()
+{
+    QFETCH(unsigned, format);
+    QFETCH(int, flags);
+    QCOMPARE(CTGraphics::TextFlags(format), flags);
+}
+
+void TestDrawingHelpers::smoothLineEnds()
+{
+    const COLORREF red = vx::Rgb(255, 0, 0);
+    for (const QList<int>& line : QList<QList<int>>{{2, 3, 30, 12}, {30, 12, 2, 3}, {5, 2, 9, 28}, {9, 28, 5, 2}}) {
+        QImage image = Canvas(40, 40);
+        CTGraphics::DrawSmoothLine(image, line[0], line[1], line[2], line[3], red);
+        QCOMPARE(At(image, line[0], line[1]), red);
+        QCOMPARE(At(image, line[2], line[3]), red);
+    }
+    QImage one = Canvas(10, 10);
+    CTGraphics::DrawSmoothLine(one, 4, 4, 4, 4, red);
+    QCOMPARE(At(one, 4, 4), red);
+    one.setPixel(4, 4, qRgb(255, 255, 255));
+    QCOMPARE(one, Canvas(10, 10));
+    // a line leaving the image draws what lies inside and nothing else
+    QImage edge = Canvas(10, 10);
+    CTGraphics::DrawSmoothLine(edge, -20, -5, 30, 15, red);
+}
+
+void TestDrawingHelpers::wuLine()
+{
+    const COLORREF blue = vx::Rgb(0, 0, 255);
+    QImage down = Canvas(40, 40);
+    QImage up = Canvas(40, 40);
+    CTGraphics::DrawWuLine(down, 3, 4, 31, 17, blue);
+    CTGraphics::DrawWuLine(up, 31, 17, 3, 4, blue);
+    QCOMPARE(down, up);
+    QCOMPARE(At(down, 3, 4), blue);
+    QCOMPARE(At(down, 31, 17), blue);
+
+    // straight lines are solid
+    for (const QList<int>& line : QList<QList<int>>{{2, 5, 20, 5}, {7, 2, 7, 20}, {2, 2, 15, 15}, {15, 2, 2, 15}}) {
+        QImage image = Canvas(30, 30);
+        CTGraphics::DrawWuLine(image, line[0], line[1], line[2], line[3], blue);
+        const int n = qMax(qAbs(line[2] - line[0]), qAbs(line[3] - line[1]));
+        for (int i = 0; i <= n; ++i) {
+            const int x = line[0] + (line[2] - line[0]) * i / n;
+            const int y = line[1] + (line[3] - line[1]) * i / n;
+            QCOMPARE(At(image, x, y), blue);
+        }
+    }
+}
+
+void TestDrawingHelpers::smoothEllipseAndArcStayInside()
+{
+    const COLORREF ink = vx::Rgb(0, 0, 0);
+    QImage image = Canvas(60, 60);
+    CTGraphics::DrawSmoothEllipse(image, 10, 10, 50, 40, ink);
+    // the outline passes the ends of both axes; the centre stays clear
+    QVERIFY(At(image, 30, 10) != COLORREF(0xFFFFFF) || At(image, 30, 11) != COLORREF(0xFFFFFF));
+    QVERIFY(At(image, 50, 25) != COLORREF(0xFFFFFF) || At(image, 49, 25) != COLORREF(0xFFFFFF));
+    QCOMPARE(At(image, 30, 25), COLORREF(0xFFFFFF));
+    // degenerate and off-image shapes draw without touching memory outside
+    CTGraphics::DrawSmoothEllipse(image, 10, 10, 10, 40, ink);
+    CTGraphics::DrawSmoothEllipse(image, -100, -100, 200, 300, ink);
+    QImage arc = Canvas(60, 60);
+    CTGraphics::DrawSmoothArc(arc, 10, 10, 50, 50, 0.0f, 90.0f, ink);
+    // 0..90 degrees is the lower right quarter on the screen
+    bool lowerRight = false;
+    bool upperLeft = false;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (At(arc, x, y) != COLORREF(0xFFFFFF)) {
+                lowerRight = lowerRight || (x >= 30 && y >= 30);
+                upperLeft = upperLeft || (x < 29 && y < 29);
+            }
+    QVERIFY(lowerRight);
+    QVERIFY(!upperLeft);
+    CTGraphics::DrawSmoothArc(arc, 10, 10, 50, 50, -30.0f, 1.0e9f, ink);   // ends however far the end lies
+}
+
+void TestDrawingHelpers::rasterize()
+{
+    const QList<POINT> forward = Segment(0, 0, 5, 0);
+    QCOMPARE(forward, (QList<POINT>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    const QList<POINT> backward = Segment(5, 0, 0, 0);
+    QCOMPARE(backward, (QList<POINT>{{4, 0}, {3, 0}, {2, 0}, {1, 0}}));
+    QCOMPARE(Segment(0, 5, 0, 0), (QList<POINT>{{0, 4}, {0, 3}, {0, 2}, {0, 1}}));
+    QVERIFY(Segment(3, 3, 3, 3).isEmpty());
+    QVERIFY(Segment(3, 3, 4, 4).isEmpty());
+
+    const POINT points[3] = {{0, 0}, {4, 0}, {4, 3}};
+    POINT positions[16];
+    quint16 indexes[16];
+    QCOMPARE(CTGraphics::RasterizePolyline(indexes, positions, points, 3), 5);
+    QCOMPARE(positions[2], (POINT{3, 0}));
+    QCOMPARE(indexes[2], quint16(0));
+    QCOMPARE(positions[3], (POINT{4, 1}));
+    QCOMPARE(indexes[3], quint16(1));
+    QCOMPARE(CTGraphics::RasterizePolyline(indexes, positions, points, 1), 0);
+    QCOMPARE(CTGraphics::RasterizePolyline(indexes, nullptr, points, 3), 0);
+}
+
+void TestDrawingHelpers::arcCentre()
+{
+    CArc arc;
+    arc.SetCentre(100, 50);
+    QCOMPARE(arc.m_rcBounds, (RECT{20, -30, 180, 130}));
+    QCOMPARE(arc.m_nLeft, 20);
+    QCOMPARE(arc.m_nBottom, 130);
+}
+
+void TestDrawingHelpers::fontSet()
+{
+    CFontSet fonts;
+    QCOMPARE(fonts.GetFontCount(), 0);
+    QCOMPARE(fonts.CreateFonts(), 0);
+    QCOMPARE(fonts.CreateFonts(), 0);
+    QCOMPARE(fonts.GetFontCount(), 13);
+    QCOMPARE(fonts.Font(CFontSet::FONT_12_BOLD).weight(), QFont::Bold);
+    QCOMPARE(fonts.Font(CFontSet::FONT_14_HEAVY).weight(), QFont::Black);
+    QCOMPARE(fonts.Font(CFontSet::FONT_12).weight(), QFont::Normal);
+    QCOMPARE(fonts.Font(CFontSet::FONT_12).family(), QStringLiteral("Arial"));
+    // cells grow with the slot's height
+    QVERIFY(fonts.Font(CFontSet::FONT_36_BOLD).pixelSize() > fonts.Font(CFontSet::FONT_24_BOLD).pixelSize());
+    QCOMPARE(fonts.Font(CFontSet::FONT_12).pixelSize(), 11);
+    QVERIFY(CFontSet::IsVertical(7) && CFontSet::IsVertical(8) && !CFontSet::IsVertical(2));
+    QCOMPARE(QFont::substitute(QStringLiteral("Arial")).toLower(), QStringLiteral("liberation sans"));
+    QCOMPARE(fonts.DeleteFonts(), 0);
+    QCOMPARE(fonts.GetFontCount(), 0);
+
+    // vertical text runs upwards from its start: ink only above the start point
+    QImage image = Canvas(40, 120);
+    {
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        CFontSet::DrawVerticalText(p, fonts.Font(CFontSet::FONT_12_BOLD_VERTICAL), 20, 100, QStringLiteral("WWWW"));
+    }
+    bool above = false;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (At(image, x, y) != COLORREF(0xFFFFFF)) {
+                QVERIFY(y <= 101);
+                QVERIFY(x <= 21);
+                above = above || y < 80;
+            }
+    QVERIFY(above);
+}
+
+void TestDrawingHelpers::imageLists_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("minimumCount");
+    QTest::newRow("16") << 337 << 16 << 102;
+    QTest::newRow("24") << 535 << 24 << 20;
+    QTest::newRow("32") << 467 << 32 << 11;
+    QTest::newRow("run") << 410 << 24 << 13;
+    for (int list : {375, 441, 382, 394, 395, 381, 392, 393, 408, 475})
+        QTest::newRow(qPrintable(QString::number(list))) << list << 128 << 20;
+    QTest::newRow("256") << 411 << 256 << 6;
+}
+
+void TestDrawingHelpers::imageLists()
+{
+    QFETCH(int, list);
+    QFETCH(int, cell);
+    QFETCH(int, minimumCount);
+    const QList<QImage>& images = vx::ImageList(list);
+    QVERIFY(images.size() >= minimumCount);
+    QCOMPARE(vx::ImageListCellWidth(list), cell);
+    for (int i = 0; i < images.size(); ++i) {
+        QCOMPARE(images[i].size(), QSize(cell, cell));
+        QVERIFY2(HasInk(images[i]), qPrintable(QStringLiteral("cell %1 is blank").arg(i)));
+    }
+    // the lamps tell their states apart
+    if (list == 337) {
+        const QPoint centre(8, 8);
+        QSet<QRgb> lamps;
+        for (int lamp : {47, 48, 49, 50})
+            lamps.insert(images[lamp].pixel(centre));
+        QCOMPARE(lamps.size(), 4);
+    }
+    QVERIFY(vx::ImageList(12345).isEmpty());
+}
+
+QTEST_MAIN(TestDrawingHelpers)
+#include "tst_drawinghelpers.moc"

@@ -1,0 +1,235 @@
+// The COM source wizard, driven through its widgets by object name, and a serial
+// source made from its settings reading a line from a pseudo-terminal.
+
+#include "LifecycleRig.h"
+#include "PtyPair.h"
+#include "ScriptedUi.h"
+#include "links/SerialPort.h"
+#include "links/SerialPortInfo.h"
+#include "links/dialogs/dlgWizCOMSource.h"
+#include "model/UDPSourceSensorItem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+constexpr int kWait = 5000;
+
+template <typename T> T* Find(QWidget& dialog, const char* name)
+{
+    T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+void Click(QWidget& dialog, const char* name) { QTest::mouseClick(Find<QPushButton>(dialog, name), Qt::LeftButton); }
+
+void ChooseRow(QWidget& dialog, int row)
+{
+    auto* list = Find<QListWidget>(dialog, "c1022");
+    QListWidgetItem* item = list->item(row);
+    QVERIFY(item);
+    const QRect rect = list->visualItemRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Two present devices, the second used by a source, and one without hardware.
+struct Records
+{
+    Records(const QString& freePath = QStringLiteral("/dev/ttyUSB0"))
+    {
+        BuildSerialPortRecords(list,
+                               {{freePath, "USB serial", "Maker", true},
+                                {QStringLiteral("/dev/ttyUSB1"), "USB serial", "Maker", true},
+                                {QStringLiteral("/dev/ttyS0"), QString(), QString(), false}},
+                               {});
+        list.GetAt(1)->id = 2;
+        static_cast<CSerialPortInfo*>(list.GetAt(1))->m_pAssociatedSource = &user;
+    }
+    ~Records() { list.DeleteAll(); }
+    CSerialPort user;
+    CNodeList list;
+};
+
+} // namespace
+
+class TestComWizard : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void portStepListsAndChooses();
+    void lineSettingsComeBackAsTexts();
+    void formatStepWritesTheSettings();
+    void countersStayInTheirRanges();
+    void navigationShowsStepsOneTwoFive();
+    void sourceFromTheWizardReadsALine();
+};
+
+void TestComWizard::portStepListsAndChooses()
+{
+    ScriptedUi ui;
+    Records records;
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
+    QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Port and Parameters"));
+    auto* list = Find<QListWidget>(wizard, "c1022");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QString("/dev/ttyUSB0 <%1>").arg(static_cast<CSerialPortInfo*>(records.list.GetAt(0))->m_strFriendlyName));
+    QVERIFY(list->item(1)->text().endsWith(" [MONITORED]"));
+    QCOMPARE(list->item(2)->text(), QString("/dev/ttyS0"));
+    QVERIFY(!Find<QPushButton>(wizard, "c32652")->isEnabled());
+
+    ChooseRow(wizard, 1);   // used by a source: refused
+    QCOMPARE(ui.Messages().size(), 1);
+    QCOMPARE(ui.Messages().at(0).text,
+             QString("COM Port 2 is already associated with a Serial Data Source. Please select another port."));
+    QCOMPARE(wizard.ChosenPort(), 0);
+    QVERIFY(!Find<QPushButton>(wizard, "c32652")->isEnabled());
+
+    ChooseRow(wizard, 0);
+    QCOMPARE(wizard.ChosenPort(), 1);
+    QVERIFY(Find<QPushButton>(wizard, "c32652")->isEnabled());
+    QCOMPARE(Find<QLineEdit>(wizard, "c1001")->text(), QString("/dev/ttyUSB0"));   // a short name takes the device's
+    QCOMPARE(wizard.Settings().devicePath, QString("/dev/ttyUSB0"));
+}
+
+void TestComWizard::lineSettingsComeBackAsTexts()
+{
+    ScriptedUi ui;
+    Records records;
+    SerialSourceSettings settings;
+    settings.baudRate = QStringLiteral("4800");   // not in the list
+    CdlgWizCOMSourceBase wizard(settings, records.list);
+    QCOMPARE(Find<QComboBox>(wizard, "c1005")->currentIndex(), -1);
+    QCOMPARE(Find<QComboBox>(wizard, "c1006")->currentText(), QString("None"));
+    QCOMPARE(Find<QComboBox>(wizard, "c1007")->currentText(), QString("8"));
+    auto* stop = Find<QComboBox>(wizard, "c1008");
+    stop->setCurrentIndex(1);
+    Q_EMIT stop->activated(1);
+    ChooseRow(wizard, 0);
+    Click(wizard, "c32652");
+    Click(wizard, "c32652");
+    Click(wizard, "c1");
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QCOMPARE(wizard.Settings().baudRate, QString("4800"));
+    QCOMPARE(wizard.Settings().stopBits, QString("1.5"));
+    QCOMPARE(wizard.Settings().portNumber, QString("1"));
+}
+
+void TestComWizard::formatStepWritesTheSettings()
+{
+    ScriptedUi ui;
+    Records records;
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
+    ChooseRow(wizard, 0);
+    Click(wizard, "c32652");
+    QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Data Format"));
+    auto* prefix = Find<QLineEdit>(wizard, "c1121");
+    QVERIFY(!prefix->isEnabled());
+    QTest::mouseClick(Find<QCheckBox>(wizard, "c1132"), Qt::LeftButton);
+    QVERIFY(prefix->isEnabled());
+    QTest::keyClicks(prefix, "$AB");
+    QCOMPARE(wizard.Settings().prefix, QString("$AB"));   // each character at once
+    QVERIFY(wizard.Settings().usePrefix);
+
+    QTest::mouseClick(Find<QRadioButton>(wizard, "c523"), Qt::LeftButton);   // "No IDS" shows as string ids
+    QVERIFY(Find<QRadioButton>(wizard, "c524")->isChecked());
+    QTest::mouseClick(Find<QRadioButton>(wizard, "c525"), Qt::LeftButton);
+    QVERIFY(wizard.Settings().keyIsExternalId);
+    // in text mode only the packet length counts
+    QVERIFY(!Find<QSpinBox>(wizard, "c1362")->isEnabled());
+    QVERIFY(Find<QSpinBox>(wizard, "c1015")->isEnabled());
+    QTest::mouseClick(Find<QRadioButton>(wizard, "c521"), Qt::LeftButton);
+    QVERIFY(!wizard.Settings().textMode);
+    QVERIFY(Find<QSpinBox>(wizard, "c1362")->isEnabled());
+}
+
+void TestComWizard::countersStayInTheirRanges()
+{
+    ScriptedUi ui;
+    Records records;
+    SerialSourceSettings settings;
+    settings.textMode = false;
+    settings.valueWidth = 8;
+    CdlgWizCOMSourceBase wizard(settings, records.list);
+    ChooseRow(wizard, 0);
+    Click(wizard, "c32652");
+    auto* width = Find<QSpinBox>(wizard, "c1013");
+    width->stepUp();   // 9 would leave 1..8
+    QCOMPARE(width->value(), 8);
+    QCOMPARE(wizard.Settings().valueWidth, 8);
+    width->stepDown();
+    QCOMPARE(wizard.Settings().valueWidth, 7);
+    auto* offset = Find<QSpinBox>(wizard, "c1362");
+    offset->stepDown();   // below 0
+    QCOMPARE(offset->value(), 0);
+    auto* count = Find<QSpinBox>(wizard, "c1014");
+    count->stepUp();
+    QCOMPARE(wizard.Settings().valuesPerPacket, 1);
+    count->stepDown();   // 0 is below 1
+    QCOMPARE(wizard.Settings().valuesPerPacket, 1);
+}
+
+void TestComWizard::navigationShowsStepsOneTwoFive()
+{
+    ScriptedUi ui;
+    Records records;
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
+    ChooseRow(wizard, 0);
+    Find<QLineEdit>(wizard, "c1001")->setText("Rig");
+    Click(wizard, "c32652");
+    QCOMPARE(wizard.CurrentStep(), 2);
+    Click(wizard, "c32652");
+    QCOMPARE(wizard.CurrentStep(), 5);
+    QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Finish"));
+    QVERIFY(Find<QPushButton>(wizard, "c1")->isEnabled() && !Find<QPushButton>(wizard, "c32652")->isEnabled());
+    Click(wizard, "c32651");
+    QCOMPARE(wizard.CurrentStep(), 2);
+    Click(wizard, "c32651");
+    QCOMPARE(wizard.CurrentStep(), 1);
+    QCOMPARE(wizard.Settings().name, QString("Rig"));
+    QCOMPARE(Find<QLineEdit>(wizard, "c1001")->text(), QString("Rig"));
+    Click(wizard, "c2");
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+}
+
+void TestComWizard::sourceFromTheWizardReadsALine()
+{
+    PtyPair pty;
+    QVERIFY(pty.Open());
+    LifecycleRig rig;
+    Records records(pty.SlavePath());
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
+    ChooseRow(wizard, 0);
+    Find<QLineEdit>(wizard, "c1001")->setText("Bench rig");
+    Click(wizard, "c32652");
+    Click(wizard, "c32652");
+    Click(wizard, "c1");
+    CDataSourceVL* entry = rig.frame.ConnectCOMSource(wizard.Settings(), wizard.result() == QDialog::Accepted);
+    QVERIFY2(entry, qPrintable(rig.ui.AllLines().join('\n')));
+    auto* port = static_cast<CSerialPort*>(entry->Source());
+    QCOMPARE(port->m_strName, QString("Bench rig"));
+    QCOMPARE(port->m_strDevicePath, pty.SlavePath());
+
+    SensorSettings sensor;
+    sensor.name = sensor.idText = QStringLiteral("T1");
+    sensor.elementNames = QStringList{"level"};
+    CUDPSourceSensorItem* item = rig.frame.AddSensorToSource(entry, sensor);
+    QVERIFY(item);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            pty.WriteToMaster("T1,42\n");
+            return item->m_nReceivedRows.load() > 0;
+        },
+        kWait));
+}
+
+QTEST_MAIN(TestComWizard)
+#include "tst_comwizard.moc"
