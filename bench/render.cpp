@@ -4,17 +4,23 @@
 // present, as the refresh timer does), and of presenting the finished buffer
 // alone (compose and copy to the window), each over 200 frames.
 //
+// Then the same canvas with 200 input windows of mixed kinds (dials, bars, stacks,
+// pitch/roll, extended attitude, 3-D orientation, data scroll) fed new values every
+// frame as the distribution does: the live frame and its ratio to the present alone.
+//
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
 // panels) for trying the canvas by hand.
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
+#include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
 #include "document/bvxlinkDoc.h"
 #include "links/COMTarget.h"
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
 #include "model/DisplayTab.h"
+#include "model/CircularTextBuffer.h"
 #include "model/HitRecord.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
@@ -23,6 +29,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -105,6 +112,54 @@ void AddPanels(CMainFrameCore& frame, CSystem& system, int sources, int targets,
     }
 }
 
+// 200 input windows of mixed kinds in a grid, 20 a row.
+void AddInputWindows(CSystem& system)
+{
+    struct KindRow
+    {
+        qint32 kind;
+        qint32 subKind;
+    };
+    static const KindRow kinds[] = {{0, 1}, {1, 0}, {2, 0}, {6, 0}, {7, 0}, {7, 1}, {8, 0}, {5, 0}};
+    for (int i = 0; i < 200; ++i) {
+        const KindRow& row = kinds[i % std::size(kinds)];
+        auto* w = new CUDPGauge;
+        w->id = i + 1;
+        w->m_nKind = row.kind;
+        w->m_nSubKind = row.subKind;
+        w->m_nFaceStyle = 1;
+        const int x = (i % 20) * 80;
+        const int y = (i / 20) * 100;
+        w->m_rcWindow = RECT{x, y, x + 74, y + 90};
+        w->MoveTo(x, y);
+        w->m_dMin = 0.0;
+        w->m_dMax = 100.0;
+        w->m_dRange = 100.0;
+        w->CreateOwnedObjects();
+        if (row.kind == INPUTWIN_STACK)
+            for (int e = 0; e < 4; ++e)
+                w->AddStackItem(e);
+        system.m_listInputWindows.AddTail(w);
+    }
+}
+
+// New values for every window, as a distribution pass writes them.
+void FeedInputWindows(CSystem& system, int frame)
+{
+    std::lock_guard lock(CUDPGauge::ValueLock());
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
+        const double v = 50.0 + 50.0 * std::sin(frame * 0.1 + w->id);
+        w->m_dValue = v;
+        w->m_dRoll = v - 50.0;
+        for (CGaugeChannelBinding& b : w->m_Bindings)
+            b.m_dValue = v;
+        for (CStackItem* item : w->m_StackItems.Items<CStackItem>())
+            item->m_dValue = v;
+        if (w->m_pScrollBuffer)
+            w->m_pScrollBuffer->AddText(QStringLiteral("row %1,%2").arg(frame).arg(v, 0, 'f', 3));
+    }
+}
+
 int WriteExample(const char* path)
 {
     CMainFrameCore frame;
@@ -176,7 +231,26 @@ int main(int argc, char** argv)
     std::printf("present alone:               %8.3f ms\n", present);
     std::printf("live frame / present alone:  %8.2f\n", present > 0 ? live / present : 0.0);
 
+    // the same canvas without panels, with 200 input windows fed every frame
     frame.m_dataSourceMgr.DeleteAll();
     frame.m_dataTargetMgr.DeleteAll();
+    AddInputWindows(system);
+    display.RenderBackground();
+    int fed = 0;
+    const double windows = MedianMs([&] {
+        FeedInputWindows(system, ++fed);
+        display.Render();
+        overlay.Render();
+        display.Present();
+        show();
+    });
+    const double windowsPresent = MedianMs([&] {
+        display.Present();
+        show();
+    });
+    std::printf("%d input windows of mixed kinds, fed every frame\n", system.m_listInputWindows.GetCount());
+    std::printf("live refresh frame:          %8.3f ms\n", windows);
+    std::printf("present alone:               %8.3f ms\n", windowsPresent);
+    std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? windows / windowsPresent : 0.0);
     return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "canvas/PanelPainter.h"
 #include "canvas/TabStrip.h"
+#include "display/GaugeCanvas.h"
 #include "display/ImageLists.h"
 #include "display/Graphic.h"
+#include "display/UDPGauge.h"
 #include "links/FrameLinks.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
@@ -213,11 +215,43 @@ void CDisplay::DrawDrawnObjects(QPainter& painter)
     painter.restore();
 }
 
+namespace {
+
+// What input windows ask of the renderer: its fonts, its picture strips and the live state.
+class RendererGaugeCanvas : public CGaugeCanvas
+{
+public:
+    explicit RendererGaugeCanvas(const CDisplay& display) : m_display(display) {}
+
+    QFont Font(int slot) const override { return m_display.Fonts().Font(slot); }
+    void DrawListImage(QPainter& painter, int list, int index, int x, int y, int w, int h) const override
+    {
+        if (w < 0 || h < 0)
+            vx::DrawListImage(painter, list, index, x, y);
+        else
+            vx::DrawListImage(painter, list, index, x, y, w, h);
+    }
+    bool IsLive() const override
+    {
+        const CSystem* system = m_display.System();
+        return system && system->SimulationSenderRuns();
+    }
+
+private:
+    const CDisplay& m_display;
+};
+
+} // namespace
+
 void CDisplay::DrawInputWindows(QPainter& painter)
 {
-    // Left to the input-window family: each CUDPGauge of the current tab, from the
-    // head of the system model's list, shifted by m_ptScroll.
-    Q_UNUSED(painter);
+    CSystem* system = System();
+    if (!system)
+        return;
+    const RendererGaugeCanvas canvas(*this);
+    for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
+        if (IsOnCurrentTab(window->m_nTabId))
+            window->Draw(painter, &canvas, false, m_ptScroll.x, m_ptScroll.y);
 }
 
 void CDisplay::DrawOutputWindows(QPainter& painter)

@@ -14,6 +14,7 @@
 CLiveRunControl::CLiveRunControl(CMainFrameCore& frame, QObject* parent) : QObject(parent), m_frame(frame)
 {
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_VIEW_REFRESH); });
+    m_animateDemoWindow = [](CUDPGauge& window) { window.AnimateDemoValue(); };
 }
 
 // The main frame may already be gone (the view outlives the frame's members): touch nothing.
@@ -50,6 +51,10 @@ CMyThread* CLiveRunControl::CreateSender(CSystem& system)
 
 void CLiveRunControl::GoLive()
 {
+    // data-log windows open their files when logging starts, never when a project is read
+    if (CSystem* system = System())
+        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
+            window->StartLogging();
     m_refreshTimer.start(qMax(1, System() ? System()->m_nRefreshPeriod : 30));
     m_bLive = true;
 }

@@ -73,4 +73,21 @@ inline void SerializeRect(CArchive& ar, RECT& rc)
         rc = ReadRect(ar);
 }
 
+// A point as 8 raw bytes (x, y, little-endian), either way; a short read throws
+// the end-of-file exception.
+inline void SerializePoint(CArchive& ar, POINT& pt)
+{
+    if (ar.IsStoring()) {
+        ar << pt.x << pt.y;
+        return;
+    }
+    unsigned char raw[8];
+    ar.Read(raw, 8);
+    const auto le = [&raw](int at) {
+        return qint32(quint32(raw[at]) | quint32(raw[at + 1]) << 8 | quint32(raw[at + 2]) << 16
+                      | quint32(raw[at + 3]) << 24);
+    };
+    pt = POINT{le(0), le(4)};
+}
+
 } // namespace vx

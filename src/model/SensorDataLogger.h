@@ -76,6 +76,12 @@ public:
     void Serialize(CArchive& ar);
 
     bool IsMarkerPending() const;
+    // Where the next row goes in the open file; 0 when none is open.
+    qint64 GetFilePosition() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_file.isOpen() ? m_file.pos() : 0;
+    }
     QString MarkerText() const;
 
     QString m_strFilePath;

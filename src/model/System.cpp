@@ -67,6 +67,7 @@ CompanionIODescriptor* FindDescriptor(const CNodeList& list, qint32 id)
 CSystem::CSystem()
 {
     m_clipboard.m_pSystem = this;
+    vx::FillStandardScalePresets(m_scalePresets);
 }
 
 CSystem::~CSystem()
@@ -444,6 +445,9 @@ CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name
     m_listCompanionInputs.AddTail(descriptor);
     if (CUDPGauge* window = FindInputWindowByCompanionId(id))
         window->m_pCompanionInput = descriptor;
+    for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>())
+        if (window->m_nKind == INPUTWIN_PITCHROLL && id >= 1 && window->m_nRollCompanionInputId == id)
+            window->m_pRollCompanionInput = descriptor;
     return descriptor;
 }
 
@@ -494,6 +498,9 @@ void CSystem::RelinkCompanionInputs()
                     row->m_pCompanionInput = d;
         } else {
             window->m_pCompanionInput = FindDescriptor(m_listCompanionInputs, window->m_nCompanionInputId);
+            // the roll input of a pitch/roll window links like its pitch input
+            if (window->m_nKind == INPUTWIN_PITCHROLL)
+                window->m_pRollCompanionInput = FindDescriptor(m_listCompanionInputs, window->m_nRollCompanionInputId);
         }
     }
     for (CChart* chart : m_listCharts.Items<CChart>()) {

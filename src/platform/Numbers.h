@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <cmath>
+#include <limits>
 
 namespace vx {
 
@@ -25,6 +27,15 @@ QString Format(const char* format, ...)
     ;
 // "%.*f" in the C locale.
 QString FormatFixed(double value, int decimals);
+
+// A double cut toward zero to an int32 for "%d" texts; a value no int32 can hold
+// (NaN, infinities, too large) gives the integer minimum instead of undefined behaviour.
+inline qint32 TruncToInt32(double v)
+{
+    if (std::isfinite(v) && v > -2147483649.0 && v < 2147483648.0)
+        return qint32(v);
+    return std::numeric_limits<qint32>::min();
+}
 
 // Puts the process's LC_NUMERIC back to "C" (Qt sets it from the environment).
 void ResetNumericLocale();

@@ -4,6 +4,7 @@
 
 #include "PixelTesting.h"
 #include "canvas/Display.h"
+#include "display/UDPGauge.h"
 #include "links/COMTarget.h"
 #include "links/FrameLinks.h"
 #include "links/UDPSource.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void resizeWithZeroSideChangesNothing_data();
     void resizeWithZeroSideChangesNothing();
     void drawnObjectsOnTabZeroOnly();
+    void inputWindowsOfTheCurrentTab();
     void panels();
     void tabStripAndLockedNotice();
     void presentCallsTheView();
@@ -394,6 +396,32 @@ void TestDisplay::printFitsThePage()
         rig.display.DrawForPrint(p, empty);
     }
     QCOMPARE(At(blank, 50, 50), COLORREF(0xFFFFFF));
+}
+
+void TestDisplay::inputWindowsOfTheCurrentTab()
+{
+    Rig rig;
+    const auto addBar = [&rig](qint32 id, qint32 tab, qint32 top) {
+        auto* bar = new CUDPGauge;
+        bar->id = id;
+        bar->m_nKind = INPUTWIN_HORIZONTAL_BAR;
+        bar->m_nTabId = tab;
+        bar->m_bShowTitle = bar->m_bShowCompanionId = bar->m_bShowSensorId = false;
+        bar->m_rcWindow = RECT{50, top, 250, top + 30};
+        bar->m_dMin = 0.0;
+        bar->m_dMax = 100.0;
+        bar->m_dRange = 100.0;
+        bar->m_dValue = 75.0;
+        rig.system.m_listInputWindows.AddTail(bar);
+    };
+    addBar(1, 0, 50);
+    addBar(2, 99, 150);   // on another tab: not drawn
+    rig.display.Render();
+    const QImage& layer = rig.display.ObjectLayer();
+    const POINT s = rig.display.m_ptScroll;
+    QCOMPARE(At(layer, s.x + 199, s.y + 54), COLORREF(0xC80000));   // three quarters of 200 pixels
+    QCOMPARE(At(layer, s.x + 201, s.y + 54), kWhite);
+    QVERIFY(At(layer, s.x + 199, s.y + 154) != COLORREF(0xC80000));
 }
 
 QTEST_MAIN(TestDisplay)

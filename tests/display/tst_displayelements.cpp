@@ -110,7 +110,7 @@ void TestDisplayElements::gaugeDetachSensor()
     QCOMPARE(w.m_Bindings[1].m_nElement, -1);
     QCOMPARE(w.m_Bindings[1].m_strLabel, QString());
     QCOMPARE(w.m_strSensorName, QStringLiteral("(no sensor attached)"));
-    QCOMPARE(w.m_nTabId, 6);   // stays on its tab
+    QCOMPARE(w.m_nTabId, 0);   // moves to the main tab
     QCOMPARE(w.m_SideLinks[3].m_nSide, 4);
 }
 

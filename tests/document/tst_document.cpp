@@ -581,9 +581,9 @@ void TestDocument::failedSaveKeepsThePreviousFile()
     DocFixture f;
     QVERIFY(f.doc->OnNewDocument());
     // a record this version cannot write: the save fails before anything is written
-    auto* window = new CUDPGauge;
+    auto* window = new COutputWindow;
     window->id = 5;
-    f.doc->System().m_listInputWindows.AddTail(window);
+    f.doc->System().m_listOutputWindows.AddTail(window);
     f.doc->SetModifiedFlag(true);
     QVERIFY(!f.doc->DoSave(path));
     QCOMPARE(f.ui.Messages().size(), 1);
@@ -594,7 +594,7 @@ void TestDocument::failedSaveKeepsThePreviousFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"p.bvxl"}));   // no temporary left
 
     // a folder that does not exist
-    f.doc->System().m_listInputWindows.DeleteAll();
+    f.doc->System().m_listOutputWindows.DeleteAll();
     f.ui.Clear();
     QVERIFY(!f.doc->OnSaveDocument(SavePath(dir, "no/such/folder.bvxl")));
     QCOMPARE(f.ui.Messages().size(), 1);

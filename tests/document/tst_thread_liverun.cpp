@@ -212,6 +212,13 @@ void TestLiveRun::demoModeAnimatesWhatNoSensorFeeds()
         chart->id = 3;
         system.m_listCharts.AddTail(chart);
     }
+    // the display's own demo step is the default: idle windows move, fed ones keep their values
+    live.control.OnDemoMode();
+    live.control.OnTimer(CLiveRunControl::TIMER_VIEW_REFRESH);
+    QCOMPARE(idle->m_nDemoFrame, 1u);
+    QCOMPARE(fed->m_nDemoFrame, 0u);
+    live.control.OnDemoMode();
+
     QList<CUDPGauge*> animated;
     int steps = 0;
     int prepared = 0;

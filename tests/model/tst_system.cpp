@@ -194,7 +194,6 @@ void TestSystem::groupsAndCatalogueRoundTrip()
 void TestSystem::recordKindsNotYetReadableAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("input window") << Head(300, 1, 0, 0, 0, 0).zeros(200).data();
     QTest::newRow("output window") << Head(300, 0, 1, 0, 0, 0).zeros(200).data();
     QTest::newRow("chart") << Head(300, 0, 0, 0, 1, 0).i32(0).zeros(200).data();
     QTest::newRow("graphic") << Head(300, 0, 0, 1, 0, 0).i32(1).zeros(200).data();
@@ -224,10 +223,12 @@ void TestSystem::damagedCounts()
     QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(s, Head(300, 0, 0, 0, 0, 30000).i32(0).i32(1)));
     QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(s, Head(300, 0, 0, 0, 0, 2000000000).zeros(64)));
     QCOMPARE(s.m_listConnectionGroups.GetCount(), 0);
-    // storing the record of a window kind that has none yet fails instead of writing garbage
-    AddInputWindow(s, INPUTWIN_VALUE);
-    CArchive ar;
-    QVERIFY_THROWS_EXCEPTION(CArchiveException, s.Serialize(ar));
+    // an input window of a kind that does not exist is a damaged file
+    QByteArray unknownKind = Head(300, 1, 0, 0, 0, 0).zeros(200).data();
+    const int kindAt = unknownKind.size() - 200 + 4 + 7 + 8 + 16 + 5 * 4 + 10 * 4;
+    unknownKind[kindAt] = char(11);
+    QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(s, unknownKind));
+    QCOMPARE(s.m_listInputWindows.GetCount(), 0);
 }
 
 void TestSystem::truncatedRecordThrows()
@@ -465,7 +466,7 @@ void TestSystem::unbindSensorItem()
     QCOMPARE(a->m_nSensorItemId, 0);
     QCOMPARE(a->m_StackItems.GetCount(), 0);
     QCOMPARE(a->m_strSensorName, QStringLiteral("(no sensor attached)"));
-    QCOMPARE(a->m_nTabId, 3);
+    QCOMPARE(a->m_nTabId, 0);   // a detached window moves to the main tab
     QCOMPARE(other->m_strSensorName, QStringLiteral("kept"));
 }
 

@@ -1,0 +1,981 @@
+// Drawing of every input-window kind into a QPainter: the frame, labels and
+// label lines every kind shares, the dials and bars, the value, state and text
+// kinds, and the attitude and 3-D orientation views.
+
+#include "display/GaugeCanvas.h"
+#include "display/GaugeThresholds.h"
+#include "display/UDPGauge.h"
+#include "model/CircularTextBuffer.h"
+#include "model/CompanionIODescriptor.h"
+#include "model/SensorDataLogger.h"
+#include "model/UDPSourceSensorItem.h"
+#include "platform/Numbers.h"
+#include "platform/TextFile.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kDegToRad = 0.0174532925;
+constexpr COLORREF kSelectionOrange = 0xFF9933;
+constexpr COLORREF kSelection3D = 0xC69D6E;
+constexpr COLORREF kOutOfRange = 0x0000CC;
+constexpr COLORREF kSky = 0xFF901E;
+constexpr COLORREF kGround = 0x2D52A0;
+constexpr COLORREF kOn = 0x99FF99;
+constexpr COLORREF kOff = 0x6666FF;
+constexpr int kIconUnlinked = 47;
+constexpr int kIconLinked = 50;
+
+// The text formats the drawing uses, as alignment flags.
+constexpr int kCentreTop = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;            // 0x121
+constexpr int kCentreBoth = Qt::AlignCenter | Qt::TextSingleLine;                           // 0x125, 0x25
+constexpr int kRightTop = Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;               // 0x122
+constexpr int kLeftMiddle = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;          // 0x24
+constexpr int kRightMiddle = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;        // 0x26
+
+QColor Q(COLORREF c)
+{
+    return vx::ToQColor(c);
+}
+
+QRect ToQ(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void Fill(QPainter& p, const RECT& r, COLORREF c)
+{
+    if (!r.IsEmpty())
+        p.fillRect(ToQ(r), Q(c));
+}
+
+// A 1-pixel frame on the rectangle's edge pixels (right and bottom exclusive).
+void Frame(QPainter& p, const RECT& r, const QColor& c, int width = 1)
+{
+    if (r.IsEmpty() || width <= 0)
+        return;
+    for (int i = 0; i < width && r.Width() > 2 * i && r.Height() > 2 * i; ++i) {
+        p.fillRect(QRect(r.left + i, r.top + i, r.Width() - 2 * i, 1), c);
+        p.fillRect(QRect(r.left + i, r.bottom - 1 - i, r.Width() - 2 * i, 1), c);
+        p.fillRect(QRect(r.left + i, r.top + i, 1, r.Height() - 2 * i), c);
+        p.fillRect(QRect(r.right - 1 - i, r.top + i, 1, r.Height() - 2 * i), c);
+    }
+}
+
+void Frame3D(QPainter& p, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (r.IsEmpty())
+        return;
+    p.fillRect(QRect(r.left, r.top, r.Width() - 1, 1), Q(topLeft));
+    p.fillRect(QRect(r.left, r.top, 1, r.Height() - 1), Q(topLeft));
+    p.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), Q(bottomRight));
+    p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), Q(bottomRight));
+}
+
+void Text(QPainter& p, const RECT& r, int flags, const QString& text, bool clip = false)
+{
+    if (clip) {
+        p.save();
+        p.setClipRect(ToQ(r));
+        p.drawText(ToQ(r), flags, text);
+        p.restore();
+        return;
+    }
+    p.drawText(ToQ(r), flags | Qt::TextDontClip, text);
+}
+
+// Text with its top-left corner at (x, y).
+void TextAt(QPainter& p, int x, int y, const QString& text)
+{
+    p.drawText(QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+void SmoothLine(QPainter& p, double x0, double y0, double x1, double y1, COLORREF c)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Q(c), 1.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
+    p.restore();
+}
+
+// (x, y) turned about c by the angle whose cosine and sine are given.
+POINT Rotate(int x, int y, POINT c, float cosA, float sinA)
+{
+    const float dx = float(x - c.x);
+    const float dy = float(y - c.y);
+    return POINT{c.x + qint32(cosA * dx - sinA * dy), c.y + qint32(cosA * dy + sinA * dx)};
+}
+
+qint32 Trunc(double v)
+{
+    return vx::TruncToInt32(v);
+}
+
+// The pitch ladder: seven white bars from yFirst upwards, the fourth (the zero
+// line) 72 wide and the others 32, each end turned about c with the roll.
+void DrawLadder(QPainter& p, POINT c, int yFirst, int spacing, float cosA, float sinA)
+{
+    for (int i = 0; i < 7; ++i) {
+        const int y = yFirst - spacing * i;
+        const int half = i == 3 ? 36 : 16;
+        const POINT e1 = Rotate(c.x - half, y, c, cosA, sinA);
+        const POINT e2 = Rotate(c.x + half, y, c, cosA, sinA);
+        SmoothLine(p, e1.x, e1.y, e2.x, e2.y, 0xFFFFFF);
+    }
+}
+
+// The text of a template's number in a label line: its external id when set, else its ID text.
+QString TemplateNumber(const char* withId, const char* withName, const CUDPSourceSensorItem* item)
+{
+    if (item->m_nExternalId != 0)
+        return vx::Format(withId, int(item->m_nExternalId));
+    return vx::Format(withName, item->m_strExtName.toUtf8().constData());
+}
+
+QString ElementName(const CUDPSourceSensorItem* item, int element)
+{
+    const CUDPSourceSensorItemElement* e = item ? item->Element(element) : nullptr;
+    return e ? e->m_strName : QString();
+}
+
+} // namespace
+
+struct CUDPGauge::LiveValues
+{
+    double value = 0.0;
+    double roll = 0.0;
+    double bindings[kBindingCount] = {};
+    QString text;
+    std::vector<double> rows;
+};
+
+CUDPGauge::LiveValues CUDPGauge::CopyLiveValues() const
+{
+    // a reader never sees half a double or half a text: copied under the value lock
+    std::lock_guard lock(ValueLock());
+    LiveValues v;
+    v.value = m_dValue;
+    v.roll = m_dRoll;
+    for (int i = 0; i < kBindingCount; ++i)
+        v.bindings[i] = m_Bindings[i].m_dValue;
+    v.text = m_strText;
+    for (const CStackItem* row : m_StackItems.Items<CStackItem>())
+        v.rows.push_back(row->m_dValue);
+    return v;
+}
+
+POINT CUDPGauge::NeedleEnd(POINT c, double value)
+{
+    constexpr int kNeedle = 50;
+    const double zero = m_nStartAngleCode == 0 ? -90.0 : m_nStartAngleCode == 1 ? -45.0 : m_nStartAngleCode == 3 ? 90.0 : 0.0;
+    double v = value;
+    if (m_bClamp)
+        v = v > m_dMax ? m_dMax : qMax(m_dMin, v);
+    // a zero range (minimum equal to maximum) leaves the needle at the minimum
+    double k = 0.0;
+    if (m_dRange != 0.0 && std::isfinite(m_dRange)) {
+        const float perUnit = m_fSweep / float(m_dRange);
+        k = double(perUnit * float(m_dRange)) / m_dRange;
+    }
+    m_fDegreesPerUnit = float(k);
+    double a = ((v - m_dMin) * k + zero) * kDegToRad;
+    if (!std::isfinite(a))
+        a = zero * kDegToRad;
+    return POINT{Trunc(c.x - kNeedle * std::cos(a)), Trunc(c.y - kNeedle * std::sin(a))};
+}
+
+void CUDPGauge::Draw(QPainter& p, const CGaugeCanvas* canvas, bool flag, int dx, int dy)
+{
+    Q_UNUSED(flag);
+    if (!canvas)
+        return;
+    if (!m_bValueFontMade)
+        CreateValueFont();
+    const LiveValues v = CopyLiveValues();
+    RECT R = m_rcWindow;
+    R.Offset(dx, dy);
+    if (m_nKind == INPUTWIN_VALUE) {
+        p.save();
+        DrawValueOnly(p, *canvas, v, R);
+        p.restore();
+        return;
+    }
+    p.save();
+    const QFont callerFont = p.font();
+    const QPen callerPen = p.pen();
+    const POINT C{m_ptCentre.x + dx, m_ptCentre.y + dy};
+    if (m_nKind != INPUTWIN_CIRCULAR && m_nKind != INPUTWIN_PITCHROLL && m_bSelected)
+        Frame(p, R.Inflated(2), Q(kSelectionOrange));
+
+    switch (m_nKind) {
+    case INPUTWIN_CIRCULAR: DrawCircular(p, *canvas, v, R, C); break;
+    case INPUTWIN_VERTICAL_BAR: DrawVerticalBar(p, *canvas, v, R); break;
+    case INPUTWIN_HORIZONTAL_BAR: DrawHorizontalBar(p, *canvas, v, R); break;
+    case INPUTWIN_ONOFF: DrawOnOff(p, *canvas, v, R); break;
+    case INPUTWIN_SCROLL: DrawScroll(p, *canvas, R); break;
+    case INPUTWIN_STACK: DrawStackedValues(p, *canvas, v, dx, dy); break;
+    case INPUTWIN_PITCHROLL:
+        DrawBindingLabels(p, *canvas, R, -10);
+        if (m_nSubKind == 1)
+            DrawPitchRollExtended(p, *canvas, v, R);
+        else
+            DrawPitchRoll(p, *canvas, v, R);
+        break;
+    case INPUTWIN_ORIENTATION3D:
+        DrawBindingLabels(p, *canvas, R, -10);
+        DrawOrientation3D(p, *canvas, v, R);
+        break;
+    case INPUTWIN_RANGED_VALUE:
+        DrawBindingLabels(p, *canvas, R, -10);
+        DrawRangedValue(p, v, R);
+        break;
+    case INPUTWIN_DATALOG: DrawDataLog(p, *canvas, R); break;
+    case INPUTWIN_TEXT: DrawTextValue(p, v, R); break;
+    default: break;
+    }
+
+    if (m_bShowTitle && m_nKind != INPUTWIN_VERTICAL_BAR) {
+        p.setFont(canvas->Font(4));
+        p.setPen(Qt::black);
+        Text(p, RECT{R.left, R.top - 26, R.right, R.top}, kCentreTop, m_strTitle);
+    }
+    if (m_bShowCompanionName && m_nKind != INPUTWIN_STACK && m_nKind != INPUTWIN_PITCHROLL && m_pCompanionInput) {
+        p.setFont(callerFont);
+        p.setPen(callerPen);
+        Text(p, RECT{R.left, R.top - 40, R.right, R.top - 20}, kCentreTop, m_pCompanionInput->m_strName);
+    }
+    if (m_bShowSensorName) {
+        p.setFont(canvas->Font(3));
+        if (m_nKind == INPUTWIN_STACK) {
+            const RECT strip{R.left, R.top - 20, R.right, R.top};
+            Fill(p, strip, 0x3F342E);
+            const RECT inner{strip.left + 2, strip.top, strip.right - 2, strip.bottom};
+            p.setPen(Qt::white);
+            if (m_pSensorItem) {
+                Text(p, inner, kCentreBoth, m_pSensorItem->m_strName);
+                Text(p, inner, kLeftMiddle, m_pSensorItem->m_strExtName);
+            } else {
+                Text(p, inner, kCentreBoth, QStringLiteral("no sensor"));
+            }
+        } else {
+            const bool white = m_nKind == INPUTWIN_CIRCULAR && m_nFaceStyle == kFaceSemicircle && m_bBlackPlate;
+            p.setPen(white ? Qt::white : Qt::black);
+            Text(p, RECT{R.left, R.bottom + 4, R.right, R.bottom + 36}, kCentreTop,
+                 m_pSensorItem ? m_pSensorItem->m_strName : m_strSensorName);
+        }
+    }
+    p.restore();
+}
+
+void CUDPGauge::DrawBindingLabels(QPainter& p, const CGaugeCanvas& canvas, const RECT& rc, int shift)
+{
+    if (m_nKind == INPUTWIN_STACK)
+        return;
+    p.save();
+    p.setFont(canvas.Font(1));
+    p.setPen(Qt::black);
+    const int L = rc.left;
+    const int T = rc.top;
+    const int B = rc.bottom;
+    const int X = L + shift - 4;
+    const int Y = T - 5;
+    const auto icon = [&](bool linked, int x, int y) {
+        canvas.DrawListImage(p, CGaugeCanvas::kList16, linked ? kIconLinked : kIconUnlinked, x, y);
+    };
+    // a label box right-aligned with its right edge 4 pixels left of the icon column
+    const auto line = [&](RECT box, const QString& text) { Text(p, box, kRightTop, text); };
+    RECT box{L + shift - 30, T - 4, L + shift - 8, T + 10};
+    const auto down = [](RECT& r, int d) { r.Offset(0, d); };
+
+    // one sensor channel: number line, item line, or "--" without a template
+    const auto sensorChannel = [&](RECT& r, const char* name, const CUDPSourceSensorItem* item, int element,
+                                   bool spaced) {
+        icon(item != nullptr, X, r.top);
+        if (item) {
+            line(r, TemplateNumber(QStringLiteral("[SENS ID (%1): %d]").arg(QLatin1String(name)).toUtf8().constData(),
+                                   QStringLiteral("[SENS ID (%1): %s]").arg(QLatin1String(name)).toUtf8().constData(),
+                                   item));
+            down(r, 14);
+            if (element >= 0)
+                line(r, vx::Format("[Item: %s]", ElementName(item, element).toUtf8().constData()));
+        } else {
+            line(r, QStringLiteral("[SENS ID (%1): --]").arg(QLatin1String(name)));
+        }
+        if (spaced)
+            down(r, 20);
+    };
+    const auto sourceLine = [&](RECT& r) {
+        if (m_nSourceId != 0)
+            line(r, vx::Format("[SRC ID: %d]", int(m_nSourceId)));
+        down(r, 30);
+    };
+
+    if (m_nKind == INPUTWIN_PITCHROLL && m_nSubKind == 1) {
+        if (m_bShowCompanionId) {
+            RECT b{X - 32, Y, X - 2, Y + 14};
+            const qint32 ids[5] = {m_nCompanionInputId, m_nRollCompanionInputId, m_Bindings[0].m_nCompanionInputId,
+                                   m_Bindings[1].m_nCompanionInputId, m_Bindings[2].m_nCompanionInputId};
+            const bool linked[5] = {m_pCompanionInput != nullptr, m_pRollCompanionInput != nullptr,
+                                    m_Bindings[0].m_pCompanionInput != nullptr,
+                                    m_Bindings[1].m_pCompanionInput != nullptr,
+                                    m_Bindings[2].m_pCompanionInput != nullptr};
+            for (int i = 0; i < 5; ++i) {
+                icon(linked[i], X, Y + 20 * i);
+                QString text = i == 0   ? vx::Format("[BVX ID (Pitch): %d]", int(ids[0]))
+                               : i == 1 ? vx::Format("[BVX ID (Roll): %d]", int(ids[1]))
+                                        : vx::Format("[BVX ID (%s): %d]",
+                                                     m_Bindings[i - 2].m_strLabel.toUtf8().constData(), int(ids[i]));
+                line(b, text);
+                down(b, 20);
+            }
+        }
+        if (m_bShowSensorId) {
+            RECT r{L + shift - 30, B - 110, L + shift - 8, B - 96};
+            sourceLine(r);
+            sensorChannel(r, "Pitch", m_pSensorItem, m_nElement, true);
+            sensorChannel(r, "Roll", m_pRollSensorItem, m_nRollElement, true);
+            sensorChannel(r, "Hdg", m_Bindings[0].m_pSensorItem, m_Bindings[0].m_nElement, true);
+            sensorChannel(r, "Spd", m_Bindings[1].m_pSensorItem, m_Bindings[1].m_nElement, true);
+            sensorChannel(r, "Alt", m_Bindings[2].m_pSensorItem, m_Bindings[2].m_nElement, true);
+        }
+    } else if (m_nKind == INPUTWIN_PITCHROLL) {
+        if (m_bShowCompanionId) {
+            icon(m_pCompanionInput != nullptr, X, Y);
+            icon(m_pRollCompanionInput != nullptr, X, Y + 20);
+            line(box, vx::Format("[BVX ID: %d]", int(m_nCompanionInputId)));
+            down(box, 20);
+            line(box, vx::Format("[BVX ID: %d]", int(m_nRollCompanionInputId)));
+        }
+        if (m_bShowSensorId) {
+            RECT r{L + shift - 30, B - 50, L + shift - 8, B - 36};
+            sourceLine(r);
+            sensorChannel(r, "Pitch", m_pSensorItem, m_nElement, true);
+            sensorChannel(r, "Roll", m_pRollSensorItem, m_nRollElement, true);
+        }
+    } else if (m_nKind == INPUTWIN_ORIENTATION3D) {
+        if (m_bShowCompanionId) {
+            const char* names[3] = {"[BVX(P) ID: %d]", "[BVX(R) ID: %d]", "[BVX(Y) ID: %d]"};
+            for (int i = 0; i < 3; ++i) {
+                icon(m_Bindings[i].m_pCompanionInput != nullptr, X, Y + 20 * i);
+                line(box, vx::Format(names[i], int(m_Bindings[i].m_nCompanionInputId)));
+                down(box, 20);
+            }
+        }
+        if (m_bShowSensorId) {
+            RECT r{L + shift - 30, B - 64, L + shift - 8, B - 50};
+            sourceLine(r);
+            const char* shortNames[3] = {"P", "R", "Y"};
+            const char* longNames[3] = {"Pitch", "Roll", "Yaw"};
+            for (int i = 0; i < 3; ++i) {
+                const CGaugeChannelBinding& b = m_Bindings[i];
+                icon(b.m_pSensorItem != nullptr, X, r.top);
+                if (!b.m_pSensorItem)
+                    line(r, QStringLiteral("[SENS ID (%1): --]").arg(QLatin1String(longNames[i])));
+                else if (b.m_pSensorItem->m_nExternalId != 0)
+                    line(r, QStringLiteral("[SENS ID (%1): %2]").arg(QLatin1String(shortNames[i])).arg(b.m_nSensorItemId));
+                else
+                    line(r, QStringLiteral("[SENS ID (%1): %2]").arg(QLatin1String(shortNames[i]), b.m_pSensorItem->m_strExtName));
+                down(r, 20);
+            }
+        }
+    } else {
+        if (m_bShowCompanionId) {
+            icon(m_pCompanionInput != nullptr, X, Y);
+            line(box, vx::Format("[BVX ID: %d]", int(m_nCompanionInputId)));
+        }
+        if (m_bShowSensorId) {
+            icon(m_pSensorItem != nullptr, X, B - 8);
+            RECT r{L + shift - 30, B - 10, L + shift - 8, B + 4};
+            if (m_nSourceId != 0)
+                line(r, vx::Format("[SRC ID: %d]", int(m_nSourceId)));
+            down(r, 14);
+            if (m_pSensorItem) {
+                line(r, TemplateNumber("[SENS ID: %d]", "[SENS ID: %s]", m_pSensorItem));
+                down(r, 14);
+                if (m_nElement >= 0)
+                    line(r, vx::Format("[Item: %s]", ElementName(m_pSensorItem, m_nElement).toUtf8().constData()));
+            } else {
+                line(r, QStringLiteral("[SENS ID: --]"));
+            }
+        }
+    }
+    p.restore();
+}
+
+void CUDPGauge::DrawCircular(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R, POINT C)
+{
+    constexpr int kHalf = 64;
+    const bool semicircle = m_nFaceStyle == kFaceSemicircle;
+    const int cellW = 128;
+    const int cellH = semicircle ? 68 : 128;
+    const int shift = semicircle ? -10 : 1;
+    const bool dark = (m_nFlags & kFlagDarkFace) != 0;
+    int faceList = CGaugeCanvas::kListSimpleFaces;
+    int tickList = dark ? CGaugeCanvas::kListSimpleTicksDark : CGaugeCanvas::kListSimpleTicksLight;
+    if (m_nFaceStyle == 0) {
+        faceList = CGaugeCanvas::kListFaces;
+        tickList = dark ? CGaugeCanvas::kListTicksDark : CGaugeCanvas::kListTicksLight;
+    }
+    const POINT E = NeedleEnd(C, v.value);
+    const RECT F{C.x - kHalf, C.y - kHalf, C.x + kHalf, C.y};
+    if (m_bBlackPlate)
+        canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 19, F.left, F.top);
+    if (m_nScaleImage != 0)
+        canvas.DrawListImage(p, CGaugeCanvas::kListBackdrops, m_nScaleImage, F.left - 64, F.top - 64);
+    DrawBindingLabels(p, canvas, R, shift);
+    if (m_bSelected)
+        Frame3D(p, R, kSelection3D, kSelection3D);
+    canvas.DrawListImage(p, faceList, m_nFaceImage, F.left, F.top, cellW, cellH);
+    if (m_nFlags & kFlagTickNumbers)
+        canvas.DrawListImage(p, tickList, m_nTickNumberImage, F.left, F.top, cellW, cellH);
+    if (m_nFaceStyle == 0)
+        canvas.DrawListImage(p, CGaugeCanvas::kListBezels, m_nBorderImage, F.left, F.top, cellW, cellH);
+    if (m_bShowValue) {
+        QString text;
+        FormatValue(v.value, text);
+        p.setFont(canvas.Font(9));
+        p.setPen(Q(m_crText));
+        if (semicircle) {
+            RECT box = F.Inflated(0);
+            box = RECT{box.left + 10, box.top + 12 + 16, box.right - 10, box.bottom - 12 + 16};
+            Text(p, box, kCentreBoth, text);
+        } else if (m_nFaceStyle == 1) {
+            const int b = F.bottom + (m_fSweep == 270.0f ? 42 : 22);
+            Text(p, RECT{F.left, b - 16, F.right, b}, kCentreTop, text);
+        } else {
+            Text(p, RECT{F.left, F.bottom + 6, F.right, F.bottom + 22}, kCentreTop, text);
+        }
+    }
+    SmoothLine(p, C.x, C.y, E.x, E.y, m_crText);
+    canvas.DrawListImage(p, CGaugeCanvas::kList16, dark ? 47 : 53, C.x - 4, C.y - 4);
+}
+
+void CUDPGauge::DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    Fill(p, R, m_crBackground);
+    DrawBindingLabels(p, canvas, R, -8);
+    Fill(p, R, 0xFFFFFF);
+    Frame(p, R, Qt::black);
+    const int h = m_rcWindow.Height();
+    bool outOfRange = true;
+    int y = 0;
+    if (v.value <= m_dMin || !(m_dRange != 0.0)) {
+        y = R.bottom - 1;   // a zero range draws at the minimum
+    } else if (v.value >= m_dMax) {
+        y = R.top + 1;
+    } else {
+        y = R.bottom - Trunc(float((v.value - m_dMin) / m_dRange * h));
+        outOfRange = false;
+    }
+    p.setFont(canvas.Font(1));
+    p.setPen(Qt::black);
+    TextAt(p, R.right + 2, R.top - 8, vx::Format("%0.3f", m_dMax));
+    TextAt(p, R.right + 2, (R.top + R.bottom) / 2 - 5, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
+    TextAt(p, R.right + 2, R.bottom - 2, vx::Format("%0.3f", m_dMin));
+    const COLORREF bar = outOfRange ? kOutOfRange : m_crIndicator;
+    if (m_bFill)
+        Fill(p, RECT{R.left, y, R.right, R.bottom}, bar);
+    else
+        p.fillRect(QRect(R.left, y, R.right - R.left + 2, 1), Q(bar));
+    RECT title{R.left, R.top - 42, R.right, R.top};
+    if (m_bShowTitle) {
+        p.setFont(canvas.Font(4));
+        p.setPen(Qt::black);
+        Text(p, title, kCentreTop, m_strTitle);
+    }
+    if (m_bShowValue) {
+        title.Offset(0, 20);
+        QString text;
+        FormatValue(v.value, text);
+        p.setFont(canvas.Font(6));
+        p.setPen(Q(m_crText));
+        Text(p, title, kCentreTop, text);
+    }
+}
+
+void CUDPGauge::DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    Fill(p, R, m_crBackground);
+    Frame(p, R, Qt::black);
+    RECT labels = R;
+    labels.Offset(-12, 4);
+    DrawBindingLabels(p, canvas, labels, 4);
+    const int w = m_rcWindow.Width();
+    bool outOfRange = true;
+    int x = 0;
+    if (v.value <= m_dMin || !(m_dRange != 0.0)) {
+        x = R.left + 1;
+    } else if (v.value >= m_dMax) {
+        x = R.right - 1;
+    } else {
+        x = R.left + Trunc(float((v.value - m_dMin) / m_dRange * w));
+        outOfRange = false;
+    }
+    p.setFont(canvas.Font(1));
+    p.setPen(Qt::black);
+    TextAt(p, R.left - 6, R.bottom + 4, vx::Format("%0.2f", m_dMin));
+    TextAt(p, (R.left + R.right) / 2 - 5, R.bottom + 4, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
+    TextAt(p, R.right - 6, R.bottom + 4, vx::Format("%0.2f", m_dMax));
+    const COLORREF bar = outOfRange ? kOutOfRange : m_crIndicator;
+    if (m_bFill)
+        Fill(p, RECT{R.left, R.top, x, R.bottom}, bar);
+    else
+        p.fillRect(QRect(x - 2, R.top, 2, R.bottom - R.top), Q(bar));
+    QString text;
+    FormatValue(v.value, text);
+    p.setFont(canvas.Font(6));
+    p.setPen(Q(m_crText));
+    Text(p, R, kCentreBoth, text);
+}
+
+void CUDPGauge::DrawValueOnly(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    if (m_bSelected)
+        Fill(p, R.Inflated(2), kSelectionOrange);
+    if (!m_bTransparent) {
+        Fill(p, R, m_crBackground);
+        Frame(p, R, p.pen().color());
+    }
+    QString text;
+    FormatValue(v.value, text);
+    p.setFont(m_fontValue);
+    p.setPen(Q(m_crText));
+    Text(p, R, kCentreBoth, text);
+    p.setFont(canvas.Font(3));
+    const RECT Q{R.left + 6, R.top, R.right - 6, R.top + 18};
+    if (m_bShowSensorName && m_pSensorItem) {
+        if (m_bShowTitle)
+            Text(p, Q, kRightMiddle, m_pSensorItem->m_strName);
+        const QString bottom = m_nElement == -1 ? m_pSensorItem->m_strName
+                                                : QStringLiteral("(%1)").arg(ElementName(m_pSensorItem, m_nElement));
+        Text(p, RECT{R.left + 6, R.bottom - 18, R.right - 6, R.bottom}, kRightMiddle, bottom);
+    } else if (m_bShowTitle) {
+        Text(p, Q, kRightMiddle, m_strTitle);
+    }
+    canvas.DrawListImage(p, CGaugeCanvas::kList16, m_pCompanionInput ? kIconLinked : kIconUnlinked, R.left + 4,
+                         R.top + 4);
+    canvas.DrawListImage(p, CGaugeCanvas::kList16, m_pSensorItem ? kIconLinked : kIconUnlinked, R.left + 4,
+                         R.bottom - 14);
+}
+
+void CUDPGauge::DrawOnOff(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    DrawBindingLabels(p, canvas, R, -8);
+    p.setFont(canvas.Font(9));
+    p.setPen(Q(m_crText));
+    // off only at exactly 0 (-0.0 too); anything else, NaN included, is on
+    const bool on = !(v.value == 0.0);
+    if (m_bFill)
+        Fill(p, R, on ? kOn : kOff);
+    const QString word = on ? QStringLiteral("On") : QStringLiteral("Off");
+    const QString text = m_bShowUnits ? QStringLiteral("%1 (%2)").arg(word, m_strUnits) : word;
+    Frame(p, R, Qt::black);
+    p.setPen(Q(m_crText));
+    Text(p, R, kCentreBoth, text);
+}
+
+void CUDPGauge::DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& R)
+{
+    DrawBindingLabels(p, canvas, R, -8);
+    p.setFont(canvas.Font(2));
+    if (m_bFill)
+        Fill(p, R, m_crBackground);
+    Frame(p, R, Qt::black);
+    p.setPen(Q(m_crText));
+    if (!m_pScrollBuffer)
+        return;
+    // only as many rows as fit are converted, at most 100
+    const int fit = qMax(0, (R.bottom - 12 - (R.top + 4) + 13) / 14);
+    QStringList rows;
+    m_pScrollBuffer->ForEachNewest(qMin(fit, CCircularTextBuffer::kRowCount),
+                                   [&rows](const CCircularTextBuffer::Slot& slot, int) {
+                                       rows << vx::FromLatin1(slot.m_bytes, slot.m_nLength);
+                                   });
+    int y = R.top + 4;
+    for (const QString& row : rows) {
+        if (y >= R.bottom - 12)
+            break;
+        Text(p, RECT{R.left + 4, y, R.right - 4, y + 14}, kLeftMiddle, row);
+        y += 14;
+    }
+}
+
+void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy)
+{
+    p.setFont(canvas.Font(3));
+    RECT R = m_rcWindow;
+    R.Offset(dx, dy);
+    if (m_StackItems.IsEmpty()) {
+        Fill(p, R, m_crBackground);
+        Frame(p, R, Qt::black);
+        p.setPen(Q(m_crText));
+        Text(p, R, kCentreBoth, QStringLiteral("(dbl clk to select sensor)"), true);
+        return;
+    }
+    size_t k = 0;
+    for (CStackItem* item : m_StackItems.Items<CStackItem>()) {
+        RECT S = item->m_rcRow;
+        S.Offset(dx, dy);
+        Fill(p, S, m_crBackground);
+        Frame(p, S, Qt::black);
+        const RECT inner{S.left + 4, S.top, S.right - 4, S.bottom};
+        CStackItem shown;
+        shown.m_dValue = k < v.rows.size() ? v.rows[k] : 0.0;
+        shown.m_bShowUnits = item->m_bShowUnits;
+        shown.m_strUnits = item->m_strUnits;
+        QString text;
+        shown.FormatValue(m_nDecimals, text);
+        p.setFont(canvas.Font(3));
+        p.setPen(Q(m_crText));
+        Text(p, inner, kRightMiddle, text);
+        Text(p, inner, kLeftMiddle, item->m_strLabel);
+        canvas.DrawListImage(p, CGaugeCanvas::kList16, item->m_pCompanionInput ? kIconLinked : kIconUnlinked,
+                             S.left - 12, S.top + 5);
+        if (m_bShowCompanionId) {
+            p.setFont(canvas.Font(1));
+            p.setPen(Qt::black);
+            RECT label = S;
+            label.Offset(-(S.Width() + 18), 4);
+            Text(p, label, kRightTop, vx::Format("[BVX ID: %d]", int(item->m_nCompanionInputId)));
+        }
+        ++k;
+    }
+}
+
+void CUDPGauge::DrawRangedValue(QPainter& p, const LiveValues& v, const RECT& R)
+{
+    const CRange* band = m_pThreshold ? m_pThreshold->FindRangeForValue(v.value) : nullptr;
+    if (!band)
+        return;
+    const bool colourText = m_pThreshold->m_bColorText;
+    if (!m_bTransparent)
+        Fill(p, R, colourText ? m_crBackground : band->m_crColor);
+    QString text;
+    if (m_pThreshold->m_bShowActualValue) {
+        FormatValue(v.value, text);
+    } else {
+        text = band->m_strName;
+    }
+    p.setFont(m_fontValue);
+    p.setPen(Q(colourText ? band->m_crColor : COLORREF(band->m_crText)));
+    Text(p, R, kCentreBoth, text, m_bShowOutline);
+    if (m_bShowOutline)
+        Frame(p, R, Q(m_crOutline), qBound(0, m_pThreshold->m_nOutlineWidth, 64));
+}
+
+void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT& R)
+{
+    // one animation frame shared by every data-log window of the process
+    static int s_frame = 0;
+    bool live = canvas.IsLive();
+    if (!m_bTransparent)
+        Fill(p, R, m_crBackground);
+    p.setFont(canvas.Font(3));
+    RECT box{R.left + 2 + 4, R.top + 2, R.right - 2 + 4, R.top + 2 + 18};
+    const CSensorDataLogger* log = m_pLogger;
+    QString lines[3];
+    if (log && log->m_bFileOpen) {
+        lines[0] = QStringLiteral("File: (%1.%2)").arg(log->m_strFileTitle, log->m_strFileExt);
+    } else {
+        lines[0] = QStringLiteral("No valid file");
+        live = false;
+    }
+    if (log && log->m_bWritingEnabled) {
+        lines[1] = QStringLiteral("Writing: (%1 items)").arg(log->m_items.GetCount());
+    } else {
+        lines[1] = QStringLiteral("Not Writing");
+        live = false;
+    }
+    const qint64 position = log ? log->GetFilePosition() : 0;
+    lines[2] = QStringLiteral("Rows: %1, Pos: %2").arg(log ? log->m_nRowsWritten.load() : 0).arg(qint32(position));
+    for (const QString& line : lines) {
+        Text(p, box, kLeftMiddle, line);
+        box.Offset(0, 20);
+    }
+    if (m_bShowOutline) {
+        Frame3D(p, R, 0xF0F0F0, 0x303030);
+        Frame(p, R, Q(m_crOutline), log ? qBound(0, log->m_nFrameWidth, 64) : 1);
+    }
+    if (live) {
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, s_frame, R.right - 14, R.bottom - 36);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 9, R.right - 16, R.top - 8);
+        s_frame = s_frame >= 7 ? 0 : s_frame + 1;
+    } else {
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 8, R.right - 14, R.bottom - 36);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 10, R.right - 14, R.top - 6);
+    }
+}
+
+void CUDPGauge::DrawTextValue(QPainter& p, const LiveValues& v, const RECT& R)
+{
+    if (!m_bTransparent) {
+        Fill(p, R, m_crBackground);
+        Frame(p, R, Qt::black);
+    }
+    p.setFont(m_fontValue);
+    p.setPen(Q(m_crText));
+    Text(p, R, kCentreBoth, v.text);
+}
+
+void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    const float r = -float(v.roll);
+    const float pitch = float(v.value);
+    const float h = float(R.right - R.left) * 0.5f;
+    const POINT C{Trunc(R.left + h), Trunc(R.top + h)};
+    const float a = r * float(kDegToRad);
+    const float cosA = float(std::cos(double(a)));
+    const float sinA = float(std::sin(double(a)));
+
+    // the sky pie from the right end of the horizon counter-clockwise to the left end
+    p.save();
+    p.setPen(Qt::NoPen);
+    const QRect ellipse = ToQ(R);
+    const int start = std::isfinite(a) ? qRound(-double(a) / kDegToRad * 16.0) : 0;
+    p.setBrush(Q(kSky));
+    p.drawPie(ellipse, start, 180 * 16);
+    p.setBrush(Q(kGround));
+    p.drawPie(ellipse, start + 180 * 16, 180 * 16);
+    p.restore();
+
+    const POINT index = Rotate(C.x - 2, R.top + 12, C, cosA, sinA);
+    p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
+
+    DrawLadder(p, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
+    if (m_bSelected)
+        Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
+    canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 17, R.left, R.top);
+    TextAt(p, R.right + 8, R.bottom - 30, vx::Format("Roll: %0.1f", v.roll));
+    TextAt(p, R.right + 8, R.bottom - 14, vx::Format("Pitch: %0.1f", v.value));
+    p.setPen(Qt::black);
+}
+
+void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    const float r = -float(v.roll);
+    const float pitch = float(v.value);
+    const float a = r * float(kDegToRad);
+    const float cosA = float(std::cos(double(a)));
+    const float sinA = float(std::sin(double(a)));
+    const int H = R.bottom - R.top;
+    const POINT C{Trunc(float(R.right - R.left) * 0.5f + float(R.left)), R.top + H / 2};
+
+    const float d = float(H / 2) * sinA;
+    const int y1 = Trunc(C.y - d);
+    const int y2 = Trunc(C.y + d);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPolygon sky({QPoint(R.left, y1), QPoint(R.left, R.top), QPoint(R.right, R.top), QPoint(R.right, y2)});
+    const QPolygon ground({QPoint(R.left, y1), QPoint(R.right, y2), QPoint(R.right, R.bottom), QPoint(R.left, R.bottom)});
+    p.setBrush(Q(kSky));
+    p.drawPolygon(sky, Qt::OddEvenFill);
+    p.setBrush(Q(kGround));
+    p.drawPolygon(ground, Qt::OddEvenFill);
+    p.restore();
+
+    DrawLadder(p, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
+    if (m_bSelected)
+        Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
+    canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 22, R.left + 36, (R.top + R.bottom) / 2 - 2, 128, 10);
+    canvas.DrawListImage(p, CGaugeCanvas::kListBackdrops, 5, R.left, (R.top + R.bottom) / 2 - 100, 256, 128);
+    POINT index = Rotate(C.x - 2, R.top + 50, C, cosA, sinA);
+    index.x = qBound(R.left, index.x, R.right - 3);
+    p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
+
+    // heading tape along the top
+    const int M = (R.left + R.right) / 2;
+    const double hd = v.bindings[0];
+    int xN = 0;
+    int xE = 0;
+    int xS = 0;
+    int xW = 0;
+    int x = 0;
+    double angle = 0.0;
+    if (hd < 180.0) {
+        xN = M - Trunc(2 * hd);
+        xE = xN + 180;
+        xS = xN + 360;
+        xW = xN - 180;
+        x = xW;
+        angle = 270.0;
+    } else {
+        xS = M - Trunc(2 * (hd - 180.0));
+        xW = xS + 180;
+        xN = xS + 360;
+        xE = xS - 180;
+        x = xE;
+        angle = 90.0;
+    }
+    p.setPen(Qt::white);
+    bool longTick = false;
+    // a heading far outside 0..360 would walk a long way: the walk is bounded by the tape
+    for (int guard = 0; x < R.right && guard < 100000; ++guard) {
+        angle += 5.0;
+        if (angle > 359.0)
+            angle -= 360.0;
+        x += 10;
+        if (x > R.left) {
+            if (longTick) {
+                p.fillRect(QRect(x, R.top, 1, 6), Qt::white);
+                if (std::fmod(angle, 9.0) != 0.0)
+                    TextAt(p, x - 3, R.top + 8, vx::Format("%0.0f", angle / 10.0));
+            } else {
+                p.fillRect(QRect(x, R.top, 1, 3), Qt::white);
+            }
+        }
+        longTick = !longTick;
+    }
+    const RECT headingBox{R.left + 75, R.top + 24, R.left + 125, R.top + 40};
+    Fill(p, headingBox, 0x000000);
+    p.fillRect(QRect(M - 2, R.top, 2, 24), Qt::black);
+    p.setFont(canvas.Font(6));
+    const struct
+    {
+        int x;
+        const char* letter;
+    } marks[4] = {{xN, "N"}, {xS, "S"}, {xE, "E"}, {xW, "W"}};
+    for (const auto& mark : marks) {
+        if (mark.x > R.left && mark.x < R.right) {
+            p.fillRect(QRect(mark.x, R.top, 2, 9), Qt::white);
+            p.setPen(Qt::white);
+            TextAt(p, mark.x - 5, R.top + 11, QString::fromLatin1(mark.letter));
+        }
+    }
+    p.setFont(canvas.Font(4));
+    p.setPen(Qt::white);
+    Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", hd));
+    Frame3D(p, headingBox, 0xFFFFFF, 0xFFFFFF);
+
+    DrawSpeedAltitude(p, canvas, v.bindings[2], false, R);
+    DrawSpeedAltitude(p, canvas, v.bindings[1], true, R);
+
+    p.setFont(canvas.Font(3));
+    const auto readout = [&](RECT box, const char* label, double value) {
+        p.setPen(Qt::white);
+        TextAt(p, box.left, box.top, QString::fromLatin1(label));
+        box.Offset(0, 14);
+        Fill(p, box, 0x000000);
+        Frame(p, box, Qt::white);
+        Text(p, RECT{box.left + 6, box.top, box.right, box.bottom}, kLeftMiddle, vx::Format("%0.1f", value));
+    };
+    readout(RECT{M - 54, R.bottom - 60, M, R.bottom - 42}, "Pitch:", v.value);
+    readout(RECT{M + 4, R.bottom - 60, M + 54, R.bottom - 42}, "Roll:", v.roll);
+    p.setPen(Qt::black);
+}
+
+void CUDPGauge::DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, double value, bool speed, const RECT& R)
+{
+    const int Ym = (R.top + R.bottom) / 2;
+    const int bandTop = R.top + 30;
+    const int labelBottom = R.bottom - 20;
+    const double step = speed ? 100.0 : 40.0;
+    const double perLabel = speed ? 100.0 : 1000.0;
+    int y = Trunc(Ym + (speed ? value : 0.04 * value));
+    double n = 0.0;
+    // labels start at 0 and grow upwards: skip those below the band
+    while (y >= labelBottom && n < 1e7) {
+        y -= Trunc(step);
+        n += perLabel;
+    }
+    p.setFont(canvas.Font(3));
+    for (int guard = 0; y > bandTop && guard < 10000; ++guard) {
+        if (y < labelBottom) {
+            const int markX = speed ? R.left : R.right - 7;
+            p.fillRect(QRect(markX, y - 1, 6, 3), Qt::white);
+            p.setPen(Qt::white);
+            TextAt(p, speed ? R.left + 8 : R.right - 34, speed ? y - 4 : y - 6, vx::Format("%0.0f", n));
+            const int minor = speed ? 10 : 4;
+            for (int y2 = y; y2 > bandTop && y2 > y - Trunc(step); y2 -= minor)
+                p.fillRect(QRect(speed ? R.left : R.right - 5, y2, 5, 1), Qt::white);
+        }
+        y -= Trunc(step);
+        n += perLabel;
+    }
+    const RECT box = speed ? RECT{R.left + 2, Ym - 8, R.left + 46, Ym + 8} : RECT{R.right - 48, Ym - 8, R.right - 4, Ym + 8};
+    p.setPen(Qt::white);
+    TextAt(p, box.left + 4, box.top - 14, QString::fromLatin1(speed ? "Spd:" : "Alt:"));
+    Fill(p, box, 0x000000);
+    Text(p, box, kCentreBoth, vx::Format("%0.0f", value));
+    const int middle = (box.top + box.bottom) / 2;
+    p.fillRect(QRect(speed ? R.left : box.right, middle - 1, 4, 3), Qt::black);
+    Frame3D(p, box, 0xFFFFFF, 0xFFFFFF);
+}
+
+void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
+{
+    const int w = qMax(1, m_rcWindow.Width());
+    const int h = qMax(1, m_rcWindow.Height());
+    // made again when the window's size changes
+    if (m_bmpOrientation.width() != w || m_bmpOrientation.height() != h)
+        m_bmpOrientation = QImage(w, h, QImage::Format_RGB32);
+    m_bmpOrientation.fill(Q(m_crBackground));
+    QPainter q(&m_bmpOrientation);
+    q.setFont(canvas.Font(3));
+    q.setPen(Q(m_crText));
+    static const struct
+    {
+        const char* label;
+        double yawOffset;
+        bool invertPitch;
+    } views[4] = {{"View: Left Side", 0, true}, {"View: Back", 90, true}, {"View: Right Side", 180, false},
+                  {"View: Front", -90, false}};
+    const auto& view = views[(m_nStartAngleCode >= 0 && m_nStartAngleCode <= 3) ? m_nStartAngleCode : 3];
+    const float roll = float(v.bindings[1] * kDegToRad);
+    const float yaw = float((view.yawOffset + v.bindings[2]) * kDegToRad);
+    float pitch = float(v.bindings[0] * kDegToRad);
+    if (view.invertPitch)
+        pitch = -pitch;
+    q.drawText(QRect(0, 0, w, h - 4), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
+               QString::fromLatin1(view.label));
+    q.setFont(canvas.Font(2));
+    q.setPen(Q(0x0000FF));
+    TextAt(q, 4, 4, vx::Format("P: %0.1f", v.bindings[0]) + QChar(0x00B0));
+    q.setPen(Q(0x00FF00));
+    TextAt(q, 4, 14, vx::Format("R: %0.1f", v.bindings[1]) + QChar(0x00B0));
+    q.setPen(Q(0xFF0000));
+    TextAt(q, 4, 28, vx::Format("Y: %0.1f", v.bindings[2]) + QChar(0x00B0));
+
+    struct Vec
+    {
+        float x, y, z;
+    };
+    const auto rot = [](Vec in, Vec u, float t) {
+        const float c = float(std::cos(double(t)));
+        const float s = float(std::sin(double(t)));
+        const float q1 = 1.0f - c;
+        return Vec{(q1 * u.x * u.x + c) * in.x + (q1 * u.x * u.y + s * u.z) * in.y + (q1 * u.x * u.z - s * u.y) * in.z,
+                   (q1 * u.x * u.y - s * u.z) * in.x + (q1 * u.y * u.y + c) * in.y + (q1 * u.y * u.z + s * u.x) * in.z,
+                   (q1 * u.x * u.z + s * u.y) * in.x + (q1 * u.y * u.z - s * u.x) * in.y + (q1 * u.z * u.z + c) * in.z};
+    };
+    const auto turn = [&](Vec in) {
+        return rot(rot(rot(in, Vec{1, 0, 0}, roll), Vec{0, 1, 0}, yaw), Vec{0, 0, 1}, pitch);
+    };
+    const int cx = w / 2;
+    const int cy = h / 2;
+    const auto project = [&](Vec in) { return QPoint(Trunc(cx + in.x), Trunc(cy + in.y)); };
+    QPoint body[kModelPointCount];
+    for (int i = 0; i < kModelPointCount; ++i) {
+        const ModelPoint& m = m_ModelPoints[i];
+        body[i] = project(turn(Vec{m.x * 10, m.y * 10, m.z * 10}));
+    }
+    const COLORREF axisColours[3] = {0x00FF00, 0xFF0000, 0x0000FF};
+    for (int i = 0; i < kAxisPointCount; ++i) {
+        const ModelPoint& m = m_AxisPoints[i];
+        const QPoint end = project(turn(Vec{m.x, m.y, m.z}));
+        SmoothLine(q, cx, cy, end.x(), end.y(), axisColours[i]);
+    }
+    static const int edges[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {4, 5}, {5, 6}, {6, 7},
+                                   {7, 4}, {5, 1}, {6, 2}, {7, 3}, {8, 0}, {8, 1}, {8, 2}, {8, 3}};
+    for (const auto& e : edges)
+        SmoothLine(q, body[e[0]].x(), body[e[0]].y(), body[e[1]].x(), body[e[1]].y(), 0x000000);
+    if (m_nBorderImage != -1)
+        Frame3D(q, RECT{0, 0, w, h}, m_crOutline, m_crOutline);
+    q.end();
+    p.drawImage(QPoint(R.left, R.top), m_bmpOrientation);
+}

@@ -1,0 +1,366 @@
+// Input windows drawn into a QImage, checked at the pixels their geometry fixes:
+// needle ends, bar fills, band colours, lamp colours, the attitude horizon and
+// ladder, the 3-D axes. Glyph pixels are never compared.
+
+#include "display/GaugeCanvas.h"
+#include "display/GaugeThresholds.h"
+#include "display/UDPGauge.h"
+#include "platform/Color.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+constexpr COLORREF kNeedle = 0x0000FF;   // red
+const QColor kWhite(255, 255, 255);
+const QColor kSky = vx::ToQColor(0xFF901E);
+const QColor kGround = vx::ToQColor(0x2D52A0);
+
+QImage Render(CUDPGauge& w, int width = 400, int height = 400)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CGaugeCanvas canvas;
+    QPainter p(&image);
+    w.Draw(p, &canvas, false, 0, 0);
+    return image;
+}
+
+// A plain window with nothing around it that could overlap the checked pixels.
+void Quiet(CUDPGauge& w)
+{
+    w.m_bShowTitle = false;
+    w.m_bShowCompanionId = false;
+    w.m_bShowCompanionName = false;
+    w.m_bShowSensorId = false;
+    w.m_bShowSensorName = false;
+    w.m_bShowValue = false;
+}
+
+// Mostly the needle's colour: an anti-aliased line may blend with white at its edge.
+bool IsNeedle(const QColor& c)
+{
+    return c.red() > 200 && c.green() < 160 && c.blue() < 160;
+}
+
+} // namespace
+
+class TestInputWindowDrawing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void needleEnds_data();
+    void needleEnds();
+    void clampedNeedle();
+    void verticalBar_data();
+    void verticalBar();
+    void horizontalBar_data();
+    void horizontalBar();
+    void rangedBandColours_data();
+    void rangedBandColours();
+    void onOffLamp_data();
+    void onOffLamp();
+    void attitudeHorizon_data();
+    void attitudeHorizon();
+    void extendedHorizon_data();
+    void extendedHorizon();
+    void orientationFront();
+    void nullCanvasDrawsNothing();
+};
+
+void TestInputWindowDrawing::needleEnds_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("degrees");   // the needle's angle as the dial turns it
+    // sweep 270 from -45 degrees: minimum lower left, middle straight up, maximum lower right
+    QTest::newRow("minimum") << 0.0 << 100.0 << 0.0 << -45.0;
+    QTest::newRow("middle") << 0.0 << 100.0 << 50.0 << 90.0;
+    QTest::newRow("maximum") << 0.0 << 100.0 << 100.0 << 225.0;
+    QTest::newRow("zero range: at the minimum") << 5.0 << 5.0 << 9.0 << -45.0;
+}
+
+void TestInputWindowDrawing::needleEnds()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, value);
+    QFETCH(double, degrees);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nFaceStyle = 1;
+    w.m_rcWindow = RECT{100, 100, 300, 300};
+    w.m_ptCentre = POINT{200, 200};
+    w.m_dMin = min;
+    w.m_dMax = max;
+    w.m_dRange = max - min;
+    w.m_fSweep = 270.0f;
+    w.m_nStartAngleCode = 1;
+    w.m_crText = kNeedle;
+    w.m_dValue = value;
+    const double a = degrees * 0.0174532925;
+    const POINT expected{qint32(200 - 50 * std::cos(a)), qint32(200 - 50 * std::sin(a))};
+    QCOMPARE(w.NeedleEnd(POINT{200, 200}, value), expected);
+    const QImage image = Render(w);
+    // near the end, half way and past the end of the needle
+    const auto at = [&](double f) {
+        return image.pixelColor(int(std::lround(200 + f * (expected.x - 200))), int(std::lround(200 + f * (expected.y - 200))));
+    };
+    QVERIFY2(IsNeedle(at(0.9)), qPrintable(at(0.9).name()));
+    QVERIFY2(IsNeedle(at(0.5)), qPrintable(at(0.5).name()));
+    QCOMPARE(at(1.3), kWhite);
+}
+
+void TestInputWindowDrawing::clampedNeedle()
+{
+    CUDPGauge w;
+    w.m_dMin = 0.0;
+    w.m_dMax = 100.0;
+    w.m_dRange = 100.0;
+    w.m_fSweep = 360.0f;
+    w.m_nStartAngleCode = 3;
+    // the minimum points up, the quarter value right
+    QCOMPARE(w.NeedleEnd(POINT{0, 0}, 0.0), (POINT{0, -50}));
+    QCOMPARE(w.NeedleEnd(POINT{0, 0}, 25.0), (POINT{50, 0}));
+    w.m_fSweep = 270.0f;
+    const POINT unclamped = w.NeedleEnd(POINT{0, 0}, 150.0);
+    w.m_bClamp = true;
+    QCOMPARE(w.NeedleEnd(POINT{0, 0}, 150.0), w.NeedleEnd(POINT{0, 0}, 100.0));
+    QVERIFY(!(unclamped == w.NeedleEnd(POINT{0, 0}, 100.0)));
+    QCOMPARE(w.m_fDegreesPerUnit, 2.7f);
+}
+
+void TestInputWindowDrawing::verticalBar_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<int>("barTop");       // first row of the bar colour
+    QTest::addColumn<QColor>("colour");
+    const QColor indicator = vx::ToQColor(0xC80000);
+    const QColor outOfRange = vx::ToQColor(0x0000CC);
+    QTest::newRow("a quarter") << 25.0 << true << 200 << indicator;
+    QTest::newRow("at the minimum: bottom line, out of range") << 0.0 << true << 249 << outOfRange;
+    QTest::newRow("above the maximum: from the top line") << 150.0 << true << 51 << outOfRange;
+    QTest::newRow("no fill: one line") << 25.0 << false << 200 << indicator;
+}
+
+void TestInputWindowDrawing::verticalBar()
+{
+    QFETCH(double, value);
+    QFETCH(bool, fill);
+    QFETCH(int, barTop);
+    QFETCH(QColor, colour);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_VERTICAL_BAR;
+    w.m_rcWindow = RECT{50, 50, 80, 250};
+    w.m_dMin = 0.0;
+    w.m_dMax = 100.0;
+    w.m_dRange = 100.0;
+    w.m_bFill = fill;
+    w.m_dValue = value;
+    const QImage image = Render(w);
+    QCOMPARE(image.pixelColor(65, barTop), colour);
+    QCOMPARE(image.pixelColor(65, barTop - 1), barTop > 51 ? kWhite : QColor(Qt::black));
+    if (fill && barTop < 248)
+        QCOMPARE(image.pixelColor(65, 248), colour);
+    if (!fill)
+        QCOMPARE(image.pixelColor(65, barTop + 1), kWhite);
+}
+
+void TestInputWindowDrawing::horizontalBar_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("barEnd");   // first column after the bar
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("three quarters") << 75.0 << 0.0 << 100.0 << 200 << vx::ToQColor(0xC80000);
+    QTest::newRow("zero range: at the minimum") << 3.0 << 3.0 << 3.0 << 51 << vx::ToQColor(0x0000CC);
+}
+
+void TestInputWindowDrawing::horizontalBar()
+{
+    QFETCH(double, value);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(int, barEnd);
+    QFETCH(QColor, colour);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_HORIZONTAL_BAR;
+    w.m_rcWindow = RECT{50, 50, 250, 80};
+    w.m_crBackground = 0x00FF00;
+    w.m_dMin = min;
+    w.m_dMax = max;
+    w.m_dRange = max - min;
+    w.m_dValue = value;
+    const QImage image = Render(w);
+    QCOMPARE(image.pixelColor(barEnd - 1, 54), colour);
+    QCOMPARE(image.pixelColor(barEnd + 1, 54), QColor(0, 255, 0));
+}
+
+void TestInputWindowDrawing::rangedBandColours_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<COLORREF>("colour");
+    QTest::newRow("below the first") << 3.0 << true << COLORREF(0xDEC4B0);
+    QTest::newRow("on a threshold: the band below") << 10.0 << true << COLORREF(0xDEC4B0);
+    QTest::newRow("between") << 15.0 << true << COLORREF(0xF4D5C2);
+    QTest::newRow("above the last") << 20.5 << true << COLORREF(0xDEC4B0);
+    QTest::newRow("NaN: no band, nothing drawn") << qQNaN() << false << COLORREF(0);
+}
+
+void TestInputWindowDrawing::rangedBandColours()
+{
+    QFETCH(double, value);
+    QFETCH(bool, drawn);
+    QFETCH(COLORREF, colour);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_RANGED_VALUE;
+    w.CreateOwnedObjects();
+    w.m_pThreshold->m_bColorText = false;   // the band colours the background
+    w.m_pThreshold->m_thresholds.FirstAs<CThreshold>()->m_dValue = 10.0;
+    w.m_pThreshold->AddThreshold(20.0);
+    w.m_pThreshold->Sort();
+    w.m_pThreshold->BuildRanges();
+    w.m_pThreshold->AlternateColors();
+    w.m_crOutline = 0x000000;
+    w.m_rcWindow = RECT{100, 100, 200, 140};
+    w.m_dValue = value;
+    const QImage image = Render(w);
+    QCOMPARE(image.pixelColor(103, 103), drawn ? vx::ToQColor(colour) : kWhite);
+    QCOMPARE(image.pixelColor(100, 120), drawn ? QColor(Qt::black) : kWhite);   // the outline
+}
+
+void TestInputWindowDrawing::onOffLamp_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("0 is off") << 0.0 << false;
+    QTest::newRow("-0.0 is off") << -0.0 << false;
+    QTest::newRow("0.0001 is on") << 0.0001 << true;
+    QTest::newRow("NaN is on") << qQNaN() << true;
+}
+
+void TestInputWindowDrawing::onOffLamp()
+{
+    QFETCH(double, value);
+    QFETCH(bool, on);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_ONOFF;
+    w.m_rcWindow = RECT{100, 100, 200, 140};
+    w.m_dValue = value;
+    const QImage image = Render(w);
+    QCOMPARE(image.pixelColor(103, 103), vx::ToQColor(on ? 0x99FF99 : 0x6666FF));
+}
+
+void TestInputWindowDrawing::attitudeHorizon_data()
+{
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("roll");
+    QTest::newRow("level") << 0.0 << 0.0;
+    QTest::newRow("pitch 20") << 20.0 << 0.0;
+    QTest::newRow("pitch -20") << -20.0 << 0.0;
+    QTest::newRow("roll 90") << 0.0 << 90.0;
+    QTest::newRow("pitch 20, roll 90") << 20.0 << 90.0;
+}
+
+void TestInputWindowDrawing::attitudeHorizon()
+{
+    QFETCH(double, pitch);
+    QFETCH(double, roll);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_PITCHROLL;
+    w.m_rcWindow = RECT{100, 100, 300, 300};   // centre (200, 200), radius 100
+    w.m_dValue = pitch;
+    w.m_dRoll = roll;
+    const QImage image = Render(w);
+    const int zero = 200 - int(pitch);   // the zero bar: one pixel per degree, the horizon stays
+    if (roll == 0.0) {
+        QCOMPARE(image.pixelColor(140, 160), kSky);
+        QCOMPARE(image.pixelColor(140, 240), kGround);
+        QCOMPARE(image.pixelColor(230, zero), kWhite);
+        QCOMPARE(image.pixelColor(230, zero + 8), zero + 8 < 200 ? kSky : kGround);
+    } else {
+        // rolled 90 degrees: the sky is the left half, the ladder stands upright
+        QCOMPARE(image.pixelColor(140, 230), kSky);
+        QCOMPARE(image.pixelColor(260, 230), kGround);
+        // the rotated ends are truncated, so the bar may lean by one pixel
+        bool bar = false;
+        for (int x = 199 - int(pitch); x <= 201 - int(pitch); ++x) {
+            const QColor c = image.pixelColor(x, 230);
+            bar = bar || (c.red() > 200 && c.green() > 200 && c.blue() > 200);
+        }
+        QVERIFY(bar);
+    }
+}
+
+void TestInputWindowDrawing::extendedHorizon_data()
+{
+    QTest::addColumn<double>("pitch");
+    QTest::newRow("level") << 0.0;
+    QTest::newRow("pitch 20") << 20.0;
+    QTest::newRow("pitch -20") << -20.0;
+}
+
+void TestInputWindowDrawing::extendedHorizon()
+{
+    QFETCH(double, pitch);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_PITCHROLL;
+    w.m_nSubKind = 1;
+    w.m_rcWindow = RECT{100, 100, 356, 356};   // centre (228, 228)
+    w.m_dValue = pitch;
+    const QImage image = Render(w, 500, 500);
+    QCOMPARE(image.pixelColor(296, 160), kSky);
+    QCOMPARE(image.pixelColor(296, 300), kGround);
+    const int zero = 228 - int(pitch);
+    QCOMPARE(image.pixelColor(255, zero), kWhite);
+    QCOMPARE(image.pixelColor(255, zero - 12), zero - 12 < 228 ? kSky : kGround);
+}
+
+void TestInputWindowDrawing::orientationFront()
+{
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_ORIENTATION3D;
+    w.m_nStartAngleCode = 3;   // front
+    w.m_rcWindow = RECT{100, 100, 260, 260};   // centre (180, 180)
+    const QImage image = Render(w);
+    const QColor up = image.pixelColor(180, 150);
+    const QColor right = image.pixelColor(210, 180);
+    QVERIFY2(up.blue() > 200 && up.red() < 100 && up.green() < 100, qPrintable(up.name()));   // the blue axis up
+    QVERIFY2(right.red() > 200 && right.green() < 100 && right.blue() < 100, qPrintable(right.name()));
+    QVERIFY(image.pixelColor(180, 120).lightness() < 128);   // the nose, up
+    QCOMPARE(w.m_bmpOrientation.size(), QSize(160, 160));
+    w.m_rcWindow = RECT{100, 100, 200, 180};
+    Render(w);
+    QCOMPARE(w.m_bmpOrientation.size(), QSize(100, 80));   // made again for the new size
+}
+
+void TestInputWindowDrawing::nullCanvasDrawsNothing()
+{
+    CUDPGauge w;
+    w.m_rcWindow = RECT{0, 0, 50, 50};
+    w.m_nKind = INPUTWIN_ONOFF;
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    w.Draw(p, nullptr, false, 0, 0);
+    p.end();
+    QCOMPARE(image.pixelColor(10, 10), kWhite);
+}
+
+QTEST_MAIN(TestInputWindowDrawing)
+#include "tst_inputwindowdrawing.moc"
