@@ -118,8 +118,10 @@ void CChart::AddDemoTraces()
         trace->id = i + 1;
         trace->m_bInLegend = true;
         trace->m_nDemoPeriod = line ? DemoPeriod(look.lineModulus, look.lineBase) : DemoPeriod(look.otherModulus, 32);
+        // line charts draw one more number per trace that nothing reads; it is not kept
+        // in the reserved values, where it would change a reopened project's bytes
         if (line)
-            m_nReservedB[i + 1] = vx::Rand() % 4 + 1;
+            vx::Rand();
     }
 }
 
