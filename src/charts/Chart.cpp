@@ -204,38 +204,33 @@ CChartHelper* CChart::CreateStretchColBar(bool horizontal, const RECT&, double m
     return bar;
 }
 
+CChartHelper* CChart::AdoptOver(CChartHelper* helper, const RECT& rc)
+{
+    ReplaceHelper(helper);
+    m_rcBitmap = m_rcPlot = rc;
+    return helper;
+}
+
 CChartHelper* CChart::CreateCSVTimeline(const RECT& rc)
 {
-    auto* timeline = new CChartCSVTimeline;
-    ReplaceHelper(timeline);
-    m_rcBitmap = m_rcPlot = rc;
     m_crBackground = 0xF0F0F0;
-    return timeline;
+    return AdoptOver(new CChartCSVTimeline, rc);
 }
 
 CChartHelper* CChart::CreateCondition(const RECT& rc)
 {
-    auto* condition = new CChartCondition;
-    ReplaceHelper(condition);
-    m_rcBitmap = m_rcPlot = rc;
-    return condition;
+    return AdoptOver(new CChartCondition, rc);
 }
 
 CChartHelper* CChart::CreateIMUGestures(const RECT& rc)
 {
-    auto* gestures = new CChartIMUGestures;
-    ReplaceHelper(gestures);
-    m_rcBitmap = m_rcPlot = rc;
-    return gestures;
+    return AdoptOver(new CChartIMUGestures, rc);
 }
 
 CChartHelper* CChart::CreateThermalView(const RECT& rc)
 {
-    auto* view = new CThermalView;
-    ReplaceHelper(view);
-    m_rcBitmap = m_rcPlot = rc;
     m_crBackground = 0xF0F0F0;
-    return view;
+    return AdoptOver(new CThermalView, rc);
 }
 
 CChartHelper* CChart::CreateCustomGauge()

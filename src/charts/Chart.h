@@ -233,6 +233,8 @@ private:
     void AddDemoTraces();
     void ComputeScales();
     void ReplaceHelper(CChartHelper* helper);
+    // The helper replaces the current one and takes the rectangle as bitmap and plot.
+    CChartHelper* AdoptOver(CChartHelper* helper, const RECT& rc);
     void DrawTimeAxis(QPainter& p, double t);
     void DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, int u, const QString& text);
     void DrawLineTraces(QPainter& p, double t, RECT line, int u);

@@ -4,6 +4,7 @@
 #include "charts/Chart.h"
 #include "charts/ChartHistogram.h"
 #include "charts/ChartTrace.h"
+#include "document/LiveRunControl.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 #include "platform/UdpSocket.h"
@@ -58,6 +59,23 @@ void BuildChartProject(DocFixture& f, const QTemporaryDir& dir)
     AddChart(system, CHART_BAR, RECT{420, 220, 720, 420}, QStringLiteral("Bar Chart"), 1);
 }
 
+// The chart project saved to a new file in the folder; the file's path.
+QString SaveChartProject(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    DocFixture f;
+    BuildChartProject(f, dir);
+    return f.doc->OnSaveDocument(path) ? path : QString();
+}
+
+// A document on the stand-in view with the project opened.
+std::unique_ptr<DocFixture> OpenInView(const QString& path)
+{
+    auto g = std::make_unique<DocFixture>();
+    g->doc->SetView(StandInView(), nullptr);
+    return g->doc->OnOpenDocument(path) ? std::move(g) : nullptr;
+}
+
 CChart* ChartOfKind(CSystem& system, qint32 kind)
 {
     for (CChart* chart : system.m_listCharts.Items<CChart>())
@@ -83,20 +101,17 @@ private Q_SLOTS:
     void chartsOpenRunAndSaveBack();
     void liveValuesReachTheTraces();
     void chartsOfOtherKindsAreRefused();
+    void demoTracesAnimateWithoutASource();
 };
 
 void TestChartProject::chartsOpenRunAndSaveBack()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("charts.bvxl"));
-    {
-        DocFixture f;
-        BuildChartProject(f, dir);
-        QVERIFY(f.doc->OnSaveDocument(path));
-    }
-    DocFixture g;
-    g.doc->SetView(StandInView(), nullptr);
-    QVERIFY(g.doc->OnOpenDocument(path));
+    const QString path = SaveChartProject(dir, QStringLiteral("charts.bvxl"));
+    QVERIFY(!path.isEmpty());
+    const std::unique_ptr<DocFixture> opened = OpenInView(path);
+    QVERIFY(opened);
+    DocFixture& g = *opened;
     QCOMPARE(g.ui.Messages().size(), 0);
     CSystem& system = g.doc->System();
     QCOMPARE(system.m_listCharts.GetCount(), 3);
@@ -126,15 +141,9 @@ void TestChartProject::chartsOpenRunAndSaveBack()
 void TestChartProject::liveValuesReachTheTraces()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("live.bvxl"));
-    {
-        DocFixture f;
-        BuildChartProject(f, dir);
-        QVERIFY(f.doc->OnSaveDocument(path));
-    }
-    DocFixture g;
-    g.doc->SetView(StandInView(), nullptr);
-    QVERIFY(g.doc->OnOpenDocument(path));
+    const std::unique_ptr<DocFixture> opened = OpenInView(SaveChartProject(dir, QStringLiteral("live.bvxl")));
+    QVERIFY(opened);
+    DocFixture& g = *opened;
     CSystem& system = g.doc->System();
     auto* source = g.frame.m_udpManager.m_sources.FirstAs<CUDPSource>();
     const quint16 port = source->Socket().LocalPort();
@@ -236,6 +245,30 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
     QVERIFY(!g.doc->OnOpenDocument(damaged));
     QVERIFY(g.ui.Messages().last().text.contains(QStringLiteral("Charts of kind 11 cannot be read by this version yet")));
     QCOMPARE(g.doc->System().m_listCharts.GetCount(), 0);
+}
+
+void TestChartProject::demoTracesAnimateWithoutASource()
+{
+    DocFixture f;
+    CSystem& system = f.doc->System();
+    auto* chart = new CChart;
+    chart->SetKind(CHART_LINE);
+    chart->SetRange(0.0, 100.0, 10.0, 5.0);
+    chart->Create(StandInView(), &system, RECT{0, 0, 400, 300});
+    system.m_listCharts.AddTail(chart);
+    chart->Render();
+    const QImage still = chart->Bitmap().copy();
+
+    CLiveRunControl control(f.frame);
+    control.OnDemoMode();   // demo traces emptied, new periods
+    QVERIFY(system.m_bDemoMode);
+    for (int tick = 0; tick < 20; ++tick)
+        control.OnTimer(CLiveRunControl::TIMER_VIEW_REFRESH);
+    QCOMPARE(chart->m_nDemoTick, 20);
+    for (ChartTrace* trace : chart->m_demoTraces.Items<ChartTrace>())
+        QCOMPARE(trace->m_nCount, 20);
+    chart->Render();
+    QVERIFY(chart->Bitmap() != still);   // three sine traces and their legend lines
 }
 
 QTEST_MAIN(TestChartProject)
