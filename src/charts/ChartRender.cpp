@@ -202,8 +202,9 @@ int CChart::Render()
     }
 
     const double t = SampleTime();
-    std::lock_guard lock(m_traceLock);
     DrawTimeAxis(p, t);
+    // receivers wait only while the traces are walked
+    std::lock_guard lock(m_traceLock);
 
     const int u = QFontMetrics(m_legendFont).height();
     int lines = 0;
