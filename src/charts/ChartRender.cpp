@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 
@@ -91,6 +92,56 @@ void DrawLegendSquare(QPainter& p, COLORREF colour, const RECT& line, int u)
 {
     FillRect(p, RECT{line.left - u + 2, line.top + 4, line.left - 2, line.top + u}, colour);
 }
+
+// A polyline whose points are gathered first and drawn in one call. A full trace
+// has far more samples than the plot has columns: the points that fall in one
+// column are kept as where the line enters it, its lowest and highest point and
+// where it leaves, which covers the same pixels as every segment between them.
+class ColumnPath
+{
+public:
+    explicit ColumnPath(QPoint start) { m_points << start; }
+
+    void LineTo(int x, int y)
+    {
+        if (m_open && x == m_x) {
+            m_low = std::min(m_low, y);
+            m_high = std::max(m_high, y);
+            m_last = y;
+            return;
+        }
+        Close();
+        m_open = true;
+        m_x = x;
+        m_first = m_low = m_high = m_last = y;
+    }
+
+    void DrawInto(QPainter& p)
+    {
+        Close();
+        if (m_points.size() > 1)
+            p.drawPolyline(m_points);
+    }
+
+private:
+    void Close()
+    {
+        if (!m_open)
+            return;
+        m_points << QPoint(m_x, m_first);
+        if (m_low != m_first || m_high != m_first || m_last != m_first)
+            m_points << QPoint(m_x, m_low) << QPoint(m_x, m_high) << QPoint(m_x, m_last);
+        m_open = false;
+    }
+
+    QPolygon m_points;
+    bool m_open = false;
+    int m_x = 0;
+    int m_first = 0;
+    int m_low = 0;
+    int m_high = 0;
+    int m_last = 0;
+};
 
 } // namespace
 
@@ -328,6 +379,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
             double smallest = 0.0;
             bool drawn = false;
             p.setPen(trace->m_pen);
+            ColumnPath path(at);
             while (i > 0 && lastX > plot.left) {
                 --i;
                 const double v = trace->m_values[size_t(i)];
@@ -351,18 +403,16 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
                     p.drawLine(cx, y, cx, plot.bottom);
                     break;
                 }
-                default: {
-                    const QPoint next(std::max(plot.left, x), y);
-                    p.drawLine(at, next);
-                    at = next;
+                default:
+                    path.LineTo(std::max(plot.left, x), y);
                     break;
-                }
                 }
                 largest = drawn ? std::max(largest, v) : v;
                 smallest = drawn ? std::min(smallest, v) : v;
                 drawn = true;
                 lastX = x;
             }
+            path.DrawInto(p);
             if (data && trace->m_bMinMaxLines && drawn) {
                 p.setPen(QPen(colour, 1, Qt::DotLine));
                 p.drawLine(plot.left, yOf(largest), plot.right - 1, yOf(largest));
