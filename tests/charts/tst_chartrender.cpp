@@ -32,6 +32,7 @@ private Q_SLOTS:
     void scalesFollowThePlot();
     void lineTraceThroughKnownPoints();
     void lineTraceStylesStayInThePlot();
+    void secondLinesAndGrid();
     void columnsAboveAndBelowZero();
     void barsAboveAndBelowZero();
     void degenerateRangesDrawNoGrid_data();
@@ -194,6 +195,31 @@ void TestChartRender::lineTraceStylesStayInThePlot()
         QCOMPARE(PixelAt(img, 10, 145), QColor(0xF4, 0xF4, 0xF4));   // left of the plot
         QCOMPARE(PixelAt(img, 16, 145), kRed);                        // the sample at the edge
     }
+}
+
+void TestChartRender::secondLinesAndGrid()
+{
+    CSystem system;
+    system.m_dElapsed = 2500.0;
+    CChart chart;
+    MakeBareChart(chart, CHART_LINE, kBare, 0.0, 270.0, &system);
+    chart.m_dTimeSpan = 3720.0;   // 0.1 px per ms over the 372 px plot: a second is 100 px
+    chart.m_bShowTimeLabels = true;
+    chart.m_bShowYLabels = true;
+    chart.SetRange(0.0, 270.0, 90.0, 10.0);   // grid every 90 px up from the bottom
+    chart.Rescale();
+    QCOMPARE(chart.m_rcPlot, (RECT{18, 10, 390, 280}));   // narrow label column
+    chart.Render();
+    const QImage& img = chart.Bitmap();
+    const QColor grid(0xE4, 0xE4, 0xE4);
+    // second lines: 2 s at 390 - 500 ms x 0.1 = 340, then every 100 px while right of the plot's left
+    for (int x : {340, 240, 140, 40})
+        QCOMPARE(PixelAt(img, x, 150), grid);
+    QCOMPARE(PixelAt(img, 290, 150), kWhite);
+    // horizontal grid lines at 190 and 100 (not at the top edge, 10)
+    QCOMPARE(PixelAt(img, 290, 190), grid);
+    QCOMPARE(PixelAt(img, 290, 100), grid);
+    QCOMPARE(PixelAt(img, 290, 145), kWhite);
 }
 
 void TestChartRender::columnsAboveAndBelowZero()
