@@ -1,10 +1,12 @@
 #include "canvas/Display.h"
 
+#include "charts/Chart.h"
+
 #include "canvas/PanelPainter.h"
 #include "canvas/TabStrip.h"
 #include "display/GaugeCanvas.h"
-#include "display/ImageLists.h"
 #include "display/Graphic.h"
+#include "display/ImageLists.h"
 #include "display/UDPGauge.h"
 #include "links/FrameLinks.h"
 #include "model/DisplayTab.h"
@@ -262,9 +264,16 @@ void CDisplay::DrawOutputWindows(QPainter& painter)
 
 void CDisplay::DrawCharts(QPainter& painter)
 {
-    // Left to the chart family: each chart of the current tab renders its own
-    // bitmap, then draws it shifted by m_ptScroll.
-    Q_UNUSED(painter);
+    // each chart of the current tab renders its own bitmap, then draws it scrolled
+    CSystem* system = System();
+    if (!system)
+        return;
+    for (CChart* chart : system->m_listCharts.Items<CChart>()) {
+        if (!IsOnCurrentTab(chart->TabId()))
+            continue;
+        chart->Render();
+        chart->Draw(painter, m_ptScroll.x, m_ptScroll.y);
+    }
 }
 
 void CDisplay::DrawDataPanels(QPainter& painter)

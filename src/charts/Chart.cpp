@@ -1,10 +1,57 @@
 #include "charts/Chart.h"
 
+#include "charts/ChartCSVTimeline.h"
+#include "charts/ChartCondition.h"
 #include "charts/ChartHelper.h"
+#include "charts/ChartHistogram.h"
+#include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
-#include "platform/Archive.h"
+#include "platform/Random.h"
+#include "visuals/ChartCustomGauge.h"
+#include "visuals/ChartIMUGestures.h"
+#include "visuals/ThermalView.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct DemoTraceLook
+{
+    COLORREF colour;
+    int lineModulus;   // line charts: period rand() % m + base
+    int lineBase;
+    int otherModulus;  // other kinds
+};
+
+constexpr DemoTraceLook kDemoTraces[5] = {
+    {0x0000FF, 209, 32, 209},
+    {0x006000, 89, 32, 89},
+    {0x800000, 15, 2, 149},
+    {0xFFCC99, 0, 0, 89},
+    {0x149EA8, 0, 0, 89},
+};
+
+int DemoPeriod(int modulus, int base)
+{
+    return vx::Rand() % modulus + base;
+}
+
+int FreshDemoPeriod()
+{
+    return DemoPeriod(209, 32);
+}
+
+} // namespace
+
+CChart::CChart()
+{
+    CalcLayout();
+}
 
 CChart::~CChart()
 {
@@ -13,13 +60,220 @@ CChart::~CChart()
     m_dataTraces.DeleteAll();
 }
 
-void CChart::Serialize(CArchive& ar)
+bool CChart::DemoMode() const
 {
-    // The chart record comes with the charts' own work; until then a project
-    // holding charts is refused rather than misread.
-    if (ar.IsStoring())
-        throw CArchiveException(CArchiveException::generic, QStringLiteral("Charts cannot be saved by this version yet."));
-    ar.ThrowBadData(QStringLiteral("Charts cannot be read by this version yet"));
+    return m_pSystem && m_pSystem->m_bDemoMode;
+}
+
+double CChart::SampleTime() const
+{
+    return m_pSystem ? m_pSystem->GetRunTimeMs() : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Binding and settings
+
+int CChart::Create(CbvxlinkView* view, CSystem* system, const RECT& rc)
+{
+    m_pView = view;
+    m_pSystem = system;
+    m_rcChart = rc;
+    m_bCreated = true;
+    CreateFonts();
+    switch (m_nKind) {
+    case CHART_THERMAL:
+    case CHART_CUSTOMGAUGE:
+    case CHART_STRETCHCOLBAR:
+    case CHART_SCALEDMAP:
+        break;
+    case CHART_HISTOGRAM:
+        m_rcPlot.left = 44;
+        break;
+    default:
+        AddDemoTraces();
+        break;
+    }
+    m_nDemoTick = 0;
+    Resize();
+    return 0;
+}
+
+void CChart::AddDemoTraces()
+{
+    // a chart bound twice (pasted, reloaded) keeps the one set it has
+    if (!m_demoTraces.IsEmpty())
+        return;
+    const bool line = m_nKind == CHART_LINE;
+    const int count = line ? 3 : 5;
+    for (int i = 0; i < count; ++i) {
+        const DemoTraceLook& look = kDemoTraces[i];
+        ChartTraceSpec spec;
+        spec.sourceId = kDemoSourceId;
+        spec.name = QStringLiteral("demo%1").arg(i + 1);
+        spec.capacity = line ? 2000 : 100;
+        spec.colour = look.colour;
+        ChartTrace* trace = AddTrace(spec);
+        if (!trace)
+            continue;
+        trace->id = i + 1;
+        trace->m_bInLegend = true;
+        trace->m_nDemoPeriod = line ? DemoPeriod(look.lineModulus, look.lineBase) : DemoPeriod(look.otherModulus, 32);
+        // line charts draw one more number per trace that nothing reads; it is not kept
+        // in the reserved values, where it would change a reopened project's bytes
+        if (line)
+            vx::Rand();
+    }
+}
+
+void CChart::ComputeScales()
+{
+    // an empty span or time span gives no scale rather than an infinite one
+    m_dXScale = m_dTimeSpan > 0.0 ? double(m_rcPlot.Width()) / m_dTimeSpan : 0.0;
+    m_dYScale = m_dYSpan != 0.0 && std::isfinite(m_dYSpan) ? double(m_rcPlot.Height()) / m_dYSpan : 0.0;
+}
+
+void CChart::SetRange(double minimum, double maximum, double majorStep, double minorStep)
+{
+    m_dYMin = minimum;
+    m_dYMax = maximum;
+    m_dMajorStep = majorStep;
+    m_dMinorStep = minorStep;
+    m_dYSpan = maximum - minimum;
+    ComputeScales();
+    CalcLayout();
+}
+
+int CChart::Rescale()
+{
+    m_dYSpan = m_dYMax - m_dYMin;
+    CalcLayout();
+    ComputeScales();
+    return 0;
+}
+
+int CChart::CreateFonts()
+{
+    const auto make = [](const QString& face, qint32 size, bool bold) {
+        QFont font(face);
+        // the stored size is the font height in pixels; a damaged one stays drawable
+        font.setPixelSize(qBound(1, std::abs(size), 400));
+        font.setWeight(bold ? QFont::Bold : QFont::Normal);
+        font.setItalic(false);
+        font.setStyleHint(QFont::SansSerif);
+        return font;
+    };
+    m_legendFont = make(m_strLegendFace, m_nLegendFontSize, m_bLegendBold);
+    m_titleFont = make(m_strTitleFace, m_nTitleFontSize, m_bTitleBold);
+    m_axisFont = make(m_strAxisFace, m_nAxisFontSize, m_bAxisBold);
+    m_axisLabelFont = make(m_strAxisLabelFace, m_nAxisLabelFontSize, m_bAxisLabelBold);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers of the other kinds
+
+void CChart::ReplaceHelper(CChartHelper* helper)
+{
+    // the value distribution reaches helpers under the model lock
+    vx::ModelLocker lock(vx::ModelLock());
+    SetHelper(helper);
+}
+
+CChartHelper* CChart::CreateHistogram(int bins, double minimum, double maximum)
+{
+    auto* histogram = new CChartHistogram;
+    ReplaceHelper(histogram);
+    histogram->MakeBins(bins, minimum, maximum);
+    histogram->SetAxis(50, 10);
+    return histogram;
+}
+
+CChartHelper* CChart::CreateStretchColBar(bool horizontal, const RECT&, double minimum, double maximum,
+                                          double majorStep)
+{
+    auto* bar = new CChartStretchColBar;
+    ReplaceHelper(bar);
+    bar->m_nOrientation = horizontal ? 1 : 0;
+    m_dYMin = minimum;
+    m_dYMax = maximum;
+    m_dMajorStep = majorStep;
+    m_dMinorStep = majorStep / 10.0;
+    m_dYSpan = maximum - minimum;
+    ComputeScales();
+    CalcLayout();
+    return bar;
+}
+
+CChartHelper* CChart::AdoptOver(CChartHelper* helper, const RECT& rc)
+{
+    ReplaceHelper(helper);
+    m_rcBitmap = m_rcPlot = rc;
+    return helper;
+}
+
+CChartHelper* CChart::CreateCSVTimeline(const RECT& rc)
+{
+    m_crBackground = 0xF0F0F0;
+    return AdoptOver(new CChartCSVTimeline, rc);
+}
+
+CChartHelper* CChart::CreateCondition(const RECT& rc)
+{
+    return AdoptOver(new CChartCondition, rc);
+}
+
+CChartHelper* CChart::CreateIMUGestures(const RECT& rc)
+{
+    return AdoptOver(new CChartIMUGestures, rc);
+}
+
+CChartHelper* CChart::CreateThermalView(const RECT& rc)
+{
+    m_crBackground = 0xF0F0F0;
+    return AdoptOver(new CThermalView, rc);
+}
+
+CChartHelper* CChart::CreateCustomGauge()
+{
+    auto* gauge = new CChartCustomGauge;
+    ReplaceHelper(gauge);
+    return gauge;
+}
+
+void CChart::SetHelper(CChartHelper* helper)
+{
+    if (helper == m_pHelper)
+        return;
+    delete m_pHelper;
+    m_pHelper = helper;
+    if (m_pHelper)
+        m_pHelper->m_pChart = this;
+}
+
+// ---------------------------------------------------------------------------
+// Traces
+
+ChartTrace* CChart::AddTrace(const ChartTraceSpec& spec)
+{
+    auto trace = std::make_unique<ChartTrace>();
+    if (m_nKind == CHART_LINE)
+        trace->m_nColumnWidth = 1;
+    else if (m_nKind == CHART_COLUMN || m_nKind == CHART_BAR)
+        trace->m_nColumnWidth = 20;
+    trace->m_nSensorId = spec.sensorId;
+    trace->m_nSensorKey = spec.externalId;
+    trace->m_strName = spec.name;
+    trace->m_nElement = spec.element;
+    trace->m_nSourceId = spec.sourceId;
+    trace->m_pSourceEntry = spec.entry;
+    trace->SetCapacity(spec.capacity);
+    trace->SetPen(0, 1, spec.colour);
+    const bool data = spec.sourceId != kDemoSourceId || spec.sensorId != 0 || spec.entry;
+    CNodeList& list = data ? m_dataTraces : m_demoTraces;
+    std::lock_guard lock(m_traceLock);
+    trace->id = list.GetUniqueRandomId(32000);
+    list.AddTail(trace.get());
+    return trace.release();
 }
 
 ChartTrace* CChart::FindTraceById(qint32 sourceId, qint32 sensorKey, qint32 element) const
@@ -41,8 +295,8 @@ ChartTrace* CChart::FindTraceByName(qint32 sourceId, const QString& name, qint32
 
 int CChart::AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorName, qint32 element, double value)
 {
-    vx::ModelLocker lock(vx::ModelLock());
-    const double time = m_pSystem ? m_pSystem->GetRunTimeMs() : 0.0;
+    const double time = SampleTime();
+    std::lock_guard lock(m_traceLock);
     ChartTrace* trace = sensorKey > 0 ? FindTraceById(sourceId, sensorKey, element)
                                       : FindTraceByName(sourceId, sensorName, element);
     if (!trace)
@@ -53,26 +307,88 @@ int CChart::AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorNam
 
 int CChart::DeleteAllTraces()
 {
-    vx::ModelLocker lock(vx::ModelLock());
+    std::lock_guard lock(m_traceLock);
     m_dataTraces.DeleteAll();
     return 0;
 }
 
 int CChart::Reset()
 {
-    vx::ModelLocker lock(vx::ModelLock());
-    for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
-        trace->ResetDataBuffer();
-    if (m_pHelper && (m_nKind == CHART_CSVTIMELINE || m_nKind == CHART_ANALYZER))
+    {
+        std::lock_guard lock(m_traceLock);
+        for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
+            trace->ResetDataBuffer();
+    }
+    if (m_pHelper && (m_nKind == CHART_CSVTIMELINE || m_nKind == CHART_ANALYZER)) {
+        vx::ModelLocker lock(vx::ModelLock());
         m_pHelper->Reset();
+    }
     return 0;
 }
+
+void CChart::ResetDemo()
+{
+    if (m_nKind == CHART_HISTOGRAM) {
+        if (m_pHelper) {
+            vx::ModelLocker lock(vx::ModelLock());
+            m_pHelper->Reset();
+        }
+        return;
+    }
+    if (m_nKind == CHART_CUSTOMGAUGE)
+        return;   // the gauge's own demo period comes with the gauge's drawing
+    std::lock_guard lock(m_traceLock);
+    for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>()) {
+        trace->ResetDataBuffer();
+        trace->m_nDemoPeriod = FreshDemoPeriod();
+    }
+}
+
+void CChart::DemoTick()
+{
+    const double t = SampleTime();
+    const auto n = double(quint32(m_nDemoTick));
+    switch (m_nKind) {
+    case CHART_HISTOGRAM:
+    case CHART_CUSTOMGAUGE:
+    case CHART_STRETCHCOLBAR:
+    case CHART_MAP:
+        break;   // these kinds animate their helpers, which draw themselves
+    default: {
+        std::lock_guard lock(m_traceLock);
+        for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>()) {
+            const int p = trace->m_nDemoPeriod;
+            const double phase = p != 0 ? std::sin(2.0 * kPi * n / double(p)) : 0.0;
+            trace->Push(m_dYMin + m_dYSpan / 2.0 + (m_dYSpan / 4.0) * phase, t);
+        }
+        break;
+    }
+    }
+    m_nDemoTick = qint32(quint32(m_nDemoTick) + 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry and hits
 
 void CChart::MoveTo(qint32 x, qint32 y)
 {
     m_rcChart.MoveTo(x, y);
     m_rcBitmap.MoveTo(x, y);
     UpdateFrameRects();
+}
+
+int CChart::SetCorner(int corner, qint32 x, qint32 y)
+{
+    switch (corner) {
+    case 0: m_rcChart.left = x; m_rcChart.top = y; break;
+    case 1: m_rcChart.right = x; m_rcChart.top = y; break;
+    case 2: m_rcChart.right = x; m_rcChart.bottom = y; break;
+    case 3: m_rcChart.left = x; m_rcChart.bottom = y; break;
+    default: return 0;
+    }
+    Resize();
+    UpdateFrameRects();
+    return 0;
 }
 
 void CChart::UpdateFrameRects()
@@ -88,12 +404,27 @@ void CChart::UpdateFrameRects()
     m_rcHandles[3] = RECT{o.left, i.bottom, i.left, o.bottom};
 }
 
-void CChart::SetHelper(CChartHelper* helper)
+int CChart::HitTest(qint32 x, qint32 y)
 {
-    if (helper == m_pHelper)
-        return;
-    delete m_pHelper;
-    m_pHelper = helper;
-    if (m_pHelper)
-        m_pHelper->m_pChart = this;
+    if (!m_rcOuterFrame.PtInRect(x, y))
+        return CHART_HIT_NONE;
+    if (m_rcInnerFrame.PtInRect(x, y)) {
+        std::lock_guard lock(m_traceLock);
+        for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
+            if (trace->m_bInLegend)
+                trace->m_bHover = trace->m_rcLegend.PtInRect(x - m_rcChart.left, y - m_rcChart.top);
+        return CHART_HIT_BODY;
+    }
+    if (x < m_rcInnerFrame.left) {
+        if (m_rcHandles[0].PtInRect(x, y))
+            return CHART_HIT_TOPLEFT;
+        if (m_rcHandles[3].PtInRect(x, y))
+            return CHART_HIT_BOTTOMLEFT;
+    } else if (x >= m_rcInnerFrame.right) {
+        if (m_rcHandles[1].PtInRect(x, y))
+            return CHART_HIT_TOPRIGHT;
+        if (m_rcHandles[2].PtInRect(x, y))
+            return CHART_HIT_BOTTOMRIGHT;
+    }
+    return m_rcChart.PtInRect(x, y) ? CHART_HIT_BODY : CHART_HIT_NONE;
 }

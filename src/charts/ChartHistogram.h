@@ -52,6 +52,7 @@ public:
     void Reset() override;
     // Lays the bins out in the chart's plot rectangle and works out the step height.
     void Layout();
+    void LayoutIn(const RECT&) override { Layout(); }
 
     std::vector<CHistoBin> m_bins;
     qint32 m_nBinCount = 0;

@@ -89,3 +89,8 @@ void ChartTrace::SetPen(qint32 style, qint32 width, COLORREF colour)
     m_nPenWidth = width;
     SetColor(colour);
 }
+
+void ChartTrace::MakeSolidPen()
+{
+    m_pen = QPen(vx::ToQColor(m_crColour), 1, Qt::SolidLine);
+}

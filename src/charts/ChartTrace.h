@@ -4,6 +4,7 @@
 
 #include "model/NodeList.h"
 #include "platform/Color.h"
+#include "platform/Geometry.h"
 
 #include <QPen>
 #include <QString>
@@ -32,6 +33,9 @@ public:
     void ReleaseBuffers();
     void SetColor(COLORREF colour);
     void SetPen(qint32 style, qint32 width, COLORREF colour);
+    // A solid pen of width 1 in the colour, whatever the stored width and style
+    // (as a loaded trace draws).
+    void MakeSolidPen();
 
     int Held() const { return m_nCount < m_nCapacity ? m_nCount : m_nCapacity; }
 
@@ -53,6 +57,17 @@ public:
     QString m_strLegend;        // second text of the legend line
     bool m_bInLegend = false;
     qint32 m_nCompanionInputId = 0;   // run time
+    qint32 m_nColumnWidth = 0;  // 1 on line charts, 20 on column and bar charts
+    qint32 m_nReserved1 = 0;
+    RECT m_rcColumn;            // last drawn column or bar, bitmap coordinates
+    bool m_bMinMaxLines = false;
     qint32 m_nPenWidth = 1;
     qint32 m_nPenStyle = 0;     // Windows pen style
+    RECT m_rcLegend;            // last drawn legend line, bitmap coordinates
+    qint32 m_nDrawStyle = 0;    // ChartDrawStyle
+    qint32 m_nReserved2 = 60;
+    bool m_bHover = false;      // the mouse is over the legend line
+    qint32 m_nDemoPeriod = 0;   // demo ticks per sine period
 };
+
+enum ChartDrawStyle : qint32 { TRACE_POLYLINE = 0, TRACE_DOTS = 1, TRACE_MARKERS = 2, TRACE_STEMS = 3 };

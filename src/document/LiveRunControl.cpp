@@ -15,6 +15,9 @@ CLiveRunControl::CLiveRunControl(CMainFrameCore& frame, QObject* parent) : QObje
 {
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_VIEW_REFRESH); });
     m_animateDemoWindow = [](CUDPGauge& window) { window.AnimateDemoValue(); };
+    // charts animate their own demo traces (or their helpers) and empty them when demo mode goes on
+    m_demoStepChart = [](CChart& chart) { chart.DemoTick(); };
+    m_prepareDemoTraces = [](CChart& chart) { chart.ResetDemo(); };
 }
 
 // The main frame may already be gone (the view outlives the frame's members): touch nothing.

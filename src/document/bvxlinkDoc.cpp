@@ -724,6 +724,9 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
             SubscribeElement(FindByKeyOrName(source, trace->m_nSensorKey, trace->m_strName), SUBSCRIBER_CHART, chart,
                              trace->m_nElement, true);
         }
+        // bound to the view: fonts, demo traces, bitmap and layout, then drawn once
+        chart->Create(m_pView, &m_system, chart->m_rcChart);
+        chart->Render();
         return;
     }
 

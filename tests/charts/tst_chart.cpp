@@ -1,3 +1,4 @@
+#include "ChartTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartTrace.h"
 #include "model/System.h"
@@ -32,6 +33,13 @@ private Q_SLOTS:
     void deleteAllTracesKeepsDemoTraces();
     void resetEmptiesSamples();
     void moveToAndFrames();
+    void addTraceSortsDataFromDemo();
+    void createAddsDemoTracesOnce_data();
+    void createAddsDemoTracesOnce();
+    void demoTicksStayInTheMiddleHalf();
+    void resetDemoEmptiesDemoTraces();
+    void hitTest_data();
+    void hitTest();
 };
 
 void TestChart::tracePushPastCapacity()
@@ -151,5 +159,131 @@ void TestChart::moveToAndFrames()
     QCOMPARE(chart.m_nReservedB[CChart::kTabIdSlot], 42);
 }
 
-QTEST_GUILESS_MAIN(TestChart)
+void TestChart::addTraceSortsDataFromDemo()
+{
+    CChart chart;
+    chart.SetKind(CHART_COLUMN);
+    ChartTraceSpec demo;
+    demo.sourceId = CChart::kDemoSourceId;
+    demo.capacity = 5;
+    demo.colour = 0x00FF00;
+    ChartTrace* d = chart.AddTrace(demo);
+    ChartTraceSpec data = demo;
+    data.sensorId = 3;   // a sensor makes it a data trace even with the demo source id
+    ChartTrace* t = chart.AddTrace(data);
+    QCOMPARE(chart.m_demoTraces.GetCount(), 1);
+    QCOMPARE(chart.m_dataTraces.GetCount(), 1);
+    QVERIFY(d->id >= 1 && d->id <= 31999);
+    QCOMPARE(t->m_nColumnWidth, 20);
+    QCOMPARE(t->m_nCapacity, 5);
+    QCOMPARE(t->m_pen.color(), QColor(0, 255, 0));
+    QCOMPARE(t->m_pen.width(), 1);
+}
+
+void TestChart::createAddsDemoTracesOnce_data()
+{
+    QTest::addColumn<qint32>("kind");
+    QTest::addColumn<int>("traces");
+    QTest::addColumn<int>("capacity");
+
+    QTest::newRow("line") << qint32(CHART_LINE) << 3 << 2000;
+    QTest::newRow("column") << qint32(CHART_COLUMN) << 5 << 100;
+    QTest::newRow("bar") << qint32(CHART_BAR) << 5 << 100;
+    QTest::newRow("stretch bar: none") << qint32(CHART_STRETCHCOLBAR) << 0 << 0;
+}
+
+void TestChart::createAddsDemoTracesOnce()
+{
+    QFETCH(qint32, kind);
+    QFETCH(int, traces);
+    QFETCH(int, capacity);
+    CSystem system;
+    CChart chart;
+    chart.SetKind(kind);
+    const RECT rc{0, 0, 300, 200};
+    chart.Create(charttest::StandInView(), &system, rc);
+    chart.Create(charttest::StandInView(), &system, rc);   // a second bind adds no second set
+    QCOMPARE(chart.m_demoTraces.GetCount(), traces);
+    int id = 1;
+    for (ChartTrace* t : chart.m_demoTraces.Items<ChartTrace>()) {
+        QCOMPARE(t->id, id++);
+        QCOMPARE(t->m_nCapacity, capacity);
+        QCOMPARE(t->m_nSourceId, CChart::kDemoSourceId);
+        QVERIFY(t->m_bInLegend);
+        QVERIFY(t->m_nDemoPeriod >= 2 && t->m_nDemoPeriod < 241);
+    }
+    if (traces > 0)
+        QCOMPARE(chart.m_demoTraces.FirstAs<ChartTrace>()->m_crColour, COLORREF(0x0000FF));
+    QVERIFY(chart.m_dataTraces.IsEmpty());
+}
+
+void TestChart::demoTicksStayInTheMiddleHalf()
+{
+    CSystem system;
+    system.m_bDemoMode = true;
+    CChart chart;
+    chart.SetKind(CHART_LINE);
+    chart.SetRange(0.0, 100.0, 10.0, 5.0);
+    chart.Create(charttest::StandInView(), &system, RECT{0, 0, 300, 200});
+    for (int i = 0; i < 500; ++i) {
+        system.m_dElapsed = 10.0 * i;
+        chart.DemoTick();
+    }
+    QCOMPARE(chart.m_nDemoTick, 500);
+    for (ChartTrace* t : chart.m_demoTraces.Items<ChartTrace>()) {
+        QCOMPARE(t->m_nCount, 500);
+        QVERIFY(t->m_dMin >= 25.0 && t->m_dMax <= 75.0);
+        QCOMPARE(t->m_times[499], 4990.0);
+        QCOMPARE(t->m_values[0], 50.0);   // tick 0: the sine's zero
+    }
+    // the demo traces are drawn in demo mode, and animate: the render changes with the ticks
+    chart.Render();
+    const QImage first = chart.Bitmap().copy();
+    for (int i = 0; i < 7; ++i)
+        chart.DemoTick();
+    chart.Render();
+    QVERIFY(chart.Bitmap() != first);
+}
+
+void TestChart::resetDemoEmptiesDemoTraces()
+{
+    CChart chart;
+    chart.SetKind(CHART_BAR);
+    chart.Create(nullptr, nullptr, RECT{0, 0, 100, 100});
+    chart.DemoTick();
+    chart.ResetDemo();
+    for (ChartTrace* t : chart.m_demoTraces.Items<ChartTrace>())
+        QCOMPARE(t->m_nCount, 0);
+    QCOMPARE(chart.m_nDemoTick, 1);
+}
+
+void TestChart::hitTest_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("hit");
+
+    // chart (100, 100, 400, 300)
+    QTest::newRow("centre") << QPoint(250, 200) << int(CHART_HIT_BODY);
+    QTest::newRow("3 px inside the left edge") << QPoint(103, 200) << int(CHART_HIT_BODY);
+    QTest::newRow("3 px outside the left edge") << QPoint(97, 200) << int(CHART_HIT_NONE);
+    QTest::newRow("3 px inside the right edge") << QPoint(396, 200) << int(CHART_HIT_BODY);
+    QTest::newRow("top-left handle") << QPoint(97, 97) << int(CHART_HIT_TOPLEFT);
+    QTest::newRow("top-right handle") << QPoint(402, 98) << int(CHART_HIT_TOPRIGHT);
+    QTest::newRow("bottom-right handle") << QPoint(404, 304) << int(CHART_HIT_BOTTOMRIGHT);
+    QTest::newRow("bottom-left handle") << QPoint(104, 304) << int(CHART_HIT_BOTTOMLEFT);
+    QTest::newRow("top band between handles") << QPoint(250, 102) << int(CHART_HIT_BODY);
+    QTest::newRow("outside the outer frame") << QPoint(406, 200) << int(CHART_HIT_NONE);
+}
+
+void TestChart::hitTest()
+{
+    QFETCH(QPoint, point);
+    QFETCH(int, hit);
+    CChart chart;
+    chart.m_rcChart = RECT{100, 100, 400, 300};
+    chart.UpdateFrameRects();
+    QCOMPARE(chart.HitTest(point.x(), point.y()), hit);
+}
+
+QTEST_MAIN(TestChart)
 #include "tst_chart.moc"

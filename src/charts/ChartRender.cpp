@@ -1,0 +1,600 @@
+// A chart's bitmap: layout, the render pass of line, column and bar charts (and
+// the hook where the helper kinds paint), and the copy onto the canvas.
+
+#include "charts/Chart.h"
+
+#include "charts/ChartHelper.h"
+#include "charts/ChartStretchColBar.h"
+#include "charts/ChartTrace.h"
+#include "model/System.h"
+#include "platform/Numbers.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Beyond this a coordinate is off any bitmap; keeps huge values from overflowing.
+constexpr double kPixelLimit = 1 << 20;
+// More grid lines than this can not be told apart; the dialogs allow 49.
+constexpr int kMaxGridLines = 4096;
+constexpr int kMaxBitmapSide = 16384;
+
+// A coordinate as the drawing takes it: truncated toward zero, bounded, NaN at 0.
+int Px(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
+
+QColor Colour(COLORREF c)
+{
+    return vx::ToQColor(c);
+}
+
+void FillRect(QPainter& p, const RECT& r, COLORREF c)
+{
+    if (!r.IsEmpty())
+        p.fillRect(r.ToQRect(), Colour(c));
+}
+
+// Outlines the rectangle with its right and bottom edges one pixel inside.
+void DrawRectFrame(QPainter& p, const RECT& r, int width, COLORREF colour)
+{
+    p.save();
+    p.setPen(QPen(Colour(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const QPoint corners[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
+                               {r.left, r.bottom - 1}, {r.left, r.top}};
+    p.drawPolyline(corners, 5);
+    p.restore();
+}
+
+// A raised frame: top and left edges in one colour, right and bottom in the other.
+void Draw3dRect(QPainter& p, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    const int w = r.Width();
+    const int h = r.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    p.fillRect(r.left, r.top, w - 1, 1, Colour(topLeft));
+    p.fillRect(r.left, r.top, 1, h - 1, Colour(topLeft));
+    p.fillRect(r.right - 1, r.top, 1, h, Colour(bottomRight));
+    p.fillRect(r.left, r.bottom - 1, w, 1, Colour(bottomRight));
+}
+
+// A value label: "%d" of the whole part without decimals, else "%.*f".
+QString FormatLabel(double v, int decimals)
+{
+    if (decimals == 0)
+        return QString::number(qint64(std::clamp(std::isnan(v) ? 0.0 : v, -2147483648.0, 2147483647.0)));
+    return vx::FormatFixed(v, decimals < 0 ? 6 : std::min(decimals, 30));
+}
+
+// Text as DrawText places it, single line and not clipped.
+void DrawText(QPainter& p, const RECT& r, int flags, const QString& text, COLORREF colour)
+{
+    p.setPen(Colour(colour));
+    p.drawText(r.ToQRect(), flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+// Samples per second since the run start, as the legend shows it.
+double Rate(qint32 count, double t)
+{
+    return double(count) / (t / 1000.0);
+}
+
+// The colour square left of a legend line: side u - 4, 4 px below the line's top.
+void DrawLegendSquare(QPainter& p, COLORREF colour, const RECT& line, int u)
+{
+    FillRect(p, RECT{line.left - u + 2, line.top + 4, line.left - 2, line.top + u}, colour);
+}
+
+// A polyline whose points are gathered first and drawn in one call. A full trace
+// has far more samples than the plot has columns: the points that fall in one
+// column are kept as where the line enters it, its lowest and highest point and
+// where it leaves, which covers the same pixels as every segment between them.
+class ColumnPath
+{
+public:
+    explicit ColumnPath(QPoint start) { m_points << start; }
+
+    void LineTo(int x, int y)
+    {
+        if (m_open && x == m_x) {
+            m_low = std::min(m_low, y);
+            m_high = std::max(m_high, y);
+            m_last = y;
+            return;
+        }
+        Close();
+        m_open = true;
+        m_x = x;
+        m_first = m_low = m_high = m_last = y;
+    }
+
+    void DrawInto(QPainter& p)
+    {
+        Close();
+        if (m_points.size() > 1)
+            p.drawPolyline(m_points);
+    }
+
+private:
+    void Close()
+    {
+        if (!m_open)
+            return;
+        m_points << QPoint(m_x, m_first);
+        if (m_low != m_first || m_high != m_first || m_last != m_first)
+            m_points << QPoint(m_x, m_low) << QPoint(m_x, m_high) << QPoint(m_x, m_last);
+        m_open = false;
+    }
+
+    QPolygon m_points;
+    bool m_open = false;
+    int m_x = 0;
+    int m_first = 0;
+    int m_low = 0;
+    int m_high = 0;
+    int m_last = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Bitmap and layout
+
+void CChart::Resize()
+{
+    if (!m_pView)
+        return;
+    const int w = m_rcChart.Width();
+    const int h = m_rcChart.Height();
+    m_rcBitmap = RECT{0, 0, w, h};
+    UpdateFrameRects();
+    if (w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide) {
+        m_bitmap = QImage(w, h, QImage::Format_RGB32);
+        m_bitmap.fill(Colour(m_crBackground));
+        QPainter p(&m_bitmap);
+        DrawRectFrame(p, RECT{0, 0, w - 1, h - 1}, 1, 0);
+    } else {
+        m_bitmap = QImage();
+    }
+    m_dYSpan = m_dYMax - m_dYMin;
+    CalcLayout();
+    ComputeScales();
+    if (m_pHelper) {
+        switch (m_nKind) {
+        case CHART_LINE:
+        case CHART_COLUMN:
+        case CHART_BAR:
+        case CHART_DATAANALYZER:
+            break;
+        default:
+            m_pHelper->LayoutIn(m_rcBitmap);
+            break;
+        }
+    }
+}
+
+int CChart::CalcLayout()
+{
+    if (!m_pView)
+        return 0;
+    const int w = m_rcBitmap.Width();
+    const int h = m_rcBitmap.Height();
+    m_rcTitle = RECT{0, 0, w, QFontMetrics(m_titleFont).height() + 16};
+    const int header = m_bShowTitle ? m_rcTitle.Height() : 10;
+
+    const QFontMetrics axis(m_axisFont);
+    if (m_nKind == CHART_STRETCHCOLBAR && m_pHelper) {
+        auto* bar = HelperAs<CChartStretchColBar>();
+        if (bar && bar->m_nOrientation != 0) {
+            m_rcPlot = RECT{10, 10, w - 10, h - 20};
+        } else {
+            const int labelWidth = axis.horizontalAdvance(vx::FormatFixed(m_dYMax, std::clamp(m_nDecimals, 0, 30))) + 4;
+            m_rcPlot = RECT{labelWidth, 10, w, h - 10};
+        }
+        return 0;
+    }
+
+    if (m_bShowYLabels) {
+        if (m_nFlags & CHART_FLAG_WIDE_LABELS) {
+            const QString text = FormatLabel(m_dYMax, m_nDecimals);
+            m_rcYLabelSize = RECT{-4, -4, axis.horizontalAdvance(text) + 4, axis.height() + 4};
+        } else {
+            m_rcYLabelSize.left = 0;
+            m_rcYLabelSize.right = 10;
+        }
+        const int labelWidth = m_rcYLabelSize.Width();
+        const int labelHeight = m_rcYLabelSize.Height();
+        m_rcYLabels = RECT{4, header, 4 + labelWidth, h - 20 + labelHeight / 2};
+        m_rcPlot = RECT{m_rcYLabels.right + 4, header, w - 10, h - 20};
+    } else {
+        m_rcYLabelSize.left = 0;
+        m_rcYLabelSize.right = 10;
+        m_rcYLabels = RECT{4, header, 14, h - 20};
+        m_rcPlot = RECT{14, header, w - 10, h - 20};
+    }
+    if (m_nKind == CHART_HISTOGRAM) {
+        m_rcYLabels.right = 40;
+        m_rcPlot = RECT{44, header, w - 10, h - 36};
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Render
+
+int CChart::Render()
+{
+    if (!m_pView || m_bitmap.isNull())
+        return 0;
+    QPainter p(&m_bitmap);
+    switch (m_nKind) {
+    case CHART_HISTOGRAM:
+    case CHART_CSVTIMELINE:
+    case CHART_ANALYZER:
+    case CHART_IMUGESTURES:
+    case CHART_CONDITION:
+    case CHART_MAP:
+        if (m_pHelper)
+            m_pHelper->DrawInto(p);
+        return 0;
+    case CHART_CUSTOMGAUGE:
+    case CHART_STRETCHCOLBAR:
+        return 0;   // they draw when copied
+    default:
+        break;
+    }
+
+    const double t = SampleTime();
+    DrawTimeAxis(p, t);
+    // receivers wait only while the traces are walked
+    std::lock_guard lock(m_traceLock);
+
+    const int u = QFontMetrics(m_legendFont).height();
+    int lines = 0;
+    for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
+        lines += trace->m_bInLegend ? 1 : 0;
+    if (m_dataTraces.IsEmpty())
+        lines = DemoMode() ? 3 : 0;
+    const int legendHeight = lines * (u + 4);
+    int top;
+    switch (m_nLegendPosition) {
+    case 0: top = m_rcPlot.top + 10; break;
+    case 1: top = m_rcPlot.top + m_rcPlot.Height() / 2 - legendHeight / 2; break;
+    case 2: top = m_rcPlot.bottom - legendHeight - 10; break;
+    default: top = (m_rcPlot.top + m_rcPlot.bottom) / 2; break;
+    }
+    const int c = m_rcYLabels.right;
+    const RECT line{c + u + 4, top, c + u + 68, top + u + 4};
+    p.setFont(m_legendFont);
+
+    switch (m_nKind) {
+    case CHART_LINE: DrawLineTraces(p, t, line, u); break;
+    case CHART_COLUMN: DrawColumns(p, t, line, u); break;
+    case CHART_BAR: DrawBars(p, line); break;
+    default: break;
+    }
+
+    DrawRectFrame(p, m_rcPlot, 1, 0);
+    DrawFrames(p);
+    return 0;
+}
+
+void CChart::DrawTimeAxis(QPainter& p, double t)
+{
+    const int w = m_rcBitmap.Width();
+    const int h = m_rcBitmap.Height();
+    const RECT& plot = m_rcPlot;
+    FillRect(p, RECT{0, 0, w, h}, m_crBackground);
+    FillRect(p, plot, m_crPlotBackground);
+    p.setFont(m_axisFont);
+
+    if (m_nKind == CHART_LINE && m_pSystem) {
+        const QString text = QStringLiteral("Time: %1").arg(m_pSystem->FormatElapsed());
+        DrawText(p, RECT{plot.left - 12, plot.top - 20, w, plot.top}, Qt::AlignLeft | Qt::AlignTop, text, m_crAxisText);
+    }
+
+    // a step of 0 or less, or an empty span, would never reach the plot's top
+    const float g = float(m_dYScale * m_dMajorStep);
+    const bool gridUsable = m_dMajorStep > 0.0 && m_dYSpan > 0.0 && std::isfinite(g) && g > 0.0f;
+    const QPen gridPen(Colour(m_crGrid), 1);
+    if (m_bShowYLabels && gridUsable) {
+        p.setPen(gridPen);
+        for (int k = 1; k <= kMaxGridLines; ++k) {
+            const int y = Px(double(plot.bottom) - double(k) * double(g));
+            if (y <= plot.top)
+                break;
+            p.drawLine(plot.left, y, plot.right - 1, y);
+        }
+    }
+
+    if ((m_nFlags & CHART_FLAG_WIDE_LABELS) && gridUsable) {
+        const int labelWidth = m_rcYLabelSize.Width();
+        const int labelHeight = m_rcYLabelSize.Height();
+        const int half = labelHeight / 2;
+        double v = m_dYMin;
+        int y = plot.bottom;
+        for (int k = 0; k <= kMaxGridLines && v <= m_dYMax && y > plot.top - half + 1;) {
+            const int boxTop = y - (half - 1);
+            const RECT box{m_rcYLabels.left, boxTop, m_rcYLabels.left + labelWidth, boxTop + labelHeight};
+            if (plot.top < y && y < plot.bottom)
+                p.fillRect(plot.left, y - 1, 5, 3, Colour(m_crGrid));
+            DrawText(p, box, Qt::AlignRight | Qt::AlignVCenter, FormatLabel(v, m_nDecimals), m_crAxisText);
+            ++k;
+            y = Px(double(plot.bottom) - double(k) * double(g));
+            v += m_dMajorStep;
+        }
+    }
+
+    if (m_nKind == CHART_LINE && m_bShowTimeLabels && m_dXScale > 0.0 && std::isfinite(t)) {
+        const double seconds = std::floor(t / 1000.0);
+        auto s = qint64(std::clamp(seconds, -1e15, 1e15));
+        int x = Px(double(plot.right) - (t - seconds * 1000.0) * m_dXScale);
+        const double perSecond = m_dXScale * 1000.0;
+        for (int guard = 0; x > plot.left && guard <= plot.Width() + 1; ++guard) {
+            if (x < plot.right) {
+                p.setPen(gridPen);
+                p.drawLine(x, plot.top, x, plot.bottom - 1);
+                if (s >= 0)
+                    DrawText(p, RECT{x + 2, plot.bottom + 2, x + 2, plot.bottom + 2}, Qt::AlignLeft | Qt::AlignTop,
+                             QStringLiteral("%1 secs.").arg(s), m_crAxisText);
+            }
+            --s;
+            x = Px(double(x) - perSecond);
+        }
+    }
+}
+
+void CChart::DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, int u, const QString& text)
+{
+    DrawLegendSquare(p, trace.m_crColour, line, u);
+    DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, text, m_crLegendText);
+    if (trace.m_bHover)
+        DrawRectFrame(p, line, 1, 0);
+}
+
+void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
+{
+    const bool data = !m_dataTraces.IsEmpty();
+    if (!data && !DemoMode())
+        return;
+    const RECT& plot = m_rcPlot;
+    const auto yOf = [this, &plot](double v) { return Px(double(plot.bottom) - (v - m_dYMin) * m_dYScale); };
+    const auto xOf = [this, &plot, t](double time) { return Px(double(plot.right) - (t - time) * m_dXScale); };
+
+    for (ChartTrace* trace : (data ? m_dataTraces : m_demoTraces).Items<ChartTrace>()) {
+        const QColor colour = Colour(trace->m_crColour);
+        if (trace->m_nCapacity > 0) {
+            int i = std::max(trace->Held() - 1, 0);
+            QPoint at(plot.right, yOf(trace->m_values[size_t(i)]));
+            int lastX = plot.right;
+            double largest = 0.0;
+            double smallest = 0.0;
+            bool drawn = false;
+            p.setPen(trace->m_pen);
+            ColumnPath path(at);
+            while (i > 0 && lastX > plot.left) {
+                --i;
+                const double v = trace->m_values[size_t(i)];
+                const int x = xOf(trace->m_times[size_t(i)]);
+                const int y = yOf(v);
+                switch (trace->m_nDrawStyle) {
+                case TRACE_DOTS:
+                    p.fillRect(std::max(plot.left + 2, x) - 2, y - 2, 4, 4, colour);
+                    break;
+                case TRACE_MARKERS: {
+                    const QPoint next(std::max(x, plot.left), y);
+                    p.drawLine(at, next);
+                    at = next;
+                    if (x > plot.left)
+                        p.fillRect(x - 1, y - 1, 3, 3, colour);
+                    break;
+                }
+                case TRACE_STEMS: {
+                    const int cx = std::max(plot.left + 2, x);
+                    p.fillRect(cx - 2, y - 2, 4, 4, colour);
+                    p.drawLine(cx, y, cx, plot.bottom);
+                    break;
+                }
+                default:
+                    path.LineTo(std::max(plot.left, x), y);
+                    break;
+                }
+                largest = drawn ? std::max(largest, v) : v;
+                smallest = drawn ? std::min(smallest, v) : v;
+                drawn = true;
+                lastX = x;
+            }
+            path.DrawInto(p);
+            if (data && trace->m_bMinMaxLines && drawn) {
+                p.setPen(QPen(colour, 1, Qt::DotLine));
+                p.drawLine(plot.left, yOf(largest), plot.right - 1, yOf(largest));
+                p.drawLine(plot.left, yOf(smallest), plot.right - 1, yOf(smallest));
+            }
+        }
+
+        if ((m_nFlags & CHART_FLAG_LEGEND) && trace->m_bInLegend) {
+            QString text;
+            if (data)
+                text = t > 10.0 ? vx::Format("Sensor: %s, %s (n: %d, %0.1f samples/sec)",
+                                             trace->m_strName.toUtf8().constData(),
+                                             trace->m_strLegend.toUtf8().constData(), trace->m_nCount,
+                                             Rate(trace->m_nCount, t))
+                                : vx::Format("Sensor: %s, %s (n: 0, 0.0 samples/sec)",
+                                             trace->m_strName.toUtf8().constData(),
+                                             trace->m_strLegend.toUtf8().constData());
+            else
+                text = t > 10.0 ? vx::Format("Demo Sensor %d: (n: %d, %0.1f samples/sec)", trace->id, trace->m_nCount,
+                                             Rate(trace->m_nCount, t))
+                                : vx::Format("Demo Sensor %d: (n: 0, 0.0 samples/sec)", trace->id);
+            trace->m_rcLegend = line;
+            DrawLegendLine(p, *trace, line, u, text);
+            line.Offset(0, u + 2);
+        }
+    }
+}
+
+void CChart::DrawColumns(QPainter& p, double t, RECT line, int u)
+{
+    const bool data = !m_dataTraces.IsEmpty();
+    if (!data && !DemoMode())
+        return;
+    const CNodeList& list = data ? m_dataTraces : m_demoTraces;
+    const RECT& plot = m_rcPlot;
+    const auto yOf = [this, &plot](double v) { return Px(double(plot.bottom) - (v - m_dYMin) * m_dYScale); };
+    const int share = (plot.Width() - 28) / std::max(1, list.GetCount());
+    const int width = data ? share - 8 : share;
+    int x = plot.left + 14;
+
+    for (ChartTrace* trace : list.Items<ChartTrace>()) {
+        trace->m_nColumnWidth = width;
+        const int held = trace->Held();
+        const double v = held > 0 ? trace->m_values[size_t(held - 1)] : 0.0;
+        RECT column{x + 8, 0, x + width, 0};
+        bool shown = true;
+        if (m_dYMin < 0.0) {
+            const int zero = yOf(0.0);
+            const int at = v <= m_dYMin ? plot.bottom : yOf(v);
+            column.top = std::min(zero, at);
+            column.bottom = std::max(zero, at);
+        } else if (v < 0.0) {
+            shown = false;
+        } else {
+            column.top = yOf(v);
+            column.bottom = plot.bottom;
+        }
+        if (shown) {
+            trace->m_rcColumn = column;
+            FillRect(p, column, trace->m_crColour);
+        }
+
+        if ((m_nFlags & CHART_FLAG_LEGEND) && trace->m_bInLegend) {
+            if (data) {
+                DrawLegendSquare(p, trace->m_crColour, line, u);
+                DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, trace->m_strLegend, m_crLegendText);
+            } else {
+                const QString text = t > 10.0 ? vx::Format("Demo Sensor %d: (n: %d, %0.1f/sec)", trace->id,
+                                                           trace->m_nCount, Rate(trace->m_nCount, t))
+                                              : vx::Format("Demo Sensor %d: (n: 0, 0.0/sec)", trace->id);
+                trace->m_rcLegend = line;
+                DrawLegendLine(p, *trace, line, u, text);
+            }
+            line.Offset(0, u + 2);
+        }
+
+        if (shown) {
+            const int labelTop = std::max(column.top - 18, plot.top);
+            DrawText(p, RECT{column.left, labelTop, column.right, labelTop + 18}, Qt::AlignHCenter | Qt::AlignVCenter,
+                     vx::Format("%0.2f", v), m_crLegendText);
+        }
+        x = column.right;
+    }
+}
+
+void CChart::DrawBars(QPainter& p, RECT line)
+{
+    const RECT& plot = m_rcPlot;
+    const auto yOf = [this, &plot](double v) { return Px(double(plot.bottom) - (v - m_dYMin) * m_dYScale); };
+    const int width = (plot.Width() - 26) / std::max(1, m_dataTraces.GetCount()) - 2;
+    int x = plot.left + 10;
+    for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>()) {
+        const int held = trace->Held();
+        const double v = held > 0 ? trace->m_values[size_t(held - 1)] : 0.0;
+        RECT bar{x + 2, 0, x + width, 0};
+        if (v < 0.0) {
+            bar.top = yOf(0.0);
+            bar.bottom = bar.top + Px(-v * m_dYScale);
+        } else {
+            bar.top = yOf(v);
+            bar.bottom = plot.bottom;
+        }
+        trace->m_rcColumn = bar;
+        FillRect(p, bar, trace->m_crColour);
+        if (trace->m_bInLegend) {
+            FillRect(p, RECT{line.left - 4, line.top, line.right, line.bottom}, trace->m_crColour);
+            DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, trace->m_strLegend, m_crLegendText);
+            line.Offset(0, 16);
+        }
+        x = bar.right;
+    }
+}
+
+void CChart::DrawFrames(QPainter& p)
+{
+    const int w = m_rcBitmap.Width();
+    const int h = m_rcBitmap.Height();
+    if (m_bShowTitle) {
+        p.setFont(m_titleFont);
+        DrawText(p, m_rcTitle, Qt::AlignCenter, m_strTitle, m_crTitle);
+    }
+    if (m_bShowAxisLabel) {
+        m_strAxisLabel = QStringLiteral("Altitude");
+        p.save();
+        p.setFont(m_axisLabelFont);
+        p.setPen(Colour(m_crAxisLabel));
+        if (m_bAxisLabelVertical) {
+            // turned a quarter counter-clockwise about the centre of its strip
+            p.translate(20, h / 2);
+            p.rotate(-90.0);
+            p.drawText(QRect(-h / 2, -20, h, 40), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                       m_strAxisLabel);
+        } else {
+            p.drawText(QRect(0, 0, 40, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, m_strAxisLabel);
+        }
+        p.restore();
+    }
+    if (m_nFlags & CHART_FLAG_3D_BORDER)
+        Draw3dRect(p, RECT{0, 0, w, h}, 0xF4F4F4, 0x808080);
+    else
+        DrawRectFrame(p, RECT{0, 0, w - 1, h - 1}, 1, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Copy onto the canvas
+
+int CChart::Draw(QPainter& canvas, qint32 dx, qint32 dy)
+{
+    if (!m_pView || m_bitmap.isNull())
+        return 0;
+    RECT at = m_rcChart;
+    at.Offset(dx, dy);
+    const auto drawSelection = [&] {
+        if (!m_bSelected)
+            return;
+        canvas.save();
+        canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        canvas.setBrush(Qt::NoBrush);
+        const RECT focus = at.Inflated(2);
+        canvas.drawRect(focus.left, focus.top, focus.Width() - 1, focus.Height() - 1);
+        for (const RECT& handle : m_rcHandles) {
+            const QRect mark(handle.left + dx, handle.top + dy, handle.Width(), handle.Height());
+            canvas.fillRect(mark, Qt::white);
+            canvas.setPen(QPen(QColor(0, 0, 128), 1));
+            canvas.drawRect(mark.adjusted(0, 0, -1, -1));
+        }
+        canvas.restore();
+    };
+    drawSelection();
+
+    const bool live = m_nKind == CHART_CUSTOMGAUGE || m_nKind == CHART_IMU || m_nKind == CHART_STRETCHCOLBAR
+                      || m_nKind == CHART_ANALYZER || m_nKind == CHART_IMUGESTURES || m_nKind == CHART_CONDITION;
+    if (live && m_pHelper) {
+        // the canvas under the chart, so a round or irregular helper shows what is behind it
+        QPainter helper(&m_bitmap);
+        if (auto* image = dynamic_cast<QImage*>(canvas.device()))
+            helper.drawImage(0, 0, *image, at.left, at.top, m_bitmap.width(), m_bitmap.height());
+        m_pHelper->DrawInto(helper);
+        helper.end();
+        if (m_nKind != CHART_STRETCHCOLBAR)
+            drawSelection();
+    }
+    canvas.drawImage(at.left, at.top, m_bitmap, 0, 0, m_rcBitmap.Width(), m_rcBitmap.Height());
+    return 0;
+}
