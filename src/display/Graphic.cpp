@@ -378,7 +378,7 @@ int CGraphic::ExportImageFile(const QString& folder) const
                : 0;
 }
 
-void CGraphic::Draw(QPainter& painter, qint32 dx, qint32 dy) const
+void CGraphic::Draw(QPainter& painter, qint32 dx, qint32 dy, const QImage& icons) const
 {
     if (!m_bReady)
         return;
@@ -386,6 +386,19 @@ void CGraphic::Draw(QPainter& painter, qint32 dx, qint32 dy) const
     p.Offset(dx, dy);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    if (m_bSelected) {
+        const RECT focus = p.Inflated(2);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(focus.left, focus.top, focus.Width() - 1, focus.Height() - 1));
+        for (int corner = 0; corner < 4; ++corner) {
+            RECT handle = m_rcHandles[corner];
+            handle.Offset(dx, dy);
+            const int icon = corner == 2 && m_nKind == GRAPHIC_TEXT ? kTextSizeIcon : kHandleIcon;
+            if (!vx::DrawStripCell(painter, icons, icon, handle.left, handle.top))
+                vx::FillRect(painter, handle.Inflated(-2), 0x000000);
+        }
+    }
     switch (m_nKind) {
     case GRAPHIC_RECTANGLE:
         if (m_bPanelLook) {

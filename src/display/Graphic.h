@@ -89,8 +89,11 @@ public:
     // Kind 3: copies the picture file into the folder; 1 when copied.
     int ExportImageFile(const QString& folder) const;
 
-    // The shape at its rectangle moved by (dx, dy); selection marks are the caller's.
-    void Draw(QPainter& painter, qint32 dx, qint32 dy) const;
+    // The shape at its rectangle moved by (dx, dy), with its focus frame and handle
+    // icons while selected (cells of the 16 x 16 icon strip; plain squares without one).
+    void Draw(QPainter& painter, qint32 dx, qint32 dy, const QImage& icons = QImage()) const;
+    static constexpr int kHandleIcon = 36;
+    static constexpr int kTextSizeIcon = 100;
 
     // The text format of the alignments (draw-text flags).
     static qint32 TextFormatOf(qint32 horizontal, qint32 vertical);

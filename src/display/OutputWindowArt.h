@@ -5,9 +5,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPoint>
-
-class QPainter;
 
 struct OutputWindowArt
 {
@@ -26,6 +23,4 @@ struct OutputWindowArt
 
     // The fonts at their sizes, no strips.
     static OutputWindowArt Default();
-    // Cell index of a strip of square cells (height = cell size) at the point.
-    static void DrawCell(QPainter& painter, const QImage& strip, int index, QPoint at);
 };

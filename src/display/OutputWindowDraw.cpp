@@ -25,7 +25,6 @@ constexpr int kStrip = 20;        // title and command strips
 constexpr int kPadTitleStrip = 24;
 constexpr int kSwitchTextIndent = 44;
 constexpr int kSmallPadShift = 16;
-constexpr int kStatusIconSize = 16;
 constexpr qint32 kCentred = vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP;
 
 RECT Strip(const RECT& r, qint32 top, int height = kStrip)
@@ -41,11 +40,9 @@ QString CommandText(const CUDPTargetCommand& command)
 
 void StatusIcon(QPainter& painter, const OutputWindowArt& art, bool linked, qint32 x, qint32 y)
 {
-    if (!art.statusIcons.isNull()) {
-        OutputWindowArt::DrawCell(painter, art.statusIcons,
-                                  linked ? OutputWindowArt::kIconLinked : OutputWindowArt::kIconUnlinked, QPoint(x, y));
+    if (vx::DrawStripCell(painter, art.statusIcons,
+                          linked ? OutputWindowArt::kIconLinked : OutputWindowArt::kIconUnlinked, x, y))
         return;
-    }
     painter.fillRect(QRect(x + 4, y + 4, 8, 8), linked ? QColor(0, 160, 0) : QColor(160, 160, 160));
 }
 
@@ -90,14 +87,6 @@ OutputWindowArt OutputWindowArt::Default()
     art.heavyFont = font(14, QFont::Black);
     art.titleFont = font(18, QFont::Bold);
     return art;
-}
-
-void OutputWindowArt::DrawCell(QPainter& painter, const QImage& strip, int index, QPoint at)
-{
-    const int cell = strip.height();
-    if (cell <= 0 || index < 0 || (index + 1) * cell > strip.width())
-        return;
-    painter.drawImage(at, strip, QRect(index * cell, 0, cell, cell));
 }
 
 void COutputWindow::DrawRectFrame(QPainter& painter, const RECT& rect, int width, COLORREF colour)
@@ -298,10 +287,8 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
             vx::DrawEllipse(painter, r.Inflated(2));
         }
         const QImage& strip = big ? art.bigPad : art.smallPad;
-        if (!strip.isNull()) {
-            OutputWindowArt::DrawCell(painter, strip, m_nPressedDirection, QPoint(r.left, r.top));
-        } else {
-            // without the pad pictures: a plain pad with the pressed zone marked
+        if (!vx::DrawStripCell(painter, strip, m_nPressedDirection, r.left, r.top)) {
+            // without the pad pictures: a plain pad
             const int size = big ? 256 : 128;
             vx::FillRect(painter, RECT{r.left, r.top, r.left + size, r.top + size}, 0xD0D0D0);
         }
@@ -315,9 +302,7 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         if (zeroState && m_bSelected)
             vx::FillRect(painter, r.Inflated(2), kSelectionFill);
         const int image = zeroState ? OutputWindowArt::kSwitchZero : OutputWindowArt::kSwitchNonZero;
-        if (!art.switchImages.isNull())
-            OutputWindowArt::DrawCell(painter, art.switchImages, image, QPoint(r.left, r.top));
-        else
+        if (!vx::DrawStripCell(painter, art.switchImages, image, r.left, r.top))
             vx::FillRect(painter, RECT{r.left, r.top, r.left + 40, r.bottom}, zeroState ? 0x808080 : kNonZeroFill);
         painter.setFont(art.heavyFont);
         painter.setPen(vx::ToQColor(m_crText));

@@ -1,6 +1,7 @@
 #include "display/PaintBits.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -70,6 +71,15 @@ void DrawTextAt(QPainter& painter, qint32 x, qint32 y, const QString& text)
 {
     const QFontMetrics metrics(painter.font());
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+bool DrawStripCell(QPainter& painter, const QImage& strip, int index, qint32 x, qint32 y)
+{
+    const int cell = strip.height();
+    if (cell <= 0 || index < 0 || qint64(index + 1) * cell > strip.width())
+        return false;
+    painter.drawImage(QPoint(x, y), strip, QRect(index * cell, 0, cell, cell));
+    return true;
 }
 
 void DrawRectFrame(QPainter& painter, const RECT& r, int width, COLORREF colour)

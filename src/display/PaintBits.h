@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QImage;
 class QPainter;
 
 namespace vx {
@@ -36,6 +37,9 @@ void DrawEllipse(QPainter& painter, const RECT& r);
 void DrawText(QPainter& painter, const RECT& r, const QString& text, qint32 flags);
 // Text with its top-left corner at (x, y), not clipped.
 void DrawTextAt(QPainter& painter, qint32 x, qint32 y, const QString& text);
+// Cell index of a strip of square cells (cell size = the strip's height), its
+// top-left corner at (x, y); an index beyond the strip draws nothing. False then.
+bool DrawStripCell(QPainter& painter, const QImage& strip, int index, qint32 x, qint32 y);
 // A solid outline of the width just inside r.
 void DrawRectFrame(QPainter& painter, const RECT& r, int width, COLORREF colour);
 

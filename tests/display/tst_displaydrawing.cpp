@@ -95,6 +95,7 @@ private Q_SLOTS:
     void pngAlphaOverBackground_data();
     void pngAlphaOverBackground();
     void unreadyGraphicDrawsNothing();
+    void selectedGraphicShowsItsHandles();
     void fourWayPadPerDirection_data();
     void fourWayPadPerDirection();
     void sliderThumb_data();
@@ -221,6 +222,24 @@ void TestDisplayDrawing::unreadyGraphicDrawsNothing()
     g.m_rect = RECT{0, 0, 100, 100};
     g.m_crFill = vx::Rgb(255, 255, 255);
     QCOMPARE(Draw(g).pixelColor(50, 50), kBackground);
+}
+
+void TestDisplayDrawing::selectedGraphicShowsItsHandles()
+{
+    const QImage icons = Strip(16, Cells(101));
+    for (qint32 kind : {GRAPHIC_RECTANGLE, GRAPHIC_TEXT}) {
+        CGraphic g;
+        Shape(g, kind, RECT{100, 100, 200, 200}, vx::Rgb(255, 255, 255));
+        g.m_bSelected = true;
+        QImage image = Canvas();
+        QPainter p(&image);
+        g.Draw(p, 10, 0, icons);
+        p.end();
+        QCOMPARE(image.pixelColor(105 + 1, 96), Cell(CGraphic::kHandleIcon));   // top-left square
+        // the bottom-right square, beyond the shape drawn over it: the text-size icon for text
+        QCOMPARE(image.pixelColor(212, 202),
+                 Cell(kind == GRAPHIC_TEXT ? CGraphic::kTextSizeIcon : CGraphic::kHandleIcon));
+    }
 }
 
 void TestDisplayDrawing::fourWayPadPerDirection_data()
