@@ -19,6 +19,7 @@
 #include "LoopbackDevice.h"
 #include "ModelTesting.h"
 #include "ScriptedUi.h"
+#include "TargetRig.h"
 #include "TraceCapture.h"
 
 #include <QtTest>
@@ -54,23 +55,9 @@ public:
     int ownSends = 0;
 };
 
-// A UDP target aimed at a loopback device, with a sender that is never launched:
-// the tests run its passes themselves.
-struct Rig
+struct Rig : TargetRig
 {
-    CSystem system;   // first in, last out: the target unbinds its windows before they go
-    LoopbackDevice device;
-    CUDPTarget target;
-    CDataSender sender;
-
-    Rig()
-    {
-        target.id = 21;
-        if (device.Open())
-            target.CreateSocket(QStringLiteral("127.0.0.1"), device.Port());
-        sender.SetTarget(&target);
-        sender.SetSystem(&system);
-    }
+    Rig() : TargetRig(21) {}
 
     CUDPTargetCommand* Command(const QString& text, int endChar, qint32 type = COMMAND_TEXT)
     {

@@ -10,7 +10,7 @@
 #include "model/System.h"
 #include "model/UDPTargetCommand.h"
 
-#include "LoopbackDevice.h"
+#include "TargetRig.h"
 #include "ModelTesting.h"
 #include "ScriptedUi.h"
 
@@ -26,21 +26,9 @@ QByteArray TextDatagram(const QByteArray& text)
     return head + QByteArray(CDataSender::kDatagramBytes - int(head.size()), '\0');
 }
 
-struct Rig
+struct Rig : TargetRig
 {
-    CSystem system;   // first in, last out: the target unbinds its windows before they go
-    LoopbackDevice device;
-    CUDPTarget target;
-    CDataSender sender;
-
-    Rig()
-    {
-        target.id = 31;
-        if (device.Open())
-            target.CreateSocket(QStringLiteral("127.0.0.1"), device.Port());
-        sender.SetTarget(&target);
-        sender.SetSystem(&system);
-    }
+    Rig() : TargetRig(31) {}
 
     CUDPTargetCommand* Command(const QString& text)
     {
