@@ -302,17 +302,12 @@ void CGraphic::CopySettings(bool intoThis, CGraphic& other, bool copyBindings)
 void CGraphic::UpdateHandles()
 {
     const RECT& r = m_rect;
-    m_rcInner = RECT{r.left + kFrame, r.top + kFrame, r.right - kFrame, r.bottom - kFrame};
-    m_rcOuter = RECT{r.left - kFrame, r.top - kFrame, r.right + kFrame, r.bottom + kFrame};
+    m_rcInner = r.Inflated(-kFrame);
+    m_rcOuter = r.Inflated(kFrame);
     const qint32 midY = (m_rcInner.top + m_rcInner.bottom) / 2;
     m_ptLeftAnchor = POINT{m_rcInner.left, midY};
     m_ptRightAnchor = POINT{m_rcInner.right, midY};
-    const RECT& i = m_rcInner;
-    const RECT& o = m_rcOuter;
-    m_rcHandles[0] = RECT{o.left, o.top, i.left, i.top};
-    m_rcHandles[1] = RECT{i.right, o.top, o.right, i.top};
-    m_rcHandles[2] = RECT{i.right, i.bottom, o.right, o.bottom};
-    m_rcHandles[3] = RECT{o.left, i.bottom, i.left, o.bottom};
+    CornerHandles(m_rcOuter, m_rcInner, m_rcHandles);
 }
 
 int CGraphic::HitTest(qint32 x, qint32 y) const

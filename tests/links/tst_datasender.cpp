@@ -175,13 +175,7 @@ void TestDataSender::valueCommandOfSendModeTwoGoesAtItsComposedLength()
 void TestDataSender::sliderTextIsFollowedByTheEndCharacterAndSpaces()
 {
     auto rig = std::make_unique<Rig>();
-    CUDPTargetCommand* c = rig->target.AddCommand(0, QStringLiteral("s"), QString());
-    c->m_nCommandType = COMMAND_CUSTOM;
-    c->m_bUsePrefix = true;
-    c->m_strPrefix = QStringLiteral("SLD");
-    c->m_bCommaSeparated = false;
-    c->m_nEndChar = 13;
-    rig->target.BuildCommandText(*c);
+    CUDPTargetCommand* c = rig->PrefixCommand(QStringLiteral("SLD"), 13);
     QCOMPARE(c->m_nComposedLength, 3);
     COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, 1, c);
     w->m_dValue = 12.345;

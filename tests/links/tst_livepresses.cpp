@@ -192,13 +192,7 @@ void TestLivePresses::switchSendsTheCommandOfItsState()
 void TestLivePresses::sliderDragSendsItsValueOnce()
 {
     auto rig = std::make_unique<Rig>();
-    CUDPTargetCommand* c = rig->target.AddCommand(0, QStringLiteral("s"), QString());
-    c->m_nCommandType = COMMAND_CUSTOM;
-    c->m_bUsePrefix = true;
-    c->m_strPrefix = QStringLiteral("SLD");
-    c->m_bCommaSeparated = false;
-    c->m_nEndChar = 13;
-    rig->target.BuildCommandText(*c);
+    CUDPTargetCommand* c = rig->PrefixCommand(QStringLiteral("SLD"), 13);
     COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, RECT{0, 0, 40, 180});
     w->SetTargetCommand(c->id, c);
     CSliderControl& s = *w->m_pSlider;

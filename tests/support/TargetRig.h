@@ -6,6 +6,7 @@
 #include "links/DataSender.h"
 #include "links/UDPTarget.h"
 #include "model/System.h"
+#include "model/UDPTargetCommand.h"
 
 struct TargetRig
 {
@@ -21,5 +22,18 @@ struct TargetRig
             target.CreateSocket(QStringLiteral("127.0.0.1"), device.Port());
         sender.SetTarget(&target);
         sender.SetSystem(&system);
+    }
+
+    // A custom command of just a prefix, no separators, ended by the end character.
+    CUDPTargetCommand* PrefixCommand(const QString& prefix, int endChar)
+    {
+        CUDPTargetCommand* c = target.AddCommand(0, QStringLiteral("s"), QString());
+        c->m_nCommandType = COMMAND_CUSTOM;
+        c->m_bUsePrefix = true;
+        c->m_strPrefix = prefix;
+        c->m_bCommaSeparated = false;
+        c->m_nEndChar = endChar;
+        target.BuildCommandText(*c);
+        return c;
     }
 };
