@@ -1,9 +1,8 @@
 #include "canvas/Display.h"
 
-#include "charts/Chart.h"
-
 #include "canvas/PanelPainter.h"
 #include "canvas/TabStrip.h"
+#include "charts/Chart.h"
 #include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
 #include "display/ImageLists.h"

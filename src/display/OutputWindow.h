@@ -4,15 +4,22 @@
 // bridges and switches and a link to a companion output.
 
 #include "model/NodeList.h"
+#include "platform/Color.h"
 #include "platform/Geometry.h"
 
+#include <QBrush>
+#include <QFont>
 #include <QString>
 
 class CArchive;
 class CbvxlinkView;
 class CCommandTarget;
+class CGraphicButton;
 class CSliderControl;
+class CSystem;
 class CUDPSourceSensorItem;
+class QPainter;
+struct OutputWindowArt;
 class CUDPTargetCommand;
 struct CompanionIODescriptor;
 struct SystemTreeItem;
@@ -28,6 +35,17 @@ enum OutputWindowKind {
     OUTPUTWIN_SLIDER = 8,
     OUTPUTWIN_DATAMARKER = 200,
 };
+
+// m_nFlags bits.
+enum OutputWindowFlags : quint32 {
+    OWF_FILLNONZERO = 0x1,   // filled green while the value is not zero
+    OWF_BIGPAD = 0x100,      // the large four-way pad
+};
+
+enum SendMode { SENDMODE_NONE = 0, SENDMODE_COMMAND = 1, SENDMODE_DATAVALUE = 2, SENDMODE_CUSTOM = 3 };
+
+// Four-way directions (and the slots they press).
+enum PadDirection { PAD_NONE = 0, PAD_LEFT = 1, PAD_UP = 2, PAD_RIGHT = 3, PAD_DOWN = 4 };
 
 enum SlotAction { SLOT_NOACTION = 0, SLOT_COMMAND = 1, SLOT_DATAVALUE = 2, SLOT_CUSTOM = 3 };
 
@@ -49,17 +67,68 @@ struct OutputCommandSlot
     QString strCaption;
 };
 
+// What a live press asks of the view besides what the window did itself.
+struct LiveAction
+{
+    bool clearSelections = false;   // every selection of the canvas is cleared first
+    bool redraw = false;
+    bool releaseCapture = false;
+};
+
 class COutputWindow : public CNode
 {
 public:
     static constexpr int kSlotCount = 5;
+    static constexpr qint32 kComponentType = 72;
+    static constexpr int kMaxDecimals = 6;
+    // Windows key codes of the arrow keys, as the view hands keys over.
+    static constexpr int kKeyLeft = 0x25;
+    static constexpr int kKeyUp = 0x26;
+    static constexpr int kKeyRight = 0x27;
+    static constexpr int kKeyDown = 0x28;
 
-    COutputWindow() = default;
+    COutputWindow();
     ~COutputWindow() override;
     COutputWindow(const COutputWindow&) = delete;
     COutputWindow& operator=(const COutputWindow&) = delete;
 
     void Serialize(CArchive& ar);
+
+    // Brush and font from the colours, size and weight.
+    void RebuildGdiObjects();
+    // With intoThis the other window's settings come here, otherwise this one's go there.
+    void CopyFrom(bool intoThis, COutputWindow& other);
+    // The value by the decimals: "%d" of the truncated value for 0, "%0.nf" for 1
+    // to 6; any other setting leaves the text unchanged.
+    void FormatValue(QString& out) const;
+    // Marks the direction pressed and its slot pending (0 releases).
+    void PressDirection(int direction);
+    // The four-way direction (PadDirection) under a canvas point.
+    int HitDirection(qint32 x, qint32 y) const;
+    // Push buttons: kinds 2, 6 and 200.
+    bool IsButtonKind() const;
+    // Kinds 2, 6, 200, 5 and 8 while pressed.
+    bool IsPressed() const;
+    // The slot a switch press sends: the one whose command the switch's state
+    // offers (slot 1 in the zero state, slot 0 in the non-zero state).
+    int SwitchPressSlot() const;
+
+    // The window moved by (dx, dy) (the view's scroll offset), with its annotations.
+    void Draw(QPainter& painter, const OutputWindowArt& art, qint32 dx, qint32 dy) const;
+    // The annotations beside tr; a small four-way pad moves tr 16 pixels right.
+    void DrawInfoText(QPainter& painter, const OutputWindowArt& art, RECT& tr, int margin) const;
+    static void DrawRectFrame(QPainter& painter, const RECT& rect, int width, COLORREF colour);
+
+    // Live mode: the mouse and the keys, at canvas coordinates.
+    LiveAction LiveButtonDown(CSystem* system, qint32 x, qint32 y);
+    LiveAction LiveDoubleClick(qint32 x, qint32 y);
+    LiveAction LiveButtonUp();
+    // The left button held down over a grabbed slider thumb.
+    LiveAction LiveMouseMove(qint32 x, qint32 y);
+    // Arrow keys press the first four-way pad of the list; every key is logged.
+    // True when a pad was pressed or released.
+    static bool LiveKeyDown(CNodeList& outputWindows, int key, int repeat, int flags);
+    static bool LiveKeyUp(CNodeList& outputWindows, int key, int repeat, int flags);
 
     // Clears ids, value, flags, links and text of a slot (0 to 4); the caption stays.
     void ClearCommandSlot(int slot);
@@ -83,11 +152,27 @@ public:
     RECT m_rect;
     qint32 m_nCompanionOutputId = 0;
     qint32 m_nKind = OUTPUTWIN_NONE;
+    quint32 m_nFlags = OWF_FILLNONZERO;
     QString m_strName;
+    QString m_strReserved1;
     QString m_strMarkerText;
     QString m_strTypeName;
     bool m_bSelected = false;
     double m_dValue = 0.0;
+    bool m_bShowCompanionId = true;
+    bool m_bShowCompanionName = true;
+    bool m_bShowExtCommandId = true;
+    bool m_bShowIntCommandId = true;
+    bool m_bShowValueIndex = true;
+    bool m_bShowCommand = true;
+    bool m_bShowPort = false;
+    COLORREF m_crText = 0x000000;
+    COLORREF m_crBack = 0xFFFFFF;
+    qint32 m_nFontSize = 14;
+    bool m_bBold = true;
+    bool m_bTransparent = false;
+    QBrush m_brush;
+    QFont m_font;
     qint32 m_nCommandId = 0;
     CUDPTargetCommand* m_pCommand = nullptr;                  // run time
     CompanionIODescriptor* m_pCompanionOutput = nullptr;      // run time
@@ -95,13 +180,18 @@ public:
     qint32 m_nValueIndex = 0;   // element of the bound command this window fills; -1: none
     qint32 m_nAction = 0;       // 1 or 2 for a test send
     qint32 m_nCommandValueLink = 0;   // non-zero while this window feeds a value of a command
+    bool m_bShowTitle = true;   // not archived
+    QString m_strReserved2;
     bool m_bPressed = false;
+    bool m_bReserved1 = false;
+    bool m_bReserved2 = true;
     QString m_strCustomMessage;
     CCommandTarget* m_pTarget = nullptr;    // the UDP or serial target bound to (run time)
     qint32 m_nTargetId = 0;
     bool m_bActive = false;
     qint32 m_nSourceId = 0;
     CUDPSourceSensorItem* m_pSensor = nullptr;   // run time
+    bool m_bShowSensorInfo = true;               // not archived
     qint32 m_nSensorExtId = 0;
     qint32 m_nSensorId = 0;
     qint32 m_nElementIndex = 0;
@@ -110,6 +200,16 @@ public:
     QString m_strSensorIdText;   // run time: the bound template's ID text
     qint32 m_nTabId = 0;
     qint32 m_nDecimals = 2;
+    int m_nPressedDirection = PAD_NONE;       // run time
+    CGraphicButton* m_pImageButton = nullptr; // kind 6, owned
     CSliderControl* m_pSlider = nullptr;      // kind 8, owned
     SystemTreeItem* m_pTreeItem = nullptr;    // the system tree's record of this window
+
+private:
+    void SerializeFields(CArchive& ar);
+    void SerializeChildren(CArchive& ar);
+    void CopySettingsTo(COutputWindow& to) const;
+    void CopyChildrenTo(COutputWindow& to) const;
+    void PressSlider(int hit);
+    void DrawCommandLines(QPainter& painter, const OutputWindowArt& art, const RECT& tr, int margin) const;
 };

@@ -48,6 +48,7 @@ public:
     void CloseSocket();
     QString GetIPAddress() const;
     int GetPort() const { return m_nPort; }
+    int UdpPort() const override { return m_nPort; }
 
     // The command's output buffer, up to its first zero byte, as one datagram:
     // 1 sent, 0 failed (traced).

@@ -14,4 +14,6 @@ public:
     virtual int BuildCommandText(CUDPTargetCommand& command) = 0;
     // Clears the window's target and command binding and unbinds it.
     virtual int DetachOutputWindow(COutputWindow* window) = 0;
+    // The UDP port commands go to; -1 for a target without one (a serial target).
+    virtual int UdpPort() const { return -1; }
 };

@@ -46,3 +46,13 @@ struct RECT
     RECT Inflated(qint32 d) const { return RECT{left - d, top - d, right + d, bottom + d}; }
     QRect ToQRect() const { return QRect(left, top, Width(), Height()); }
 };
+
+// The four 10 x 10 handle squares straddling the corners between an outer and an
+// inner frame: top-left, top-right, bottom-right, bottom-left.
+inline void CornerHandles(const RECT& outer, const RECT& inner, RECT (&handles)[4])
+{
+    handles[0] = RECT{outer.left, outer.top, inner.left, inner.top};
+    handles[1] = RECT{inner.right, outer.top, outer.right, inner.top};
+    handles[2] = RECT{inner.right, inner.bottom, outer.right, outer.bottom};
+    handles[3] = RECT{outer.left, inner.bottom, inner.left, outer.bottom};
+}

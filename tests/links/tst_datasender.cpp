@@ -19,6 +19,7 @@
 #include "LoopbackDevice.h"
 #include "ModelTesting.h"
 #include "ScriptedUi.h"
+#include "TargetRig.h"
 #include "TraceCapture.h"
 
 #include <QtTest>
@@ -54,23 +55,9 @@ public:
     int ownSends = 0;
 };
 
-// A UDP target aimed at a loopback device, with a sender that is never launched:
-// the tests run its passes themselves.
-struct Rig
+struct Rig : TargetRig
 {
-    CSystem system;   // first in, last out: the target unbinds its windows before they go
-    LoopbackDevice device;
-    CUDPTarget target;
-    CDataSender sender;
-
-    Rig()
-    {
-        target.id = 21;
-        if (device.Open())
-            target.CreateSocket(QStringLiteral("127.0.0.1"), device.Port());
-        sender.SetTarget(&target);
-        sender.SetSystem(&system);
-    }
+    Rig() : TargetRig(21) {}
 
     CUDPTargetCommand* Command(const QString& text, int endChar, qint32 type = COMMAND_TEXT)
     {
@@ -188,13 +175,7 @@ void TestDataSender::valueCommandOfSendModeTwoGoesAtItsComposedLength()
 void TestDataSender::sliderTextIsFollowedByTheEndCharacterAndSpaces()
 {
     auto rig = std::make_unique<Rig>();
-    CUDPTargetCommand* c = rig->target.AddCommand(0, QStringLiteral("s"), QString());
-    c->m_nCommandType = COMMAND_CUSTOM;
-    c->m_bUsePrefix = true;
-    c->m_strPrefix = QStringLiteral("SLD");
-    c->m_bCommaSeparated = false;
-    c->m_nEndChar = 13;
-    rig->target.BuildCommandText(*c);
+    CUDPTargetCommand* c = rig->PrefixCommand(QStringLiteral("SLD"), 13);
     QCOMPARE(c->m_nComposedLength, 3);
     COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, 1, c);
     w->m_dValue = 12.345;

@@ -194,9 +194,7 @@ void TestSystem::groupsAndCatalogueRoundTrip()
 void TestSystem::recordKindsNotYetReadableAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("output window") << Head(300, 0, 1, 0, 0, 0).zeros(200).data();
     QTest::newRow("chart") << Head(300, 0, 0, 0, 1, 0).i32(0).zeros(200).data();
-    QTest::newRow("graphic") << Head(300, 0, 0, 1, 0, 0).i32(1).zeros(200).data();
 }
 
 void TestSystem::recordKindsNotYetReadableAreRefused()

@@ -1,0 +1,26 @@
+#pragma once
+// Finding, reading and exporting the picture files of graphics and image
+// buttons. A picture is named by its full path and, as a fallback, by its file
+// name and extension in the current folder.
+
+#include <QImage>
+#include <QString>
+
+namespace vx {
+
+enum PictureType { PICTURE_NONE = 0, PICTURE_JPEG = 1, PICTURE_PNG = 2, PICTURE_GIF = 3, PICTURE_BMP = 4 };
+
+// 1 when the path names a file, 2 when "<name>.<extension>" does, else 0;
+// found receives the file used.
+int LocatePicture(const QString& path, const QString& name, const QString& extension, QString* found);
+// The picture type of an extension, ignoring case; 0 for any other.
+int PictureTypeOf(const QString& extension);
+// The picture in the file, premultiplied ARGB; a null image when it cannot be read.
+QImage ReadPicture(const QString& file);
+// Copies the picture (path, else "<name>.<extension>") into the folder as
+// "<name>.<extension>". Without a source the warning (with the name in its %s)
+// is shown. A name that would leave the folder is refused. True when copied.
+bool ExportPicture(const QString& folder, const QString& path, const QString& name, const QString& extension,
+                   const char* missingWarning);
+
+} // namespace vx

@@ -1,0 +1,501 @@
+// Graphics: the record from hand-written bytes, the text format, the frames and
+// handles, the hit test, picture loading and export, and the graphic manager's
+// arrangement commands.
+
+#include "ArchiveTesting.h"
+#include "ByteBuilder.h"
+#include "ScriptedUi.h"
+#include "display/Graphic.h"
+#include "display/GraphicMgr.h"
+
+#include <cstring>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The rectangle's own geometry as the record keeps it after it.
+ByteBuilder& Geometry(ByteBuilder& b, const RECT& r)
+{
+    const auto rect = [&b](qint32 l, qint32 t, qint32 rr, qint32 bb) { b.i32(l).i32(t).i32(rr).i32(bb); };
+    rect(r.left, r.top, r.right, r.bottom);
+    rect(r.left - 5, r.top - 5, r.left + 5, r.top + 5);        // top-left handle
+    rect(r.right - 5, r.top - 5, r.right + 5, r.top + 5);      // top-right
+    rect(r.right - 5, r.bottom - 5, r.right + 5, r.bottom + 5); // bottom-right
+    rect(r.left - 5, r.bottom - 5, r.left + 5, r.bottom + 5);  // bottom-left
+    rect(r.left + 5, r.top + 5, r.right - 5, r.bottom - 5);    // inner frame
+    rect(r.left - 5, r.top - 5, r.right + 5, r.bottom + 5);    // outer frame
+    return b;
+}
+
+// A text graphic of the given alignments, text format 0x40010 | 0x24 stored.
+QByteArray TextGraphicBytes(qint32 horizontal, qint32 vertical, qint32 storedFormat, int boundObjects)
+{
+    ByteBuilder b;
+    b.i32(77)
+        .str("Hello")
+        .str("Label")
+        .str("rsv")
+        .str("Arial")
+        .str("Courier")
+        .str("")
+        .str("")
+        .str("");
+    b.b(true).b(false).b(true).b(false).b(true).b(false).b(true).b(true).b(false);   // nine flags
+    b.i32(0x112233).i32(0x445566).i32(0xFFFFFF).i32(0x0000FF);                        // fill, line, second, text
+    b.i32(-4).i32(5).i32(6).i32(7);                                                   // reserved D, E, C, A
+    b.i32(18).i32(11).i32(2).i32(horizontal).i32(vertical).i32(GRAPHIC_TEXT).i32(3).i32(8).i32(storedFormat).i32(9);
+    for (int i = 0; i < 10; ++i)
+        b.i32(100 + i).i32(200 + i);
+    Geometry(b, RECT{100, 100, 300, 140});
+    b.i32(boundObjects);
+    for (int i = 0; i < boundObjects; ++i) {
+        b.i32(500 + i).i32(1).i32(2).i32(3);
+        b.bytes(QByteArray("ABCDEFGH", 8));
+        b.i32(4).i32(5).b(i == 1).str(QStringLiteral("first%1").arg(i)).str("second");
+    }
+    return b;
+}
+
+QString WritePng(const QString& file, int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.save(file, "PNG");
+    return file;
+}
+
+CGraphic* Add(CGraphicMgr& mgr, const RECT& r, bool select = true)
+{
+    auto* g = new CGraphic;
+    g->id = mgr.m_graphics.GetUniqueRandomId();
+    g->SetBounds(r);
+    g->SetTextAlignment(0, 0);
+    mgr.m_graphics.AddTail(g);
+    if (select)
+        mgr.Select(g, true, false, false);
+    return g;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RECT)
+
+class TestGraphics : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordRoundTripsByteForByte();
+    void loadingDerivesTheTextFormat_data();
+    void loadingDerivesTheTextFormat();
+    void damagedBoundObjectCountIsRefused_data();
+    void damagedBoundObjectCountIsRefused();
+    void truncatedRecordIsRefused();
+    void textSettings();
+    void geometryAndHitTest_data();
+    void geometryAndHitTest();
+    void corners();
+    void pictureLoading();
+    void unreadablePictureKeepsItsFrame();
+    void missingPictureAfterArchiveKeepsPlace();
+    void exportCopiesOnlyPictures();
+    void copySettings();
+    void align_data();
+    void align();
+    void distribute_data();
+    void distribute();
+    void sameSize();
+    void deleteAndTexts();
+    void managerRecordReadsBack();
+
+private:
+    ScriptedUi m_ui;
+};
+
+void TestGraphics::recordRoundTripsByteForByte()
+{
+    const QByteArray bytes = TextGraphicBytes(1, 1, 0x40035, 2);
+    CGraphic g;
+    QCOMPARE(LoadRecord(g, bytes), 0);
+    QCOMPARE(g.id, 77);
+    QCOMPARE(g.m_strText, QStringLiteral("Hello"));
+    QCOMPARE(g.m_strFontFace2, QStringLiteral("Courier"));
+    QVERIFY(g.m_bBold && !g.m_bShowBorder && g.m_bTransparent && !g.m_bPanelLook && g.m_bAutoGradient);
+    QVERIFY(!g.m_bTwoColourGradient && g.m_bGradientVertical && g.m_bLocked && !g.m_bMultiLine);
+    QCOMPARE(g.m_crText, COLORREF(0xFF));
+    QCOMPARE(g.m_nTextSize, 18);
+    QCOMPARE(g.m_nTabId, 3);
+    QCOMPARE(g.m_nReservedTable[1][9], 209);
+    QCOMPARE(g.m_rect, (RECT{100, 100, 300, 140}));
+    QCOMPARE(g.m_nTextFormat, 0x40035);   // horizontal 1, vertical 1
+    QCOMPARE(g.m_boundObjects.GetCount(), 2);
+    auto* second = g.m_boundObjects.AtAs<CGraphicBoundObject>(1);
+    QCOMPARE(second->id, 501);
+    QVERIFY(second->m_bFlag);
+    QCOMPARE(QByteArray(second->m_block, 8), QByteArray("ABCDEFGH"));
+    QCOMPARE(second->m_strFirst, QStringLiteral("first1"));
+    QCOMPARE(StoreRecord(g), bytes);
+
+    // the reader's pen, brush and font leave the record alone
+    g.RecreateGdiObjects();
+    QCOMPARE(StoreRecord(g), bytes);
+}
+
+void TestGraphics::loadingDerivesTheTextFormat_data()
+{
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<int>("format");
+    QTest::newRow("unknown horizontal, centre") << 5 << 1 << 0x24;
+    QTest::newRow("left, top") << 0 << 0 << 0x40010;
+    QTest::newRow("right, bottom") << 2 << 2 << (0x40012 | 0x40028);
+    QTest::newRow("centre, unknown vertical") << 1 << 7 << 0x40011;
+}
+
+void TestGraphics::loadingDerivesTheTextFormat()
+{
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    QFETCH(int, format);
+    CGraphic g;
+    LoadRecord(g, TextGraphicBytes(horizontal, vertical, 0x12345, 0));
+    QCOMPARE(g.m_nTextFormat, format);
+}
+
+void TestGraphics::damagedBoundObjectCountIsRefused_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("negative") << -1;
+    QTest::newRow("more than the file holds") << 3;
+    QTest::newRow("huge") << 0x7FFFFFFF;
+}
+
+void TestGraphics::damagedBoundObjectCountIsRefused()
+{
+    QFETCH(int, count);
+    QByteArray bytes = TextGraphicBytes(0, 0, 0, 2);
+    // the count sits right before the two bound-object records
+    const int countAt = int(TextGraphicBytes(0, 0, 0, 0).size()) - 4;
+    qint32 stored = 0;
+    std::memcpy(&stored, bytes.constData() + countAt, 4);
+    QCOMPARE(stored, 2);
+    std::memcpy(bytes.data() + countAt, &count, 4);
+    CGraphic g;
+    QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(g, bytes));
+}
+
+void TestGraphics::truncatedRecordIsRefused()
+{
+    const QByteArray bytes = TextGraphicBytes(1, 1, 0, 1);
+    QCOMPARE(FirstCutThatLoads(bytes, [](const QByteArray& cut) {
+                 CGraphic g;
+                 LoadRecord(g, cut);
+             }),
+             -1);
+}
+
+void TestGraphics::textSettings()
+{
+    CGraphic g;
+    QCOMPARE(g.SetFontSize(24), 10);
+    QCOMPARE(g.SetFontSize(0), 24);
+    QCOMPARE(g.m_nTextSize, 1);   // never below 1
+    g.DecreaseFontSize();
+    QCOMPARE(g.m_nTextSize, 1);
+    QCOMPARE(g.m_font.pixelSize(), 1);
+    g.IncreaseFontSize();
+    QCOMPARE(g.m_nTextSize, 2);
+
+    g.SetTextAlignment(1, 0);
+    g.SetTextAlignment(-1, 2);
+    QCOMPARE(g.m_nHorzAlign, 1);
+    QCOMPARE(g.m_nTextFormat, 0x40039);
+    QCOMPARE(BrightenColor(1.35f, vx::Rgb(100, 200, 20)), vx::Rgb(135, 255, 27));
+}
+
+void TestGraphics::geometryAndHitTest_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("hit");
+    QTest::newRow("top-left handle") << 97 << 97 << int(CGraphic::HIT_TOPLEFT);
+    QTest::newRow("bottom-left handle") << 96 << 204 << int(CGraphic::HIT_BOTTOMLEFT);
+    QTest::newRow("body") << 150 << 150 << int(CGraphic::HIT_BODY);
+    QTest::newRow("top edge") << 150 << 102 << int(CGraphic::HIT_BODY);
+    QTest::newRow("right of the inner frame, outside") << 203 << 150 << int(CGraphic::HIT_NONE);
+    QTest::newRow("top-right handle") << 198 << 98 << int(CGraphic::HIT_TOPRIGHT);
+    QTest::newRow("bottom-right handle") << 204 << 204 << int(CGraphic::HIT_BOTTOMRIGHT);
+    QTest::newRow("outside") << 94 << 150 << int(CGraphic::HIT_NONE);
+}
+
+void TestGraphics::geometryAndHitTest()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, hit);
+    CGraphic g;
+    g.SetBounds(RECT{100, 100, 200, 200});
+    QCOMPARE(g.m_rcInner, (RECT{105, 105, 195, 195}));
+    QCOMPARE(g.m_ptLeftAnchor, (POINT{105, 150}));
+    QCOMPARE(g.m_rcHandles[2], (RECT{195, 195, 205, 205}));
+    QCOMPARE(g.HitTest(x, y), hit);
+}
+
+void TestGraphics::corners()
+{
+    CGraphic g;
+    g.SetBounds(RECT{0, 0, 100, 100});
+    g.SetCorner(1, 120, 10);
+    QCOMPARE(g.m_rect, (RECT{0, 10, 120, 100}));
+    g.SetCorner(3, 4, 90);
+    QCOMPARE(g.m_rect, (RECT{4, 10, 120, 90}));
+    g.SetCorner(9, 1, 1);
+    QCOMPARE(g.m_rect, (RECT{4, 10, 120, 90}));
+    QCOMPARE(g.m_rcOuter, (RECT{-1, 5, 125, 95}));
+}
+
+void TestGraphics::pictureLoading()
+{
+    QTemporaryDir dir;
+    const QString png = WritePng(dir.filePath("pic.PNG"), 30, 20, Qt::red);
+    CGraphic g;
+    g.m_nKind = GRAPHIC_IMAGE;
+    g.SetBounds(RECT{50, 50, 60, 60});
+    QCOMPARE(g.LoadImageFile(dir.filePath("gone.png"), "gone", "png"), 0);
+    QVERIFY(g.m_bFileMissing);
+    QCOMPARE(g.m_rect, (RECT{50, 50, 60, 60}));   // strings and place unchanged
+    QCOMPARE(g.m_strImagePath, QString());
+
+    QCOMPARE(g.LoadImageFile(png, "pic", "PNG"), 1);
+    QVERIFY(!g.m_bFileMissing);
+    QCOMPARE(g.m_nImageType, 2);   // capitals select the PNG reader
+    QCOMPARE(g.m_rect, (RECT{0, 0, 30, 20}));
+    QCOMPARE(g.m_rcImage, (RECT{0, 0, 30, 20}));
+
+    // by name and extension in the current folder
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const int byName = g.LoadImageFile(QStringLiteral("/nowhere/pic.PNG"), "pic", "PNG");
+    QDir::setCurrent(previous);
+    QCOMPARE(byName, 2);
+    QCOMPARE(g.m_strImagePath, QStringLiteral("/nowhere/pic.PNG"));
+}
+
+void TestGraphics::unreadablePictureKeepsItsFrame()
+{
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("bad.jpg"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture at all");
+    bad.close();
+    m_ui.Clear();
+    CGraphic g;
+    g.m_nKind = GRAPHIC_IMAGE;
+    g.SetBounds(RECT{10, 10, 90, 70});
+    QCOMPARE(g.LoadImageFile(bad.fileName(), "bad", "jpg"), 0);
+    QCOMPARE(g.m_rect, (RECT{10, 10, 90, 70}));
+    QCOMPARE(g.m_rcImage, RECT());
+    QCOMPARE(m_ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
+    QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).first().contains(QStringLiteral("bad.jpg")));
+}
+
+void TestGraphics::missingPictureAfterArchiveKeepsPlace()
+{
+    QTemporaryDir dir;
+    const QString png = WritePng(dir.filePath("p.png"), 8, 8, Qt::blue);
+    for (qint32 kind : {GRAPHIC_IMAGE, GRAPHIC_LIBRARY_IMAGE}) {
+        CGraphic g;
+        g.m_nKind = kind;
+        g.SetTextAlignment(0, 0);   // loading derives the format from the alignments
+        QCOMPARE(g.LoadImageFile(png, "p", "png"), 1);
+        g.SetBounds(RECT{40, 40, 140, 90});
+        const QByteArray bytes = StoreRecord(g);
+        CGraphic back;
+        LoadRecord(back, bytes);
+        QCOMPARE(back.m_rect, (RECT{40, 40, 140, 90}));
+        QVERIFY(!back.m_image.isNull());   // kind 4 loads its picture like kind 3
+        QVERIFY(QFile::remove(png));
+        CGraphic missing;
+        LoadRecord(missing, bytes);
+        QVERIFY(missing.m_bFileMissing);
+        QCOMPARE(missing.m_rect, (RECT{40, 40, 140, 90}));
+        QCOMPARE(StoreRecord(missing), bytes);
+        WritePng(png, 8, 8, Qt::blue);
+    }
+}
+
+void TestGraphics::exportCopiesOnlyPictures()
+{
+    QTemporaryDir source, target;
+    const QString png = WritePng(source.filePath("logo.png"), 4, 4, Qt::green);
+    CGraphic g;
+    g.m_nKind = GRAPHIC_ELLIPSE;
+    g.m_strImagePath = png;
+    g.m_strImageName = "logo";
+    g.m_strImageExt = "png";
+    QCOMPARE(g.ExportImageFile(target.path()), 0);
+    g.m_nKind = GRAPHIC_IMAGE;
+    QCOMPARE(g.ExportImageFile(target.path()), 1);
+    QVERIFY(QFile::exists(target.filePath("logo.png")));
+
+    // a name from a file never leaves the chosen folder
+    g.m_strImageName = "../escape";
+    QCOMPARE(g.ExportImageFile(target.path()), 0);
+
+    m_ui.Clear();
+    g.m_strImagePath = source.filePath("none.png");
+    g.m_strImageName = "none";
+    QCOMPARE(g.ExportImageFile(target.path()), 0);
+    QCOMPARE(m_ui.Messages().size(), 1);
+    QVERIFY(m_ui.Messages().first().text.startsWith(QStringLiteral("The image: none could not be found.")));
+}
+
+void TestGraphics::copySettings()
+{
+    CGraphic a;
+    a.m_strText = "T";
+    a.m_nKind = GRAPHIC_TEXT;
+    a.m_nTextSize = 22;
+    a.m_crSecond = 0x123456;
+    a.m_nReservedTable[0][3] = 9;
+    a.SetBounds(RECT{1, 2, 30, 40});
+    auto* bound = new CGraphicBoundObject;
+    bound->id = 4;
+    bound->m_strSecond = "x";
+    a.m_boundObjects.AddTail(bound);
+    CGraphic b;
+    b.CopySettings(true, a, true);
+    QCOMPARE(b.m_strText, QStringLiteral("T"));
+    QCOMPARE(b.m_nTextSize, 22);
+    QCOMPARE(b.m_font.pixelSize(), 22);
+    QCOMPARE(b.m_crSecond, COLORREF(0x123456));
+    QCOMPARE(b.m_nReservedTable[0][3], 9);
+    QCOMPARE(b.m_rcOuter, (RECT{-4, -3, 35, 45}));
+    QCOMPARE(b.m_boundObjects.GetCount(), 1);
+    QCOMPARE(b.m_boundObjects.FirstAs<CGraphicBoundObject>()->m_strSecond, QStringLiteral("x"));
+    QVERIFY(b.m_boundObjects.First() != bound);
+    CGraphic c;
+    a.CopySettings(false, c, false);
+    QCOMPARE(c.m_boundObjects.GetCount(), 0);
+    QCOMPARE(c.m_nTextSize, 22);
+}
+
+void TestGraphics::align_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<RECT>("first");
+    QTest::addColumn<RECT>("second");
+    QTest::newRow("left") << 1 << RECT{0, 0, 50, 20} << RECT{0, 40, 30, 60};
+    QTest::newRow("right") << 2 << RECT{80, 0, 130, 20} << RECT{100, 40, 130, 60};
+    QTest::newRow("top") << 3 << RECT{0, 0, 50, 20} << RECT{100, 0, 130, 20};
+    QTest::newRow("bottom") << 4 << RECT{0, 40, 50, 60} << RECT{100, 40, 130, 60};
+    // the centre commands put the top or left edges on the centre line
+    QTest::newRow("vertical centre") << 5 << RECT{0, 30, 50, 50} << RECT{100, 30, 130, 50};
+    QTest::newRow("horizontal centre") << 6 << RECT{65, 0, 115, 20} << RECT{65, 40, 95, 60};
+    QTest::newRow("unknown mode") << 9 << RECT{0, 0, 50, 20} << RECT{100, 40, 130, 60};
+}
+
+void TestGraphics::align()
+{
+    QFETCH(int, mode);
+    QFETCH(RECT, first);
+    QFETCH(RECT, second);
+    CGraphicMgr mgr;
+    CGraphic* a = Add(mgr, RECT{0, 0, 50, 20});
+    CGraphic* b = Add(mgr, RECT{100, 40, 130, 60});
+    QCOMPARE(mgr.AlignSelected(mode), 0);
+    QCOMPARE(a->m_rect, first);
+    QCOMPARE(b->m_rect, second);
+    QCOMPARE(b->m_rcInner.left, second.left + 5);
+}
+
+void TestGraphics::distribute_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QList<int>>("starts");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("vertical, by top edge") << true << QList<int>{90, 0, 50} << QList<int>{90, 0, 45};
+    QTest::newRow("horizontal") << false << QList<int>{0, 50, 90} << QList<int>{0, 45, 90};
+    QTest::newRow("crowded: space raised to n") << true << QList<int>{0, 2, 4} << QList<int>{0, 11, 22};
+    QTest::newRow("one graphic changes nothing") << true << QList<int>{30} << QList<int>{30};
+}
+
+void TestGraphics::distribute()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QList<int>, starts);
+    QFETCH(QList<int>, expected);
+    CGraphicMgr mgr;
+    QList<CGraphic*> graphics;
+    for (int s : starts)
+        graphics.append(Add(mgr, vertical ? RECT{0, s, 10, s + 10} : RECT{s, 0, s + 10, 10}));
+    mgr.AlignSelected(vertical ? CGraphicMgr::DISTRIBUTE_VERT : CGraphicMgr::DISTRIBUTE_HORZ);
+    for (int i = 0; i < graphics.size(); ++i) {
+        const RECT& r = graphics[i]->m_rect;
+        QCOMPARE(vertical ? r.top : r.left, expected[i]);
+        QCOMPARE(r.Width(), 10);
+        QCOMPARE(r.Height(), 10);
+    }
+}
+
+void TestGraphics::sameSize()
+{
+    CGraphicMgr mgr;
+    QCOMPARE(mgr.MakeSameWidth(), 0);
+    CGraphic* a = Add(mgr, RECT{0, 0, 50, 20});
+    CGraphic* b = Add(mgr, RECT{100, 40, 130, 100});
+    Add(mgr, RECT{200, 200, 210, 210}, false);
+    QCOMPARE(mgr.MakeSameWidth(), 2);
+    QCOMPARE(b->m_rect, (RECT{100, 40, 150, 100}));
+    QCOMPARE(mgr.MakeSameHeight(), 2);
+    QCOMPARE(b->m_rect, (RECT{100, 40, 150, 60}));
+    b->SetBounds(RECT{1, 1, 2, 2});
+    QCOMPARE(mgr.MakeSameSize(), 2);
+    QCOMPARE(b->m_rect, (RECT{1, 1, 51, 21}));
+    QCOMPARE(a->m_rect, (RECT{0, 0, 50, 20}));
+}
+
+void TestGraphics::deleteAndTexts()
+{
+    CGraphicMgr mgr;
+    CGraphic* a = Add(mgr, RECT{0, 0, 5, 5});
+    CGraphic* b = Add(mgr, RECT{0, 0, 5, 5});
+    a->m_strText = "a";
+    b->m_strText = "b";
+    mgr.SetTextAlignment(2, -1);
+    QCOMPARE(a->m_nTextFormat, 0x40012);
+    mgr.Select(b, false, false, false);
+    mgr.ClearSelectedText();
+    QVERIFY(a->m_strText.isEmpty());
+    QCOMPARE(b->m_strText, QStringLiteral("b"));
+    mgr.Select(b, true, false, false);
+    QCOMPARE(mgr.DeleteGraphic(b), 1);
+    QCOMPARE(mgr.m_selection.GetCount(), 1);
+    QCOMPARE(mgr.DeleteGraphic(nullptr), 1);
+}
+
+void TestGraphics::managerRecordReadsBack()
+{
+    CGraphicMgr mgr;
+    CGraphic* a = Add(mgr, RECT{0, 0, 5, 5});
+    a->m_nKind = GRAPHIC_ELLIPSE;
+    Add(mgr, RECT{10, 10, 50, 50})->m_strText = "two";
+    const QByteArray bytes = StoreRecord(mgr);
+    CGraphicMgr back;
+    QCOMPARE(LoadRecord(back, bytes), 0);
+    QCOMPARE(back.GetCount(), 2);
+    QVERIFY(back.m_graphics.FirstAs<CGraphic>()->m_bReady);
+    QCOMPARE(StoreRecord(back), bytes);
+    QByteArray damaged = bytes;
+    const qint32 tooMany = 3;
+    std::memcpy(damaged.data(), &tooMany, 4);
+    CGraphicMgr refused;
+    QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(refused, damaged));
+}
+
+QTEST_MAIN(TestGraphics)
+#include "tst_graphics.moc"
