@@ -6,6 +6,8 @@
 #include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
 #include "display/ImageLists.h"
+#include "display/OutputWindow.h"
+#include "display/OutputWindowArt.h"
 #include "display/UDPGauge.h"
 #include "links/FrameLinks.h"
 #include "model/DisplayTab.h"
@@ -15,6 +17,7 @@
 #include "platform/Random.h"
 
 #include <QPainter>
+#include <map>
 
 #include <cmath>
 #include <cstring>
@@ -183,17 +186,46 @@ void CDisplay::Render()
     DrawSunkenEdge(painter, m_rcBuffer);
 }
 
+namespace {
+
+// A picture list's cells side by side in one image, as the elements' drawing takes them.
+const QImage& Strip(int listId)
+{
+    static std::map<int, QImage> strips;
+    auto found = strips.find(listId);
+    if (found != strips.end())
+        return found->second;
+    const QList<QImage>& cells = vx::ImageList(listId);
+    const int w = vx::ImageListCellWidth(listId);
+    const int h = vx::ImageListCellHeight(listId);
+    QImage strip;
+    if (!cells.isEmpty() && w > 0 && h > 0) {
+        strip = QImage(w * int(cells.size()), h, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        QPainter p(&strip);
+        for (int i = 0; i < cells.size(); ++i)
+            p.drawImage(QRect(i * w, 0, w, h), cells[i]);
+    }
+    return strips.emplace(listId, strip).first->second;
+}
+
+} // namespace
+
 void CDisplay::DrawTabPicture(QPainter& painter, const CGraphic& picture)
 {
-    // Left to the graphics family (CGraphic drawing at no offset).
-    Q_UNUSED(painter);
-    Q_UNUSED(picture);
+    // the background picture is not scrolled
+    picture.Draw(painter, 0, 0, Strip(vx::IMAGES_16));
 }
 
 void CDisplay::DrawGraphics(QPainter& painter)
 {
-    // Left to the graphics family: each graphic of the current tab shifted by m_ptScroll.
-    Q_UNUSED(painter);
+    CSystem* system = System();
+    if (!system)
+        return;
+    const QImage& icons = Strip(vx::IMAGES_16);
+    for (const CGraphic* graphic : system->m_graphicMgr.m_graphics.Items<CGraphic>())
+        if (IsOnCurrentTab(graphic->m_nTabId))
+            graphic->Draw(painter, m_ptScroll.x, m_ptScroll.y, icons);
 }
 
 void CDisplay::DrawDrawnObjects(QPainter& painter)
@@ -257,8 +289,20 @@ void CDisplay::DrawInputWindows(QPainter& painter)
 
 void CDisplay::DrawOutputWindows(QPainter& painter)
 {
-    // Left to the output-window family, as DrawInputWindows.
-    Q_UNUSED(painter);
+    CSystem* system = System();
+    if (!system)
+        return;
+    OutputWindowArt art;
+    art.annotationFont = Fonts().Font(CFontSet::FONT_12);
+    art.heavyFont = Fonts().Font(CFontSet::FONT_14_HEAVY);
+    art.titleFont = Fonts().Font(CFontSet::FONT_18_BOLD);
+    art.statusIcons = Strip(vx::IMAGES_16);
+    art.switchImages = Strip(vx::IMAGES_FACES_SIMPLE);
+    art.bigPad = Strip(vx::IMAGES_256);
+    art.smallPad = Strip(vx::IMAGES_SMALL_PAD);
+    for (const COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>())
+        if (IsOnCurrentTab(window->m_nTabId))
+            window->Draw(painter, art, m_ptScroll.x, m_ptScroll.y);
 }
 
 void CDisplay::DrawCharts(QPainter& painter)

@@ -2,6 +2,7 @@
 #include "FileTesting.h"
 #include "ProjectTesting.h"
 #include "PtyPair.h"
+#include "charts/Chart.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/DataSender.h"
@@ -581,9 +582,10 @@ void TestDocument::failedSaveKeepsThePreviousFile()
     DocFixture f;
     QVERIFY(f.doc->OnNewDocument());
     // a record this version cannot write: the save fails before anything is written
-    auto* window = new COutputWindow;
-    window->id = 5;
-    f.doc->System().m_listOutputWindows.AddTail(window);
+    auto* chart = new CChart;
+    chart->id = 5;
+    chart->m_nKind = CHART_HISTOGRAM;
+    f.doc->System().m_listCharts.AddTail(chart);
     f.doc->SetModifiedFlag(true);
     QVERIFY(!f.doc->DoSave(path));
     QCOMPARE(f.ui.Messages().size(), 1);

@@ -15,10 +15,19 @@
 #include <QtTest>
 
 namespace {
-// Threads of this process, from the kernel's own list.
+// Threads of this process, from the kernel's own list, less Qt's pooled helpers:
+// drawing the canvas lets Qt convert images on its global pool, whose idle threads
+// come and go by themselves.
 int ThreadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    int count = 0;
+    for (const QString& t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(t));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Thread (pooled)"))
+            continue;
+        ++count;
+    }
+    return count;
 }
 } // namespace
 
