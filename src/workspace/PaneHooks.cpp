@@ -33,6 +33,8 @@ void CPaneHooks::ShowTarget(CDataTargetVL* entry, bool redraw)
 
 void CPaneHooks::StopSourcePaneTimer()
 {
+    if (m_pSourcePane)
+        m_pSourcePane->StopTimer();
     Next().StopSourcePaneTimer();
 }
 

@@ -300,6 +300,9 @@ CPaneUDPSource::CPaneUDPSource(CMainFrameCore& frame, QWidget* parent) : QWidget
             m_frame.Hooks().RenderAndPresent();
     });
     m_timer.setInterval(100);
+    m_idle.setInterval(250);
+    connect(&m_idle, &QTimer::timeout, this, &CPaneUDPSource::UpdateControls);
+    m_idle.start();
     ShowSource(nullptr);
 }
 

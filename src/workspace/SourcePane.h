@@ -79,6 +79,7 @@ public:
     CDataSourceVL* CurrentSource() const;
     CListUDPSourceMap* List() const { return m_pList; }
     bool TimerRuns() const { return m_timer.isActive(); }
+    void StopTimer() { m_timer.stop(); }
 
     // Opens "Import Sensors..." on a path (the button asks for one first).
     void ImportSensors(const QString& path);
@@ -123,5 +124,7 @@ private:
     QLineEdit* m_pTotal;
     // Runs while a source is shown; its ticks change nothing.
     QTimer m_timer;
+    // The idle update of the controls.
+    QTimer m_idle;
     bool m_bFilling = false;
 };

@@ -237,6 +237,9 @@ CPaneUDPTarget::CPaneUDPTarget(CMainFrameCore& frame, QWidget* parent) : QWidget
             Q_EMIT EditCommandRequested(command);
         }
     });
+    m_idle.setInterval(250);
+    connect(&m_idle, &QTimer::timeout, this, &CPaneUDPTarget::UpdateControls);
+    m_idle.start();
     ShowTarget(nullptr, true);
 }
 

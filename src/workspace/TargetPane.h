@@ -3,6 +3,7 @@
 // its port and command count, pause and resume of its sender, and the command list.
 
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 
 class CDataTargetVL;
@@ -82,4 +83,6 @@ private:
     QLineEdit* m_pActivity;
     QLineEdit* m_pTotal;
     bool m_bFilling = false;
+    // The idle update of the controls.
+    QTimer m_idle;
 };
