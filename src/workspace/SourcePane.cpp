@@ -9,6 +9,9 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
+#include "links/dialogs/dlgCSVSource.h"
+#include "links/dialogs/dlgWizCOMSource.h"
+#include "links/dialogs/dlgWizUDPSource.h"
 #include "workspace/ComboFill.h"
 
 #include <QCheckBox>
@@ -263,11 +266,8 @@ CPaneUDPSource::CPaneUDPSource(CMainFrameCore& frame, QWidget* parent) : QWidget
     m_pFlush->setEnabled(false);
 
     connect(m_pCombo, &QComboBox::activated, this, &CPaneUDPSource::OnComboChanged);
-    connect(m_pNew, &QPushButton::clicked, this, [this] { Q_EMIT NewSourceRequested(); });
-    connect(m_pEdit, &QPushButton::clicked, this, [this] {
-        if (CDataSourceVL* entry = CurrentSource())
-            Q_EMIT EditSourceRequested(entry);
-    });
+    connect(m_pNew, &QPushButton::clicked, this, &CPaneUDPSource::NewSource);
+    connect(m_pEdit, &QPushButton::clicked, this, &CPaneUDPSource::EditCurrentSource);
     connect(m_pPause, &QPushButton::clicked, this, &CPaneUDPSource::OnPauseIncoming);
     connect(m_pRawFeed, &QCheckBox::clicked, this, &CPaneUDPSource::OnShowRawFeed);
     connect(m_pImport, &QPushButton::clicked, this, &CPaneUDPSource::OnImportClicked);
@@ -467,4 +467,49 @@ void CPaneUDPSource::resizeEvent(QResizeEvent* event)
     // the controls' column is wider than the original's 130 pixels
     const QRect pane = rect().adjusted(140, -30, 0, 0);
     PlaceListControl(m_pList, pane, 10);
+}
+
+void CPaneUDPSource::NewSource()
+{
+    if (!m_frame.m_pSystem)
+        return;
+    UdpSourceSettings settings;
+    settings.name = m_frame.NextUdpSourceName();
+    CdlgWizUDPSourceBase wizard(settings, m_frame.m_udpManager, this);
+    const bool accepted = wizard.exec() == QDialog::Accepted;
+    m_frame.AddUDPSource(wizard.Settings(), accepted);
+}
+
+void CPaneUDPSource::EditCurrentSource()
+{
+    CDataSourceVL* entry = CurrentSource();
+    CDataSourceBase* source = entry ? entry->Source() : nullptr;
+    if (!source)
+        return;
+    // every dialog edits a copy: nothing stops while it is open
+    switch (entry->m_nKind) {
+    case SOURCE_UDP: {
+        CdlgWizUDPSourceBase wizard(CMainFrameCore::SettingsOf(*static_cast<CUDPSource*>(source)),
+                                    m_frame.m_udpManager, this);
+        const bool accepted = wizard.exec() == QDialog::Accepted;
+        m_frame.EditUDPSource(entry, wizard.Settings(), accepted);
+        break;
+    }
+    case SOURCE_SERIAL: {
+        auto* port = static_cast<CSerialPort*>(source);
+        CdlgWizCOMSourceBase wizard(CMainFrameCore::SettingsOf(*port), m_frame.m_serialPortMgr.m_portInfos, this);
+        const bool accepted = wizard.exec() == QDialog::Accepted;
+        m_frame.ReconfigureCOMSource(port, wizard.Settings(), accepted);
+        break;
+    }
+    case SOURCE_CSV: {
+        CdlgCSVSource dialog(CMainFrameCore::SettingsOf(*static_cast<CCSVSource*>(source)), this);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        m_frame.EditCSVSource(entry, dialog.Settings(), accepted);
+        break;
+    }
+    default: return;
+    }
+    ShowSource(CurrentSource());
+    RefreshViews();
 }

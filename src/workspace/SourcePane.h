@@ -83,6 +83,11 @@ public:
 
     // Opens "Import Sensors..." on a path (the button asks for one first).
     void ImportSensors(const QString& path);
+    // "Edit...": the source's own dialog on a copy of its settings, then the main
+    // frame's edit; whatever ran before runs on after OK and after Cancel.
+    void EditCurrentSource();
+    // "New": the UDP source wizard, then the main frame's creation.
+    void NewSource();
 
 Q_SIGNALS:
     // Operations that belong to the canvas view: the merger connects them.
@@ -90,8 +95,6 @@ Q_SIGNALS:
     void DeleteSensorRequested();
     void ExportSensorsRequested(CDataSourceVL* entry);
     void AddSensorRequested(CDataSourceVL* entry);
-    void EditSourceRequested(CDataSourceVL* entry);
-    void NewSourceRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,6 +7,7 @@
 #include "model/System.h"
 #include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
+#include "links/dialogs/dlgWizUDPTarget.h"
 #include "workspace/ComboFill.h"
 #include "workspace/SourcePane.h"
 
@@ -201,13 +202,8 @@ CPaneUDPTarget::CPaneUDPTarget(CMainFrameCore& frame, QWidget* parent) : QWidget
     setMinimumSize(column->sizeHint().width() + 200, column->sizeHint().height());
 
     connect(m_pCombo, &QComboBox::activated, this, &CPaneUDPTarget::OnComboChanged);
-    connect(m_pNew, &QPushButton::clicked, this, [this] { Q_EMIT NewTargetRequested(); });
-    connect(m_pEdit, &QPushButton::clicked, this, [this] {
-        CDataTargetVL* entry = CurrentTarget();
-        // serial command targets are edited through their port
-        if (entry && entry->m_nKind == TARGET_UDP && entry->Target())
-            Q_EMIT EditTargetRequested(entry);
-    });
+    connect(m_pNew, &QPushButton::clicked, this, &CPaneUDPTarget::NewTarget);
+    connect(m_pEdit, &QPushButton::clicked, this, &CPaneUDPTarget::EditCurrentTarget);
     connect(m_pPause, &QPushButton::clicked, this, &CPaneUDPTarget::OnPauseOutgoing);
     connect(m_pRawFeed, &QCheckBox::clicked, this, &CPaneUDPTarget::OnShowRawFeed);
     connect(m_pImport, &QPushButton::clicked, this, [this] {
@@ -359,4 +355,27 @@ void CPaneUDPTarget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceListControl(m_pList, rect().adjusted(140, -30, 0, 0), 10);
+}
+
+void CPaneUDPTarget::NewTarget()
+{
+    if (!m_frame.m_pSystem)
+        return;
+    CdlgWizUDPTargetBase wizard(UdpTargetSettings(), m_frame.m_udpManager, this);
+    const bool accepted = wizard.exec() == QDialog::Accepted;
+    m_frame.AddUDPTarget(wizard.Settings(), accepted);
+}
+
+void CPaneUDPTarget::EditCurrentTarget()
+{
+    CDataTargetVL* entry = CurrentTarget();
+    // serial command targets are edited through their port
+    if (!entry || entry->m_nKind != TARGET_UDP || !entry->Target())
+        return;
+    CdlgWizUDPTargetBase wizard(CMainFrameCore::SettingsOf(*static_cast<CUDPTarget*>(entry->Target())),
+                                m_frame.m_udpManager, this);
+    const bool accepted = wizard.exec() == QDialog::Accepted;
+    if (m_frame.EditUDPTarget(entry, wizard.Settings(), accepted))
+        return;   // the frame showed it again
+    ShowTarget(CurrentTarget(), true);
 }

@@ -48,12 +48,15 @@ public:
     // The idle update of the buttons' enabled states and the pause text.
     void UpdateControls();
     CDataTargetVL* CurrentTarget() const;
+    // "Edit..." of a UDP target: its wizard on a copy of its settings, then the main
+    // frame's edit; a running sender runs on after OK and after Cancel.
+    void EditCurrentTarget();
+    // "New": the UDP target wizard, then the main frame's creation.
+    void NewTarget();
     CListUDPTargetMap* List() const { return m_pList; }
 
 Q_SIGNALS:
     // Operations that belong to the canvas view or the main frame: the merger connects them.
-    void NewTargetRequested();
-    void EditTargetRequested(CDataTargetVL* entry);
     void ImportCommandsRequested(CDataTargetVL* entry);
     void AddCommandRequested();
     void EditCommandRequested(CUDPTargetCommand* command);

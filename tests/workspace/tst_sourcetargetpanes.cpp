@@ -387,10 +387,6 @@ void TestSourceTargetPanes::comTargetShowsItsPortAndIsNotEdited()
     // no sender thread: "UnPause" (it does not run)
     QCOMPARE(Text(p.targetPane, "c1149"), QStringLiteral("UnPause"));
 
-    QSignalSpy edits(&p.targetPane, &CPaneUDPTarget::EditTargetRequested);
-    Child<QPushButton>(p.targetPane, "c1148")->click();
-    QCOMPARE(edits.count(), 0);
-
     p.rig.frame.m_dataTargetMgr.RemoveEntry(entry);
     p.targetPane.UpdateControls();   // the pane lets go of the entry
     QVERIFY(!p.targetPane.CurrentTarget());
@@ -411,10 +407,6 @@ void TestSourceTargetPanes::pauseOutgoingOnRunningUdpTarget()
     Child<QPushButton>(p.targetPane, "c1149")->click();
     QVERIFY(target->m_sender.IsRunning());
     QCOMPARE(Text(p.targetPane, "c1149"), QStringLiteral("Pause"));
-
-    QSignalSpy edits(&p.targetPane, &CPaneUDPTarget::EditTargetRequested);
-    Child<QPushButton>(p.targetPane, "c1148")->click();
-    QCOMPARE(edits.count(), 1);
 }
 
 QTEST_MAIN(TestSourceTargetPanes)
