@@ -391,10 +391,8 @@ QTreeWidgetItem* CTreeSystem::AddGraphic(CGraphic* graphic, bool expand)
 {
     if (!graphic || !m_groups[G_GRAPHICS])
         return nullptr;
-    // the graphic's kind is kept in its node's second word
-    static const int icons[] = {95, 96, 97, 98, 0};
-    const int kind = graphic->m_nWord2;
-    const int icon = kind >= 0 && kind < 5 ? icons[kind] : 0;
+    // the graphic model keeps no kind of its own yet: every graphic shows the shape icon
+    const int icon = 95;
     QTreeWidgetItem* item = InsertNode(m_groups[G_GRAPHICS], TREE_GRAPHIC, graphic->m_strName, graphic, icon);
     if (expand) {
         item->setExpanded(true);
@@ -490,8 +488,9 @@ void CTreeSystem::ActivateItem(SystemTreeItem* record)
         break;
     case TREE_SOURCE: {
         auto* entry = static_cast<CDataSourceVL*>(object);
+        const bool shown = m_frame.ShownSource() == entry;   // the selection may show it
         m_frame.SelectSource(entry->id, true);
-        if (m_frame.ShownSource() != entry) {
+        if (!shown) {
             ClearComponentSelection();
             m_frame.ShowSource(entry);
         }
