@@ -13,6 +13,7 @@
 #include "links/dialogs/dlgWizCOMSource.h"
 #include "links/dialogs/dlgWizUDPSource.h"
 #include "workspace/ComboFill.h"
+#include "workspace/PaneWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,36 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-
-QColor FromColorRef(int colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-QLineEdit* ReadOnlyEdit(const char* name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QPushButton* Button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QTableWidgetItem* CellItem(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-} // namespace
+using namespace panes;
 
 QIcon ActivityIcon(int image)
 {

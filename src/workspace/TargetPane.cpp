@@ -9,6 +9,7 @@
 #include "platform/Numbers.h"
 #include "links/dialogs/dlgWizUDPTarget.h"
 #include "workspace/ComboFill.h"
+#include "workspace/PaneWidgets.h"
 #include "workspace/SourcePane.h"
 
 #include <QCheckBox>
@@ -20,18 +21,6 @@
 #include <QPushButton>
 
 namespace {
-
-QTableWidgetItem* CellItem(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-QColor FromColorRef(int colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
 
 QString TypeText(const CUDPTargetCommand& command)
 {
@@ -55,22 +44,9 @@ QString ElementText(const CUDPTargetCommandElement& element, const CSystem* syst
     return window ? window->m_strName : vx::Format("[window %d missing]", element.m_nSourceWindowId);
 }
 
-QPushButton* Button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QLineEdit* ReadOnlyEdit(const char* name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(true);
-    return edit;
-}
-
 } // namespace
+
+using namespace panes;
 
 // ---------------------------------------------------------------- command list
 
