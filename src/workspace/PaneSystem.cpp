@@ -568,7 +568,13 @@ void CTreeSystem::contextMenuEvent(QContextMenuEvent* event)
     m_bActivating = false;
     ActivateItem(record);
     QString title;
-    if (const int menu = MenuOf(TypeOf(record), &title))
+    int menu = MenuOf(TypeOf(record), &title);
+    // a UDP source's item opens the source's own menu
+    if (TypeOf(record) == TREE_SOURCE && static_cast<CDataSourceVL*>(record->m_pObject)->m_nKind == SOURCE_UDP) {
+        menu = kUdpSourceMenu;
+        title = QStringLiteral("UDP Source Properties");
+    }
+    if (menu)
         Q_EMIT ContextMenuRequested(menu, title, event->globalPos());
 }
 

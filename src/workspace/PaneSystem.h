@@ -77,7 +77,10 @@ public:
     void HighlightObject(const void* object, qint32 type, bool highlighted);
     void ActivateItem(SystemTreeItem* record);
     int Reposition(const QRect* rect, int topOffset);
-    // The menu id and title a right click on a record of the type opens; 0 for none.
+    // The menu of a UDP source's item.
+    static constexpr int kUdpSourceMenu = 403;
+    // The menu id and title a right click on a record of the type opens; 0 for none
+    // (a UDP source's item opens kUdpSourceMenu).
     static int MenuOf(qint32 type, QString* title = nullptr);
 
     static SystemTreeItem* RecordOf(const QTreeWidgetItem* item);

@@ -23,6 +23,8 @@
 #include "workspace/SourcePane.h"
 #include "workspace/TargetPane.h"
 
+#include <QContextMenuEvent>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -171,6 +173,8 @@ private Q_SLOTS:
     void highlightFollowsActivationAndClears();
     void menusByType_data();
     void menusByType();
+    void rightClickActivatesAndAsksForTheMenu_data();
+    void rightClickActivatesAndAsksForTheMenu();
     void rebuildAfterAddRenameDelete();
 };
 
@@ -356,6 +360,38 @@ void TestSystemTree::menusByType()
     QString actual;
     QCOMPARE(CTreeSystem::MenuOf(type, &actual), menu);
     QCOMPARE(actual, title);
+}
+
+void TestSystemTree::rightClickActivatesAndAsksForTheMenu_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("menu");   // 0: none asked for
+    QTest::newRow("UDP source") << "UDPSource1" << 403;
+    QTest::newRow("CSV source") << "CSVSource1" << 0;
+    QTest::newRow("output window") << "Start" << 472;
+    QTest::newRow("COM Ports group") << "COM Ports" << 0;
+}
+
+void TestSystemTree::rightClickActivatesAndAsksForTheMenu()
+{
+    QFETCH(QString, item);
+    QFETCH(int, menu);
+    Project p;
+    p.systemPane.resize(400, 600);
+    p.systemPane.show();
+    p.systemPane.RefreshTree();
+    QSignalSpy menus(p.Tree(), &CTreeSystem::ContextMenuRequested);
+    QTreeWidgetItem* target = Find(p.Tree(), item);
+    QVERIFY(target);
+    p.Tree()->scrollToItem(target);
+    const QPoint at = p.Tree()->visualItemRect(target).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.Tree()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(p.Tree()->viewport(), &event);
+    QCOMPARE(menus.count(), menu ? 1 : 0);
+    if (menu)
+        QCOMPARE(menus.first().at(0).toInt(), menu);
+    // activated as a selection would be
+    QVERIFY(CTreeSystem::RecordOf(target)->m_bHighlighted);
 }
 
 void TestSystemTree::rebuildAfterAddRenameDelete()
