@@ -50,6 +50,21 @@ public:
     // Returns the new port, or null when nothing changed.
     CSerialPort* ReconfigureCOMSource(CSerialPort* port, const SerialSourceSettings& settings, bool accepted = true);
     CDataTargetVL* AddUDPTarget(const UdpTargetSettings& settings, bool accepted = true);
+
+    // Editing an existing source or target: the dialogs edit a copy of these settings,
+    // so nothing is stopped while they are open and Cancel (accepted false) changes
+    // nothing. On OK the thread is stopped and joined, the settings are applied and
+    // the thread started again; it is released only when it ran before the edit, so a
+    // paused one stays paused. True when something was applied.
+    static UdpSourceSettings SettingsOf(const CUDPSource& source);
+    static CsvSourceSettings SettingsOf(const CCSVSource& source);
+    static SerialSourceSettings SettingsOf(const CSerialPort& port);
+    static UdpTargetSettings SettingsOf(const CUDPTarget& target);
+    bool EditUDPSource(CDataSourceVL* entry, const UdpSourceSettings& settings, bool accepted = true);
+    // A CSV source keeps replaying where it was unless its file changed (then it
+    // starts again from the top).
+    bool EditCSVSource(CDataSourceVL* entry, const CsvSourceSettings& settings, bool accepted = true);
+    bool EditUDPTarget(CDataTargetVL* entry, const UdpTargetSettings& settings, bool accepted = true);
     // Asks first (Yes/No/Cancel; only Yes acts); then stops the source, releases every
     // consumer of its templates and deletes it with its registry entry. True when deleted.
     bool DeleteDataSource(CDataSourceVL* entry);

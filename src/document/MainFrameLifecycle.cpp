@@ -400,19 +400,26 @@ CSerialPort* CMainFrameCore::ReconfigureCOMSource(CSerialPort* port, const Seria
     CDataSourceVL* entry = m_dataSourceMgr.FindById(port->id);
     if (!entry || entry->m_nKind != SOURCE_SERIAL || entry->m_pSource != port)
         return nullptr;
-    if (m_pSystem->SimulationSenderRuns())
-        Hooks().StopLiveSystem();
+    // Cancel leaves everything running; OK stops the live system while the device is
+    // reopened and starts it again afterwards
     if (!accepted)
         return nullptr;
+    const bool wasLive = m_pSystem->SimulationSenderRuns();
+    if (wasLive)
+        Hooks().StopLiveSystem();
 
     // The port object stays: its templates with their subscribers, its commands, its
     // parser settings and its COM target carry over. Only the device is opened anew;
     // OpenPort ends the monitor first. A device that does not open leaves the port
     // closed, as reconfiguring says nothing about it.
     port->SuspendMonitor();
-    if (!OpenWithSettings(*port, this, settings))
+    const bool opened = OpenWithSettings(*port, this, settings);
+    if (opened)
+        port->StartPortThread();
+    if (wasLive)
+        Hooks().StartLiveSystem();
+    if (!opened)
         return port;
-    port->StartPortThread();
     ShowSource(entry);
     AfterChange();
     return port;
@@ -453,6 +460,213 @@ CDataTargetVL* CMainFrameCore::AddUDPTarget(const UdpTargetSettings& settings, b
         raw->Start();
     AfterChange();
     return entry;
+}
+
+// ---------------------------------------------------------------- edits
+
+UdpSourceSettings CMainFrameCore::SettingsOf(const CUDPSource& source)
+{
+    UdpSourceSettings settings;
+    settings.name = source.m_strName;
+    settings.description = source.m_strDescription;
+    settings.address = source.m_strIPAddress;
+    settings.port = source.m_nPort;
+    settings.commaDelimited = source.m_bCommaDelimited;
+    settings.keyIsExternalId = source.m_bKeyIsExternalId;
+    settings.usePrefix = source.HasPrefix();
+    settings.prefix = source.m_strPrefix;
+    settings.firstRecordOffset = source.m_nFirstRecordOffset;
+    settings.multiSensor = source.m_bMultiSensor;
+    settings.recordStride = source.m_nRecordStride;
+    settings.valueOffset = source.m_nValueOffset;
+    settings.showActivity = source.GetShowActivity();
+    return settings;
+}
+
+CsvSourceSettings CMainFrameCore::SettingsOf(const CCSVSource& source)
+{
+    CsvSourceSettings settings;
+    settings.name = source.m_strName;
+    settings.description = source.m_strDescription;
+    settings.filePath = source.GetFilePath();
+    settings.sampleRate = source.m_nSampleRate;
+    settings.loop = source.m_bLoop;
+    settings.headerRow = source.m_bHeaderRow;
+    settings.useTimeColumn = source.m_bUseTimeColumn;
+    settings.timeColumn = source.m_nTimeColumn;
+    settings.keyIsExternalId = source.m_bKeyIsExternalId;
+    settings.usePrefix = source.HasPrefix();
+    settings.prefix = source.m_strPrefix;
+    return settings;
+}
+
+SerialSourceSettings CMainFrameCore::SettingsOf(const CSerialPort& port)
+{
+    SerialSourceSettings settings;
+    settings.devicePath = port.m_strDevicePath;
+    settings.portNumber = QString::number(port.m_nPortNumber);
+    settings.baudRate = QString::number(port.m_nBaudRate);
+    settings.dataBits = QString::number(port.m_nDataBits);
+    settings.stopBits = QString::number(port.m_nStopBits);
+    settings.parity = port.m_cParity == 'E'   ? QStringLiteral("Even")
+                      : port.m_cParity == 'O' ? QStringLiteral("Odd")
+                      : port.m_cParity == 'M' ? QStringLiteral("Mark")
+                      : port.m_cParity == 'S' ? QStringLiteral("Space")
+                                              : QStringLiteral("None");
+    settings.name = port.m_strName;
+    settings.description = port.m_strDescription;
+    settings.textMode = port.m_bTextMode;
+    settings.usePrefix = port.HasPrefix();
+    settings.prefix = port.m_strPrefix;
+    settings.multiSensor = port.m_bMultiSensor;
+    settings.keyIsExternalId = port.m_bKeyIsExternalId;
+    settings.valueOffset = port.m_nValueOffset;
+    settings.valueWidth = port.m_nValueWidth;
+    settings.valuesPerPacket = port.m_nValuesPerPacket;
+    settings.packetLength = port.m_nPacketLength;
+    return settings;
+}
+
+UdpTargetSettings CMainFrameCore::SettingsOf(const CUDPTarget& target)
+{
+    UdpTargetSettings settings;
+    settings.name = target.m_strName;
+    settings.description = target.m_strDescription;
+    settings.address = target.GetIPAddress();
+    settings.port = target.GetPort();
+    settings.senderOption = target.m_nSenderOption;
+    return settings;
+}
+
+namespace {
+
+void ApplyPrefix(CDataSourceBase& source, bool use, const QString& prefix)
+{
+    if (use)
+        source.SetPrefix(prefix, int(prefix.size()));
+    else
+        source.m_bUsePrefix = false;
+}
+
+} // namespace
+
+bool CMainFrameCore::EditUDPSource(CDataSourceVL* entry, const UdpSourceSettings& settings, bool accepted)
+{
+    if (!accepted || !entry || entry->m_nKind != SOURCE_UDP || !m_dataSourceMgr.m_entries.Contains(entry))
+        return false;
+    auto* source = static_cast<CUDPSource*>(entry->Source());
+    if (!source)
+        return false;
+    const bool wasReceiving = source->IsReceiving();
+    // the receiver reads the layout settings on every row: it ends before they change
+    source->m_thread.StopThread();
+    source->CloseSocket();
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        if (!settings.name.isEmpty())
+            source->m_strName = settings.name;
+        source->m_strDescription = settings.description;
+        source->m_strIPAddress = settings.address;
+        source->m_nPort = settings.port;
+        source->m_bCommaDelimited = settings.commaDelimited;
+        source->m_bKeyIsExternalId = settings.keyIsExternalId;
+        source->m_nFirstRecordOffset = settings.firstRecordOffset;
+        source->m_bMultiSensor = settings.multiSensor;
+        source->m_nRecordStride = settings.recordStride;
+        source->m_nValueOffset = settings.valueOffset;
+    }
+    ApplyPrefix(*source, settings.usePrefix, settings.prefix);
+    source->SetShowActivity(settings.showActivity);
+
+    if (wasReceiving) {
+        const int result = StartUdpSource(*source);
+        Log(QStringLiteral("Attempting to start %1, on port %2 %3")
+                .arg(source->m_strName)
+                .arg(source->m_nPort)
+                .arg(StartResultText(result)));
+    } else if (source->m_nPort >= 0 && source->m_nPort <= 65535 &&
+               vx::UdpSocket::IsUdpPortFree(quint16(source->m_nPort))) {
+        // a paused source gets its socket and a receiver waiting to be resumed
+        source->CreateSocket(source->m_strIPAddress, source->m_nPort);
+        source->m_thread.CreateStartEvent();
+        source->StartReceiverThread(this);
+    }
+    ShowSource(entry);
+    AfterChange();
+    return true;
+}
+
+bool CMainFrameCore::EditCSVSource(CDataSourceVL* entry, const CsvSourceSettings& settings, bool accepted)
+{
+    if (!accepted || !entry || entry->m_nKind != SOURCE_CSV || !m_dataSourceMgr.m_entries.Contains(entry))
+        return false;
+    auto* source = static_cast<CCSVSource*>(entry->Source());
+    if (!source)
+        return false;
+    const bool newFile = settings.filePath != source->GetFilePath();
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        if (!settings.name.isEmpty())
+            source->m_strName = settings.name;
+        source->m_strDescription = settings.description;
+    }
+    // the replay reads these on every row: they take effect at the next one
+    source->m_nSampleRate = settings.sampleRate;
+    source->m_bLoop = settings.loop;
+    source->m_bHeaderRow = settings.headerRow;
+    source->m_bUseTimeColumn = settings.useTimeColumn;
+    source->m_nTimeColumn = settings.timeColumn;
+    source->m_bKeyIsExternalId = settings.keyIsExternalId;
+    ApplyPrefix(*source, settings.usePrefix, settings.prefix);
+    if (CDataReceiver* receiver = source->GetReceiver())
+        receiver->SetSampleRate(settings.sampleRate);
+
+    if (newFile) {
+        const bool wasReceiving = source->IsReceiving();
+        source->m_thread.StopThread();
+        source->SetFile(settings.filePath, QFileInfo(settings.filePath).fileName());
+        source->ResetRuntimeState();
+        source->m_rawRows.Clear();
+        source->ResetSensorCounters();
+        source->CreateStartEvent();
+        source->StartReceiverThread(this);
+        if (CDataReceiver* receiver = source->GetReceiver()) {
+            receiver->SetSampleRate(source->m_nSampleRate);
+            receiver->SetCsvPath(settings.filePath);
+            if (wasReceiving)
+                source->m_thread.Start();
+        }
+    }
+    ShowSource(entry);
+    AfterChange();
+    return true;
+}
+
+bool CMainFrameCore::EditUDPTarget(CDataTargetVL* entry, const UdpTargetSettings& settings, bool accepted)
+{
+    if (!accepted || !entry || entry->m_nKind != TARGET_UDP || !m_dataTargetMgr.m_entries.Contains(entry))
+        return false;
+    auto* target = static_cast<CUDPTarget*>(entry->Target());
+    if (!target)
+        return false;
+    const bool wasRunning = target->m_sender.IsRunning();
+    // the sender ends (and is joined) before its socket goes
+    target->StopThread();
+    target->CloseSocket();
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        target->m_strName = settings.name;
+        target->m_strDescription = settings.description;
+        target->m_nSenderOption = settings.senderOption;
+    }
+    target->CreateSocket(settings.address, settings.port);
+    target->m_sender.CreateStartEvent();
+    target->StartSenderThread(this);
+    if (wasRunning && target->m_sender.GetThread())
+        target->Start();
+    ShowTarget(entry, true);
+    AfterChange();
+    return true;
 }
 
 // ---------------------------------------------------------------- deletion
