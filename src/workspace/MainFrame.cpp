@@ -4,8 +4,12 @@
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/OutputWnd.h"
+#include "workspace/PaneHooks.h"
+#include "workspace/PaneSystem.h"
 #include "workspace/RibbonBar.h"
+#include "workspace/SourcePane.h"
 #include "workspace/SplashScreen.h"
+#include "workspace/TargetPane.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QAction>
@@ -76,6 +80,15 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     ShowSplashStatus(QStringLiteral("Constructing System Navigation tree pane..."));
     m_panes[ID_CHECK_SYSTEMTREEPANE] = CreatePane(QStringLiteral("System Tree View"), QStringLiteral("c402"),
                                                   QStringLiteral("No project items to show"), Qt::LeftDockWidgetArea);
+    auto* sourcePane = new CPaneUDPSource(m_core, m_panes[ID_CHECK_PANEUDPSOURCE]);
+    auto* targetPane = new CPaneUDPTarget(m_core, m_panes[ID_CHECK_PANEUDPTARGET]);
+    auto* treePane = new CPaneSystem(m_core, m_panes[ID_CHECK_SYSTEMTREEPANE]);
+    m_panes[ID_CHECK_PANEUDPSOURCE]->setWidget(sourcePane);
+    m_panes[ID_CHECK_PANEUDPTARGET]->setWidget(targetPane);
+    m_panes[ID_CHECK_SYSTEMTREEPANE]->setWidget(treePane);
+    // the panes hear what the core shows and changes; the rest reaches the frame
+    m_paneHooks = std::make_unique<CPaneHooks>(this, sourcePane, targetPane, treePane);
+    m_core.SetHooks(m_paneHooks.get());
     // the palettes share one place, the source, target and tree panes another
     tabifyDockWidget(m_panes[ID_CHECK_PANE_COMPONENTS], m_panes[ID_CHECK_SHOWCOMMANDPANE]);
     tabifyDockWidget(m_panes[ID_CHECK_SHOWCOMMANDPANE], m_panes[ID_CHECK_SHOWGRAPHICSPANE]);

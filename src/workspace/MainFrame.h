@@ -12,11 +12,13 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <map>
+#include <memory>
 
 class COutputWnd;
 class CMyRibbonBar;
 class CbvxlinkDoc;
 class CbvxlinkView;
+class CPaneHooks;
 class QAction;
 class QCloseEvent;
 class QDockWidget;
@@ -177,6 +179,7 @@ private:
     CCommandRegistry m_commands;
 
     std::map<int, QDockWidget*> m_panes;   // by pane toggle id
+    std::unique_ptr<CPaneHooks> m_paneHooks;
     std::map<int, bool> m_paneFlags;       // 1 = shown
     COutputWnd* m_wndOutput = nullptr;
     CMyRibbonBar* m_wndRibbonBar = nullptr;
