@@ -1,6 +1,6 @@
 #include "links/SensorTemplateFile.h"
 
-#include "links/DataSourceBase.h"
+#include "links/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/CSVFile.h"
@@ -165,6 +165,18 @@ bool ExportWithChooser(const CDataSourceBase& source)
                        .arg(source.GetSensorItemCount()),
                    vx::MB_OK);
     return true;
+}
+
+int ImportWithChooser(CDataSourceVL* entry)
+{
+    CDataSourceBase* source = entry ? entry->Source() : nullptr;
+    return source ? ImportWithChooser(*source) : 0;
+}
+
+bool ExportWithChooser(CDataSourceVL* entry)
+{
+    const CDataSourceBase* source = entry ? entry->Source() : nullptr;
+    return source && ExportWithChooser(*source);
 }
 
 } // namespace SensorTemplateFile

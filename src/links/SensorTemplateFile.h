@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class CDataSourceBase;
+class CDataSourceVL;
 class CUDPSourceSensorItem;
 
 struct SensorTemplateRow
@@ -63,5 +64,10 @@ int ImportWithChooser(CDataSourceBase& source);
 // Asks for a file name, asks before overwriting, writes the file and says how many
 // templates it holds. False when cancelled or failed (the failure was shown).
 bool ExportWithChooser(const CDataSourceBase& source);
+
+// The same for a registry entry (the source pane's and the canvas's commands); an
+// entry that is null or of no source kind does nothing (0, false).
+int ImportWithChooser(CDataSourceVL* entry);
+bool ExportWithChooser(CDataSourceVL* entry);
 
 } // namespace SensorTemplateFile

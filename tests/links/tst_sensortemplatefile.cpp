@@ -5,6 +5,7 @@
 #include "FileTesting.h"
 #include "ScriptedUi.h"
 #include "links/CSVSource.h"
+#include "links/DataSourceMgr.h"
 #include "links/SensorTemplateFile.h"
 #include "links/SerialPort.h"
 #include "links/UDPSource.h"
@@ -272,6 +273,21 @@ void TestSensorTemplateFile::importChooserCancelled()
     ui.PushFileName(path);
     QCOMPARE(SensorTemplateFile::ImportWithChooser(s), 2);
     QCOMPARE(s.GetSensorItemCount(), 1);
+
+    // through a registry entry; one of no source kind does nothing
+    CDataSourceVL entry;
+    entry.m_nKind = SOURCE_UDP;
+    entry.m_pSource = &s;
+    ui.PushFileName(path);
+    QCOMPARE(SensorTemplateFile::ImportWithChooser(&entry), 2);
+    QCOMPARE(s.GetSensorItemCount(), 2);
+    entry.m_nKind = 7;
+    ui.PushFileName(path);
+    QCOMPARE(SensorTemplateFile::ImportWithChooser(&entry), 0);
+    QVERIFY(!SensorTemplateFile::ExportWithChooser(&entry));
+    QVERIFY(!SensorTemplateFile::ExportWithChooser(static_cast<CDataSourceVL*>(nullptr)));
+    QCOMPARE(s.GetSensorItemCount(), 2);
+    entry.m_pSource = nullptr;   // the entry does not own it
 }
 
 QTEST_GUILESS_MAIN(TestSensorTemplateFile)
