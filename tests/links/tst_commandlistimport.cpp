@@ -19,11 +19,7 @@ const QByteArray kHeader = "ID,PREFIX,COMMAND,DESCRIPTION,V1,V2,V3,V4,V5,V6,V7,V
 
 QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(QStringLiteral("commands.csv"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return WriteTestFile(dir.path(), QStringLiteral("commands.csv"), bytes);
 }
 
 // The commands' external ids (a value command's text is its composed values).

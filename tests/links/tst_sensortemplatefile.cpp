@@ -45,13 +45,9 @@ QStringList Names(int count, const char* stem = "v")
     return names;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes, const char* name = "in.csv")
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return WriteTestFile(dir.path(), QStringLiteral("in.csv"), bytes);
 }
 
 const QByteArray kHeader = "SENSORID,SENSORNAME,SENSORDESC,Val1,Val2,Val3,Val4,Val5,Val6,Val7,Val8,Val9,Val10,Val11,Val12\r\n";
