@@ -1,5 +1,6 @@
 #include "links/DataSourceBase.h"
 
+#include "links/SensorTemplateFile.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
 #include "model/System.h"
@@ -59,9 +60,9 @@ int CDataSourceBase::ResetData()
     return 0;
 }
 
-int CDataSourceBase::ImportSensorItems(const QString&)
+int CDataSourceBase::ImportSensorItems(const QString& path)
 {
-    return 0;
+    return SensorTemplateFile::ImportFile(*this, path);
 }
 
 void CDataSourceBase::MovePanel(qint32 x, qint32 y)

@@ -52,7 +52,8 @@ public:
     // With a thread: stops the live system's simulation sender, rewinds the source's
     // data (RewindData), empties the ring and resets every chart's data. Returns 0.
     virtual int ResetData();
-    // Reads a sensor template file into the source; the number of rows read.
+    // Reads a sensor template file into the source (SensorTemplateFile::ImportFile);
+    // the number of lines read, the header included, 0 when the file could not be read.
     virtual int ImportSensorItems(const QString& path);
     // Moves the panel to (x, y) keeping its size; x below 20 puts it at 0.
     virtual void MovePanel(qint32 x, qint32 y);
