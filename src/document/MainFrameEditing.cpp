@@ -148,6 +148,8 @@ CUDPTargetCommand* CMainFrameCore::AddTargetCommand(CDataTargetVL* entry, std::u
     entry->BuildCommandText(*command);
     entry->AddCommand(command);
     BindCommandValues(entry, *command);
+    if (ShownTarget() == entry)
+        ShowTarget(entry);
     AfterChange();
     return command;
 }
@@ -166,6 +168,8 @@ bool CMainFrameCore::ApplyTargetCommand(CDataTargetVL* entry, CUDPTargetCommand*
     }
     entry->BuildCommandText(*command);
     BindCommandValues(entry, *command);
+    if (ShownTarget() == entry)
+        ShowTarget(entry);
     AfterChange();
     return true;
 }

@@ -2,6 +2,7 @@
 // object name, and what the main frame makes of their results.
 
 #include "LifecycleRig.h"
+#include "WidgetTesting.h"
 #include "display/OutputWindow.h"
 #include "links/UDPTarget.h"
 #include "links/dialogs/dlgCommandElement.h"
@@ -9,7 +10,6 @@
 #include "model/UDPTargetCommand.h"
 #include "platform/UdpSocket.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,7 +19,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -52,20 +51,9 @@ bool Enabled(QWidget& parent, const char* name, int page = -1)
     return Find<QWidget>(parent, name, page)->isEnabled();
 }
 
-// Answers the next modal value dialog with the script once it shows.
 void WhenValueDialogShows(std::function<void(CdlgCommandElement&)> script)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, script] {
-        auto* dialog = qobject_cast<CdlgCommandElement*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        script(*dialog);
-    });
-    timer->start();
+    WhenModalShows<CdlgCommandElement>(std::move(script));
 }
 
 // Adds a static value through the value page's Add button and the dialog's OK.

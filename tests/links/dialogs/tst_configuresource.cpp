@@ -2,6 +2,7 @@
 // the main frame taking its settings into a UDP source.
 
 #include "LifecycleRig.h"
+#include "WidgetTesting.h"
 #include "links/UDPSource.h"
 #include "links/dialogs/dlgConfigureSource.h"
 #include "model/UDPSourceSensorItem.h"
@@ -18,16 +19,8 @@ namespace {
 
 constexpr int kWait = 5000;
 
-template <typename T> T* Find(QWidget& dialog, const char* name)
-{
-    T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-void Click(QWidget& dialog, const char* name) { Find<QAbstractButton>(dialog, name)->click(); }
-void Type(QWidget& dialog, const char* name, const QString& text) { Find<QLineEdit>(dialog, name)->setText(text); }
+void Click(QWidget& dialog, const char* name) { ClickControl(dialog, name); }
+void Type(QWidget& dialog, const char* name, const QString& text) { FindControl<QLineEdit>(dialog, name)->setText(text); }
 
 UdpSourceSettings Sample()
 {
@@ -92,18 +85,18 @@ void TestConfigureSource::opensWithTheSettings()
 {
     CdlgConfigureSource dialog(Sample());
     QCOMPARE(dialog.windowTitle(), QString("Configure Source Data"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1001")->text(), QString("Engine"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1003")->text(), QString("bay 2"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1128")->text(), QString("127.0.0.1"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1008")->text(), QString("6100"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1121")->text(), QString("$EN"));
-    QVERIFY(Find<QCheckBox>(dialog, "c1132")->isChecked());
-    QVERIFY(Find<QLineEdit>(dialog, "c1121")->isEnabled());
-    QVERIFY(Find<QCheckBox>(dialog, "c1006")->isChecked());
-    QVERIFY(Find<QRadioButton>(dialog, "c522")->isChecked());
-    QVERIFY(Find<QRadioButton>(dialog, "c525")->isChecked());
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1001")->text(), QString("Engine"));
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1003")->text(), QString("bay 2"));
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1128")->text(), QString("127.0.0.1"));
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1008")->text(), QString("6100"));
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1121")->text(), QString("$EN"));
+    QVERIFY(FindControl<QCheckBox>(dialog, "c1132")->isChecked());
+    QVERIFY(FindControl<QLineEdit>(dialog, "c1121")->isEnabled());
+    QVERIFY(FindControl<QCheckBox>(dialog, "c1006")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(dialog, "c522")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(dialog, "c525")->isChecked());
     Click(dialog, "c1132");
-    QVERIFY(!Find<QLineEdit>(dialog, "c1121")->isEnabled());
+    QVERIFY(!FindControl<QLineEdit>(dialog, "c1121")->isEnabled());
     QVERIFY(!dialog.Settings().usePrefix);
 }
 
@@ -147,7 +140,7 @@ void TestConfigureSource::prefixOnWithEmptyEdit()
     start.firstRecordOffset = 0;
     CDataSourceVL* entry = rig.frame.AddUDPSource(start);
     CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
-    QVERIFY(!Find<QLineEdit>(dialog, "c1121")->isEnabled());
+    QVERIFY(!FindControl<QLineEdit>(dialog, "c1121")->isEnabled());
     Click(dialog, "c1132");
     Click(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
@@ -162,15 +155,15 @@ void TestConfigureSource::stringIdsReopenAsNoIds()
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
     CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
     Click(dialog, "c524");
-    QVERIFY(!Find<QRadioButton>(dialog, "c525")->isChecked());
+    QVERIFY(!FindControl<QRadioButton>(dialog, "c525")->isChecked());
     Click(dialog, "c521");
     Click(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
     QVERIFY(!SourceOf(entry).m_bKeyIsExternalId);
     QVERIFY(!SourceOf(entry).m_bCommaDelimited);
     CdlgConfigureSource again(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
-    QVERIFY(Find<QRadioButton>(again, "c523")->isChecked());
-    QVERIFY(Find<QRadioButton>(again, "c521")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(again, "c523")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(again, "c521")->isChecked());
 }
 
 void TestConfigureSource::cancelChangesNothing()
@@ -196,8 +189,8 @@ void TestConfigureSource::cancelChangesNothing()
 void TestConfigureSource::portWithoutDigitsIsZero()
 {
     CdlgConfigureSource dialog(Sample());
-    QTest::keyClicks(Find<QLineEdit>(dialog, "c1008"), "x");   // refused by the edit
-    QCOMPARE(Find<QLineEdit>(dialog, "c1008")->text(), QString("6100"));
+    QTest::keyClicks(FindControl<QLineEdit>(dialog, "c1008"), "x");   // refused by the edit
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1008")->text(), QString("6100"));
     Type(dialog, "c1008", "");
     Click(dialog, "c1");
     QCOMPARE(dialog.Settings().port, 0);
@@ -210,7 +203,7 @@ void TestConfigureSource::longPrefixIsCut()
     UdpSourceSettings s = CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry));
     s.prefix = QString(40, QLatin1Char('P'));
     CdlgConfigureSource dialog(s);
-    QCOMPARE(Find<QLineEdit>(dialog, "c1121")->text().size(), 31);
+    QCOMPARE(FindControl<QLineEdit>(dialog, "c1121")->text().size(), 31);
     // the main frame cuts what other callers hand it as well
     QVERIFY(rig.frame.ConfigureUDPSource(entry, s));
     QCOMPARE(SourceOf(entry).m_strPrefix.size(), 31);
