@@ -19,6 +19,7 @@ class TestSourceTargetEditing : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void newCommandFinishedAndCancelled();
+    void editCommandTakesTheBuildersText();
     void configureSourceRenames();
 };
 
@@ -39,6 +40,28 @@ void TestSourceTargetEditing::newCommandFinishedAndCancelled()
     QCOMPARE(command->m_strName, QString("Command Name Here"));
     QCOMPARE(entry->FindCommandById(command->id), command);
     QVERIFY(!OpenNewCommandBuilder(rig.frame, nullptr));
+}
+
+void TestSourceTargetEditing::editCommandTakesTheBuildersText()
+{
+    LifecycleRig rig;
+    CDataTargetVL* entry = rig.AddUdpTarget(LifecycleRig::FreeUdpPort());
+    CUDPTargetCommand* command = entry->Target()->AddCommand(0, QStringLiteral("Go"), QStringLiteral("GO"));
+    const auto editText = [](const char* button) {
+        WhenModalShows<CWizCommandBuilder>([button](CWizCommandBuilder& w) {
+            w.ShowPage(CWizCommandBuilder::PAGE_STRUCTURE);
+            w.findChildren<QLineEdit*>(QStringLiteral("c1059")).first()->setText("STOP");
+            w.ShowPage(CWizCommandBuilder::PAGE_END);   // Finish is enabled there only
+            ClickControl(w, button);
+        });
+    };
+    editText("c2");
+    QVERIFY(!OpenEditCommandBuilder(rig.frame, entry, command));
+    QCOMPARE(command->m_strText, QString("GO"));
+    editText("c1");
+    QVERIFY(OpenEditCommandBuilder(rig.frame, entry, command));
+    QCOMPARE(command->m_strText, QString("STOP"));
+    QVERIFY(command->m_strComposed.startsWith(QStringLiteral("STOP")));
 }
 
 void TestSourceTargetEditing::configureSourceRenames()
