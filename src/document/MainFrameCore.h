@@ -6,6 +6,8 @@
 #include "document/LifecycleSettings.h"
 #include "links/FrameLinks.h"
 
+#include <memory>
+
 class CChart;
 class CCOMTarget;
 class CCSVSource;
@@ -15,6 +17,7 @@ class CUDPSource;
 class CUDPSourceSensorItem;
 class CUDPSourceSensorItemElement;
 class CUDPTarget;
+class CUDPTargetCommand;
 
 class CMainFrameCore : public CFrameLinks
 {
@@ -98,6 +101,29 @@ public:
     // with that id. The subscriber, or null when there is no such template.
     static CSubscriber* SubscribeChartToSensor(CDataSourceVL* entry, CChart* chart, qint32 templateId);
 
+    // ---- Editing sources and commands (MainFrameEditing.cpp) -----------------
+    // The configuration dialog's working copy of a UDP source's settings.
+    static UdpSourceSettings UdpSourceSettingsOf(const CUDPSource& source);
+    // Takes the dialog's settings into the entry's UDP source (the record layout
+    // stays). A changed address or port sets the socket up again at once: a running
+    // receiver runs on, a paused one stays paused. False when cancelled or not a UDP source.
+    bool ConfigureUDPSource(CDataSourceVL* entry, const UdpSourceSettings& settings, bool accepted = true);
+    // The command builder's working copy of a new command of the entry's target: an id
+    // drawn in its command list, "Command Name Here", external id "0". Null without a target.
+    std::unique_ptr<CUDPTargetCommand> NewTargetCommand(CDataTargetVL* entry) const;
+    // The command builder's working copy of an existing command.
+    static std::unique_ptr<CUDPTargetCommand> WorkingCopyOf(const CUDPTargetCommand& command);
+    // After the builder's Finish: the new command is composed, its value windows bound
+    // (a window already feeding a command value is reported and left out) and appended
+    // to the target. Null when cancelled (the copy is dropped).
+    CUDPTargetCommand* AddTargetCommand(CDataTargetVL* entry, std::unique_ptr<CUDPTargetCommand> copy,
+                                        bool accepted = true);
+    // After the builder's Finish on an existing command: its windows are detached, it
+    // takes the copy's settings, is composed again and its value windows are bound again.
+    // False when cancelled or when the command is not the target's.
+    bool ApplyTargetCommand(CDataTargetVL* entry, CUDPTargetCommand* command, const CUDPTargetCommand& copy,
+                            bool accepted = true);
+
     // The panes: what they show, kept here so that deletions can clear them.
     void ShowSource(CDataSourceVL* entry);
     void ShowTarget(CDataTargetVL* entry, bool redraw = true);
@@ -129,6 +155,7 @@ private:
     void UnbindTargetWindows(CDataTargetBase& target);
     void ForgetEntry(CDataSourceVL* entry);
     void ForgetEntry(CDataTargetVL* entry);
+    void BindCommandValues(CDataTargetVL* entry, CUDPTargetCommand& command);
 
     CDataSourceVL* m_pShownSource = nullptr;
     CDataTargetVL* m_pShownTarget = nullptr;

@@ -264,6 +264,7 @@ void CDataTargetBase::ClearWindowBinding(COutputWindow& window)
     window.m_nTargetId = 0;
     window.SetTargetCommand(0, nullptr);
     window.m_nValueIndex = -1;
+    window.m_nCommandValueLink = 0;
     for (int slot = 0; slot < COutputWindow::kSlotCount; ++slot)
         window.ClearCommandSlot(slot);
 }

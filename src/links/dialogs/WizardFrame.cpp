@@ -23,6 +23,8 @@ QPushButton* MakeButton(const QString& text, int id, QWidget* parent)
     return button;
 }
 
+} // namespace
+
 QFont ArialPixels(int pixels, int weight)
 {
     QFont font(QStringLiteral("Arial"));
@@ -31,8 +33,6 @@ QFont ArialPixels(int pixels, int weight)
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
-
-} // namespace
 
 CWizardFrame::CWizardFrame(const QString& caption, const QStringList& headings, QWidget* parent)
     : QDialog(parent), m_headings(headings), m_bodyFont(ArialPixels(14, QFont::Normal)),

@@ -46,5 +46,8 @@ private:
     QFont m_headingFont;
 };
 
+// "Arial" at a pixel height and weight (QFont::Weight), as the wizards draw their texts.
+QFont ArialPixels(int pixels, int weight);
+
 // The text of a digits-only port edit as the C library's conversion reads it.
 int PortFromText(const QString& text);
