@@ -89,6 +89,8 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     // the panes hear what the core shows and changes; the rest reaches the frame
     m_paneHooks = std::make_unique<CPaneHooks>(this, sourcePane, targetPane, treePane);
     m_core.SetHooks(m_paneHooks.get());
+    m_pSourcePane = sourcePane;
+    m_pTargetPane = targetPane;
     // the palettes share one place, the source, target and tree panes another
     tabifyDockWidget(m_panes[ID_CHECK_PANE_COMPONENTS], m_panes[ID_CHECK_SHOWCOMMANDPANE]);
     tabifyDockWidget(m_panes[ID_CHECK_SHOWCOMMANDPANE], m_panes[ID_CHECK_SHOWGRAPHICSPANE]);
@@ -115,6 +117,7 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     m_companion.OpenLink();
 
     RegisterFrameCommands();
+    RegisterSourceTargetCommands(m_pSourcePane, m_pTargetPane);
     RegisterRunControlCommands();
     m_wndRibbonBar->UpdateStates(m_commands, true);
     connect(&m_commands, &CCommandRegistry::commandExecuted, this, &CMainFrame::UpdateCommandStates);

@@ -19,6 +19,8 @@ class CMyRibbonBar;
 class CbvxlinkDoc;
 class CbvxlinkView;
 class CPaneHooks;
+class CPaneUDPSource;
+class CPaneUDPTarget;
 class QAction;
 class QCloseEvent;
 class QDockWidget;
@@ -165,6 +167,8 @@ private:
                             Qt::DockWidgetArea area);
     bool CreateOutputPane();
     void RegisterFrameCommands();
+    // New, edit, import and export of sources, targets, templates and commands.
+    void RegisterSourceTargetCommands(CPaneUDPSource* sourcePane, CPaneUDPTarget* targetPane);
     void RegisterRunControlCommands();
     void UpdateStatusPanes();
     // The style and palette of a look, without storing it.
@@ -180,6 +184,8 @@ private:
 
     std::map<int, QDockWidget*> m_panes;   // by pane toggle id
     std::unique_ptr<CPaneHooks> m_paneHooks;
+    CPaneUDPSource* m_pSourcePane = nullptr;   // in their docks
+    CPaneUDPTarget* m_pTargetPane = nullptr;
     std::map<int, bool> m_paneFlags;       // 1 = shown
     COutputWnd* m_wndOutput = nullptr;
     CMyRibbonBar* m_wndRibbonBar = nullptr;

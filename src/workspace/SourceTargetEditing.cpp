@@ -1,8 +1,14 @@
 #include "workspace/SourceTargetEditing.h"
 
 #include "document/MainFrameCore.h"
+#include "links/DataSourceMgr.h"
 #include "links/UDPSource.h"
+#include "links/dialogs/dlgCSVSource.h"
 #include "links/dialogs/dlgConfigureSource.h"
+#include "links/dialogs/dlgSensorProps.h"
+#include "links/dialogs/dlgWizCOMSource.h"
+#include "links/dialogs/dlgWizUDPSource.h"
+#include "links/dialogs/dlgWizUDPTarget.h"
 #include "links/dialogs/wizCommandBuilder.h"
 #include "model/UDPTargetCommand.h"
 
@@ -45,4 +51,61 @@ bool OpenConfigureSource(CMainFrameCore& frame, CDataSourceVL* entry, QWidget* p
     CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(*source), parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     return frame.ConfigureUDPSource(entry, dialog.Settings(), accepted);
+}
+
+CDataSourceVL* OpenNewUdpSource(CMainFrameCore& frame, QWidget* parent)
+{
+    if (!frame.m_pSystem)
+        return nullptr;
+    UdpSourceSettings settings;
+    settings.name = frame.NextUdpSourceName();
+    CdlgWizUDPSourceBase wizard(settings, frame.m_udpManager, parent);
+    const bool accepted = wizard.exec() == QDialog::Accepted;
+    return frame.AddUDPSource(wizard.Settings(), accepted);
+}
+
+CDataSourceVL* OpenNewComSource(CMainFrameCore& frame, QWidget* parent)
+{
+    if (!frame.m_pSystem)
+        return nullptr;
+    frame.m_serialPortMgr.ReportSerialPorts();
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), frame.m_serialPortMgr.m_portInfos, parent);
+    const bool accepted = wizard.exec() == QDialog::Accepted;
+    return frame.ConnectCOMSource(wizard.Settings(), accepted);
+}
+
+CDataSourceVL* OpenNewCsvSource(CMainFrameCore& frame, QWidget* parent)
+{
+    if (!frame.m_pSystem)
+        return nullptr;
+    CsvSourceSettings settings;
+    settings.name = frame.NextCsvSourceName();
+    CdlgCSVSource dialog(settings, parent);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return frame.AddCSVSource(dialog.Settings(), accepted);
+}
+
+CDataTargetVL* OpenNewUdpTarget(CMainFrameCore& frame, QWidget* parent)
+{
+    if (!frame.m_pSystem)
+        return nullptr;
+    CdlgWizUDPTargetBase wizard(UdpTargetSettings(), frame.m_udpManager, parent);
+    const bool accepted = wizard.exec() == QDialog::Accepted;
+    return frame.AddUDPTarget(wizard.Settings(), accepted);
+}
+
+bool OpenSensorDialog(CMainFrameCore& frame, CDataSourceVL* entry, CUDPSourceSensorItem* sensor, QWidget* parent)
+{
+    if (!entry || !entry->Source())
+        return false;
+    CdlgSensorProps dialog(sensor, entry, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (sensor)
+        return true;   // an existing template takes the dialog's result itself
+    CUDPSourceSensorItem* item = frame.AddSensorToSource(entry, SensorSettings{});
+    if (!item)
+        return false;
+    dialog.ApplyTo(*item);
+    return true;
 }

@@ -6,6 +6,7 @@
 class CDataSourceVL;
 class CDataTargetVL;
 class CMainFrameCore;
+class CUDPSourceSensorItem;
 class CUDPTargetCommand;
 class QWidget;
 
@@ -17,3 +18,14 @@ bool OpenEditCommandBuilder(CMainFrameCore& frame, CDataTargetVL* entry, CUDPTar
                             QWidget* parent = nullptr);
 // The source pane's edit command on a UDP source: true when the settings were taken.
 bool OpenConfigureSource(CMainFrameCore& frame, CDataSourceVL* entry, QWidget* parent = nullptr);
+
+// New sources and targets from the ribbon and the tree: each wizard or dialog edits
+// plain settings, and the main frame's operation makes the object (or nothing after
+// Cancel). The new entry, or null.
+CDataSourceVL* OpenNewUdpSource(CMainFrameCore& frame, QWidget* parent = nullptr);
+CDataSourceVL* OpenNewComSource(CMainFrameCore& frame, QWidget* parent = nullptr);
+CDataSourceVL* OpenNewCsvSource(CMainFrameCore& frame, QWidget* parent = nullptr);
+CDataTargetVL* OpenNewUdpTarget(CMainFrameCore& frame, QWidget* parent = nullptr);
+// A new template of the entry's source from the sensor dialog, or an existing one edited.
+bool OpenSensorDialog(CMainFrameCore& frame, CDataSourceVL* entry, CUDPSourceSensorItem* sensor,
+                      QWidget* parent = nullptr);

@@ -1,0 +1,94 @@
+// The ribbon's and the panes' source, target, template and command commands: each
+// opens its wizard or dialog on plain settings and hands the result to the core.
+
+#include "workspace/MainFrame.h"
+
+#include "links/CommandListImport.h"
+#include "links/DataSourceMgr.h"
+#include "links/DataTargetMgr.h"
+#include "links/SensorTemplateFile.h"
+#include "model/UDPSourceSensorItem.h"
+#include "model/UDPTargetCommand.h"
+#include "workspace/CommandRegistry.h"
+#include "workspace/SourcePane.h"
+#include "workspace/SourceTargetEditing.h"
+#include "workspace/TargetPane.h"
+
+namespace {
+
+enum SourceTargetCommand : int {
+    ID_BUTTON_NEWUDPSOURCE = 32781,
+    ID_BUTTON_ADDCOMSOURCE = 33207,
+    ID_BUTTON_ADDCSVSOURCE = 33208,
+    ID_BUTTON_EDITSOURCE = 32831,
+    ID_BUTTON_IMPORTSENSORS = 32832,
+    ID_BUTTON_EXPORTSENSORS = 33245,
+    ID_BUTTON_ADDSENSOR = 32826,
+    ID_BUTTON_NEWUDPTARGET = 32822,
+    ID_BUTTON_EDITTARGET = 32920,
+    ID_BUTTON_IMPORTCOMMANDS = 32783,
+    ID_BUTTON_ADDCOMMAND = 33110,
+    ID_MENU_ADDUDPSOURCE = 32872,
+    ID_MENU_IMPORTSENSORS = 32870,
+    ID_MENU_ADDSENSOR = 32871,
+};
+
+} // namespace
+
+void CMainFrame::RegisterSourceTargetCommands(CPaneUDPSource* sourcePane, CPaneUDPTarget* targetPane)
+{
+    using R = CCommandRegistry;
+    const auto withDocument = [this](CCmdUI& ui) { ui.Enable(m_core.m_pSystem != nullptr); };
+    const auto withSource = [this](CCmdUI& ui) { ui.Enable(m_core.ShownSource() != nullptr); };
+    const auto withTarget = [this](CCmdUI& ui) { ui.Enable(m_core.ShownTarget() != nullptr); };
+
+    for (int id : {int(ID_BUTTON_NEWUDPSOURCE), int(ID_MENU_ADDUDPSOURCE)})
+        m_commands.Add(R::Frame, id, [this] { OpenNewUdpSource(m_core, this); }, withDocument);
+    m_commands.Add(R::Frame, ID_BUTTON_ADDCOMSOURCE, [this] { OpenNewComSource(m_core, this); }, withDocument);
+    m_commands.Add(R::Frame, ID_BUTTON_ADDCSVSOURCE, [this] { OpenNewCsvSource(m_core, this); }, withDocument);
+    m_commands.Add(R::Frame, ID_BUTTON_NEWUDPTARGET, [this] { OpenNewUdpTarget(m_core, this); }, withDocument);
+    if (sourcePane)
+        m_commands.Add(R::Frame, ID_BUTTON_EDITSOURCE, [sourcePane] { sourcePane->EditCurrentSource(); }, withSource);
+    if (targetPane)
+        m_commands.Add(R::Frame, ID_BUTTON_EDITTARGET, [targetPane] { targetPane->EditCurrentTarget(); }, withTarget);
+    for (int id : {int(ID_BUTTON_IMPORTSENSORS), int(ID_MENU_IMPORTSENSORS)})
+        m_commands.Add(R::Frame, id, [this] {
+            if (SensorTemplateFile::ImportWithChooser(m_core.ShownSource()) > 0)
+                m_core.ShowSource(m_core.ShownSource());
+        }, withSource);
+    m_commands.Add(R::Frame, ID_BUTTON_EXPORTSENSORS, [this] { SensorTemplateFile::ExportWithChooser(m_core.ShownSource()); },
+                   withSource);
+    for (int id : {int(ID_BUTTON_ADDSENSOR), int(ID_MENU_ADDSENSOR)})
+        m_commands.Add(R::Frame, id, [this] { OpenSensorDialog(m_core, m_core.ShownSource(), nullptr, this); }, withSource);
+    m_commands.Add(R::Frame, ID_BUTTON_IMPORTCOMMANDS, [this] {
+        CDataTargetVL* entry = m_core.ShownTarget();
+        if (entry && entry->Target() && CommandListImport::ImportWithChooser(*entry->Target()) > 0)
+            m_core.ShowTarget(entry, true);
+    }, withTarget);
+    m_commands.Add(R::Frame, ID_BUTTON_ADDCOMMAND, [this] { OpenNewCommandBuilder(m_core, m_core.ShownTarget(), this); },
+                   withTarget);
+
+    // the panes' own buttons ask for the same operations
+    if (sourcePane) {
+        connect(sourcePane, &CPaneUDPSource::AddSensorRequested, this,
+                [this](CDataSourceVL* entry) { OpenSensorDialog(m_core, entry, nullptr, this); });
+        connect(sourcePane, &CPaneUDPSource::EditSensorRequested, this,
+                [this](CDataSourceVL* entry, CUDPSourceSensorItem* sensor) {
+                    if (OpenSensorDialog(m_core, entry, sensor, this))
+                        m_core.ShowSource(entry);
+                });
+        connect(sourcePane, &CPaneUDPSource::ExportSensorsRequested, this,
+                [](CDataSourceVL* entry) { SensorTemplateFile::ExportWithChooser(entry); });
+    }
+    if (targetPane) {
+        connect(targetPane, &CPaneUDPTarget::ImportCommandsRequested, this, [this](CDataTargetVL* entry) {
+            if (entry && entry->Target() && CommandListImport::ImportWithChooser(*entry->Target()) > 0)
+                m_core.ShowTarget(entry, true);
+        });
+        connect(targetPane, &CPaneUDPTarget::AddCommandRequested, this,
+                [this] { OpenNewCommandBuilder(m_core, m_core.ShownTarget(), this); });
+        connect(targetPane, &CPaneUDPTarget::EditCommandRequested, this, [this](CUDPTargetCommand* command) {
+            OpenEditCommandBuilder(m_core, m_core.ShownTarget(), command, this);
+        });
+    }
+}
