@@ -223,6 +223,7 @@ bool CThreadHolder::Launch(CMyThread* thread)
         return false;
     }
     m_pThread = thread;
+    ++m_nLaunches;
     return true;
 }
 

@@ -132,6 +132,9 @@ public:
     // first), gives it the start event (created when there is none) and launches it.
     // False when no thread could be launched: the object is then deleted.
     bool Launch(CMyThread* thread);
+    // Threads launched through this holder so far: tells a new thread from a reused
+    // address after an old one was deleted.
+    int LaunchCount() const { return m_nLaunches; }
     // START_NOTHREAD without a thread; START_ISACTIVE (and the thread asked to stop)
     // when it is running; else sets it running, signals the event, START_SUCCESS.
     int Start();
@@ -155,4 +158,5 @@ public:
 private:
     CMyThread* m_pThread = nullptr;
     std::shared_ptr<vx::AutoResetEvent> m_startEvent;
+    int m_nLaunches = 0;   // user-interface thread only
 };

@@ -130,7 +130,7 @@ void TestThreadPaneEdits::pausedUdpTargetStaysPausedAfterEdit()
     p.targetPane.OnPauseOutgoing();
     CDataTargetBase* target = entry->Target();
     QVERIFY(target->m_sender.GetThread()->IsPaused());
-    const CMyThread* before = target->m_sender.GetThread();
+    const int launches = target->m_sender.LaunchCount();
 
     bool seen = false;
     AnswerNextDialog(true, &seen);
@@ -138,7 +138,7 @@ void TestThreadPaneEdits::pausedUdpTargetStaysPausedAfterEdit()
     QVERIFY(seen);
     // a new sender, launched and waiting to be released
     QVERIFY(target->m_sender.GetThread());
-    QVERIFY(target->m_sender.GetThread() != before);
+    QCOMPARE(target->m_sender.LaunchCount(), launches + 1);
     QVERIFY(!target->m_sender.IsRunning());
 }
 
@@ -209,11 +209,13 @@ void TestThreadPaneEdits::editedCsvSourceReplaysOnFromItsRow()
     QVERIFY(source->IsReceiving());
     // the replay's thread holds its place in the file: the same thread goes on
     const CMyThread* before = source->m_thread.GetThread();
+    const int kept = source->m_thread.LaunchCount();
     bool seen = false;
     AnswerNextDialog(accept, &seen);
     Button(p.sourcePane, "c33169")->click();
     QVERIFY(seen);
     QCOMPARE(source->m_thread.GetThread(), before);
+    QCOMPARE(source->m_thread.LaunchCount(), kept);
     QVERIFY(source->IsReceiving());
 }
 
@@ -231,13 +233,13 @@ void TestThreadPaneEdits::newFileRestartsTheReplay()
     file.close();
     settings.filePath = other;
     settings.name = QStringLiteral("Renamed");
-    const CMyThread* before = source->m_thread.GetThread();
+    const int launches = source->m_thread.LaunchCount();
     QVERIFY(!p.rig.frame.EditCSVSource(entry, settings, false));
     QCOMPARE(source->m_strName, QStringLiteral("CSVSource1"));
     QVERIFY(p.rig.frame.EditCSVSource(entry, settings, true));
     QCOMPARE(source->m_strName, QStringLiteral("Renamed"));
     QCOMPARE(source->GetFilePath(), other);
-    QVERIFY(source->m_thread.GetThread() != before);
+    QCOMPARE(source->m_thread.LaunchCount(), launches + 1);
     QVERIFY(source->IsReceiving());
 
     // a paused replay given a new file stays paused
