@@ -1,6 +1,7 @@
 #include "links/dialogs/WizardFrame.h"
 
 #include "platform/Numbers.h"
+#include "platform/UiServices.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -105,4 +106,16 @@ void CWizardFrame::paintEvent(QPaintEvent* event)
 int PortFromText(const QString& text)
 {
     return vx::ToInt(text);
+}
+
+void SayPortInUse()
+{
+    vx::MessageBox(QStringLiteral("This port number is already in use. Please select a different port."));
+}
+
+void SayInvalidPort(int low, int high)
+{
+    vx::MessageBox(QStringLiteral("Invalid port number. Please enter a valid port number between %1 and %2.")
+                       .arg(low - 1)
+                       .arg(high + 1));
 }

@@ -27,8 +27,19 @@ protected:
     void RaisePage(int n);
     void SetButtons(bool back, bool next, bool finish);
 
-    virtual void OnBack() = 0;
-    virtual void OnNext() = 0;
+    // Shows page n of the wizard and sets its buttons.
+    virtual void ShowPage(int n) = 0;
+    // Two pages: Next goes from the first to the second, Back the other way.
+    virtual void OnBack()
+    {
+        if (m_nPage == 2)
+            ShowPage(1);
+    }
+    virtual void OnNext()
+    {
+        if (m_nPage == 1)
+            ShowPage(2);
+    }
     virtual void OnFinish() = 0;
 
     void paintEvent(QPaintEvent* event) override;
@@ -51,3 +62,6 @@ QFont ArialPixels(int pixels, int weight);
 
 // The text of a digits-only port edit as the C library's conversion reads it.
 int PortFromText(const QString& text);
+// The wizards' two port messages: a port someone uses, and one outside low..high.
+void SayPortInUse();
+void SayInvalidPort(int low, int high);

@@ -30,6 +30,7 @@ public:
 
     // Steps 1, 2 and 5 are the ones shown.
     void GoToStep(int step);
+    void ShowPage(int n) override { GoToStep(n); }
     int CurrentStep() const { return m_nStep; }
 
 protected:

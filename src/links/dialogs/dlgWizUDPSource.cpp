@@ -87,9 +87,7 @@ void CdlgWizUDPSourceBase::ShowPage(int n)
     const int port = PortFromText(m_page1->c1008->text());
     if (port < kLowestPort || port > kHighestPort) {
         m_nPage = 1;
-        vx::MessageBox(QStringLiteral("Invalid port number. Please enter a valid port number between %1 and %2.")
-                           .arg(kLowestPort - 1)
-                           .arg(kHighestPort + 1));
+        SayInvalidPort(kLowestPort, kHighestPort);
         SetButtons(false, true, false);
         RaisePage(1);
         return;
@@ -126,23 +124,12 @@ void CdlgWizUDPSourceBase::OnPortChanged()
     }
     if (!m_manager.IsPortFree(port)) {
         m_pNext->setEnabled(false);
-        vx::MessageBox(QStringLiteral("This port number is already in use. Please select a different port."));
+        SayPortInUse();
         return;
     }
     m_pNext->setEnabled(true);
 }
 
-void CdlgWizUDPSourceBase::OnBack()
-{
-    if (m_nPage == 2)
-        ShowPage(1);
-}
-
-void CdlgWizUDPSourceBase::OnNext()
-{
-    if (m_nPage == 1)
-        ShowPage(2);
-}
 
 void CdlgWizUDPSourceBase::OnFinish()
 {

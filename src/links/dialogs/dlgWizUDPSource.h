@@ -28,11 +28,9 @@ public:
     // What the pages wrote; complete after Finish.
     const UdpSourceSettings& Settings() const { return m_settings; }
 
-    void ShowPage(int n);
+    void ShowPage(int n) override;
 
 protected:
-    void OnBack() override;
-    void OnNext() override;
     void OnFinish() override;
 
 private:

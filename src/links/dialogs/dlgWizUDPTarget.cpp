@@ -83,9 +83,7 @@ void CdlgWizUDPTargetBase::ShowPage(int n)
     const int port = PortFromText(m_page1->c1008->text());
     if (port < kLowestPort || port > kHighestPort) {
         m_nPage = 1;
-        vx::MessageBox(QStringLiteral("Invalid port number. Please enter a valid port number between %1 and %2.")
-                           .arg(kLowestPort - 1)
-                           .arg(kHighestPort + 1));
+        SayInvalidPort(kLowestPort, kHighestPort);
         SetButtons(false, true, false);
         RaisePage(1);
         setWindowTitle(QStringLiteral("New UDP Data Target Wizard - Welcome"));
@@ -101,20 +99,8 @@ void CdlgWizUDPTargetBase::OnPortChanged()
 {
     if (!m_manager.IsTargetPortFree(PortFromText(m_page1->c1008->text()), nullptr)) {
         m_pNext->setEnabled(false);
-        vx::MessageBox(QStringLiteral("This port number is already in use. Please select a different port."));
+        SayPortInUse();
         return;
     }
     m_pNext->setEnabled(true);
-}
-
-void CdlgWizUDPTargetBase::OnBack()
-{
-    if (m_nPage == 2)
-        ShowPage(1);
-}
-
-void CdlgWizUDPTargetBase::OnNext()
-{
-    if (m_nPage == 1)
-        ShowPage(2);
 }

@@ -24,11 +24,9 @@ public:
 
     const UdpTargetSettings& Settings() const { return m_settings; }
 
-    void ShowPage(int n);
+    void ShowPage(int n) override;
 
 protected:
-    void OnBack() override;
-    void OnNext() override;
     void OnFinish() override { accept(); }
 
 private:

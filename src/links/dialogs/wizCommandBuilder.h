@@ -67,7 +67,7 @@ public:
     void SetCommand(CUDPTargetCommand* command, CDataTargetVL* entry, CSystem* system = nullptr);
 
     int PageIndex() const { return m_nPage - 1; }
-    void ShowPage(int index);
+    void ShowPage(int index) override;
     // The preview widget (band, caption and message), repainted after every change.
     QWidget* Preview() const { return m_pPreview; }
     // Composes the working command and draws the band and preview across the width;
