@@ -307,8 +307,14 @@ int CDataReceiver::HandleSystemCommand(const QStringList& fields)
     CFrameLinks* frame = MainFrame();
     if (!frame)
         return 0;
-    // the copy shares the strings; the receiver's next split detaches its own
-    frame->Post([frame, copy = fields] { RunSystemCommand(*frame, copy); });
+    // The user-interface thread gets strings of its own: were it to share the reused
+    // field list, the receiver's next split would free strings that thread had read,
+    // having checked the shared counts with relaxed loads only. Commands are rare.
+    QStringList copy;
+    copy.reserve(fields.size());
+    for (const QString& field : fields)
+        copy << QString(field.constData(), field.size());
+    frame->Post([frame, copy = std::move(copy)] { RunSystemCommand(*frame, copy); });
     CUDPSource* source = UdpSource();
     if (source && source->m_bShowActivity) {
         const char* data = m_buffer.constData();
