@@ -13,6 +13,8 @@
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
+#include "display/Graphic.h"
+#include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
 #include "document/bvxlinkDoc.h"
@@ -160,6 +162,37 @@ void FeedInputWindows(CSystem& system, int frame)
     }
 }
 
+// 50 output windows (command buttons, buttons, four-way pads, switches) and 50
+// graphics (gradient panels, ellipses, texts) over the canvas.
+void AddOutputWindowsAndGraphics(CSystem& system)
+{
+    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_FOURWAY, OUTPUTWIN_SWITCH};
+    for (int i = 0; i < 50; ++i) {
+        auto* w = new COutputWindow;
+        w->id = 1000 + i;
+        w->m_nKind = kinds[i % std::size(kinds)];
+        const int x = (i % 10) * 150;
+        const int y = 20 + (i / 10) * 180;
+        w->m_rect = RECT{x, y, x + 140, y + (w->m_nKind == OUTPUTWIN_FOURWAY ? 140 : 60)};
+        system.m_listOutputWindows.AddTail(w);
+    }
+    static const qint32 shapes[] = {GRAPHIC_RECTANGLE, GRAPHIC_ELLIPSE, GRAPHIC_TEXT};
+    for (int i = 0; i < 50; ++i) {
+        auto* g = new CGraphic;
+        g->id = 2000 + i;
+        g->m_nKind = shapes[i % std::size(shapes)];
+        const int x = 40 + (i % 10) * 150;
+        const int y = 100 + (i / 10) * 180;
+        g->m_rect = RECT{x, y, x + 120, y + 50};
+        g->m_bPanelLook = i % 2 == 0;
+        g->m_crFill = 0xC08040;
+        g->m_crSecond = 0xFFFFFF;
+        g->m_strText = QStringLiteral("Label %1").arg(i);
+        g->m_nTextSize = 14;
+        system.m_graphicMgr.m_graphics.AddTail(g);
+    }
+}
+
 int WriteExample(const char* path)
 {
     CMainFrameCore frame;
@@ -252,5 +285,28 @@ int main(int argc, char** argv)
     std::printf("live refresh frame:          %8.3f ms\n", windows);
     std::printf("present alone:               %8.3f ms\n", windowsPresent);
     std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? windows / windowsPresent : 0.0);
+
+    // and 50 output windows and 50 graphics on top of them
+    AddOutputWindowsAndGraphics(system);
+    const double elementsFull = MedianMs([&] {
+        FeedInputWindows(system, ++fed);
+        display.RenderBackground();
+        display.Render();
+        overlay.Render();
+        display.Present();
+        show();
+    });
+    const double elementsLive = MedianMs([&] {
+        FeedInputWindows(system, ++fed);
+        display.Render();
+        overlay.Render();
+        display.Present();
+        show();
+    });
+    std::printf("with %d output windows and %d graphics added\n", system.m_listOutputWindows.GetCount(),
+                system.m_graphicMgr.GetCount());
+    std::printf("full render (three layers):  %8.3f ms\n", elementsFull);
+    std::printf("live refresh frame:          %8.3f ms\n", elementsLive);
+    std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? elementsLive / windowsPresent : 0.0);
     return 0;
 }
