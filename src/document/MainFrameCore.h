@@ -102,11 +102,8 @@ public:
     static CSubscriber* SubscribeChartToSensor(CDataSourceVL* entry, CChart* chart, qint32 templateId);
 
     // ---- Editing sources and commands (MainFrameEditing.cpp) -----------------
-    // The configuration dialog's working copy of a UDP source's settings.
-    static UdpSourceSettings UdpSourceSettingsOf(const CUDPSource& source);
-    // Takes the dialog's settings into the entry's UDP source (the record layout
-    // stays). A changed address or port sets the socket up again at once: a running
-    // receiver runs on, a paused one stays paused. False when cancelled or not a UDP source.
+    // The configuration dialog's settings (from SettingsOf) taken through EditUDPSource,
+    // the prefix cut to 31 characters. False when cancelled or not a UDP source.
     bool ConfigureUDPSource(CDataSourceVL* entry, const UdpSourceSettings& settings, bool accepted = true);
     // The command builder's working copy of a new command of the entry's target: an id
     // drawn in its command list, "Command Name Here", external id "0". Null without a target.

@@ -29,66 +29,12 @@ void TakeElementValues(CUDPTargetCommand& to, const CUDPTargetCommand& from)
 
 // ---------------------------------------------------------------- UDP sources
 
-UdpSourceSettings CMainFrameCore::UdpSourceSettingsOf(const CUDPSource& source)
-{
-    UdpSourceSettings s;
-    s.name = source.m_strName;
-    s.description = source.m_strDescription;
-    s.address = source.m_strIPAddress;
-    s.port = source.m_nPort;
-    s.commaDelimited = source.m_bCommaDelimited;
-    s.keyIsExternalId = source.m_bKeyIsExternalId;
-    s.usePrefix = source.m_bUsePrefix;
-    s.prefix = source.m_strPrefix;
-    s.firstRecordOffset = source.m_nFirstRecordOffset;
-    s.multiSensor = source.m_bMultiSensor;
-    s.recordStride = source.m_nRecordStride;
-    s.valueOffset = source.m_nValueOffset;
-    s.showActivity = source.GetShowActivity();
-    return s;
-}
-
 bool CMainFrameCore::ConfigureUDPSource(CDataSourceVL* entry, const UdpSourceSettings& settings, bool accepted)
 {
-    auto* source = entry && entry->m_nKind == SOURCE_UDP ? dynamic_cast<CUDPSource*>(entry->Source()) : nullptr;
-    if (!accepted || !source)
-        return false;
-    const bool moved = settings.port != source->m_nPort || settings.address != source->m_strIPAddress;
-    {
-        vx::ModelLocker lock(vx::ModelLock());
-        source->m_strName = settings.name;
-        source->m_strDescription = settings.description;
-        source->m_strIPAddress = settings.address;
-        source->m_nPort = settings.port;
-        source->m_bMultiSensor = settings.multiSensor;
-        source->m_bCommaDelimited = settings.commaDelimited;
-        source->m_bKeyIsExternalId = settings.keyIsExternalId;
-        // turning the prefix off keeps its text
-        if (settings.usePrefix) {
-            const QString prefix = settings.prefix.left(kMaxPrefixCharacters);
-            source->SetPrefix(prefix, int(prefix.size()));
-        }
-        source->m_bUsePrefix = settings.usePrefix;
-    }
-
-    // the panel would name a port the socket no longer listens on
-    if (moved && source->m_thread.GetThread()) {
-        const bool wasRunning = source->m_thread.IsRunning();
-        source->StopReceiving();
-        source->m_thread.StopThread();
-        source->CloseSocket();
-        const int result = StartUdpSource(*source);
-        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Attempting to start %1, on port %2 %3")
-                .arg(source->m_strName)
-                .arg(source->m_nPort)
-                .arg(result == START_SUCCESS ? QStringLiteral("[SUCCESS]") : QStringLiteral("[ISACTIVE]")));
-        if (result == START_SUCCESS && !wasRunning)
-            source->PauseReceiving();
-    }
-    if (ShownSource() == entry)
-        ShowSource(entry);
-    AfterChange();
-    return true;
+    // the dialog edits the same settings the wizard does; the prefix field holds 31 characters
+    UdpSourceSettings cut = settings;
+    cut.prefix = settings.prefix.left(kMaxPrefixCharacters);
+    return EditUDPSource(entry, cut, accepted);
 }
 
 // ---------------------------------------------------------------- commands

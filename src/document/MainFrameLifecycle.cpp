@@ -578,19 +578,14 @@ bool CMainFrameCore::EditUDPSource(CDataSourceVL* entry, const UdpSourceSettings
     ApplyPrefix(*source, settings.usePrefix, settings.prefix);
     source->SetShowActivity(settings.showActivity);
 
-    if (wasReceiving) {
-        const int result = StartUdpSource(*source);
+    const int result = StartUdpSource(*source);
+    if (wasReceiving)
         Log(QStringLiteral("Attempting to start %1, on port %2 %3")
                 .arg(source->m_strName)
                 .arg(source->m_nPort)
                 .arg(StartResultText(result)));
-    } else if (source->m_nPort >= 0 && source->m_nPort <= 65535 &&
-               vx::UdpSocket::IsUdpPortFree(quint16(source->m_nPort))) {
-        // a paused source gets its socket and a receiver waiting to be resumed
-        source->CreateSocket(source->m_strIPAddress, source->m_nPort);
-        source->m_thread.CreateStartEvent();
-        source->StartReceiverThread(this);
-    }
+    else if (result == START_SUCCESS)
+        source->PauseReceiving();   // a paused source stays paused, ready to be resumed
     ShowSource(entry);
     AfterChange();
     return true;

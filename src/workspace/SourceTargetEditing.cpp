@@ -48,7 +48,7 @@ bool OpenConfigureSource(CMainFrameCore& frame, CDataSourceVL* entry, QWidget* p
     auto* source = entry && entry->m_nKind == SOURCE_UDP ? dynamic_cast<CUDPSource*>(entry->Source()) : nullptr;
     if (!source)
         return false;
-    CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(*source), parent);
+    CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(*source), parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     return frame.ConfigureUDPSource(entry, dialog.Settings(), accepted);
 }

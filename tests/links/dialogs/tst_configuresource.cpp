@@ -107,13 +107,13 @@ void TestConfigureSource::unchangedOkKeepsEverything()
     start.port = LifecycleRig::FreeUdpPort();
     CDataSourceVL* entry = rig.frame.AddUDPSource(start);
     QVERIFY(entry);
-    const UdpSourceSettings before = CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry));
+    const UdpSourceSettings before = CMainFrameCore::SettingsOf(SourceOf(entry));
     CdlgConfigureSource dialog(before);
     Click(dialog, "c1");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(Same(dialog.Settings(), before));
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings(), true));
-    QVERIFY(Same(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)), before));
+    QVERIFY(Same(CMainFrameCore::SettingsOf(SourceOf(entry)), before));
     QCOMPARE(SourceOf(entry).m_nPrefixLength, 3);
 }
 
@@ -121,7 +121,7 @@ void TestConfigureSource::prefixOffKeepsItsText()
 {
     LifecycleRig rig;
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
-    CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
+    CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
     Click(dialog, "c1132");
     Type(dialog, "c1121", "$XX");   // not read while the prefix is off
     Click(dialog, "c1");
@@ -139,7 +139,7 @@ void TestConfigureSource::prefixOnWithEmptyEdit()
     start.prefix.clear();
     start.firstRecordOffset = 0;
     CDataSourceVL* entry = rig.frame.AddUDPSource(start);
-    CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
+    CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
     QVERIFY(!FindControl<QLineEdit>(dialog, "c1121")->isEnabled());
     Click(dialog, "c1132");
     Click(dialog, "c1");
@@ -153,7 +153,7 @@ void TestConfigureSource::stringIdsReopenAsNoIds()
 {
     LifecycleRig rig;
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
-    CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
+    CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
     Click(dialog, "c524");
     QVERIFY(!FindControl<QRadioButton>(dialog, "c525")->isChecked());
     Click(dialog, "c521");
@@ -161,7 +161,7 @@ void TestConfigureSource::stringIdsReopenAsNoIds()
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
     QVERIFY(!SourceOf(entry).m_bKeyIsExternalId);
     QVERIFY(!SourceOf(entry).m_bCommaDelimited);
-    CdlgConfigureSource again(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
+    CdlgConfigureSource again(CMainFrameCore::SettingsOf(SourceOf(entry)));
     QVERIFY(FindControl<QRadioButton>(again, "c523")->isChecked());
     QVERIFY(FindControl<QRadioButton>(again, "c521")->isChecked());
 }
@@ -170,7 +170,7 @@ void TestConfigureSource::cancelChangesNothing()
 {
     LifecycleRig rig;
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
-    const UdpSourceSettings before = CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry));
+    const UdpSourceSettings before = CMainFrameCore::SettingsOf(SourceOf(entry));
     CdlgConfigureSource dialog(before);
     Type(dialog, "c1001", "Other");
     Type(dialog, "c1003", "else");
@@ -183,7 +183,7 @@ void TestConfigureSource::cancelChangesNothing()
     Click(dialog, "c2");
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!rig.frame.ConfigureUDPSource(entry, dialog.Settings(), false));
-    QVERIFY(Same(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)), before));
+    QVERIFY(Same(CMainFrameCore::SettingsOf(SourceOf(entry)), before));
 }
 
 void TestConfigureSource::portWithoutDigitsIsZero()
@@ -200,7 +200,7 @@ void TestConfigureSource::longPrefixIsCut()
 {
     LifecycleRig rig;
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
-    UdpSourceSettings s = CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry));
+    UdpSourceSettings s = CMainFrameCore::SettingsOf(SourceOf(entry));
     s.prefix = QString(40, QLatin1Char('P'));
     CdlgConfigureSource dialog(s);
     QCOMPARE(FindControl<QLineEdit>(dialog, "c1121")->text().size(), 31);
@@ -223,7 +223,7 @@ void TestConfigureSource::runningSourceMovesToTheNewPort()
     QVERIFY(item && Receives(item, start.port));
 
     const int moved = LifecycleRig::FreeUdpPort();
-    CdlgConfigureSource dialog(CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry)));
+    CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
     Type(dialog, "c1008", QString::number(moved));
     Click(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
@@ -242,7 +242,7 @@ void TestConfigureSource::pausedSourceStaysPaused()
     QVERIFY(SourceOf(entry).IsReceiving());
     rig.frame.PauseAllSources();
     QVERIFY(!SourceOf(entry).IsReceiving());
-    UdpSourceSettings s = CMainFrameCore::UdpSourceSettingsOf(SourceOf(entry));
+    UdpSourceSettings s = CMainFrameCore::SettingsOf(SourceOf(entry));
     s.port = LifecycleRig::FreeUdpPort();
     QVERIFY(rig.frame.ConfigureUDPSource(entry, s));
     QVERIFY(!SourceOf(entry).IsReceiving());
