@@ -1,13 +1,13 @@
 #include "links/dialogs/dlgWizUDPSource.h"
 
 #include "links/UDPManager.h"
+#include "links/dialogs/UdpEndpointPage.h"
 #include "platform/UiServices.h"
 
 #include "ui_UdpEndpointPage.h"
 #include "ui_UdpSourceStructurePage.h"
 
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -23,24 +23,16 @@ CdlgWizUDPSourceBase::CdlgWizUDPSourceBase(const UdpSourceSettings& settings, co
       m_settings(settings), m_manager(manager), m_page1(new Ui::UdpEndpointPage), m_page2(new Ui::UdpSourceStructurePage)
 {
     auto* page1 = new QWidget(this);
-    m_page1->setupUi(page1);
-    m_page1->intro->setText(QStringLiteral("Enter information about your UDP Data Source. Include the source IP address, "
-                                           "the source port number, name and description."));
-    m_page1->nameLabel->setText(QStringLiteral("Name of UDP Source:"));
-    m_page1->addressLabel->setText(QStringLiteral("Source IP Address:"));
-    m_page1->c1054->setText(QStringLiteral("Source system is this system"));
-    m_page1->c1008->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    SetUpEndpointPage(*m_page1, page1,
+                      QStringLiteral("Enter information about your UDP Data Source. Include the source IP address, "
+                                     "the source port number, name and description."),
+                      QStringLiteral("Source"));
     AddPage(page1);
 
     auto* page2 = new QWidget(this);
     m_page2->setupUi(page2);
     AddPage(page2);
 
-    connect(m_page1->c1054, &QCheckBox::toggled, this, [this](bool local) {
-        if (local)
-            m_page1->c1128->setText(QString::fromLatin1(kLocalAddress));
-        m_page1->c1128->setEnabled(!local);
-    });
     connect(m_page1->c1008, &QLineEdit::textEdited, this, &CdlgWizUDPSourceBase::OnPortChanged);
 
     // page 2 writes into the settings at once

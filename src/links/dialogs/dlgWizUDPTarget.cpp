@@ -1,13 +1,13 @@
 #include "links/dialogs/dlgWizUDPTarget.h"
 
 #include "links/UDPManager.h"
+#include "links/dialogs/UdpEndpointPage.h"
 #include "platform/UiServices.h"
 
 #include "ui_UdpEndpointPage.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,13 +23,10 @@ CdlgWizUDPTargetBase::CdlgWizUDPTargetBase(const UdpTargetSettings& settings, co
       m_settings(settings), m_manager(manager), m_page1(new Ui::UdpEndpointPage)
 {
     auto* page1 = new QWidget(this);
-    m_page1->setupUi(page1);
-    m_page1->intro->setText(QStringLiteral("Enter information about your UDP Target System destination. Include the "
-                                           "target IP address, the target port number, name and description."));
-    m_page1->nameLabel->setText(QStringLiteral("Name of UDP Target:"));
-    m_page1->addressLabel->setText(QStringLiteral("Target IP Address:"));
-    m_page1->c1054->setText(QStringLiteral("Target system is this system"));
-    m_page1->c1008->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    SetUpEndpointPage(*m_page1, page1,
+                      QStringLiteral("Enter information about your UDP Target System destination. Include the "
+                                     "target IP address, the target port number, name and description."),
+                      QStringLiteral("Target"));
     AddPage(page1);
 
     auto* page2 = new QWidget(this);
@@ -43,11 +40,6 @@ CdlgWizUDPTargetBase::CdlgWizUDPTargetBase(const UdpTargetSettings& settings, co
     layout->addStretch(1);
     AddPage(page2);
 
-    connect(m_page1->c1054, &QCheckBox::toggled, this, [this](bool local) {
-        if (local)
-            m_page1->c1128->setText(QString::fromLatin1(kLocalAddress));
-        m_page1->c1128->setEnabled(!local);
-    });
     connect(m_page1->c1008, &QLineEdit::textEdited, this, &CdlgWizUDPTargetBase::OnPortChanged);
     ShowPage(1);
 }
