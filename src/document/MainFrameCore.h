@@ -121,6 +121,24 @@ public:
     bool ApplyTargetCommand(CDataTargetVL* entry, CUDPTargetCommand* command, const CUDPTargetCommand& copy,
                             bool accepted = true);
 
+    // ---- Removing placed elements (MainFrameDeletion.cpp) ---------------------
+    // The element type codes are the canvas's hit types.
+    enum ElementType : qint32 {
+        ELEMENT_GRAPHIC = 25,
+        ELEMENT_CHART = 31,
+        ELEMENT_INPUT_WINDOW = 70,
+        ELEMENT_OUTPUT_WINDOW = 72,
+    };
+    // The one way a placed element leaves the project: its subscriptions dropped by
+    // every source kind (UDP, serial, CSV), an output window detached from the target
+    // it is bound to, a CSV source's timeline link to a chart cleared, an input window
+    // out of its connection group and snap links, out of its selection; then deleted.
+    // False when the element is not in the document.
+    bool DeleteElement(qint32 type, CNode* element);
+    // Every selected input window, chart and output window (and graphic when asked),
+    // through DeleteElement. Returns how many went.
+    int DeleteSelectedElements(bool graphicsToo = false);
+
     // The panes: what they show, kept here so that deletions can clear them.
     void ShowSource(CDataSourceVL* entry);
     void ShowTarget(CDataTargetVL* entry, bool redraw = true);

@@ -53,6 +53,10 @@ public:
     void LogDesignAction(const QString& text);
     void ShowOverlay(bool shown);
 
+    // The properties dialog of the first selected element of the type (a canvas hit
+    // type: 25, 31, 70 or 72); OK applies it and redraws (ViewProperties.cpp).
+    void DoProperties(int type);
+
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
     CFontSet& Fonts() { return m_fonts; }
