@@ -286,7 +286,13 @@ CCommandSection::CCommandSection(QWidget& dialog, COutputWindow& copy, CDataTarg
             if (m_copy.m_nSendMode == SENDMODE_CUSTOM) {
                 TakeCustomMessage();
                 if (CDataTargetBase* target = m_pEntry ? m_pEntry->Target() : nullptr) {
+                    // the send makes the window inactive, and with it the real command
+                    vx::ModelLocker lock(vx::ModelLock());
+                    CUDPTargetCommand* command = m_copy.GetCommand(0);
+                    const bool wasActive = command && command->m_bActive;
                     target->SendOutputWindowCommand(m_copy);
+                    if (command)
+                        command->m_bActive = wasActive;
                     return;
                 }
             }
