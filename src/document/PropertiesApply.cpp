@@ -34,12 +34,14 @@ void DetachFromTarget(COutputWindow& window)
         window.m_pTarget->DetachOutputWindow(&window);
 }
 
+// A window with no target, or one that is gone, points at none.
 void AttachToTarget(CMainFrameCore& core, COutputWindow& window)
 {
-    if (window.m_nTargetId == 0)
-        return;
-    if (CDataTargetVL* entry = core.FindDataTarget(window.m_nTargetId))
+    CDataTargetVL* entry = window.m_nTargetId != 0 ? core.FindDataTarget(window.m_nTargetId) : nullptr;
+    if (entry && entry->Target())
         entry->AttachOutputWindow(&window);
+    else
+        window.m_pTarget = nullptr;
 }
 
 // The binding's template in the source; it subscribes the window when the binding
