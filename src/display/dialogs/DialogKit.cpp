@@ -346,6 +346,7 @@ void CCommandSection::FillSubItems()
     m_bFilling = true;
     list->clear();
     CUDPTargetCommand* command = m_copy.m_nSendMode == SENDMODE_DATAVALUE ? m_copy.m_pCommand : nullptr;
+    int chosen = -1;
     if (command && command->m_nCommandType == COMMAND_VALUES) {
         for (int i = 0; i < CUDPTargetCommand::kElementCount; ++i) {
             if (command->m_elements[i].m_strName.isEmpty())
@@ -353,9 +354,10 @@ void CCommandSection::FillSubItems()
             list->addItem(command->m_elements[i].m_strName);
             list->setItemData(list->count() - 1, i, Qt::UserRole + 1);
             if (i == m_copy.m_nValueIndex)
-                list->setCurrentIndex(list->count() - 1);
+                chosen = list->count() - 1;
         }
     }
+    list->setCurrentIndex(chosen);
     m_bFilling = false;
 }
 
@@ -451,7 +453,7 @@ void CCommandSection::OnValueCommand(int index)
     if (command)
         m_copy.SetTargetCommand(command->id, command);
     FillSubItems();
-    if (auto* sub = vx::Control<QComboBox>(m_dialog, 1030); sub && sub->count() > 0 && sub->currentIndex() < 0) {
+    if (auto* sub = vx::Control<QComboBox>(m_dialog, 1030); sub && sub->count() > 0) {
         const QSignalBlocker quiet(sub);
         sub->setCurrentIndex(0);
         m_copy.m_nValueIndex = sub->itemData(0, Qt::UserRole + 1).toInt();

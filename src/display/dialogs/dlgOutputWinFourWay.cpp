@@ -59,6 +59,7 @@ void CdlgOutputWinFourWayCmd::FillSubItems()
     m_bFilling = true;
     m_ui->c1030->clear();
     const CUDPTargetCommand* command = m_slot.nAction == SLOT_DATAVALUE ? m_slot.pCommand : nullptr;
+    int chosen = -1;
     if (command && command->m_nCommandType == COMMAND_VALUES) {
         for (int i = 0; i < CUDPTargetCommand::kElementCount; ++i) {
             if (command->m_elements[i].m_strName.isEmpty())
@@ -66,9 +67,10 @@ void CdlgOutputWinFourWayCmd::FillSubItems()
             m_ui->c1030->addItem(command->m_elements[i].m_strName);
             m_ui->c1030->setItemData(m_ui->c1030->count() - 1, i, Qt::UserRole + 1);
             if (i == m_slot.nValueIndex)
-                m_ui->c1030->setCurrentIndex(m_ui->c1030->count() - 1);
+                chosen = m_ui->c1030->count() - 1;
         }
     }
+    m_ui->c1030->setCurrentIndex(chosen);
     m_bFilling = false;
 }
 
