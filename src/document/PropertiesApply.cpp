@@ -171,7 +171,7 @@ void props::ApplyOutputWindow(CMainFrameCore& core, COutputWindow& window, COutp
     AttachToTarget(core, window);
 }
 
-void props::ApplySwitch(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const SwitchSensor& sensor)
+void props::ApplySwitch(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const SensorBinding& sensor)
 {
     vx::ModelLocker lock(vx::ModelLock());
     Unsubscribe(core, &window, SUBSCRIBER_OUTPUT_WINDOW);
@@ -195,14 +195,14 @@ void props::ApplySwitch(CMainFrameCore& core, COutputWindow& window, COutputWind
 }
 
 void props::ApplyImageButton(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy,
-                             const ButtonFaces& faces)
+                             const PictureChoice& up, const PictureChoice& down)
 {
     ApplyOutputWindow(core, window, copy);
     // the faces are the user-interface thread's alone: no lock while files are read
     CGraphicButton* button = window.m_pImageButton;
     if (!button)
         return;
-    if (button->LoadNormalImage(faces.upPath, faces.upName, faces.upExt) == 0)
+    if (button->LoadNormalImage(up.path, up.name, up.extension) == 0)
         return;
     const QSize size = button->m_normal.image.size();
     {
@@ -210,7 +210,7 @@ void props::ApplyImageButton(CMainFrameCore& core, COutputWindow& window, COutpu
         window.m_rect.right = window.m_rect.left + size.width();
         window.m_rect.bottom = window.m_rect.top + size.height();
     }
-    button->LoadPressedImage(faces.downPath, faces.downName, faces.downExt);
+    button->LoadPressedImage(down.path, down.name, down.extension);
 }
 
 void props::AfterOutputWindow(CMainFrameCore& core)

@@ -17,6 +17,25 @@ class CUDPGauge;
 
 namespace props {
 
+// A picture file as the image dialogs hand it over.
+struct PictureChoice
+{
+    QString path;
+    QString name;        // file name
+    QString extension;   // without the dot
+    bool exists = false;
+};
+
+// The sensor binding of a switch, filled from the window and taken back after OK.
+struct SensorBinding
+{
+    qint32 sourceId = 0;
+    qint32 sensorExtId = 0;
+    qint32 sensorId = 0;
+    qint32 element = 0;
+    QString sensorText;
+};
+
 // The template with `sensorId` of the source with `sourceId` subscribes the
 // consumer (binding it) with the element; the subscriber carries `value` as its
 // channel. WM_SENSOR_ACTIVITY is posted when it subscribed. Null when the source
@@ -45,23 +64,11 @@ void AfterInputWindow(CMainFrameCore& core);
 void ApplyOutputWindow(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy);
 // A switch: as ApplyOutputWindow, and the sensor binding taken and subscribed (any
 // source kind); the pending masks of its two slots' commands are reset.
-struct SwitchSensor
-{
-    qint32 sourceId = 0;
-    qint32 sensorExtId = 0;
-    qint32 sensorId = 0;
-    qint32 element = 0;
-    QString sensorText;
-};
-void ApplySwitch(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const SwitchSensor& sensor);
+void ApplySwitch(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const SensorBinding& sensor);
 // An image button: as ApplyOutputWindow; the up face loads and, when it did, the
 // window takes its size and the down face loads.
-struct ButtonFaces
-{
-    QString upPath, upName, upExt;
-    QString downPath, downName, downExt;
-};
-void ApplyImageButton(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const ButtonFaces& faces);
+void ApplyImageButton(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const PictureChoice& up,
+                      const PictureChoice& down);
 // After any output-window dialog: companion output links renewed.
 void AfterOutputWindow(CMainFrameCore& core);
 

@@ -102,17 +102,13 @@ void OutputWindowProperties(QWidget* parent, CMainFrameCore& core, COutputWindow
         vx::ModelLocker lock(vx::ModelLock());
         window.CopyFrom(false, copy);
     }
+    bool confirmed = false;
     switch (window.m_nKind) {
     case OUTPUTWIN_NONE:
     case OUTPUTWIN_COMMAND:
-    case OUTPUTWIN_BUTTON:
-        if (EditOutputWindowProperties(parent, core, copy))
-            props::ApplyOutputWindow(core, window, copy);
-        break;
-    case OUTPUTWIN_FOURWAY:
-        if (EditFourWayProperties(parent, core, copy))
-            props::ApplyOutputWindow(core, window, copy);
-        break;
+    case OUTPUTWIN_BUTTON: confirmed = EditOutputWindowProperties(parent, core, copy); break;
+    case OUTPUTWIN_FOURWAY: confirmed = EditFourWayProperties(parent, core, copy); break;
+    case OUTPUTWIN_SLIDER: confirmed = EditSliderProperties(parent, core, copy); break;
     case OUTPUTWIN_IMAGEBUTTON: {
         PictureChoice up, down;
         if (window.m_pImageButton) {
@@ -120,31 +116,21 @@ void OutputWindowProperties(QWidget* parent, CMainFrameCore& core, COutputWindow
             down = FaceOf(window.m_pImageButton->m_pressed);
         }
         if (EditImageButtonProperties(parent, core, copy, up, down))
-            props::ApplyImageButton(core, window, copy,
-                                    props::ButtonFaces{up.path, up.name, up.extension, down.path, down.name,
-                                                       down.extension});
+            props::ApplyImageButton(core, window, copy, up, down);
         break;
     }
-    case OUTPUTWIN_SLIDER:
-        if (EditSliderProperties(parent, core, copy))
-            props::ApplyOutputWindow(core, window, copy);
-        break;
     case OUTPUTWIN_SWITCH: {
-        SensorBinding binding;
-        binding.sourceId = window.m_nSourceId;
-        binding.sensorExtId = window.m_nSensorExtId;
-        binding.sensorId = window.m_nSensorId;
-        binding.element = window.m_nElementIndex;
-        binding.sensorText = window.m_strSensorText;
+        SensorBinding binding{window.m_nSourceId, window.m_nSensorExtId, window.m_nSensorId, window.m_nElementIndex,
+                              window.m_strSensorText};
         if (EditSwitchProperties(parent, core, copy, binding))
-            props::ApplySwitch(core, window, copy,
-                               props::SwitchSensor{binding.sourceId, binding.sensorExtId, binding.sensorId,
-                                                   binding.element, binding.sensorText});
+            props::ApplySwitch(core, window, copy, binding);
         break;
     }
     default:   // bridges and kinds without a dialog
         break;
     }
+    if (confirmed)
+        props::ApplyOutputWindow(core, window, copy);
     props::AfterOutputWindow(core);
 }
 

@@ -87,7 +87,7 @@ void TestThreadProperties::windowReceivesFromNewTemplate()
             COutputWindow copy;
             window->CopyFrom(false, copy);
             props::ApplySwitch(rig.frame, *window, copy,
-                               props::SwitchSensor{rig.source->id, item->m_nExternalId, item->id, element, "s"});
+                               props::SensorBinding{rig.source->id, item->m_nExternalId, item->id, element, "s"});
         } else {
             CGaugeProperties settings;
             gauge->ExchangeSettings(false, settings);

@@ -70,6 +70,47 @@ qint32 vx::LeadingInt(const QString& text)
     return ok ? qint32(qBound(qint64(INT32_MIN), value, qint64(INT32_MAX))) : 0;
 }
 
+int vx::FillValueElements(QComboBox* list, const CUDPTargetCommand* command, int valueIndex)
+{
+    if (!list)
+        return -1;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    int chosen = -1;
+    if (command && command->m_nCommandType == COMMAND_VALUES) {
+        for (int i = 0; i < CUDPTargetCommand::kElementCount; ++i) {
+            if (command->m_elements[i].m_strName.isEmpty())
+                continue;
+            list->addItem(command->m_elements[i].m_strName, i);
+            if (i == valueIndex)
+                chosen = list->count() - 1;
+        }
+    }
+    list->setCurrentIndex(chosen);
+    return chosen;
+}
+
+int vx::ValueElementAt(const QComboBox* list, int row)
+{
+    return list && row >= 0 && row < list->count() ? list->itemData(row).toInt() : -1;
+}
+
+CDataTargetVL* vx::LoadTargetList(QComboBox* list, CDataTargetMgr& targets, COutputWindow& copy)
+{
+    auto* entry = static_cast<CDataTargetVL*>(FillComboRows(list, targets.FillTargetCombo(copy.m_nTargetId)));
+    if (entry)
+        copy.m_pTarget = entry->Target();
+    return entry;
+}
+
+CDataTargetVL* vx::PickTarget(const QComboBox* list, int row, COutputWindow& copy)
+{
+    auto* entry = static_cast<CDataTargetVL*>(ComboObject(list, row));
+    copy.m_pTarget = entry ? entry->Target() : nullptr;
+    copy.m_nTargetId = entry ? entry->id : 0;
+    return entry;
+}
+
 bool vx::TestSendCommand(CDataTargetVL* entry, COutputWindow& copy, int slot)
 {
     CDataTargetBase* target = entry ? entry->Target() : nullptr;
@@ -272,14 +313,13 @@ CCommandSection::CCommandSection(QWidget& dialog, COutputWindow& copy, CDataTarg
     for (int i = 0; i < 4; ++i)
         if (auto* radio = vx::Control<QRadioButton>(m_dialog, 520 + i))
             connect(radio, &QRadioButton::clicked, this, [this, i] { OnMode(m_modes[i]); });
-    if (auto* list = vx::Control<QComboBox>(m_dialog, 1023))
-        connect(list, &QComboBox::currentIndexChanged, this, &CCommandSection::OnTextCommand);
-    if (auto* list = vx::Control<QComboBox>(m_dialog, 1024))
-        connect(list, &QComboBox::currentIndexChanged, this, &CCommandSection::OnValueCommand);
+    for (int listId : {1023, 1024})
+        if (auto* list = vx::Control<QComboBox>(m_dialog, listId))
+            connect(list, &QComboBox::currentIndexChanged, this, [this, listId](int index) { OnCommand(listId, index); });
     if (auto* list = vx::Control<QComboBox>(m_dialog, 1030))
-        connect(list, &QComboBox::currentIndexChanged, this, [this](int index) {
+        connect(list, &QComboBox::currentIndexChanged, this, [this, list](int index) {
             if (!m_bFilling && index >= 0 && m_copy.m_nSendMode == SENDMODE_DATAVALUE)
-                m_copy.m_nValueIndex = vx::Control<QComboBox>(m_dialog, 1030)->itemData(index, Qt::UserRole + 1).toInt();
+                m_copy.m_nValueIndex = vx::ValueElementAt(list, index);
         });
     if (auto* test = vx::Control<QAbstractButton>(m_dialog, 406))
         connect(test, &QAbstractButton::clicked, this, [this] {
@@ -311,10 +351,7 @@ void CCommandSection::SetRadioModes(int m520, int m521, int m522, int m523)
 void CCommandSection::Load()
 {
     m_bFilling = true;
-    m_pEntry = static_cast<CDataTargetVL*>(
-        vx::FillComboRows(vx::Control<QComboBox>(m_dialog, 1034), m_targets.FillTargetCombo(m_copy.m_nTargetId)));
-    if (m_pEntry)
-        m_copy.m_pTarget = m_pEntry->Target();
+    m_pEntry = vx::LoadTargetList(vx::Control<QComboBox>(m_dialog, 1034), m_targets, m_copy);
     m_bFilling = false;
     FillCommandLists();
     if (auto* edit = vx::Control<QLineEdit>(m_dialog, 1029))
@@ -339,26 +376,8 @@ void CCommandSection::FillCommandLists()
 
 void CCommandSection::FillSubItems()
 {
-    // the elements of a bound data-value command, by name
-    auto* list = vx::Control<QComboBox>(m_dialog, 1030);
-    if (!list)
-        return;
-    m_bFilling = true;
-    list->clear();
     CUDPTargetCommand* command = m_copy.m_nSendMode == SENDMODE_DATAVALUE ? m_copy.m_pCommand : nullptr;
-    int chosen = -1;
-    if (command && command->m_nCommandType == COMMAND_VALUES) {
-        for (int i = 0; i < CUDPTargetCommand::kElementCount; ++i) {
-            if (command->m_elements[i].m_strName.isEmpty())
-                continue;
-            list->addItem(command->m_elements[i].m_strName);
-            list->setItemData(list->count() - 1, i, Qt::UserRole + 1);
-            if (i == m_copy.m_nValueIndex)
-                chosen = list->count() - 1;
-        }
-    }
-    list->setCurrentIndex(chosen);
-    m_bFilling = false;
+    vx::FillValueElements(vx::Control<QComboBox>(m_dialog, 1030), command, m_copy.m_nValueIndex);
 }
 
 void CCommandSection::Refresh()
@@ -404,9 +423,7 @@ void CCommandSection::OnTarget(int index)
 {
     if (m_bFilling)
         return;
-    m_pEntry = static_cast<CDataTargetVL*>(vx::ComboObject(vx::Control<QComboBox>(m_dialog, 1034), index));
-    m_copy.m_pTarget = m_pEntry ? m_pEntry->Target() : nullptr;
-    m_copy.m_nTargetId = m_pEntry ? m_pEntry->id : 0;
+    m_pEntry = vx::PickTarget(vx::Control<QComboBox>(m_dialog, 1034), index, m_copy);
     FillCommandLists();
     Refresh();
     Q_EMIT changed();
@@ -427,36 +444,26 @@ void CCommandSection::OnMode(int mode)
     Q_EMIT changed();
 }
 
-void CCommandSection::OnTextCommand(int index)
+void CCommandSection::OnCommand(int listId, int index)
 {
-    if (m_bFilling || index < 0)
+    // "Data Value" binds the chosen data-value command with its first named element
+    const bool values = listId == 1024;
+    if (m_bFilling || index < 0 || (values && m_copy.m_nSendMode != SENDMODE_DATAVALUE))
         return;
-    auto* command = static_cast<CUDPTargetCommand*>(vx::ComboObject(vx::Control<QComboBox>(m_dialog, 1023), index));
+    auto* command = static_cast<CUDPTargetCommand*>(vx::ComboObject(vx::Control<QComboBox>(m_dialog, listId), index));
     m_copy.m_nCommandId = 0;
     m_copy.m_pCommand = nullptr;
     m_copy.m_nValueIndex = 0;
     if (command)
         m_copy.SetTargetCommand(command->id, command);
-    Refresh();
-    Q_EMIT changed();
-}
-
-void CCommandSection::OnValueCommand(int index)
-{
-    // "Data Value" binds the chosen data-value command, its first named element
-    if (m_bFilling || index < 0 || m_copy.m_nSendMode != SENDMODE_DATAVALUE)
-        return;
-    auto* command = static_cast<CUDPTargetCommand*>(vx::ComboObject(vx::Control<QComboBox>(m_dialog, 1024), index));
-    m_copy.m_nCommandId = 0;
-    m_copy.m_pCommand = nullptr;
-    m_copy.m_nValueIndex = 0;
-    if (command)
-        m_copy.SetTargetCommand(command->id, command);
-    FillSubItems();
-    if (auto* sub = vx::Control<QComboBox>(m_dialog, 1030); sub && sub->count() > 0) {
-        const QSignalBlocker quiet(sub);
-        sub->setCurrentIndex(0);
-        m_copy.m_nValueIndex = sub->itemData(0, Qt::UserRole + 1).toInt();
+    if (values) {
+        FillSubItems();
+        auto* sub = vx::Control<QComboBox>(m_dialog, 1030);
+        if (sub && sub->count() > 0) {
+            const QSignalBlocker quiet(sub);
+            sub->setCurrentIndex(0);
+            m_copy.m_nValueIndex = vx::ValueElementAt(sub, 0);
+        }
     }
     Refresh();
     Q_EMIT changed();

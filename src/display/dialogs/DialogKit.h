@@ -54,6 +54,18 @@ void ConnectHelp(QAbstractButton* button, const QString& topic);
 // The leading decimal integer of a text ("12ab" 12, "ab" 0), as an id edit is read.
 qint32 LeadingInt(const QString& text);
 
+// The named elements of a data-value command (a text command has none), item data
+// the element's index; the element `valueIndex` chosen. Returns the chosen row.
+int FillValueElements(QComboBox* list, const CUDPTargetCommand* command, int valueIndex);
+// The element index of a row FillValueElements added; -1 for no row.
+int ValueElementAt(const QComboBox* list, int row);
+
+// A target list: every data target, the copy's chosen; the copy points at the
+// chosen target. Returns its entry.
+CDataTargetVL* LoadTargetList(QComboBox* list, CDataTargetMgr& targets, COutputWindow& copy);
+// A row picked in a target list: the copy takes that target, or none for no row.
+CDataTargetVL* PickTarget(const QComboBox* list, int row, COutputWindow& copy);
+
 // "Test...": the slot's command of the working copy is composed by the target and
 // sent at once through the target's own send path (UDP datagram, serial port), the
 // sent bytes recorded when the target shows its traffic and the composed text
@@ -168,8 +180,8 @@ Q_SIGNALS:
 private:
     void OnTarget(int index);
     void OnMode(int mode);
-    void OnTextCommand(int index);
-    void OnValueCommand(int index);
+    // A row of the command statements (1023) or data references (1024) binds its command.
+    void OnCommand(int listId, int index);
     void FillCommandLists();
     void FillSubItems();
 

@@ -8,6 +8,8 @@
 // commands as they were. `core` gives the source and target registries and the
 // system model.
 
+#include "document/PropertiesApply.h"
+
 #include <QString>
 
 class CGaugeProperties;
@@ -18,26 +20,8 @@ class COutputWindow;
 class CUDPGauge;
 class QWidget;
 
-// A picture file as the image dialogs hand it over.
-struct PictureChoice
-{
-    QString path;
-    QString name;        // file name
-    QString extension;   // without the dot
-    bool exists = false;
-};
-
-// The sensor binding of a switch, filled from the window and taken back after OK.
-struct SensorBinding
-{
-    qint32 sourceId = 0;
-    qint32 sensorExtId = 0;
-    qint32 sensorId = 0;
-    qint32 element = 0;
-    QString sensorText;
-    bool showSensorId = false;
-    bool showSensorName = false;
-};
+using PictureChoice = props::PictureChoice;
+using SensorBinding = props::SensorBinding;
 
 // ---- Input windows: `settings` is filled from the window by the caller; the
 // dialog's binding is left in settings (m_nSourceId, m_nSensorItemId, m_nElement

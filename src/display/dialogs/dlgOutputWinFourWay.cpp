@@ -29,7 +29,7 @@ CdlgOutputWinFourWayCmd::CdlgOutputWinFourWayCmd(COutputWindow& copy, int slot, 
             [this](int index) { OnCommand(m_ui->c1024, index, SLOT_DATAVALUE); });
     connect(m_ui->c1030, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_bFilling && index >= 0)
-            m_slot.nValueIndex = m_ui->c1030->itemData(index, Qt::UserRole + 1).toInt();
+            m_slot.nValueIndex = vx::ValueElementAt(m_ui->c1030, index);
     });
     connect(m_ui->c1, &QPushButton::clicked, this, &CdlgOutputWinFourWayCmd::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
@@ -55,23 +55,8 @@ void CdlgOutputWinFourWayCmd::FillLists()
 
 void CdlgOutputWinFourWayCmd::FillSubItems()
 {
-    // the named elements of the slot's data-value command
-    m_bFilling = true;
-    m_ui->c1030->clear();
     const CUDPTargetCommand* command = m_slot.nAction == SLOT_DATAVALUE ? m_slot.pCommand : nullptr;
-    int chosen = -1;
-    if (command && command->m_nCommandType == COMMAND_VALUES) {
-        for (int i = 0; i < CUDPTargetCommand::kElementCount; ++i) {
-            if (command->m_elements[i].m_strName.isEmpty())
-                continue;
-            m_ui->c1030->addItem(command->m_elements[i].m_strName);
-            m_ui->c1030->setItemData(m_ui->c1030->count() - 1, i, Qt::UserRole + 1);
-            if (i == m_slot.nValueIndex)
-                chosen = m_ui->c1030->count() - 1;
-        }
-    }
-    m_ui->c1030->setCurrentIndex(chosen);
-    m_bFilling = false;
+    vx::FillValueElements(m_ui->c1030, command, m_slot.nValueIndex);
 }
 
 void CdlgOutputWinFourWayCmd::RefreshControls()
@@ -131,9 +116,15 @@ void CdlgOutputWinFourWayCmd::OnCommand(QComboBox* list, int index, int action)
     if (action == SLOT_DATAVALUE && m_ui->c1030->count() > 0) {
         const QSignalBlocker quiet(m_ui->c1030);
         m_ui->c1030->setCurrentIndex(0);
-        m_slot.nValueIndex = m_ui->c1030->itemData(0, Qt::UserRole + 1).toInt();
+        m_slot.nValueIndex = vx::ValueElementAt(m_ui->c1030, 0);
     }
     RefreshControls();
+}
+
+bool CdlgOutputWinFourWayCmd::Edit(COutputWindow& copy, int slot, CDataTargetVL* entry, QWidget* parent)
+{
+    CdlgOutputWinFourWayCmd dialog(copy, slot, entry, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void CdlgOutputWinFourWayCmd::accept()
@@ -171,20 +162,19 @@ CdlgOutputWinFourWay::CdlgOutputWinFourWay(COutputWindow& copy, CDataTargetMgr& 
     // a window has no description field: the box is not offered rather than dropped
     m_ui->c1003->hide();
     m_ui->descriptionLabel->hide();
-    m_pEntry = static_cast<CDataTargetVL*>(vx::FillComboRows(m_ui->c1034, targets.FillTargetCombo(m_copy.m_nTargetId)));
-    if (m_pEntry)
-        m_copy.m_pTarget = m_pEntry->Target();
+    m_pEntry = vx::LoadTargetList(m_ui->c1034, targets, m_copy);
     m_ui->c1001->setText(m_copy.m_strName);
     m_ui->c1110->setChecked(m_copy.m_bShowTitle);
     RefreshControls();
     connect(m_ui->c1034, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_pEntry = static_cast<CDataTargetVL*>(vx::ComboObject(m_ui->c1034, index));
-        m_copy.m_pTarget = m_pEntry ? m_pEntry->Target() : nullptr;
-        m_copy.m_nTargetId = m_pEntry ? m_pEntry->id : 0;
+        m_pEntry = vx::PickTarget(m_ui->c1034, index, m_copy);
         RefreshControls();
     });
     for (const Direction& d : kDirections) {
-        connect(vx::Control<QPushButton>(*this, d.set), &QPushButton::clicked, this, [this, d] { SetCommand(d.slot); });
+        connect(vx::Control<QPushButton>(*this, d.set), &QPushButton::clicked, this, [this, d] {
+            if (CdlgOutputWinFourWayCmd::Edit(m_copy, d.slot, m_pEntry, this))
+                RefreshControls();
+        });
         connect(vx::Control<QPushButton>(*this, d.test), &QPushButton::clicked, this,
                 [this, d] { vx::TestSendCommand(m_pEntry, m_copy, d.slot); });
     }
@@ -205,13 +195,6 @@ void CdlgOutputWinFourWay::RefreshControls()
         vx::Control<QLineEdit>(*this, d.name)->setText(command ? command->m_strName : NoCommandText());
         vx::Control<QPushButton>(*this, d.test)->setEnabled(command != nullptr);
     }
-}
-
-void CdlgOutputWinFourWay::SetCommand(int slot)
-{
-    CdlgOutputWinFourWayCmd dialog(m_copy, slot, m_pEntry, this);
-    if (dialog.exec() == QDialog::Accepted)
-        RefreshControls();
 }
 
 void CdlgOutputWinFourWay::accept()

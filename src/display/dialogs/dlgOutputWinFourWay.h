@@ -24,6 +24,8 @@ public:
     ~CdlgOutputWinFourWayCmd() override;
 
     const OutputCommandSlot& Slot() const { return m_slot; }
+    // Shows the dialog for the slot; true on OK.
+    static bool Edit(COutputWindow& copy, int slot, CDataTargetVL* entry, QWidget* parent);
 
 public Q_SLOTS:
     void accept() override;
@@ -58,7 +60,6 @@ public Q_SLOTS:
 
 private:
     void RefreshControls();
-    void SetCommand(int slot);
 
     COutputWindow& m_copy;
     CDataTargetVL* m_pEntry = nullptr;

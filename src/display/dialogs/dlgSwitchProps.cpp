@@ -27,9 +27,7 @@ CdlgSwitchProps::CdlgSwitchProps(COutputWindow& copy, SensorBinding& binding, CD
         unused->hide();
     m_ui->c1001->setText(m_copy.m_strName);
     m_ui->c1110->setChecked(m_copy.m_bShowTitle);
-    m_pEntry = static_cast<CDataTargetVL*>(vx::FillComboRows(m_ui->c1034, targets.FillTargetCombo(m_copy.m_nTargetId)));
-    if (m_pEntry)
-        m_copy.m_pTarget = m_pEntry->Target();
+    m_pEntry = vx::LoadTargetList(m_ui->c1034, targets, m_copy);
     m_chain = new CSourceChain(sources, m_ui->c405, m_ui->c402, m_ui->c1004, this);
     m_chain->Load(m_binding.sourceId, m_binding.sensorId, m_binding.element);
     m_ui->c1088->setText(m_copy.m_Slots[0].strCaption);
@@ -37,9 +35,7 @@ CdlgSwitchProps::CdlgSwitchProps(COutputWindow& copy, SensorBinding& binding, CD
     RefreshControls();
 
     connect(m_ui->c1034, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_pEntry = static_cast<CDataTargetVL*>(vx::ComboObject(m_ui->c1034, index));
-        m_copy.m_pTarget = m_pEntry ? m_pEntry->Target() : nullptr;
-        m_copy.m_nTargetId = m_pEntry ? m_pEntry->id : 0;
+        m_pEntry = vx::PickTarget(m_ui->c1034, index, m_copy);
         RefreshControls();
     });
     connect(m_ui->c1150, &QPushButton::clicked, this, [this] { SetCommand(1); });
@@ -67,8 +63,7 @@ void CdlgSwitchProps::RefreshControls()
 
 void CdlgSwitchProps::SetCommand(int slot)
 {
-    CdlgOutputWinFourWayCmd dialog(m_copy, slot, m_pEntry, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (CdlgOutputWinFourWayCmd::Edit(m_copy, slot, m_pEntry, this))
         RefreshControls();
 }
 
