@@ -90,9 +90,8 @@ CNode* CSystem::ReadCustomGaugeFile(const QString& path, qint32* categoryOut, QS
         list->AddTail(component.release());
     }
     if (category == COMPONENT_GRAPHIC) {
-        auto* graphic = static_cast<CGraphic*>(placed);
-        graphic->SetFontSize(24);
-        graphic->RecreateGdiObjects();
+        // the stored text size is kept: a saved text graphic comes back as it was
+        static_cast<CGraphic*>(placed)->RecreateGdiObjects();
     } else if (category == COMPONENT_CHART) {
         auto* chart = static_cast<CChart*>(placed);
         chart->MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
