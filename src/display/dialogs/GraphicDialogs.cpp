@@ -1,7 +1,9 @@
 #include "display/dialogs/GraphicDialogs.h"
 
 #include "display/Graphic.h"
+#include "display/dialogs/DialogKit.h"
 #include "display/dialogs/PropertyChecks.h"
+#include "display/dialogs/PropertyDialogs.h"
 #include "model/ModelLock.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -10,31 +12,18 @@
 #include "ui_dlgGraphicText.h"
 #include "ui_dlgImageProperties.h"
 
-#include <QColorDialog>
 #include <QFileInfo>
 #include <QPainter>
 
 namespace {
 
-void ShowSwatch(QPushButton* button, COLORREF colour)
-{
-    QPixmap swatch(40, 14);
-    swatch.fill(vx::ToQColor(colour));
-    button->setIcon(QIcon(swatch));
-    button->setIconSize(swatch.size());
-}
-
 // A colour button without the automatic choice: picking stores into the field.
-void BindColour(QDialog* dialog, QPushButton* button, COLORREF& field, std::function<void()> after = {})
+void BindColour(QDialog* dialog, CColorButton* button, COLORREF& field, std::function<void()> after = {})
 {
-    ShowSwatch(button, field);
+    button->SetColor(field);
     COLORREF* f = &field;
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, button, f, after] {
-        const QColor c = QColorDialog::getColor(vx::ToQColor(*f), dialog);
-        if (!c.isValid())
-            return;
-        *f = vx::FromQColor(c);
-        ShowSwatch(button, *f);
+    QObject::connect(button, &CColorButton::colorChosen, dialog, [f, after](COLORREF colour) {
+        *f = colour;
         if (after)
             after();
     });
@@ -160,7 +149,7 @@ CdlgGraphicText::CdlgGraphicText(CGraphic* graphic, const QString& name, QWidget
         m_nSize = PropertyChecks::TypedTextSize(QString::number(size), m_nSize);
         DrawPreview();
     });
-    connect(m_ui->c1210, &QPushButton::clicked, this, [] { vx::OpenHelpPage(QStringLiteral("vl_help_component_text")); });
+    vx::ConnectHelp(m_ui->c1210, QStringLiteral("vl_help_component_text"));
     connect(m_ui->c1, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -177,7 +166,7 @@ void CdlgGraphicText::Refresh()
     m_ui->c1131->setChecked(m_bMultiLine);
     m_ui->c1179->setCurrentFont(QFont(m_strFace));
     m_ui->c410->setValue(m_nSize);
-    ShowSwatch(m_ui->c1181, m_crText);
+    m_ui->c1181->SetColor(m_crText);
     DrawPreview();
 }
 
@@ -216,17 +205,13 @@ void CdlgGraphicText::accept()
 
 // ---------------------------------------------------------------- image
 
-CdlgImageProperties::CdlgImageProperties(CGraphic* graphic, const QString& name, QWidget* parent)
-    : QDialog(parent), m_strName(name), m_ui(new Ui::dlgImageProperties)
+CdlgImageProperties::CdlgImageProperties(const QString& path, const QString& title, const QString& extension,
+                                         const QString& name, QWidget* parent)
+    : QDialog(parent), m_strName(name), m_strPath(path), m_strTitle(title), m_strExtension(extension),
+      m_ui(new Ui::dlgImageProperties)
 {
     m_ui->setupUi(this);
-    m_ui->c1->setEnabled(false);
-    if (graphic) {
-        m_strPath = graphic->m_strImagePath;
-        m_strTitle = graphic->m_strImageName;
-        m_strExtension = graphic->m_strImageExt;
-        m_ui->c1->setEnabled(IsExistingFile(m_strPath));
-    }
+    m_ui->c1->setEnabled(IsExistingFile(m_strPath));
     m_ui->c1001->setText(m_strName);
     m_ui->c1153->setText(m_strPath);
     connect(m_ui->c1153, &QLineEdit::textEdited, this,
@@ -271,39 +256,35 @@ void CdlgImageProperties::accept()
     QDialog::accept();
 }
 
-// ---------------------------------------------------------------- applying
+// ---------------------------------------------------------------- entries
 
-bool EditGraphicProperties(QWidget* parent, CGraphic& graphic)
+bool EditGraphicProperties(QWidget* parent, CMainFrameCore&, CGraphic& graphic, QString& name)
 {
-    switch (graphic.m_nKind) {
-    case GRAPHIC_RECTANGLE:
-    case GRAPHIC_ELLIPSE: {
-        CdlgGraphicProperties dialog(&graphic, graphic.m_strName, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        graphic.m_strName = dialog.m_strName;
-        return true;
-    }
-    case GRAPHIC_TEXT: {
-        CdlgGraphicText dialog(&graphic, graphic.m_strName, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        graphic.m_strName = dialog.m_strName;
-        return true;
-    }
-    case GRAPHIC_IMAGE: {
-        CdlgImageProperties dialog(&graphic, graphic.m_strName, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        vx::ModelLocker lock(vx::ModelLock());
-        const qint32 left = graphic.m_rect.left;
-        const qint32 top = graphic.m_rect.top;
-        graphic.LoadImageFile(dialog.m_strPath, dialog.m_strTitle, dialog.m_strExtension);
-        graphic.m_strName = dialog.m_strName.isEmpty() ? QStringLiteral("imgfile") : dialog.m_strName;
-        const RECT& r = graphic.m_rect;
-        graphic.SetBounds(RECT{left, top, left + (r.right - r.left), top + (r.bottom - r.top)});
-        return true;
-    }
-    default: return false;
-    }
+    CdlgGraphicProperties dialog(&graphic, name, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    name = dialog.m_strName;
+    return true;
+}
+
+bool EditGraphicTextProperties(QWidget* parent, CMainFrameCore&, CGraphic& graphic, QString& name)
+{
+    CdlgGraphicText dialog(&graphic, name, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    name = dialog.m_strName;
+    return true;
+}
+
+bool EditImageProperties(QWidget* parent, CMainFrameCore&, CGraphic&, PictureChoice& picture, QString& name)
+{
+    CdlgImageProperties dialog(picture.path, picture.name, picture.extension, name, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    picture.path = dialog.m_strPath;
+    picture.name = dialog.m_strTitle;
+    picture.extension = dialog.m_strExtension;
+    picture.exists = true;
+    name = dialog.m_strName;
+    return true;
 }

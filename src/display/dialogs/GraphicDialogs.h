@@ -17,11 +17,7 @@ class dlgGraphicText;
 class dlgImageProperties;
 } // namespace Ui
 
-// By the graphic's kind: 0 and 1 the shape dialog, 2 the text dialog, 3 the image
-// dialog (on OK the picture is loaded at the graphic's old top-left corner and an
-// empty name becomes "imgfile"). The name is taken back on OK. False when
-// cancelled or for other kinds.
-bool EditGraphicProperties(QWidget* parent, CGraphic& graphic);
+// Their entries are those of PropertyDialogs.h.
 
 class CdlgGraphicProperties : public QDialog
 {
@@ -79,7 +75,9 @@ class CdlgImageProperties : public QDialog
 {
     Q_OBJECT
 public:
-    CdlgImageProperties(CGraphic* graphic, const QString& name, QWidget* parent = nullptr);
+    // The picture shown first is the current one (path, file title, extension).
+    CdlgImageProperties(const QString& path, const QString& title, const QString& extension, const QString& name,
+                        QWidget* parent = nullptr);
     ~CdlgImageProperties() override;
 
     QString m_strName;

@@ -2,12 +2,11 @@
 
 #include "display/GaugeThresholds.h"
 #include "display/dialogs/PropertyChecks.h"
-#include "display/dialogs/RangedWindowDialogs.h"
+#include "display/dialogs/PropertyDialogs.h"
 #include "links/DataSourceMgr.h"
+#include "document/MainFrameCore.h"
 #include "links/FrameLinks.h"
 #include "model/ModelLock.h"
-#include "model/Subscriber.h"
-#include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -19,54 +18,28 @@
 #include "ui_dlgInputWindowStack.h"
 #include "ui_dlgStackItem.h"
 
-#include <QColorDialog>
-#include <QPixmap>
 #include <QSignalBlocker>
 
 namespace {
 
 void* RowObject(const QComboBox* list)
 {
-    const int index = list->currentIndex();
-    return index < 0 ? nullptr : list->itemData(index).value<void*>();
+    return vx::CurrentComboObject(list);
 }
 
-void ShowColour(QPushButton* button, COLORREF colour)
+void* FillRows(QComboBox* list, const ComboRows& rows)
 {
-    QPixmap swatch(40, 14);
-    swatch.fill(vx::ToQColor(colour));
-    button->setIcon(QIcon(swatch));
-    button->setIconSize(swatch.size());
-}
-
-CSubscriber* SubscribeChannel(CUDPSourceSensorItem* item, CUDPGauge& window, qint32 element, qint32 channel,
-                              bool bind)
-{
-    vx::ModelLocker lock(vx::ModelLock());
-    CSubscriber* s = item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window.id, element, &window, bind);
-    if (s)
-        s->m_nChannel = channel;
-    return s;
+    return vx::FillComboRows(list, rows);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- shared parts
 
-void* CInputWindowDialogBase::FillRows(QComboBox* list, const ComboRows& rows)
+CInputWindowDialogBase::CInputWindowDialogBase(CUDPGauge& window, const CGaugeProperties& settings,
+                                               CFrameLinks& frame, QWidget* parent)
+    : QDialog(parent), m_record(settings), m_window(window), m_frame(frame)
 {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const ComboRow& row : rows.rows)
-        list->addItem(row.text, QVariant::fromValue(row.item));
-    list->setCurrentIndex(rows.selected);
-    return rows.SelectedItem();
-}
-
-CInputWindowDialogBase::CInputWindowDialogBase(CUDPGauge& window, CFrameLinks& frame, QWidget* parent)
-    : QDialog(parent), m_window(window), m_frame(frame)
-{
-    m_window.ExchangeSettings(false, m_record);
 }
 
 CDataSourceVL* CInputWindowDialogBase::FillSources(QComboBox* list)
@@ -138,28 +111,29 @@ void CInputWindowDialogBase::BindCheck(QCheckBox* box, bool& flag)
     connect(box, &QCheckBox::clicked, this, [f](bool on) { *f = on; });
 }
 
-void CInputWindowDialogBase::BindColour(QPushButton* button, COLORREF& field, bool automatic)
+void CInputWindowDialogBase::BindColour(CColorButton* button, COLORREF& field, bool automatic)
 {
-    ShowColour(button, field);
+    button->SetColor(field);
+    button->EnableAutomatic(QStringLiteral("Automatic"), 0xFFFFFF, automatic);
     COLORREF* f = &field;
-    connect(button, &QPushButton::clicked, this, [this, button, f, automatic] {
-        QColorDialog::ColorDialogOptions options;
-        if (!automatic)
-            options |= QColorDialog::DontUseNativeDialog;
-        const QColor c = QColorDialog::getColor(vx::ToQColor(*f), this, QString(), options);
-        if (!c.isValid())
-            return;
-        *f = vx::FromQColor(c);
-        ShowColour(button, *f);
+    connect(button, &CColorButton::colorChosen, this, [f](COLORREF colour) { *f = colour; });
+}
+
+void CInputWindowDialogBase::FollowChain(CSourceChain& chain)
+{
+    CSourceChain* c = &chain;
+    connect(c, &CSourceChain::changed, this, [this, c] {
+        m_pSource = c->Source();
+        m_record.m_nSourceId = c->SourceId();
+        m_record.m_nSensorItemId = c->SensorId();
+        m_record.m_nSensorExtId = c->SensorExtId();
     });
 }
 
 void CInputWindowDialogBase::BindHelp(QPushButton* button, const QString& topic)
 {
-    connect(button, &QPushButton::clicked, this, [topic] {
-        if (!topic.isEmpty())
-            vx::OpenHelpPage(topic);
-    });
+    if (!topic.isEmpty())
+        vx::ConnectHelp(button, topic);
 }
 
 void CInputWindowDialogBase::BindButtons(QPushButton* ok, QPushButton* cancel)
@@ -198,16 +172,12 @@ bool CheckRangeBoxes(QLineEdit* minBox, QLineEdit* maxBox)
 
 } // namespace
 
-CdlgInputWindow::CdlgInputWindow(CUDPGauge& window, CFrameLinks& frame, QWidget* parent)
-    : CInputWindowDialogBase(window, frame, parent), m_ui(new Ui::dlgInputWindow)
+CdlgInputWindow::CdlgInputWindow(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame,
+                                 QWidget* parent)
+    : CInputWindowDialogBase(window, settings, frame, parent), m_ui(new Ui::dlgInputWindow)
 {
     m_ui->setupUi(this);
-    m_channel = {m_ui->c402, m_ui->c1004, &m_record.m_nSensorExtId, &m_record.m_nSensorItemId, &m_record.m_nElement};
-    if (CDataSourceVL* entry = m_frame.m_dataSourceMgr.FindById(m_record.m_nSourceId))
-        if (m_record.m_nSensorItemId != 0)
-            m_channel.chosen = entry->FindSensorItemById(m_record.m_nSensorItemId);
     m_ui->c1005->setText(vx::Format("%d", m_record.m_nCompanionInputId));
-    FillSources(m_ui->c405);
     m_ui->c1001->setText(m_record.m_strTitle);
     m_ui->c1009->setText(m_record.m_strUnits);
     ShowLimits();
@@ -221,21 +191,21 @@ CdlgInputWindow::CdlgInputWindow(CUDPGauge& window, CFrameLinks& frame, QWidget*
     BindColour(m_ui->c408, m_record.m_crBackground, true);
     m_ui->c1009->setEnabled(m_record.m_bShowUnits);
     connect(m_ui->c1127, &QCheckBox::clicked, m_ui->c1009, &QLineEdit::setEnabled);
-    FillRows(m_ui->c402, CDataSourceMgr::FillSensorItemCombo(m_pSource, m_record.m_nSensorItemId));
-    FillElements(m_channel);
 
-    connect(m_ui->c405, &QComboBox::currentIndexChanged, this, [this] {
-        SourceChosen(m_ui->c405, false);
-        if (m_pSource) {
-            m_channel.chosen = FillSensors(m_channel);
-            FillElements(m_channel);
-        }
-    });
-    connect(m_ui->c402, &QComboBox::currentIndexChanged, this, [this] { SensorChosen(m_channel); });
-    connect(m_ui->c1004, &QComboBox::currentIndexChanged, this, [this] {
+    m_pChain = new CSourceChain(m_frame.m_dataSourceMgr, m_ui->c405, m_ui->c402, m_ui->c1004, this);
+    m_pChain->Load(m_record.m_nSourceId, m_record.m_nSensorItemId, m_record.m_nElement);
+    FollowChain(*m_pChain);
+    connect(m_ui->c1004, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const CUDPSourceSensorItemElement* e = m_pChain->Sensor() ? m_pChain->Sensor()->Element(index) : nullptr;
+        if (!e)
+            return;
+        m_record.m_nElement = index;
         // a circular gauge keeps its scale
-        if (ElementChosen(m_channel, 0, m_record.m_nKind != INPUTWIN_CIRCULAR))
-            ShowLimits();
+        if (m_record.m_nKind == INPUTWIN_CIRCULAR)
+            return;
+        m_record.m_dMin = e->m_dMin;
+        m_record.m_dMax = e->m_dMax;
+        ShowLimits();
     });
     BindHelp(m_ui->c1210, HelpTopicOf(m_record.m_nKind));
     BindButtons(m_ui->c1, m_ui->c2);
@@ -274,8 +244,9 @@ void CdlgInputWindow::accept()
 
 // ---------------------------------------------------------------- pitch and roll
 
-CdlgInputWindowPitchRoll::CdlgInputWindowPitchRoll(CUDPGauge& window, CFrameLinks& frame, QWidget* parent)
-    : CInputWindowDialogBase(window, frame, parent)
+CdlgInputWindowPitchRoll::CdlgInputWindowPitchRoll(CUDPGauge& window, const CGaugeProperties& settings,
+                                                   CFrameLinks& frame, QWidget* parent)
+    : CInputWindowDialogBase(window, settings, frame, parent)
 {
     CGaugeProperties& r = m_record;
     QComboBox* sourceList = nullptr;
@@ -363,8 +334,9 @@ void CdlgInputWindowPitchRoll::accept()
 
 // ---------------------------------------------------------------- 3-D orientation
 
-CdlgIMUProperties::CdlgIMUProperties(CUDPGauge& window, CFrameLinks& frame, QWidget* parent)
-    : CInputWindowDialogBase(window, frame, parent), m_ui(new Ui::dlgIMUProperties)
+CdlgIMUProperties::CdlgIMUProperties(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame,
+                                     QWidget* parent)
+    : CInputWindowDialogBase(window, settings, frame, parent), m_ui(new Ui::dlgIMUProperties)
 {
     m_ui->setupUi(this);
     Ui::dlgIMUProperties& u = *m_ui;
@@ -493,15 +465,11 @@ void ApplyRowSettings(CStackItem& row, const StackRowSettings& s)
 
 } // namespace
 
-CdlgInputWindowStack::CdlgInputWindowStack(CUDPGauge& window, CFrameLinks& frame, QWidget* parent)
-    : CInputWindowDialogBase(window, frame, parent), m_ui(new Ui::dlgInputWindowStack)
+CdlgInputWindowStack::CdlgInputWindowStack(CUDPGauge& window, const CGaugeProperties& settings,
+                                           CFrameLinks& frame, QWidget* parent)
+    : CInputWindowDialogBase(window, settings, frame, parent), m_ui(new Ui::dlgInputWindowStack)
 {
     m_ui->setupUi(this);
-    m_channel = {m_ui->c402, nullptr, &m_record.m_nSensorExtId, &m_record.m_nSensorItemId, &m_record.m_nElement};
-    if (CDataSourceVL* entry = m_frame.m_dataSourceMgr.FindById(m_record.m_nSourceId))
-        if (m_record.m_nSensorItemId != 0)
-            if ((m_channel.chosen = entry->FindSensorItemById(m_record.m_nSensorItemId)))
-                m_channel.chosenElement = m_channel.chosen->Element(m_record.m_nElement);
     m_ui->c1118->setText(vx::Format("%0.1f", m_record.m_dMin));
     m_ui->c1035->setText(vx::Format("%0.1f", m_record.m_dMax));
     m_ui->c1001->setText(m_record.m_strTitle);
@@ -510,29 +478,20 @@ CdlgInputWindowStack::CdlgInputWindowStack(CUDPGauge& window, CFrameLinks& frame
     BindCheck(m_ui->c1147, m_record.m_bShowSensorId);
     BindCheck(m_ui->c1040, m_record.m_bShowSensorName);
     BindColour(m_ui->c408, m_record.m_crBackground, true);
-    FillSources(m_ui->c405);
-    FillRows(m_ui->c402, CDataSourceMgr::FillSensorItemCombo(m_pSource, m_record.m_nSensorItemId));
+    m_pChain = new CSourceChain(m_frame.m_dataSourceMgr, m_ui->c405, m_ui->c402, nullptr, this);
+    m_pChain->Load(m_record.m_nSourceId, m_record.m_nSensorItemId, m_record.m_nElement);
+    m_pSource = m_pChain->Source();
+    if (Sensor())
+        m_pElement = Sensor()->Element(m_record.m_nElement);
+    FollowChain(*m_pChain);
     FillValues();
-
-    connect(m_ui->c405, &QComboBox::currentIndexChanged, this, [this] {
-        SourceChosen(m_ui->c405, false);
-        if (m_pSource)
-            FillRows(m_ui->c402, CDataSourceMgr::FillSensorItemCombo(m_pSource, m_record.m_nSensorItemId));
-    });
-    connect(m_ui->c402, &QComboBox::currentIndexChanged, this, [this] {
-        if (auto* item = static_cast<CUDPSourceSensorItem*>(RowObject(m_ui->c402))) {
-            m_channel.chosen = item;
-            m_record.m_nSensorExtId = item->m_nExternalId;
-            m_record.m_nSensorItemId = item->id;
-        }
-        FillValues();
-    });
+    connect(m_pChain, &CSourceChain::changed, this, &CdlgInputWindowStack::FillValues);
     connect(m_ui->c1102, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_bFilling)
             return;
         QListWidgetItem* line = m_ui->c1102->item(row);
-        m_channel.chosenElement = line ? line->data(Qt::UserRole).value<CUDPSourceSensorItemElement*>() : nullptr;
-        if (m_channel.chosenElement)
+        m_pElement = line ? line->data(Qt::UserRole).value<CUDPSourceSensorItemElement*>() : nullptr;
+        if (m_pElement)
             m_record.m_nElement = row;
     });
     connect(m_ui->c1102, &QListWidget::itemDoubleClicked, this,
@@ -559,12 +518,12 @@ std::map<int, StackRowSettings> CdlgInputWindowStack::RowSettings() const
 
 QString CdlgInputWindowStack::ValueLine(int index) const
 {
-    const CUDPSourceSensorItemElement* e = m_channel.chosen ? m_channel.chosen->Element(index) : nullptr;
+    const CUDPSourceSensorItemElement* e = Sensor() ? Sensor()->Element(index) : nullptr;
     if (!e)
         return QString();
     const auto renamed = m_renames.find(const_cast<CUDPSourceSensorItemElement*>(e));
     const QByteArray name = (renamed != m_renames.end() ? renamed->second : e->m_strName).toUtf8();
-    if (m_channel.chosen == m_window.m_pSensorItem && m_window.FindStackItem(index)) {
+    if (Sensor() == m_window.m_pSensorItem && m_window.FindStackItem(index)) {
         const StackRowSettings row = RowSettings()[index];
         if (row.companionId != 0)
             return vx::Format("[%d] %s (BVX ID: %d)", index, name.constData(), row.companionId);
@@ -577,12 +536,12 @@ void CdlgInputWindowStack::FillValues()
 {
     m_bFilling = true;
     m_ui->c1102->clear();
-    if (m_pSource && m_channel.chosen) {
-        const int count = qBound(0, int(m_channel.chosen->m_nElementCount), int(CUDPSourceSensorItem::kMaxElements));
+    if (m_pSource && Sensor()) {
+        const int count = qBound(0, int(Sensor()->m_nElementCount), int(CUDPSourceSensorItem::kMaxElements));
         for (int i = 0; i < count; ++i) {
             auto* line = new QListWidgetItem(ValueLine(i), m_ui->c1102);
-            line->setData(Qt::UserRole, QVariant::fromValue(m_channel.chosen->Element(i)));
-            if (m_channel.chosen->Element(i) == m_channel.chosenElement)
+            line->setData(Qt::UserRole, QVariant::fromValue(Sensor()->Element(i)));
+            if (Sensor()->Element(i) == m_pElement)
                 m_ui->c1102->setCurrentItem(line);
         }
     }
@@ -595,9 +554,9 @@ void CdlgInputWindowStack::EditValue(int row)
     auto* element = line ? line->data(Qt::UserRole).value<CUDPSourceSensorItemElement*>() : nullptr;
     if (!element)
         return;
-    m_channel.chosenElement = element;
+    m_pElement = element;
     m_record.m_nElement = row;
-    const bool ownRow = m_channel.chosen == m_window.m_pSensorItem && m_window.FindStackItem(row);
+    const bool ownRow = Sensor() == m_window.m_pSensorItem && m_window.FindStackItem(row);
     StackRowSettings settings;
     if (ownRow)
         settings = RowSettings()[row];
@@ -638,125 +597,67 @@ void CdlgInputWindowStack::accept()
     QDialog::accept();
 }
 
-// ---------------------------------------------------------------- applying
+// ---------------------------------------------------------------- entries
 
-void ResubscribeInputWindow(CUDPGauge& window, CGaugeProperties& record, CFrameLinks& frame)
+StackRowsKept KeepStackRows(const CUDPGauge& window)
 {
-    // the rows are made again by the subscription; what was edited in them is kept
-    // when the window stays on the same template
-    std::map<int, StackRowSettings> rows;
-    CUDPSourceSensorItem* oldItem = window.m_pSensorItem;
-    if (window.m_nKind == INPUTWIN_STACK)
-        for (const CStackItem* row : window.m_StackItems.Items<CStackItem>())
-            rows.emplace(row->m_nElement, SettingsOfRow(*row));
-
-    frame.m_dataSourceMgr.UnsubscribeConsumer(&window, SUBSCRIBER_INPUT_WINDOW);
-    window.ExchangeSettings(true, record);
-    CDataSourceVL* entry = frame.m_dataSourceMgr.FindById(record.m_nSourceId);
-    bool subscribed = false;
-    const auto templateOf = [entry](qint32 itemId) { return entry ? entry->FindSensorItemById(itemId) : nullptr; };
-
-    switch (window.m_nKind) {
-    case INPUTWIN_PITCHROLL: {
-        CUDPSourceSensorItem* pitch = templateOf(record.m_nSensorItemId);
-        CUDPSourceSensorItem* roll = templateOf(record.m_nRollSensorItemId);
-        window.m_pSensorItem = pitch;
-        window.m_pRollSensorItem = roll;
-        if (pitch)
-            subscribed |= SubscribeChannel(pitch, window, record.m_nElement, 0, false) != nullptr;
-        if (roll)
-            subscribed |= SubscribeChannel(roll, window, record.m_nRollElement, 1, false) != nullptr;
-        if (window.m_nSubKind == 1)
-            for (int i = 0; i < 3; ++i) {
-                CGaugeChannelBinding& b = window.m_Bindings[i];
-                CUDPSourceSensorItem* item = templateOf(b.m_nSensorItemId);
-                b.m_pSensorItem = item;
-                if (item && b.m_nElement != -1)
-                    subscribed |= SubscribeChannel(item, window, b.m_nElement, 2 + i, false) != nullptr;
-            }
-        subscribed = true;   // the frame hears of it whatever was found
-        break;
-    }
-    case INPUTWIN_ORIENTATION3D:
-        for (int i = 0; i < 3; ++i) {
-            CGaugeChannelBinding& b = window.m_Bindings[i];
-            CUDPSourceSensorItem* item = templateOf(b.m_nSensorItemId);
-            b.m_pSensorItem = item;
-            if (!item)
-                b.m_nElement = -1;
-            else if (b.m_nElement != -1)
-                SubscribeChannel(item, window, b.m_nElement, i, false);
-        }
-        subscribed = true;
-        break;
-    default:
-        if (CUDPSourceSensorItem* item = templateOf(record.m_nSensorItemId)) {
-            subscribed = SubscribeChannel(item, window, record.m_nElement, 0, true) != nullptr;
-            item->m_pSystem = frame.m_pSystem;
-            if (window.m_nKind == INPUTWIN_STACK && item == oldItem) {
-                vx::ModelLocker lock(vx::ModelLock());
-                for (CStackItem* row : window.m_StackItems.Items<CStackItem>()) {
-                    const auto kept = rows.find(row->m_nElement);
-                    if (kept != rows.end())
-                        ApplyRowSettings(*row, kept->second);
-                }
-            }
-        }
-        break;
-    }
-    if (subscribed)
-        frame.PostSensorActivity();
-    if (frame.m_pSystem)
-        frame.m_pSystem->RelinkCompanionInputs();
+    StackRowsKept kept;
+    vx::ModelLocker lock(vx::ModelLock());
+    kept.item = window.m_pSensorItem;
+    for (const CStackItem* row : window.m_StackItems.Items<CStackItem>())
+        kept.rows.emplace(row->m_nElement, SettingsOfRow(*row));
+    return kept;
 }
 
-bool EditInputWindowProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame)
+void RestoreStackRows(CUDPGauge& window, const StackRowsKept& kept)
 {
-    CdlgInputWindow dialog(window, frame, parent);
+    vx::ModelLocker lock(vx::ModelLock());
+    if (!kept.item || window.m_pSensorItem != kept.item)
+        return;
+    for (CStackItem* row : window.m_StackItems.Items<CStackItem>()) {
+        const auto found = kept.rows.find(row->m_nElement);
+        if (found != kept.rows.end())
+            ApplyRowSettings(*row, found->second);
+    }
+}
+
+namespace {
+
+// Shows the dialog; on OK the caller's record takes the dialog's.
+template <typename Dialog> bool Confirm(Dialog& dialog, CGaugeProperties& settings)
+{
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    ResubscribeInputWindow(window, dialog.m_record, frame);
+    settings = dialog.m_record;
     return true;
 }
 
-bool EditPitchRollProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame)
+} // namespace
+
+bool EditInputWindowProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings)
 {
-    CdlgInputWindowPitchRoll dialog(window, frame, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ResubscribeInputWindow(window, dialog.m_record, frame);
-    return true;
+    CdlgInputWindow dialog(window, settings, core, parent);
+    return Confirm(dialog, settings);
 }
 
-bool EditOrientationProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame)
+bool EditStackWindowProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings)
 {
-    CdlgIMUProperties dialog(window, frame, parent);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    if (ok)
-        ResubscribeInputWindow(window, dialog.m_record, frame);
-    else
-        frame.PostSensorActivity();
-    return ok;
-}
-
-bool EditStackProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame)
-{
-    CdlgInputWindowStack dialog(window, frame, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    CdlgInputWindowStack dialog(window, settings, core, parent);
+    if (!Confirm(dialog, settings))
         return false;
+    // the renames and row edits wait for OK: a Cancel leaves template and rows alone
     dialog.ApplyRowEdits();
-    ResubscribeInputWindow(window, dialog.m_record, frame);
     return true;
 }
 
-bool EditAnyInputWindowProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame)
+bool EditPitchRollProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings)
 {
-    switch (window.m_nKind) {
-    case INPUTWIN_STACK: return EditStackProperties(parent, window, frame);
-    case INPUTWIN_PITCHROLL: return EditPitchRollProperties(parent, window, frame);
-    case INPUTWIN_ORIENTATION3D: return EditOrientationProperties(parent, window, frame);
-    case INPUTWIN_RANGED_VALUE: return EditRangedWindowProperties(parent, window, frame);
-    case INPUTWIN_DATALOG: return false;
-    default: return EditInputWindowProperties(parent, window, frame);
-    }
+    CdlgInputWindowPitchRoll dialog(window, settings, core, parent);
+    return Confirm(dialog, settings);
+}
+
+bool EditOrientationProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings)
+{
+    CdlgIMUProperties dialog(window, settings, core, parent);
+    return Confirm(dialog, settings);
 }

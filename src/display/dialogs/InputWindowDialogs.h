@@ -6,12 +6,10 @@
 // window (and, for the stack, pending renames and row edits); nothing reaches the
 // window or the templates before OK, so Cancel leaves them exactly as they were.
 //
-// The Edit... functions open the dialog of the window's kind and, on OK, apply
-// it: the window is dropped by every source, takes the record, and subscribes
-// again to what was chosen, then the frame is told of sensor activity and the
-// companion inputs are linked again.
+// Their entries are those of PropertyDialogs.h; the caller applies the record.
 
 #include "display/GaugeProperties.h"
+#include "display/dialogs/DialogKit.h"
 #include "model/ComboRows.h"
 
 #include <QDialog>
@@ -36,15 +34,6 @@ class dlgInputWindowStack;
 class dlgStackItem;
 } // namespace Ui
 
-// The dialog kind's entries, by InputWindowKind (the data-log window is not here).
-bool EditInputWindowProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame);
-bool EditPitchRollProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame);
-bool EditOrientationProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame);
-bool EditStackProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame);
-// By kind: 6 stack, 7 pitch/roll, 8 3-D orientation, 9 ranged, any other but 10
-// the plain dialog. False when cancelled (or for kind 10).
-bool EditAnyInputWindowProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame);
-
 // One sensor channel of a dialog: its two lists, the record fields they fill and
 // the template and element chosen in them.
 struct SensorChannel
@@ -64,13 +53,12 @@ class CInputWindowDialogBase : public QDialog
 {
     Q_OBJECT
 public:
-    CInputWindowDialogBase(CUDPGauge& window, CFrameLinks& frame, QWidget* parent);
+    // The record starts as `settings` (the caller fills it from the window).
+    CInputWindowDialogBase(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame, QWidget* parent);
 
     CGaugeProperties m_record;
 
 protected:
-    // Puts the rows into the list without telling anyone; the chosen row's object.
-    static void* FillRows(QComboBox* list, const ComboRows& rows);
     // Fills the source list, choosing the record's source; the chosen entry.
     CDataSourceVL* FillSources(QComboBox* list);
     // The channel's sensors of the chosen source, its id chosen; the template chosen.
@@ -90,7 +78,9 @@ protected:
     // A check box that stores into the record's flag when clicked.
     void BindCheck(QCheckBox* box, bool& flag);
     // A colour button showing the field and storing into it when a colour is picked.
-    void BindColour(QPushButton* button, COLORREF& field, bool automatic);
+    void BindColour(CColorButton* button, COLORREF& field, bool automatic);
+    // The record takes the chain's binding whenever it changes.
+    void FollowChain(CSourceChain& chain);
     void BindHelp(QPushButton* button, const QString& topic);
     void BindButtons(QPushButton* ok, QPushButton* cancel);
 
@@ -104,7 +94,7 @@ class CdlgInputWindow : public CInputWindowDialogBase
 {
     Q_OBJECT
 public:
-    CdlgInputWindow(CUDPGauge& window, CFrameLinks& frame, QWidget* parent = nullptr);
+    CdlgInputWindow(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame, QWidget* parent = nullptr);
     ~CdlgInputWindow() override;
 
 public Q_SLOTS:
@@ -112,8 +102,8 @@ public Q_SLOTS:
 
 private:
     void ShowLimits();
-    SensorChannel m_channel;
     Ui::dlgInputWindow* m_ui;
+    CSourceChain* m_pChain;
 };
 
 // Sub-kind 0 (pitch and roll) and 1 (also heading, speed and altitude).
@@ -121,7 +111,7 @@ class CdlgInputWindowPitchRoll : public CInputWindowDialogBase
 {
     Q_OBJECT
 public:
-    CdlgInputWindowPitchRoll(CUDPGauge& window, CFrameLinks& frame, QWidget* parent = nullptr);
+    CdlgInputWindowPitchRoll(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame, QWidget* parent = nullptr);
     ~CdlgInputWindowPitchRoll() override;
 
     CUDPSourceSensorItem* PitchSensor() const { return m_channels[0].chosen; }
@@ -143,7 +133,7 @@ class CdlgIMUProperties : public CInputWindowDialogBase
 {
     Q_OBJECT
 public:
-    CdlgIMUProperties(CUDPGauge& window, CFrameLinks& frame, QWidget* parent = nullptr);
+    CdlgIMUProperties(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame, QWidget* parent = nullptr);
     ~CdlgIMUProperties() override;
 
 public Q_SLOTS:
@@ -189,7 +179,7 @@ class CdlgInputWindowStack : public CInputWindowDialogBase
 {
     Q_OBJECT
 public:
-    CdlgInputWindowStack(CUDPGauge& window, CFrameLinks& frame, QWidget* parent = nullptr);
+    CdlgInputWindowStack(CUDPGauge& window, const CGaugeProperties& settings, CFrameLinks& frame, QWidget* parent = nullptr);
     ~CdlgInputWindowStack() override;
 
     // A value line as the list shows it.
@@ -197,6 +187,7 @@ public:
     // Writes the accepted renames into the templates and the row edits into the
     // window's rows (by element), under the model lock.
     void ApplyRowEdits();
+    CUDPSourceSensorItem* Sensor() const { return m_pChain->Sensor(); }
     // The rows' settings by element, pending edits over the window's own rows.
     std::map<int, StackRowSettings> RowSettings() const;
 
@@ -207,13 +198,20 @@ private:
     void FillValues();
     void EditValue(int row);
 
-    SensorChannel m_channel;
+    CUDPSourceSensorItemElement* m_pElement = nullptr;
     std::map<CUDPSourceSensorItemElement*, QString> m_renames;
     std::map<int, StackRowSettings> m_rowEdits;   // by element, the window's rows only
     Ui::dlgInputWindowStack* m_ui;
+    CSourceChain* m_pChain;
 };
 
-// Subscribes the window afresh: every source drops it, it takes the record, and
-// each channel with a template in the record's source subscribes it (channel
-// values as the dialogs' rows). Posts sensor activity when something subscribed.
-void ResubscribeInputWindow(CUDPGauge& window, CGaugeProperties& record, CFrameLinks& frame);
+// A stack window's rows are made anew when it subscribes again: what they carry
+// (companion ids, suffixes, flags) is kept by element before and put back after,
+// when the window stays on the same template.
+struct StackRowsKept
+{
+    CUDPSourceSensorItem* item = nullptr;
+    std::map<int, StackRowSettings> rows;
+};
+StackRowsKept KeepStackRows(const CUDPGauge& window);
+void RestoreStackRows(CUDPGauge& window, const StackRowsKept& kept);

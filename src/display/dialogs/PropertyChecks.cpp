@@ -27,17 +27,6 @@ bool IsThresholdTooClose(const CGaugeThreshold& set, double value)
     return false;
 }
 
-Scale ScaleFromThresholds(double first, double last)
-{
-    Scale s{first, last, 0.0};
-    if (s.max == s.min) {
-        s.max += 0.01;
-        s.min -= 0.01;
-    }
-    s.range = s.max - s.min;
-    return s;
-}
-
 int TypedTextSize(const QString& typed, int current)
 {
     const int size = vx::ToInt(typed);

@@ -18,16 +18,6 @@ bool IsValidRange(double min, double max);
 // True when a threshold of the set lies closer than kThresholdCloseness to value.
 bool IsThresholdTooClose(const CGaugeThreshold& set, double value);
 
-// A ranged window's scale from its first and last threshold: equal ones open by
-// 0.01 each way; range is max - min.
-struct Scale
-{
-    double min = 0.0;
-    double max = 0.0;
-    double range = 0.0;
-};
-Scale ScaleFromThresholds(double first, double last);
-
 // The text size typed into the text dialog: taken when 6..200, else the old one stays.
 int TypedTextSize(const QString& typed, int current);
 // One up-down step of the text size: a negative step grows it (at most 200), any

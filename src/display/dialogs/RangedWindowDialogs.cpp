@@ -1,9 +1,12 @@
 #include "display/dialogs/RangedWindowDialogs.h"
 
 #include "display/dialogs/PropertyChecks.h"
+#include "display/dialogs/PropertyDialogs.h"
+#include "document/MainFrameCore.h"
 #include "links/DataSourceMgr.h"
 #include "links/FrameLinks.h"
 #include "model/ModelLock.h"
+#include "model/UDPSourceSensorItem.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 
@@ -11,7 +14,6 @@
 #include "ui_dlgRange.h"
 #include "ui_dlgThreshold.h"
 
-#include <QColorDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -32,14 +34,6 @@ CRange CopyOfRange(const CRange& from)
     to.m_bNoUpperBound = from.m_bNoUpperBound;
     to.m_bSelected = from.m_bSelected;
     return to;
-}
-
-void ShowSwatch(QPushButton* button, COLORREF colour)
-{
-    QPixmap swatch(40, 14);
-    swatch.fill(vx::ToQColor(colour));
-    button->setIcon(QIcon(swatch));
-    button->setIconSize(swatch.size());
 }
 
 } // namespace
@@ -70,17 +64,11 @@ CdlgRange::CdlgRange(const CRange& range, QWidget* parent)
     : QDialog(parent), m_range(CopyOfRange(range)), m_ui(new Ui::dlgRange)
 {
     m_ui->setupUi(this);
-    ShowSwatch(m_ui->c408, m_range.m_crColor);
+    m_ui->c408->SetColor(m_range.m_crColor);
     m_ui->c1001->setText(m_range.m_strName);
     m_ui->c1001->selectAll();
     m_ui->c1001->setFocus();
-    connect(m_ui->c408, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(vx::ToQColor(m_range.m_crColor), this);
-        if (!c.isValid())
-            return;
-        m_range.m_crColor = vx::FromQColor(c);
-        ShowSwatch(m_ui->c408, m_range.m_crColor);
-    });
+    connect(m_ui->c408, &CColorButton::colorChosen, this, [this](COLORREF colour) { m_range.m_crColor = colour; });
     connect(m_ui->c1, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -98,40 +86,40 @@ void CdlgRange::accept()
 
 // ---------------------------------------------------------------- ranged window
 
-CdlgPropsThresholdGauge::CdlgPropsThresholdGauge(CUDPGauge& window, CFrameLinks& frame, bool transparent,
-                                                 QWidget* parent)
-    : CInputWindowDialogBase(window, frame, parent), m_bTransparent(transparent),
+CdlgPropsThresholdGauge::CdlgPropsThresholdGauge(CUDPGauge& window, const CGaugeProperties& settings,
+                                                 const CGaugeThreshold& thresholds, bool transparent,
+                                                 CFrameLinks& frame, QWidget* parent)
+    : CInputWindowDialogBase(window, settings, frame, parent), m_bTransparent(transparent),
       m_ui(new Ui::dlgPropsThresholdGauge)
 {
     m_ui->setupUi(this);
     m_fonts.CreateFonts();
     m_ui->c1170->setFixedSize(kPreviewWidth, kPreviewHeight);
     m_ui->c1170->installEventFilter(this);
-    m_working.CopyFrom(window.m_pThreshold);
-    m_channel = {m_ui->c402, m_ui->c1004, &m_record.m_nSensorExtId, &m_record.m_nSensorItemId, &m_record.m_nElement};
-    if (CDataSourceVL* entry = m_frame.m_dataSourceMgr.FindById(m_record.m_nSourceId))
-        if (m_record.m_nSensorItemId != 0)
-            m_channel.chosen = entry->FindSensorItemById(m_record.m_nSensorItemId);
+    m_working.CopyFrom(&thresholds);
     FillThresholds();
     FillRanges();
     m_working.LayoutPreview(RECT{0, 0, kPreviewWidth, kPreviewHeight});
-    FillSources(m_ui->c405);
     m_ui->c1001->setText(m_record.m_strTitle);
     m_ui->c1110->setChecked(m_record.m_bShowTitle);
     m_ui->c1147->setChecked(m_record.m_bShowSensorId);
     m_ui->c1040->setChecked(m_record.m_bShowSensorName);
     m_ui->c1173->setChecked(m_bTransparent);
-    FillRows(m_ui->c402, CDataSourceMgr::FillSensorItemCombo(m_pSource, m_record.m_nSensorItemId));
-    FillElements(m_channel);
+    m_pChain = new CSourceChain(m_frame.m_dataSourceMgr, m_ui->c405, m_ui->c402, m_ui->c1004, this);
+    m_pChain->Load(m_record.m_nSourceId, m_record.m_nSensorItemId, m_record.m_nElement);
+    FollowChain(*m_pChain);
+    // an element chosen brings its limits (the thresholds decide the scale after OK)
+    connect(m_ui->c1004, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const CUDPSourceSensorItemElement* e = m_pChain->Sensor() ? m_pChain->Sensor()->Element(index) : nullptr;
+        if (!e)
+            return;
+        m_record.m_nElement = index;
+        m_record.m_dMin = e->m_dMin;
+        m_record.m_dMax = e->m_dMax;
+    });
     RefreshControls();
     DrawPreview();
 
-    connect(m_ui->c405, &QComboBox::currentIndexChanged, this, [this] {
-        SourceChosen(m_ui->c405, false);
-        if (m_pSource)
-            FillRows(m_ui->c402, CDataSourceMgr::FillSensorItemCombo(m_pSource, m_record.m_nSensorItemId));
-    });
-    ConnectChannel(m_channel, 0, true);
     connect(m_ui->c1173, &QCheckBox::clicked, this, [this](bool on) { m_bTransparent = on; });
     const auto radio = [this](QRadioButton* button, bool& flag, bool value) {
         connect(button, &QRadioButton::clicked, this, [this, &flag, value] {
@@ -357,23 +345,14 @@ void CdlgPropsThresholdGauge::accept()
     QDialog::accept();
 }
 
-bool EditRangedWindowProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame)
+bool EditRangedWindowProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings,
+                                CGaugeThreshold& thresholds, bool& transparent)
 {
-    if (!window.m_pThreshold)
-        return false;
-    CdlgPropsThresholdGauge dialog(window, frame, window.m_bTransparent, parent);
+    CdlgPropsThresholdGauge dialog(window, settings, thresholds, transparent, core, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const PropertyChecks::Scale scale =
-        PropertyChecks::ScaleFromThresholds(dialog.m_working.FirstValue(), dialog.m_working.LastValue());
-    dialog.m_record.m_dMin = scale.min;
-    dialog.m_record.m_dMax = scale.max;
-    dialog.m_record.m_dRange = scale.range;
-    {
-        vx::ModelLocker lock(vx::ModelLock());
-        window.m_pThreshold->CopyFrom(&dialog.m_working);
-        window.m_bTransparent = dialog.m_bTransparent;
-    }
-    ResubscribeInputWindow(window, dialog.m_record, frame);
+    settings = dialog.m_record;
+    thresholds.CopyFrom(&dialog.m_working);
+    transparent = dialog.m_bTransparent;
     return true;
 }

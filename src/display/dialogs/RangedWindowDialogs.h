@@ -15,11 +15,6 @@ class dlgThreshold;
 class dlgRange;
 } // namespace Ui
 
-// A ranged window: the dialog, then on OK the record, the thresholds and the
-// transparent flag into the window, its scale from the first and last threshold,
-// and the subscription renewed.
-bool EditRangedWindowProperties(QWidget* parent, CUDPGauge& window, CFrameLinks& frame);
-
 class CdlgThreshold : public QDialog
 {
     Q_OBJECT
@@ -58,7 +53,9 @@ public:
     static constexpr int kPreviewWidth = 480;
     static constexpr int kPreviewHeight = 150;
 
-    CdlgPropsThresholdGauge(CUDPGauge& window, CFrameLinks& frame, bool transparent, QWidget* parent = nullptr);
+    // thresholds: the set the working copy starts from.
+    CdlgPropsThresholdGauge(CUDPGauge& window, const CGaugeProperties& settings, const CGaugeThreshold& thresholds,
+                            bool transparent, CFrameLinks& frame, QWidget* parent = nullptr);
     ~CdlgPropsThresholdGauge() override;
 
     // Adds a threshold unless one lies too close; true when added.
@@ -85,7 +82,7 @@ private:
     void DrawPreview();
     void EditRange(CRange* range);
 
-    SensorChannel m_channel;
+    CSourceChain* m_pChain;
     CFontSet m_fonts;
     QImage m_preview;
     qint32 m_nSelectedThreshold = 0;

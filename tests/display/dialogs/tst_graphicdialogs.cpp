@@ -7,6 +7,8 @@
 #include "WidgetTesting.h"
 #include "display/Graphic.h"
 #include "display/dialogs/GraphicDialogs.h"
+#include "display/dialogs/PropertyDialogs.h"
+#include "document/MainFrameCore.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -28,6 +30,33 @@ void MakeGraphic(CGraphic& g, qint32 kind)
     g.m_bGradientVertical = true;
     g.m_strText = QStringLiteral("Hello");
     g.m_nTextSize = 12;
+}
+
+// The graphic's dialog as the canvas opens it; an image's picture is loaded at the
+// old corner on OK.
+bool Edit(CGraphic& g)
+{
+    CMainFrameCore core;
+    QString name = g.m_strName;
+    bool ok = false;
+    switch (g.m_nKind) {
+    case GRAPHIC_TEXT: ok = EditGraphicTextProperties(nullptr, core, g, name); break;
+    case GRAPHIC_IMAGE: {
+        PictureChoice picture{g.m_strImagePath, g.m_strImageName, g.m_strImageExt, false};
+        if ((ok = EditImageProperties(nullptr, core, g, picture, name))) {
+            const qint32 left = g.m_rect.left, top = g.m_rect.top;
+            g.LoadImageFile(picture.path, picture.name, picture.extension);
+            if (name.isEmpty())
+                name = QStringLiteral("imgfile");
+            g.m_rect = RECT{left, top, left + g.m_rect.right - g.m_rect.left, top + g.m_rect.bottom - g.m_rect.top};
+        }
+        break;
+    }
+    default: ok = EditGraphicProperties(nullptr, core, g, name); break;
+    }
+    if (ok)
+        g.m_strName = name;
+    return ok;
 }
 
 void Type(QWidget& dialog, const char* name, const QString& text)
@@ -76,7 +105,7 @@ void TestGraphicDialogs::cancelLeavesTheGraphic()
             text->setPlainText(QStringLiteral("Other"));
         ClickControl(d, "c2");
     });
-    QVERIFY(!EditGraphicProperties(nullptr, g));
+    QVERIFY(!Edit(g));
     QCOMPARE(StoreRecord(g), before);
 }
 
@@ -103,7 +132,7 @@ void TestGraphicDialogs::shapeWidths()
         ClickControl(d, "c521");
         ClickControl(d, "c1");
     });
-    QVERIFY(EditGraphicProperties(nullptr, g));
+    QVERIFY(Edit(g));
     QCOMPARE(g.m_nLineWidth, stored);
     QCOMPARE(g.m_bShowBorder, outline);
     QCOMPARE(g.m_pen.width(), stored);
@@ -138,7 +167,7 @@ void TestGraphicDialogs::textSizes()
         Type(d, "c1001", QStringLiteral("label"));
         ClickControl(d, "c1");
     });
-    QVERIFY(EditGraphicProperties(nullptr, g));
+    QVERIFY(Edit(g));
     QCOMPARE(g.m_nTextSize, 48);
     QVERIFY(g.m_bBold);
     QCOMPARE(g.m_strText, QStringLiteral("Big"));
@@ -175,7 +204,7 @@ void TestGraphicDialogs::imagePaths()
         Type(d, "c1001", QString());
         ok->click();
     });
-    QVERIFY(EditGraphicProperties(nullptr, g));
+    QVERIFY(Edit(g));
     QVERIFY(!shortOk);
     QVERIFY(!missingOk);
     QVERIFY(stayedOpen);

@@ -9,6 +9,8 @@
 #include "display/UDPGauge.h"
 #include "display/dialogs/InputWindowDialogs.h"
 #include "display/dialogs/PropertyChecks.h"
+#include "display/dialogs/PropertyDialogs.h"
+#include "document/PropertiesApply.h"
 #include "display/dialogs/RangedWindowDialogs.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
@@ -51,7 +53,46 @@ public:
         record.m_nSourceId = entry->id;
         record.m_nSensorItemId = item->id;
         record.m_nElement = element;
-        ResubscribeInputWindow(window, record, frame);
+        props::ApplyInputWindow(frame, window, record);
+    }
+
+    // The window's dialog as the canvas opens it: the record filled from the
+    // window, and applied with the subscriptions on OK.
+    bool Edit()
+    {
+        CGaugeProperties settings;
+        window.ExchangeSettings(false, settings);
+        bool ok = false;
+        switch (window.m_nKind) {
+        case INPUTWIN_STACK:
+            if ((ok = EditStackWindowProperties(nullptr, frame, window, settings))) {
+                const StackRowsKept kept = KeepStackRows(window);
+                props::ApplyInputWindow(frame, window, settings);
+                RestoreStackRows(window, kept);
+            }
+            break;
+        case INPUTWIN_PITCHROLL:
+            if ((ok = EditPitchRollProperties(nullptr, frame, window, settings)))
+                props::ApplyPitchRoll(frame, window, settings);
+            break;
+        case INPUTWIN_ORIENTATION3D:
+            if ((ok = EditOrientationProperties(nullptr, frame, window, settings)))
+                props::ApplyOrientation(frame, window, settings);
+            break;
+        case INPUTWIN_RANGED_VALUE: {
+            CGaugeThreshold thresholds;
+            thresholds.CopyFrom(window.m_pThreshold);
+            bool transparent = window.m_bTransparent;
+            if ((ok = EditRangedWindowProperties(nullptr, frame, window, settings, thresholds, transparent)))
+                props::ApplyRangedWindow(frame, window, settings, thresholds, transparent);
+            break;
+        }
+        default:
+            if ((ok = EditInputWindowProperties(nullptr, frame, window, settings)))
+                props::ApplyInputWindow(frame, window, settings);
+            break;
+        }
+        return ok;
     }
 
     QList<int> SubscribedElements() const
@@ -148,7 +189,7 @@ void TestInputWindowDialogs::okAndCancel()
             Choose(d, elements.constData(), 1);
         ClickControl(d, ok ? "c1" : "c2");
     });
-    QCOMPARE(EditAnyInputWindowProperties(nullptr, rig.window, rig.frame), ok);
+    QCOMPARE(rig.Edit(), ok);
 
     if (!ok) {
         QCOMPARE(StoreRecord(rig.window), before);
@@ -201,7 +242,7 @@ void TestInputWindowDialogs::rangeRefused()
         focusOnMax = d.focusWidget() == FindControl<QWidget>(d, "c1035");
         ClickControl(d, "c2");
     });
-    QVERIFY(!EditAnyInputWindowProperties(nullptr, rig.window, rig.frame));
+    QVERIFY(!rig.Edit());
     QVERIFY(stayedOpen);
     QVERIFY(focusOnMax);
     QCOMPARE(rig.ui.Messages().size(), 1);
@@ -233,7 +274,7 @@ void TestInputWindowDialogs::elementLimits()
         shownMax = FindControl<QLineEdit>(d, "c1035")->text();
         ClickControl(d, "c1");
     });
-    QVERIFY(EditInputWindowProperties(nullptr, rig.window, rig.frame));
+    QVERIFY(rig.Edit());
     QCOMPARE(shownMin, min);
     QCOMPARE(shownMax, max);
     QCOMPARE(rig.window.m_dRange, rig.window.m_dMax - rig.window.m_dMin);
@@ -248,7 +289,7 @@ void TestInputWindowDialogs::missingElementKeepsItsIndex()
         shown = FindControl<QComboBox>(d, "c1004")->currentIndex();
         ClickControl(d, "c1");
     });
-    QVERIFY(EditInputWindowProperties(nullptr, rig.window, rig.frame));
+    QVERIFY(rig.Edit());
     QCOMPARE(shown, -1);
     QCOMPARE(rig.window.m_nElement, 5);
 }
@@ -284,7 +325,7 @@ void TestInputWindowDialogs::stackRowsAndRenames()
             lines << list->item(i)->text();
         ClickControl(d, ok ? "c1" : "c2");
     });
-    QCOMPARE(EditStackProperties(nullptr, rig.window, rig.frame), ok);
+    QCOMPARE(rig.Edit(), ok);
     QCOMPARE(itemName, QStringLiteral("c"));
     QCOMPARE(lines, (QStringList{"[0] a (BVX ID: --)", "[1] b (BVX ID: 12)", "[2] renamed (BVX ID: 33)"}));
     if (!ok) {
@@ -320,7 +361,7 @@ void TestInputWindowDialogs::orientationClearAndView()
         ClickControl(d, "c1168");
         ClickControl(d, "c1");
     });
-    QVERIFY(EditOrientationProperties(nullptr, rig.window, rig.frame));
+    QVERIFY(rig.Edit());
     QCOMPARE(view, QStringLiteral("Front of Object"));
     QCOMPARE(yawId, QStringLiteral("42"));
     QCOMPARE(rig.window.m_Bindings[1].m_nElement, -1);
@@ -348,7 +389,7 @@ void TestInputWindowDialogs::pitchRollChannels()
         Type(d, "c1009", QStringLiteral("22"));
         ClickControl(d, "c1");
     });
-    QVERIFY(EditPitchRollProperties(nullptr, rig.window, rig.frame));
+    QVERIFY(rig.Edit());
     QCOMPARE(rig.window.m_dMin, -5.0);
     QCOMPARE(rig.window.m_dMax, 50.0);
     QCOMPARE(rig.window.m_nRollElement, 2);
@@ -370,7 +411,9 @@ void TestInputWindowDialogs::rangedThresholds()
 {
     Rig rig(INPUTWIN_RANGED_VALUE);
     const QByteArray before = StoreRecord(rig.window);
-    CdlgPropsThresholdGauge dialog(rig.window, rig.frame, false);
+    CGaugeProperties settings;
+    rig.window.ExchangeSettings(false, settings);
+    CdlgPropsThresholdGauge dialog(rig.window, settings, *rig.window.m_pThreshold, false, rig.frame);
     const int start = dialog.m_working.m_thresholds.GetCount();
     QVERIFY(dialog.AddThreshold(10.0));
     QVERIFY(!dialog.AddThreshold(10.00005));
@@ -414,7 +457,7 @@ void TestInputWindowDialogs::rangedScale()
         ClickControl(d, "c1173");
         ClickControl(d, "c1");
     });
-    QVERIFY(EditRangedWindowProperties(nullptr, rig.window, rig.frame));
+    QVERIFY(rig.Edit());
     QCOMPARE(rig.window.m_dMin, min);
     QCOMPARE(rig.window.m_dMax, max);
     QCOMPARE(rig.window.m_dRange, rig.window.m_dMax - rig.window.m_dMin);
@@ -442,7 +485,9 @@ void TestInputWindowDialogs::rangedPreviewTicks()
         set.AddThreshold(v);
     set.Sort();
     set.BuildRanges();
-    CdlgPropsThresholdGauge dialog(rig.window, rig.frame, false);
+    CGaugeProperties settings;
+    rig.window.ExchangeSettings(false, settings);
+    CdlgPropsThresholdGauge dialog(rig.window, settings, set, false, rig.frame);
     const QImage& preview = dialog.Preview();
     const int y = CdlgPropsThresholdGauge::kPreviewHeight - 40;
     for (int x : ticks) {

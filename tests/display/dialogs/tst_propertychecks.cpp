@@ -51,27 +51,6 @@ private Q_SLOTS:
         QCOMPARE(IsThresholdTooClose(set, value), tooClose);
     }
 
-    void scaleFromThresholds_data()
-    {
-        QTest::addColumn<double>("first");
-        QTest::addColumn<double>("last");
-        QTest::addColumn<double>("min");
-        QTest::addColumn<double>("max");
-        QTest::newRow("two") << 0.0 << 100.0 << 0.0 << 100.0;
-        QTest::newRow("one") << 5.0 << 5.0 << 4.99 << 5.01;
-    }
-    void scaleFromThresholds()
-    {
-        QFETCH(double, first);
-        QFETCH(double, last);
-        QFETCH(double, min);
-        QFETCH(double, max);
-        const Scale s = ScaleFromThresholds(first, last);
-        QCOMPARE(s.min, min);
-        QCOMPARE(s.max, max);
-        QCOMPARE(s.range, s.max - s.min);
-    }
-
     void textSize_data()
     {
         QTest::addColumn<QString>("typed");

@@ -6,12 +6,15 @@
 #include "ThreadTesting.h"
 #include "WidgetTesting.h"
 #include "display/UDPGauge.h"
-#include "display/dialogs/InputWindowDialogs.h"
+#include "display/GaugeProperties.h"
+#include "display/dialogs/PropertyDialogs.h"
+#include "document/PropertiesApply.h"
 #include "links/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
@@ -96,7 +99,10 @@ void TestInputWindowBinding::valueReachesTheWindow()
         FindControl<QComboBox>(d, "c1004")->setCurrentIndex(1);
         ClickControl(d, "c1");
     });
-    QVERIFY(EditInputWindowProperties(nullptr, window, rig.frame));
+    CGaugeProperties settings;
+    window.ExchangeSettings(false, settings);
+    QVERIFY(EditInputWindowProperties(nullptr, rig.frame, window, settings));
+    props::ApplyInputWindow(rig.frame, window, settings);
     QCOMPARE(window.m_nSourceId, entry->id);
 
     QVERIFY(QTest::qWaitFor(
