@@ -130,6 +130,24 @@ void CInputWindowDialogBase::FollowChain(CSourceChain& chain)
     });
 }
 
+void CInputWindowDialogBase::FollowElement(CSourceChain& chain, QComboBox* elements, bool takeLimits,
+                                           std::function<void()> after)
+{
+    CSourceChain* c = &chain;
+    connect(elements, &QComboBox::currentIndexChanged, this, [this, c, takeLimits, after](int index) {
+        const CUDPSourceSensorItemElement* e = c->Sensor() ? c->Sensor()->Element(index) : nullptr;
+        if (!e)
+            return;
+        m_record.m_nElement = index;
+        if (!takeLimits)
+            return;
+        m_record.m_dMin = e->m_dMin;
+        m_record.m_dMax = e->m_dMax;
+        if (after)
+            after();
+    });
+}
+
 void CInputWindowDialogBase::BindHelp(QPushButton* button, const QString& topic)
 {
     if (!topic.isEmpty())
@@ -195,18 +213,8 @@ CdlgInputWindow::CdlgInputWindow(CUDPGauge& window, const CGaugeProperties& sett
     m_pChain = new CSourceChain(m_frame.m_dataSourceMgr, m_ui->c405, m_ui->c402, m_ui->c1004, this);
     m_pChain->Load(m_record.m_nSourceId, m_record.m_nSensorItemId, m_record.m_nElement);
     FollowChain(*m_pChain);
-    connect(m_ui->c1004, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const CUDPSourceSensorItemElement* e = m_pChain->Sensor() ? m_pChain->Sensor()->Element(index) : nullptr;
-        if (!e)
-            return;
-        m_record.m_nElement = index;
-        // a circular gauge keeps its scale
-        if (m_record.m_nKind == INPUTWIN_CIRCULAR)
-            return;
-        m_record.m_dMin = e->m_dMin;
-        m_record.m_dMax = e->m_dMax;
-        ShowLimits();
-    });
+    // a circular gauge keeps its scale when an element is chosen
+    FollowElement(*m_pChain, m_ui->c1004, m_record.m_nKind != INPUTWIN_CIRCULAR, [this] { ShowLimits(); });
     BindHelp(m_ui->c1210, HelpTopicOf(m_record.m_nKind));
     BindButtons(m_ui->c1, m_ui->c2);
     m_ui->c1001->setFocus();
@@ -266,13 +274,6 @@ CdlgInputWindowPitchRoll::CdlgInputWindowPitchRoll(CUDPGauge& window, const CGau
         QLineEdit* ids[5] = {u.c1007, u.c1006, u.c1009, u.c1011, u.c1013};
         std::copy(ids, ids + 5, m_ids);
         sourceList = u.c405;
-        BindCheck(u.c1110, r.m_bShowTitle);
-        BindCheck(u.c1147, r.m_bShowSensorId);
-        BindCheck(u.c1040, r.m_bShowSensorName);
-        BindCheck(u.c1038, r.m_bShowCompanionId);
-        BindHelp(u.c1210, QStringLiteral("vl_help_component_pitchroll"));
-        BindButtons(u.c1, u.c2);
-        u.c1001->setText(r.m_strTitle);
     } else {
         m_ui = new Ui::dlgInputWindowPitchRoll;
         m_ui->setupUi(this);
@@ -282,14 +283,15 @@ CdlgInputWindowPitchRoll::CdlgInputWindowPitchRoll(CUDPGauge& window, const CGau
         m_ids[0] = u.c1007;
         m_ids[1] = u.c1006;
         sourceList = u.c405;
-        BindCheck(u.c1110, r.m_bShowTitle);
-        BindCheck(u.c1147, r.m_bShowSensorId);
-        BindCheck(u.c1040, r.m_bShowSensorName);
-        BindCheck(u.c1038, r.m_bShowCompanionId);
-        BindHelp(u.c1210, QStringLiteral("vl_help_component_pitchroll"));
-        BindButtons(u.c1, u.c2);
-        u.c1001->setText(r.m_strTitle);
     }
+    // both layouts name their shared controls alike
+    BindCheck(vx::Control<QCheckBox>(*this, 1110), r.m_bShowTitle);
+    BindCheck(vx::Control<QCheckBox>(*this, 1147), r.m_bShowSensorId);
+    BindCheck(vx::Control<QCheckBox>(*this, 1040), r.m_bShowSensorName);
+    BindCheck(vx::Control<QCheckBox>(*this, 1038), r.m_bShowCompanionId);
+    BindHelp(vx::Control<QPushButton>(*this, 1210), QStringLiteral("vl_help_component_pitchroll"));
+    BindButtons(vx::Control<QPushButton>(*this, 1), vx::Control<QPushButton>(*this, 2));
+    vx::Control<QLineEdit>(*this, 1001)->setText(r.m_strTitle);
     m_ids[0]->setText(vx::Format("%d", r.m_nCompanionInputId));
     m_ids[1]->setText(vx::Format("%d", r.m_nRollCompanionInputId));
     for (int i = 2; i < m_nChannels; ++i)
@@ -323,8 +325,7 @@ void CdlgInputWindowPitchRoll::FillChannels()
 
 void CdlgInputWindowPitchRoll::accept()
 {
-    QLineEdit* title = m_ui ? m_ui->c1001 : m_uiExt->c1001;
-    m_record.m_strTitle = title->text();
+    m_record.m_strTitle = vx::Control<QLineEdit>(*this, 1001)->text();
     m_record.m_nCompanionInputId = vx::ToInt(m_ids[0]->text());
     m_record.m_nRollCompanionInputId = vx::ToInt(m_ids[1]->text());
     for (int i = 2; i < m_nChannels; ++i)

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <map>
 
 class CDataSourceVL;
@@ -81,6 +82,9 @@ protected:
     void BindColour(CColorButton* button, COLORREF& field, bool automatic);
     // The record takes the chain's binding whenever it changes.
     void FollowChain(CSourceChain& chain);
+    // An element chosen in the chain's element list: the record's index and, with
+    // takeLimits, the element's minimum and maximum; then `after`.
+    void FollowElement(CSourceChain& chain, QComboBox* elements, bool takeLimits, std::function<void()> after = {});
     void BindHelp(QPushButton* button, const QString& topic);
     void BindButtons(QPushButton* ok, QPushButton* cancel);
 

@@ -109,14 +109,7 @@ CdlgPropsThresholdGauge::CdlgPropsThresholdGauge(CUDPGauge& window, const CGauge
     m_pChain->Load(m_record.m_nSourceId, m_record.m_nSensorItemId, m_record.m_nElement);
     FollowChain(*m_pChain);
     // an element chosen brings its limits (the thresholds decide the scale after OK)
-    connect(m_ui->c1004, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const CUDPSourceSensorItemElement* e = m_pChain->Sensor() ? m_pChain->Sensor()->Element(index) : nullptr;
-        if (!e)
-            return;
-        m_record.m_nElement = index;
-        m_record.m_dMin = e->m_dMin;
-        m_record.m_dMax = e->m_dMax;
-    });
+    FollowElement(*m_pChain, m_ui->c1004, true);
     RefreshControls();
     DrawPreview();
 
