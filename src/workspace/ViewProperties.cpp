@@ -12,6 +12,7 @@
 #include "display/GraphicButton.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "display/dialogs/InputWindowDialogs.h"
 #include "display/dialogs/PropertyDialogs.h"
 #include "document/PropertiesApply.h"
 #include "model/ModelLock.h"
@@ -53,7 +54,13 @@ void InputWindowProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& win
     switch (window.m_nKind) {
     case INPUTWIN_STACK:
         if (EditStackWindowProperties(parent, core, window, settings)) {
-            props::ApplyInputWindow(core, window, settings);
+            {
+                // subscribing again makes the rows anew: what they carry is put back
+                vx::ModelLocker lock(vx::ModelLock());
+                const StackRowsKept kept = KeepStackRows(window);
+                props::ApplyInputWindow(core, window, settings);
+                RestoreStackRows(window, kept);
+            }
             core.ShowSource(core.ShownSource());
         }
         break;
