@@ -215,9 +215,10 @@ void GraphicCommands::Register()
             Graphics()->m_bKeepAspect = !Graphics()->m_bKeepAspect;
     }, EnableAndCheckWhen([this] { return AnySelected(); }, [this] { return Graphics()->m_bKeepAspect; }));
 
-    Add(ID_CHECK_LOCKINPLACE, [this] { ToggleLock(); },
-        EnableAndCheckWhen([this] { return AnySelected(); }, [this] { return First()->m_bLocked; }));
-    Add(ID_MENU_GRAPHIC_LOCK, [this] { ToggleLock(); });
+    // the menu item shows the state the ribbon's check box shows
+    for (int id : {int(ID_CHECK_LOCKINPLACE), int(ID_MENU_GRAPHIC_LOCK)})
+        Add(id, [this] { ToggleLock(); },
+            EnableAndCheckWhen([this] { return AnySelected(); }, [this] { return First()->m_bLocked; }));
     // kept as it is: the percentage edit does nothing
     Add(ID_SPIN_GRAPHIC_SIZEPERCENT, [] {}, anySelected);
 
