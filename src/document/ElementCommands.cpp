@@ -9,7 +9,6 @@
 #include "links/COMTarget.h"
 #include "links/DataSender.h"
 #include "links/UDPTarget.h"
-#include "model/ConnectionGroup.h"
 #include "model/ModelLock.h"
 #include "model/ScalePreset.h"
 #include "model/UDPSourceSensorItem.h"
@@ -37,22 +36,6 @@ bool AskYes(const QString& question)
 qint32 Proportional(qint32 a, qint32 b, qint32 c)
 {
     return qint32(float(a) * float(b) / float(c));
-}
-
-// The window leaves its connection group and every snap link that names it.
-void Unsnap(CSystem& system, CUDPGauge& window)
-{
-    if (CConnectionGroup* group = window.m_pGroup) {
-        group->m_members.Remove(&window);
-        window.m_pGroup = nullptr;
-        window.m_nGroupId = 0;
-    }
-    for (GaugeSideLink& link : window.m_SideLinks)
-        link = GaugeSideLink();
-    for (CUDPGauge* other : system.m_listInputWindows.Items<CUDPGauge>())
-        for (GaugeSideLink& link : other->m_SideLinks)
-            if (link.m_pLinked == &window)
-                link = GaugeSideLink();
 }
 
 } // namespace
@@ -217,7 +200,7 @@ bool RemoveFromConnectionGroup(CSystem& system)
     if (!w)
         return false;
     vx::ModelLocker lock(vx::ModelLock());
-    Unsnap(system, *w);
+    system.UnsnapWindow(w);
     w->MoveTo(w->m_rcWindow.left + 20, w->m_rcWindow.top + 20);
     return true;
 }
@@ -227,18 +210,7 @@ int SelectConnectionGroup(CSystem& system)
     auto* w = system.m_listSelectedInputWindows.FirstAs<CUDPGauge>();
     if (!w)
         return 0;
-    std::vector<CUDPGauge*> members;
-    if (w->m_pGroup)
-        for (CUDPGauge* m : w->m_pGroup->m_members.Items<CUDPGauge>())
-            members.push_back(m);
-    else
-        members.push_back(w);
-    for (CUDPGauge* s : system.m_listSelectedInputWindows.Items<CUDPGauge>())
-        s->m_bSelected = false;
-    system.m_listSelectedInputWindows.RemoveAll();
-    for (CUDPGauge* m : members)
-        if (system.m_listInputWindows.Contains(m) && system.m_listSelectedInputWindows.AddTailOnce(m))
-            m->m_bSelected = true;
+    system.SelectConnectionGroup(w);
     return system.m_listSelectedInputWindows.GetCount();
 }
 

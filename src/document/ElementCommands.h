@@ -94,8 +94,8 @@ int DeleteSelectedInputWindows(CMainFrameCore& core);
 // The first selected window leaves its group and snap links and moves 20 pixels
 // right and down. False without a selected window.
 bool RemoveFromConnectionGroup(CSystem& system);
-// The selection becomes the first selected window's connection group (the window
-// alone when it has none). Returns the new selection's size.
+// The selection becomes the first selected window's connection group. Returns the
+// number of input windows selected afterwards.
 int SelectConnectionGroup(CSystem& system);
 
 // ---- Output windows ---------------------------------------------------------
