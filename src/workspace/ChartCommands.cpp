@@ -87,16 +87,12 @@ private:
     // A font size from the edit into every selected chart.
     void AddSize(int id, qint32 CChart::*size, void (*after)(CChart&), CCommandRegistry::UpdateRule update)
     {
-        Add(id, [this, id, size, after] {
-            const std::optional<int> n = RibbonNumber(m_frame, id);
-            if (!n || !Selection())
-                return;
-            ForEachSelected<CChart>(*Selection(), [&](CChart& c) {
-                c.*size = *n;
+        AddNumber(id, [size, after](CSystem& system, int n) {
+            ForEachSelected<CChart>(system.m_listSelectedCharts, [&](CChart& c) {
+                c.*size = n;
                 after(c);
             });
-            ShowRibbonNumber(m_frame, id, *n);
-            ModifiedAndRedraw(m_frame);
+            return true;
         }, std::move(update));
     }
     void AddLegendPosition(int id, qint32 position)
@@ -166,14 +162,7 @@ void ChartCommands::Register()
     AddLegendPosition(ID_BUTTON_CHARTLEGEND_MIDDLE, 1);
     AddLegendPosition(ID_BUTTON_CHARTLEGEND_BTM, 2);
 
-    Add(ID_SPIN_PRECISION_CHARTSCALE, [this] {
-        const std::optional<int> n = RibbonNumber(m_frame, ID_SPIN_PRECISION_CHARTSCALE);
-        // a number the charts do not take stays in the edit as typed
-        if (!n || !FrameSystem(m_frame) || !SetChartDecimals(*FrameSystem(m_frame), *n))
-            return;
-        ShowRibbonNumber(m_frame, ID_SPIN_PRECISION_CHARTSCALE, *n);
-        ModifiedAndRedraw(m_frame);
-    }, anySelected);
+    AddNumber(ID_SPIN_PRECISION_CHARTSCALE, SetChartDecimals, anySelected);
 
     Add(ID_MENU_CHART_PROPERTIES, [this] { m_frame.View()->DoProperties(CMainFrameCore::ELEMENT_CHART); });
     Add(ID_MENU_CHART_UNSUBSCRIBE, [this] {

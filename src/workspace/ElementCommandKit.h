@@ -119,6 +119,20 @@ protected:
             Finish({});
         }, EnableAndCheckWhen([this] { return AnySelected(); }, [this, word, bit] { return (First()->*word & bit) != 0; }));
     }
+    // A number edit: apply takes the number, or refuses it (false) and the edit keeps
+    // the text as typed; a taken number shows back as "%d", then the document is
+    // marked modified and the canvas redrawn.
+    void AddNumber(int id, std::function<bool(CSystem&, int)> apply, CCommandRegistry::UpdateRule update)
+    {
+        Add(id, [this, id, apply] {
+            const std::optional<int> n = RibbonNumber(m_frame, id);
+            CSystem* system = FrameSystem(m_frame);
+            if (!n || !system || !apply(*system, *n))
+                return;
+            ShowRibbonNumber(m_frame, id, *n);
+            ModifiedAndRedraw(m_frame);
+        }, std::move(update));
+    }
     // A colour from the button into every selected element, then the log line.
     void AddColour(int id, std::function<void(T&, COLORREF)> apply, const char* logFormat,
                    CCommandRegistry::UpdateRule update)

@@ -151,13 +151,9 @@ void GraphicCommands::Register()
         ForEachSelected<CGraphic>(*Selection(), [&](CGraphic& g) { g.SetFontName(item->text); });
         ModifiedAndRedraw(m_frame);
     }, anySelected);
-    Add(ID_SPIN_FONTSIZE_GRAPHIC, [this] {
-        const std::optional<int> n = RibbonNumber(m_frame, ID_SPIN_FONTSIZE_GRAPHIC);
-        if (!n || !Selection())
-            return;
-        ForEachSelected<CGraphic>(*Selection(), [&](CGraphic& g) { g.SetFontSize(*n); });
-        ShowRibbonNumber(m_frame, ID_SPIN_FONTSIZE_GRAPHIC, *n);
-        ModifiedAndRedraw(m_frame);
+    AddNumber(ID_SPIN_FONTSIZE_GRAPHIC, [](CSystem& system, int n) {
+        ForEachSelected<CGraphic>(system.m_graphicMgr.m_selection, [n](CGraphic& g) { g.SetFontSize(n); });
+        return true;
     }, EnableWhen([this] { return AnySelected() && !FirstIsKind({GRAPHIC_IMAGE}); }));
 
     AddColour(ID_BUTTON_CLR_GRAPHICTEXT, [](CGraphic& g, COLORREF c) { g.m_crText = c; },
@@ -176,13 +172,8 @@ void GraphicCommands::Register()
         BackgroundAndRedraw();
     }, EnableAndCheckWhen([this] { return FirstIsKind({GRAPHIC_TEXT}); }, [this] { return First()->m_bBold; }));
 
-    Add(ID_SPIN_LINEWIDTH_GRAPHICS, [this] {
-        const std::optional<int> n = RibbonNumber(m_frame, ID_SPIN_LINEWIDTH_GRAPHICS);
-        if (!n || !Graphics() || !SetGraphicsLineWidth(*Graphics(), *n))
-            return;
-        ShowRibbonNumber(m_frame, ID_SPIN_LINEWIDTH_GRAPHICS, *n);
-        ModifiedAndRedraw(m_frame);
-    }, anySelected);
+    AddNumber(ID_SPIN_LINEWIDTH_GRAPHICS,
+              [](CSystem& system, int n) { return SetGraphicsLineWidth(system.m_graphicMgr, n); }, anySelected);
 
     // the log line names the new state, 0 or 1
     const auto logState = [this](const char* format, bool CGraphic::*flag) {

@@ -106,14 +106,8 @@ void InputWindowCommands::Register()
         ModifiedAndRedraw(m_frame);
     }, EnableWhen([this] { return AnyOfKind({INPUTWIN_VALUE, INPUTWIN_RANGED_VALUE}); }));
 
-    Add(ID_SPIN_FONTSIZE, [this] {
-        const std::optional<int> size = RibbonNumber(m_frame, ID_SPIN_FONTSIZE);
-        if (!size || !FrameSystem(m_frame))
-            return;
-        SetInputWindowFontSize(*FrameSystem(m_frame), *size);
-        ShowRibbonNumber(m_frame, ID_SPIN_FONTSIZE, *size);
-        ModifiedAndRedraw(m_frame);
-    }, EnableWhen([this] { return AnyOfKind({INPUTWIN_VALUE, INPUTWIN_RANGED_VALUE, INPUTWIN_TEXT}); }));
+    AddNumber(ID_SPIN_FONTSIZE, [](CSystem& system, int size) { return SetInputWindowFontSize(system, size) >= 0; },
+              EnableWhen([this] { return AnyOfKind({INPUTWIN_VALUE, INPUTWIN_RANGED_VALUE, INPUTWIN_TEXT}); }));
 
     Add(ID_CHECK_BOLDTEXT, [this] {
         if (!Selection())
@@ -126,14 +120,7 @@ void InputWindowCommands::Register()
         ModifiedAndRedraw(m_frame);
     }, EnableAndCheckWhen([this] { return AnySelected(); }, [this] { return First()->m_bBold; }));
 
-    Add(ID_SPIN_PRECISION, [this] {
-        const std::optional<int> n = RibbonNumber(m_frame, ID_SPIN_PRECISION);
-        // a number the windows do not take stays in the edit as typed
-        if (!n || !FrameSystem(m_frame) || !SetInputWindowDecimals(*FrameSystem(m_frame), *n))
-            return;
-        ShowRibbonNumber(m_frame, ID_SPIN_PRECISION, *n);
-        ModifiedAndRedraw(m_frame);
-    }, anySelected);
+    AddNumber(ID_SPIN_PRECISION, SetInputWindowDecimals, anySelected);
 
     AddColour(ID_BUTTON_CLR_VALUE_BACK, [](CUDPGauge& w, COLORREF c) { w.m_crBackground = c; },
               "Changing background value color to %X...", anySelected);

@@ -60,14 +60,10 @@ void OutputWindowCommands::Register()
 {
     const auto anySelected = WhenSelected();
 
-    Add(ID_SPIN_PRECISION_OUTPUT, [this] {
-        // any number is taken; only the spin buttons keep to the edit's range
-        const std::optional<int> n = RibbonNumber(m_frame, ID_SPIN_PRECISION_OUTPUT);
-        if (!n || !Selection())
-            return;
-        ForEachSelected<COutputWindow>(*Selection(), [&](COutputWindow& w) { w.m_nDecimals = *n; });
-        ShowRibbonNumber(m_frame, ID_SPIN_PRECISION_OUTPUT, *n);
-        ModifiedAndRedraw(m_frame);
+    // any number is taken; only the spin buttons keep to the edit's range
+    AddNumber(ID_SPIN_PRECISION_OUTPUT, [](CSystem& system, int n) {
+        ForEachSelected<COutputWindow>(system.m_listSelectedOutputWindows, [n](COutputWindow& w) { w.m_nDecimals = n; });
+        return true;
     }, anySelected);
 
     AddColour(ID_BUTTON_CLR_VALUETEXT_OUTPUT, [](COutputWindow& w, COLORREF c) { w.m_crText = c; },
