@@ -211,6 +211,12 @@ int CDataTargetBase::AttachOutputWindow(COutputWindow* window)
     vx::ModelLocker lock(vx::ModelLock());
     if (!window)
         return m_boundWindows.GetCount();
+    // a window bound elsewhere leaves that target first: its sender must not go on
+    // polling a window that now sends for another one
+    if (window->m_pTarget && window->m_pTarget != this)
+        if (auto* previous = dynamic_cast<CDataTargetBase*>(window->m_pTarget);
+            previous && previous->m_boundWindows.Contains(window))
+            previous->m_boundWindows.Remove(window);
     // a window without an id cannot be told apart, so it is appended every time
     const bool present = window->id > 0 && m_boundWindows.FindById(window->id);
     if (!present)

@@ -29,4 +29,7 @@ public:
     double m_dScaleAngle = 0.0;
     qint32 m_nCompanionInputId = 0;
     CompanionIODescriptor* m_pCompanionInput = nullptr;   // run time
+    // The id lines the input-window switches also turn on and off.
+    bool m_bShowCompanionId = false;
+    bool m_bShowSensorId = false;
 };

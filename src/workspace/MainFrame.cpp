@@ -3,6 +3,10 @@
 #include "document/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
+#include "workspace/ChartCommands.h"
+#include "workspace/GraphicCommands.h"
+#include "workspace/InputWindowCommands.h"
+#include "workspace/OutputWindowCommands.h"
 #include "workspace/OutputWnd.h"
 #include "workspace/PaneHooks.h"
 #include "workspace/PaneSystem.h"
@@ -119,6 +123,10 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     RegisterFrameCommands();
     RegisterSourceTargetCommands(m_pSourcePane, m_pTargetPane);
     RegisterRunControlCommands();
+    RegisterInputWindowCommands(*this);
+    RegisterOutputWindowCommands(*this);
+    RegisterChartCommands(*this);
+    RegisterGraphicCommands(*this);
     m_wndRibbonBar->UpdateStates(m_commands, true);
     connect(&m_commands, &CCommandRegistry::commandExecuted, this, &CMainFrame::UpdateCommandStates);
     // every element, shown or not: accelerators and actions must not wait for a pass
