@@ -6,6 +6,7 @@
 #include "PixelTesting.h"
 #include "WidgetTesting.h"
 #include "display/UDPGauge.h"
+#include "links/UDPSource.h"
 #include "links/dialogs/dlgSensorDataLog.h"
 #include "model/SensorDataLogger.h"
 #include "model/UDPSourceSensorItem.h"
@@ -67,8 +68,10 @@ struct LogRig
 {
     LogRig()
     {
-        port = LifecycleRig::FreeUdpPort();
-        entry = rig.AddUdpSource(port);
+        // any free port, read back from the bound socket (a probed one could be taken meanwhile)
+        entry = rig.AddUdpSource(0);
+        if (auto* source = entry ? dynamic_cast<CUDPSource*>(entry->Source()) : nullptr)
+            port = source->Socket().LocalPort();
         SensorSettings settings;
         settings.name = settings.idText = QStringLiteral("T1");
         settings.externalId = 5;
