@@ -7,14 +7,23 @@
 // Then the same canvas with 200 input windows of mixed kinds (dials, bars, stacks,
 // pitch/roll, extended attitude, 3-D orientation, data scroll) fed new values every
 // frame as the distribution does: the live frame and its ratio to the present alone.
+// Over those, 50 output windows (buttons, pads, switches, sliders) and 50 graphics
+// (gradient panels, texts and a 1024 x 768 PNG picture): full render and live frame.
+//
+// Last, 10 line charts of 4 traces x 10,000 samples, fed new samples by a receiver
+// thread while the frames are measured: the live frame, its ratio to the present
+// alone and the longest wait and hold of a chart's lock on the receiver's side.
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
 // panels) for trying the canvas by hand.
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
+#include "charts/Chart.h"
+#include "charts/ChartTrace.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
+#include "display/SliderControl.h"
 #include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
 #include "document/bvxlinkDoc.h"
@@ -24,17 +33,23 @@
 #include "model/DisplayTab.h"
 #include "model/CircularTextBuffer.h"
 #include "model/HitRecord.h"
+#include "model/ModelLock.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,36 +177,177 @@ void FeedInputWindows(CSystem& system, int frame)
     }
 }
 
-// 50 output windows (command buttons, buttons, four-way pads, switches) and 50
-// graphics (gradient panels, ellipses, texts) over the canvas.
-void AddOutputWindowsAndGraphics(CSystem& system)
+// A 1024 x 768 picture with a soft alpha ramp, written as PNG into the folder.
+QString WritePicture(const QString& folder)
 {
-    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_FOURWAY, OUTPUTWIN_SWITCH};
+    QImage image(1024, 768, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba(x & 0xFF, y & 0xFF, (x + y) & 0xFF, 96 + (x * 159) / image.width());
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("picture.png"));
+    return image.save(path, "PNG") ? path : QString();
+}
+
+// 50 output windows (command buttons, buttons, four-way pads, switches, sliders)
+// and 50 graphics (gradient panels, texts and one 1024 x 768 PNG picture) over the canvas.
+void AddOutputWindowsAndGraphics(CSystem& system, const QString& picture)
+{
+    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_FOURWAY, OUTPUTWIN_SWITCH,
+                                   OUTPUTWIN_SLIDER};
     for (int i = 0; i < 50; ++i) {
         auto* w = new COutputWindow;
         w->id = 1000 + i;
         w->m_nKind = kinds[i % std::size(kinds)];
         const int x = (i % 10) * 150;
         const int y = 20 + (i / 10) * 180;
-        w->m_rect = RECT{x, y, x + 140, y + (w->m_nKind == OUTPUTWIN_FOURWAY ? 140 : 60)};
+        const int height = w->m_nKind == OUTPUTWIN_FOURWAY ? 140 : w->m_nKind == OUTPUTWIN_SLIDER ? 170 : 60;
+        w->m_rect = RECT{x, y, x + (w->m_nKind == OUTPUTWIN_SLIDER ? 40 : 140), y + height};
+        if (w->m_nKind == OUTPUTWIN_SLIDER) {
+            w->m_pSlider = new CSliderControl;
+            w->m_pSlider->Bind(w, QStringLiteral("Level"), w->m_rect, 0.0, 100.0, 10.0);
+        }
         system.m_listOutputWindows.AddTail(w);
     }
-    static const qint32 shapes[] = {GRAPHIC_RECTANGLE, GRAPHIC_ELLIPSE, GRAPHIC_TEXT};
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 49; ++i) {
         auto* g = new CGraphic;
         g->id = 2000 + i;
-        g->m_nKind = shapes[i % std::size(shapes)];
+        g->m_nKind = i % 2 == 0 ? GRAPHIC_RECTANGLE : GRAPHIC_TEXT;
         const int x = 40 + (i % 10) * 150;
         const int y = 100 + (i / 10) * 180;
         g->m_rect = RECT{x, y, x + 120, y + 50};
-        g->m_bPanelLook = i % 2 == 0;
+        // automatic and two-colour gradients, vertical and horizontal
+        g->m_bAutoGradient = i % 4 == 0;
+        g->m_bTwoColourGradient = i % 4 == 2;
+        g->m_bGradientVertical = i % 8 < 4;
         g->m_crFill = 0xC08040;
         g->m_crSecond = 0xFFFFFF;
         g->m_strText = QStringLiteral("Label %1").arg(i);
         g->m_nTextSize = 14;
         system.m_graphicMgr.m_graphics.AddTail(g);
     }
+    auto* g = new CGraphic;
+    g->id = 2049;
+    g->m_nKind = GRAPHIC_IMAGE;
+    if (!picture.isEmpty() && g->LoadImageFile(picture, QStringLiteral("picture"), QStringLiteral("png")) == 0)
+        std::printf("could not read %s\n", qPrintable(picture));
+    g->SetBounds(RECT{400, 150, 400 + 1024, 150 + 768});
+    system.m_graphicMgr.m_graphics.AddTail(g);
 }
+
+// 10 line charts of 4 traces, each trace full with 10,000 samples one millisecond
+// apart, ending at `now` (ms).
+void AddCharts(CSystem& system, double now)
+{
+    for (int c = 0; c < 10; ++c) {
+        auto* chart = new CChart;
+        chart->id = 3000 + c;
+        chart->SetKind(CHART_LINE);
+        const int x = 20 + (c % 5) * 310;
+        const int y = 200 + (c / 5) * 420;
+        // the chart keeps a view pointer it never follows; rendering asks only that it has one
+        static char view;
+        chart->Create(reinterpret_cast<CbvxlinkView*>(&view), &system, RECT{x, y, x + 300, y + 220});
+        chart->SetRange(-1.5, 1.5, 0.5, 0.1);
+        chart->Rescale();
+        for (int t = 0; t < 4; ++t) {
+            ChartTraceSpec spec;
+            spec.sourceId = 1;
+            spec.sensorId = 1;
+            spec.externalId = 1;
+            spec.element = t;
+            spec.name = QStringLiteral("trace%1").arg(t);
+            spec.capacity = 10000;
+            spec.colour = vx::Rgb(60 * t, 200 - 40 * t, 90);
+            ChartTrace* trace = chart->AddTrace(spec);
+            for (int i = 0; i < 10000; ++i)
+                trace->Push(std::sin((i + 250 * t) * 0.01), now - (10000 - i));
+        }
+        system.m_listCharts.AddTail(chart);
+    }
+}
+
+// A receiver thread pushing one sample into every trace of every chart each
+// millisecond, as a source's distribution does: it takes each chart's lock as
+// AddValue does and records the longest wait for it and the longest hold.
+class ChartFeeder
+{
+public:
+    explicit ChartFeeder(CSystem& system, std::function<double()> clockMs)
+        : m_system(system), m_clock(std::move(clockMs)), m_thread([this] { Run(); })
+    {
+    }
+    ~ChartFeeder() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double LongestWaitMs() const { return m_longestWaitNs.load() / 1e6; }
+    double LongestHoldMs() const { return m_longestHoldNs.load() / 1e6; }
+    // After Stop: the wait and hold that 99 % of the lockings stayed within.
+    double WaitP99Ms() const { return Percentile(m_waits, 0.99); }
+    double HoldP99Ms() const { return Percentile(m_holds, 0.99); }
+    qint64 Rows() const { return m_rows.load(); }
+
+private:
+    void Run()
+    {
+        using clock = std::chrono::steady_clock;
+        std::vector<CChart*> charts;
+        {
+            vx::ModelLocker lock(vx::ModelLock());
+            for (CChart* chart : m_system.m_listCharts.Items<CChart>())
+                charts.push_back(chart);
+        }
+        qint64 n = 0;
+        while (!m_stop) {
+            const double now = m_clock();
+            for (CChart* chart : charts) {
+                const auto asked = clock::now();
+                std::unique_lock lock(chart->TraceLock());
+                const auto got = clock::now();
+                int t = 0;
+                for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
+                    trace->Push(std::sin((n + 250 * t++) * 0.01), now);
+                const auto done = clock::now();
+                lock.unlock();
+                Longest(m_longestWaitNs, std::chrono::nanoseconds(got - asked).count());
+                Longest(m_longestHoldNs, std::chrono::nanoseconds(done - got).count());
+                m_waits.push_back(std::chrono::nanoseconds(got - asked).count());
+                m_holds.push_back(std::chrono::nanoseconds(done - got).count());
+            }
+            ++n;
+            m_rows = n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static double Percentile(std::vector<qint64> values, double share)
+    {
+        if (values.empty())
+            return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(double(values.size()) * share))] / 1e6;
+    }
+    static void Longest(std::atomic<qint64>& longest, qint64 value)
+    {
+        qint64 seen = longest.load();
+        while (value > seen && !longest.compare_exchange_weak(seen, value)) {
+        }
+    }
+
+    CSystem& m_system;
+    std::function<double()> m_clock;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longestWaitNs{0};
+    std::atomic<qint64> m_longestHoldNs{0};
+    std::atomic<qint64> m_rows{0};
+    std::vector<qint64> m_waits;   // the receiver's own, read after Stop
+    std::vector<qint64> m_holds;
+    std::thread m_thread;
+};
 
 int WriteExample(const char* path)
 {
@@ -287,7 +443,8 @@ int main(int argc, char** argv)
     std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? windows / windowsPresent : 0.0);
 
     // and 50 output windows and 50 graphics on top of them
-    AddOutputWindowsAndGraphics(system);
+    QTemporaryDir folder;
+    AddOutputWindowsAndGraphics(system, WritePicture(folder.path()));
     const double elementsFull = MedianMs([&] {
         FeedInputWindows(system, ++fed);
         display.RenderBackground();
@@ -308,5 +465,37 @@ int main(int argc, char** argv)
     std::printf("full render (three layers):  %8.3f ms\n", elementsFull);
     std::printf("live refresh frame:          %8.3f ms\n", elementsLive);
     std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? elementsLive / windowsPresent : 0.0);
+
+    // 10 line charts of 4 x 10,000 samples alone on the canvas, fed by a receiver thread
+    system.DeleteAllComponents();
+    const auto started = std::chrono::steady_clock::now();
+    const auto clockMs = [started] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() + 10000.0;
+    };
+    system.m_dElapsed = clockMs();
+    AddCharts(system, system.m_dElapsed);
+    display.RenderBackground();
+    ChartFeeder feeder(system, clockMs);
+    const double charts = MedianMs([&] {
+        system.m_dElapsed = clockMs();
+        display.Render();
+        overlay.Render();
+        display.Present();
+        show();
+    });
+    feeder.Stop();
+    const double chartsPresent = MedianMs([&] {
+        display.Present();
+        show();
+    });
+    std::printf("%d line charts of 4 traces x 10,000 samples, fed by a receiver thread (%lld rows)\n",
+                system.m_listCharts.GetCount(), qint64(feeder.Rows()));
+    std::printf("live refresh frame:          %8.3f ms\n", charts);
+    std::printf("present alone:               %8.3f ms\n", chartsPresent);
+    std::printf("live frame / present alone:  %8.2f\n", chartsPresent > 0 ? charts / chartsPresent : 0.0);
+    std::printf("receiver's wait for a chart lock:  longest %8.3f ms, 99 %% within %6.3f ms\n",
+                feeder.LongestWaitMs(), feeder.WaitP99Ms());
+    std::printf("receiver's hold of a chart lock:   longest %8.3f ms, 99 %% within %6.3f ms\n",
+                feeder.LongestHoldMs(), feeder.HoldP99Ms());
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QString>
 #include <mutex>
+#include <vector>
 
 class CArchive;
 class CbvxlinkView;
@@ -237,7 +238,16 @@ private:
     CChartHelper* AdoptOver(CChartHelper* helper, const RECT& rc);
     void DrawTimeAxis(QPainter& p, double t);
     void DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, int u, const QString& text);
-    void DrawLineTraces(QPainter& p, double t, RECT line, int u);
+    // The held samples of a trace, copied under the lock so that they are drawn without it.
+    struct TraceSamples
+    {
+        std::vector<double> values;
+        std::vector<double> times;
+        qint32 count = 0;
+    };
+    static TraceSamples CopySamples(const ChartTrace& trace);
+    // samples: one copy per trace of the list drawn (data traces, else demo traces).
+    void DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::vector<TraceSamples>& samples);
     void DrawColumns(QPainter& p, double t, RECT line, int u);
     void DrawBars(QPainter& p, RECT line);
     void DrawFrames(QPainter& p);

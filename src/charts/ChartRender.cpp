@@ -254,8 +254,9 @@ int CChart::Render()
 
     const double t = SampleTime();
     DrawTimeAxis(p, t);
-    // receivers wait only while the traces are walked
-    std::lock_guard lock(m_traceLock);
+    // receivers wait while the traces are walked: a line chart copies its samples and
+    // draws them after letting go, as drawing thousands of them takes far longer
+    std::unique_lock lock(m_traceLock);
 
     const int u = QFontMetrics(m_legendFont).height();
     int lines = 0;
@@ -276,11 +277,21 @@ int CChart::Render()
     p.setFont(m_legendFont);
 
     switch (m_nKind) {
-    case CHART_LINE: DrawLineTraces(p, t, line, u); break;
+    case CHART_LINE: {
+        std::vector<TraceSamples> samples;
+        for (const ChartTrace* trace : (m_dataTraces.IsEmpty() ? m_demoTraces : m_dataTraces).Items<ChartTrace>())
+            samples.push_back(CopySamples(*trace));
+        // the lists themselves change only on this thread
+        lock.unlock();
+        DrawLineTraces(p, t, line, u, samples);
+        break;
+    }
     case CHART_COLUMN: DrawColumns(p, t, line, u); break;
     case CHART_BAR: DrawBars(p, line); break;
     default: break;
     }
+    if (lock.owns_lock())
+        lock.unlock();
 
     DrawRectFrame(p, m_rcPlot, 1, 0);
     DrawFrames(p);
@@ -360,7 +371,17 @@ void CChart::DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, in
         DrawRectFrame(p, line, 1, 0);
 }
 
-void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
+CChart::TraceSamples CChart::CopySamples(const ChartTrace& trace)
+{
+    TraceSamples out;
+    const size_t held = size_t(std::clamp(trace.Held(), 0, int(std::min(trace.m_values.size(), trace.m_times.size()))));
+    out.values.assign(trace.m_values.begin(), trace.m_values.begin() + std::ptrdiff_t(held));
+    out.times.assign(trace.m_times.begin(), trace.m_times.begin() + std::ptrdiff_t(held));
+    out.count = trace.m_nCount;
+    return out;
+}
+
+void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::vector<TraceSamples>& samples)
 {
     const bool data = !m_dataTraces.IsEmpty();
     if (!data && !DemoMode())
@@ -369,11 +390,16 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
     const auto yOf = [this, &plot](double v) { return Px(double(plot.bottom) - (v - m_dYMin) * m_dYScale); };
     const auto xOf = [this, &plot, t](double time) { return Px(double(plot.right) - (t - time) * m_dXScale); };
 
+    size_t k = 0;
     for (ChartTrace* trace : (data ? m_dataTraces : m_demoTraces).Items<ChartTrace>()) {
+        if (k >= samples.size())
+            break;
+        const TraceSamples& s = samples[k++];
         const QColor colour = Colour(trace->m_crColour);
         if (trace->m_nCapacity > 0) {
-            int i = std::max(trace->Held() - 1, 0);
-            QPoint at(plot.right, yOf(trace->m_values[size_t(i)]));
+            int i = std::max(int(s.values.size()) - 1, 0);
+            // an empty trace starts at its zeroed first slot, as the arrays hold
+            QPoint at(plot.right, yOf(s.values.empty() ? 0.0 : s.values[size_t(i)]));
             int lastX = plot.right;
             double largest = 0.0;
             double smallest = 0.0;
@@ -382,8 +408,8 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
             ColumnPath path(at);
             while (i > 0 && lastX > plot.left) {
                 --i;
-                const double v = trace->m_values[size_t(i)];
-                const int x = xOf(trace->m_times[size_t(i)]);
+                const double v = s.values[size_t(i)];
+                const int x = xOf(s.times[size_t(i)]);
                 const int y = yOf(v);
                 switch (trace->m_nDrawStyle) {
                 case TRACE_DOTS:
@@ -425,14 +451,14 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u)
             if (data)
                 text = t > 10.0 ? vx::Format("Sensor: %s, %s (n: %d, %0.1f samples/sec)",
                                              trace->m_strName.toUtf8().constData(),
-                                             trace->m_strLegend.toUtf8().constData(), trace->m_nCount,
-                                             Rate(trace->m_nCount, t))
+                                             trace->m_strLegend.toUtf8().constData(), s.count,
+                                             Rate(s.count, t))
                                 : vx::Format("Sensor: %s, %s (n: 0, 0.0 samples/sec)",
                                              trace->m_strName.toUtf8().constData(),
                                              trace->m_strLegend.toUtf8().constData());
             else
-                text = t > 10.0 ? vx::Format("Demo Sensor %d: (n: %d, %0.1f samples/sec)", trace->id, trace->m_nCount,
-                                             Rate(trace->m_nCount, t))
+                text = t > 10.0 ? vx::Format("Demo Sensor %d: (n: %d, %0.1f samples/sec)", trace->id, s.count,
+                                             Rate(s.count, t))
                                 : vx::Format("Demo Sensor %d: (n: 0, 0.0 samples/sec)", trace->id);
             trace->m_rcLegend = line;
             DrawLegendLine(p, *trace, line, u, text);

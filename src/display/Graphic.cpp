@@ -349,11 +349,12 @@ int CGraphic::LoadImageFile(const QString& path, const QString& name, const QStr
     m_strImageName = name;
     m_strImageExt = extension;
     m_nImageType = vx::PictureTypeOf(extension);
-    m_image = vx::ReadPicture(found);
+    QString why;
+    m_image = vx::ReadPicture(found, &why);
     if (m_image.isNull()) {
         // the graphic keeps its frame so that it can still be seen, clicked and fixed
         m_rcImage = RECT();
-        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be read.").arg(found));
+        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be read: %2.").arg(found, why));
         return 0;
     }
     m_rcImage = RECT{0, 0, m_image.width(), m_image.height()};

@@ -24,9 +24,10 @@ int CGraphicButton::LoadFace(ButtonFace& face, const QString& path, const QStrin
     face.strName = name;
     face.strExt = extension;
     face.nImageType = vx::PictureTypeOf(extension);
-    face.image = vx::ReadPicture(found);
+    QString why;
+    face.image = vx::ReadPicture(found, &why);
     if (face.image.isNull()) {
-        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be read.").arg(found));
+        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be read: %2.").arg(found, why));
         return 0;
     }
     m_rcImage = RECT{0, 0, face.image.width(), face.image.height()};

@@ -1,11 +1,14 @@
 #include "display/PictureFile.h"
 
+#include "display/PngImage.h"
 #include "platform/UiServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <memory>
 
 namespace vx {
 
@@ -21,6 +24,36 @@ bool StaysInFolder(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
            && name != QStringLiteral("..") && !name.startsWith(QStringLiteral(".."));
+}
+
+// Decided by the signature, so a PNG under another extension still goes through our reader.
+bool IsPngFile(const QString& name)
+{
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(kSignature, 8);
+}
+
+QImage ReadPictureFile(const QString& file, QString& why)
+{
+    if (IsPngFile(file)) {
+        std::unique_ptr<PngImage, void (*)(PngImage*)> png(LoadPngFile(file, &why), FreePngImage);
+        return png ? PngToImage(*png) : QImage();
+    }
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    // a damaged header must not ask for a huge buffer
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > qint64(16384) * 16384) {
+        why = QStringLiteral("the picture is too large");
+        return QImage();
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        why = reader.errorString();
+        return image;
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -55,18 +88,13 @@ int PictureTypeOf(const QString& extension)
     return PICTURE_NONE;
 }
 
-QImage ReadPicture(const QString& file)
+QImage ReadPicture(const QString& file, QString* why)
 {
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    // a damaged header must not ask for a huge buffer
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > qint64(16384) * 16384)
-        return QImage();
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QString reason;
+    QImage image = ReadPictureFile(file, reason);
+    if (image.isNull() && why)
+        *why = reason.isEmpty() ? QStringLiteral("not a picture this program reads") : reason;
+    return image;
 }
 
 bool ExportPicture(const QString& folder, const QString& path, const QString& name, const QString& extension,

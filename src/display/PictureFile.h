@@ -15,8 +15,9 @@ enum PictureType { PICTURE_NONE = 0, PICTURE_JPEG = 1, PICTURE_PNG = 2, PICTURE_
 int LocatePicture(const QString& path, const QString& name, const QString& extension, QString* found);
 // The picture type of an extension, ignoring case; 0 for any other.
 int PictureTypeOf(const QString& extension);
-// The picture in the file, premultiplied ARGB; a null image when it cannot be read.
-QImage ReadPicture(const QString& file);
+// The picture in the file, premultiplied ARGB; a null image when it cannot be read
+// (why, when given, says what was wrong). A PNG file goes through our own reader.
+QImage ReadPicture(const QString& file, QString* why = nullptr);
 // Copies the picture (path, else "<name>.<extension>") into the folder as
 // "<name>.<extension>". Without a source the warning (with the name in its %s)
 // is shown. A name that would leave the folder is refused. True when copied.

@@ -105,18 +105,24 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
 
 PngImage* LoadPngFile(const QString& path)
 {
+    QString why;
+    PngImage* image = LoadPngFile(path, &why);
+    if (!image)
+        Refuse(path, why);
+    return image;
+}
+
+PngImage* LoadPngFile(const QString& path, QString* why)
+{
     std::unique_ptr<FILE, FileCloser> file(fopen(QFile::encodeName(path).constData(), "rb"));
     if (!file) {
-        Refuse(path, QStringLiteral("the file cannot be opened"));
+        *why = QStringLiteral("the file cannot be opened");
         return nullptr;
     }
     auto image = std::make_unique<PngImage>();
     auto error = std::make_unique<PngError>();
-    QString why;
-    if (!ReadPng(file.get(), image.get(), error.get(), &why)) {
-        Refuse(path, why);
+    if (!ReadPng(file.get(), image.get(), error.get(), why))
         return nullptr;
-    }
     // Premultiplied colour, then the share of the background that shows through.
     for (int y = 0; y < image->height; ++y) {
         quint8* p = image->Row(y);
@@ -129,6 +135,20 @@ PngImage* LoadPngFile(const QString& path)
         }
     }
     return image.release();
+}
+
+QImage PngToImage(const PngImage& image)
+{
+    QImage out(image.width, image.height, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < image.height; ++y) {
+        const quint8* p = image.Row(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < image.width; ++x, p += 4)
+            line[x] = qRgba(p[0], p[1], p[2], 255 - p[3]);
+    }
+    return out;
 }
 
 void DrawPngImage(QImage& target, int x, int y, int w, int h, const PngImage* image, int sx, int sy)

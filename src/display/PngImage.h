@@ -32,6 +32,10 @@ constexpr qint64 kMaxPngPixels = qint64(64) * 1024 * 1024;
 
 // A new image, or null (the reason in the activity log).
 PngImage* LoadPngFile(const QString& path);
+// The same, except that a refusal gives its reason to the caller instead of the log.
+PngImage* LoadPngFile(const QString& path, QString* why);
+// The image as premultiplied ARGB (a null image for none).
+QImage PngToImage(const PngImage& image);
 // Blends the part of the image starting at (sx, sy), at most w x h, onto the
 // target at (x, y): background * (255 - alpha) / 256 + premultiplied colour. The
 // part is clipped to the image (negative offsets included) and to the target.

@@ -84,6 +84,11 @@ int UdpSocket::SetReceiveBufferSize(int bytes)
 
 bool UdpSocket::Bind(quint16 port, quint32 address)
 {
+    // With address reuse on, the system may hand out as "any free port" one that another
+    // reusing socket holds, and the two then share its datagrams. Port 0 asks for a
+    // port of our own: reuse is turned off for it, so nobody shares it later either.
+    if (port == 0 && !SetReuseAddress(false))
+        return false;
     const sockaddr_in sa = MakeAddress(address, port);
     if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
         return Fail();

@@ -5,11 +5,14 @@
 #include "links/UDPSource.h"
 #include "links/dialogs/dlgCSVSource.h"
 #include "links/dialogs/dlgConfigureSource.h"
+#include "links/dialogs/dlgSensorDataLog.h"
 #include "links/dialogs/dlgSensorProps.h"
 #include "links/dialogs/dlgWizCOMSource.h"
 #include "links/dialogs/dlgWizUDPSource.h"
 #include "links/dialogs/dlgWizUDPTarget.h"
 #include "links/dialogs/wizCommandBuilder.h"
+#include "model/SensorDataLogger.h"
+#include "model/System.h"
 #include "model/UDPTargetCommand.h"
 
 namespace {
@@ -107,5 +110,26 @@ bool OpenSensorDialog(CMainFrameCore& frame, CDataSourceVL* entry, CUDPSourceSen
     if (!item)
         return false;
     dialog.ApplyTo(*item);
+    return true;
+}
+
+bool OpenDataLogProperties(CMainFrameCore& frame, CUDPGauge* window, QWidget* parent)
+{
+    if (!window || window->m_nKind != INPUTWIN_DATALOG || !frame.m_pSystem || frame.m_pSystem->SimulationSenderRuns())
+        return false;
+    window->CreateOwnedObjects();
+    CSensorDataLogger* logger = window->m_pLogger;
+    if (!logger)
+        return false;
+    logger->Close();
+    CdlgSensorDataLog dialog(*window, frame.m_dataSourceMgr, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        // m_bFileOpen still tells whether the last open succeeded
+        if (logger->m_bFileOpen)
+            logger->Reopen();
+        return false;
+    }
+    dialog.ApplyTo(*window, frame.m_dataSourceMgr);
+    frame.PostSensorActivity();
     return true;
 }

@@ -6,6 +6,7 @@
 class CDataSourceVL;
 class CDataTargetVL;
 class CMainFrameCore;
+class CUDPGauge;
 class CUDPSourceSensorItem;
 class CUDPTargetCommand;
 class QWidget;
@@ -29,3 +30,8 @@ CDataTargetVL* OpenNewUdpTarget(CMainFrameCore& frame, QWidget* parent = nullptr
 // A new template of the entry's source from the sensor dialog, or an existing one edited.
 bool OpenSensorDialog(CMainFrameCore& frame, CDataSourceVL* entry, CUDPSourceSensorItem* sensor,
                       QWidget* parent = nullptr);
+// The properties of a data-log window, only while the system is not live. Its log
+// file is closed while the dialog is open; after OK the window takes the dialog's
+// results and subscribes again, after Cancel the file is opened again as it was.
+// True when the results were taken.
+bool OpenDataLogProperties(CMainFrameCore& frame, CUDPGauge* window, QWidget* parent = nullptr);

@@ -21,6 +21,7 @@
 #include "model/System.h"
 #include "platform/UiServices.h"
 #include "workspace/MainFrame.h"
+#include "workspace/SourceTargetEditing.h"
 
 namespace {
 
@@ -83,9 +84,8 @@ void InputWindowProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& win
         break;
     }
     case INPUTWIN_DATALOG:
-        // its dialog belongs to the data-log window's own work; nothing is closed meanwhile
-        if (!(core.m_pSystem && core.m_pSystem->SimulationSenderRuns()))
-            NotAvailable();
+        // nothing while the system is live; the log file stays closed while the dialog is open
+        OpenDataLogProperties(core, &window, parent);
         break;
     default:
         if (EditInputWindowProperties(parent, core, window, settings))

@@ -100,7 +100,10 @@ private Q_SLOTS:
     void geometryAndHitTest();
     void corners();
     void pictureLoading();
+    void unreadablePictureKeepsItsFrame_data();
     void unreadablePictureKeepsItsFrame();
+    void pngPictureWithAlpha_data();
+    void pngPictureWithAlpha();
     void missingPictureAfterArchiveKeepsPlace();
     void exportCopiesOnlyPictures();
     void copySettings();
@@ -285,22 +288,75 @@ void TestGraphics::pictureLoading()
     QCOMPARE(g.m_strImagePath, QStringLiteral("/nowhere/pic.PNG"));
 }
 
+void TestGraphics::unreadablePictureKeepsItsFrame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");   // "cut" : a real PNG cut short
+    QTest::newRow("not a picture") << "bad.jpg" << QByteArray("not a picture at all");
+    QTest::newRow("PNG cut short") << "cut.png" << QByteArray("cut");
+    QTest::newRow("PNG signature only") << "sig.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+}
+
 void TestGraphics::unreadablePictureKeepsItsFrame()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    QFile bad(dir.filePath("bad.jpg"));
+    if (bytes == "cut") {
+        const QString whole = WritePng(dir.filePath("whole.png"), 40, 30, Qt::red);
+        QFile file(whole);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll().left(60);
+    }
+    QFile bad(dir.filePath(name));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("not a picture at all");
+    bad.write(bytes);
     bad.close();
     m_ui.Clear();
     CGraphic g;
     g.m_nKind = GRAPHIC_IMAGE;
     g.SetBounds(RECT{10, 10, 90, 70});
-    QCOMPARE(g.LoadImageFile(bad.fileName(), "bad", "jpg"), 0);
+    QCOMPARE(g.LoadImageFile(bad.fileName(), QFileInfo(name).completeBaseName(), QFileInfo(name).suffix()), 0);
     QCOMPARE(g.m_rect, (RECT{10, 10, 90, 70}));
     QCOMPARE(g.m_rcImage, RECT());
+    QVERIFY(g.m_image.isNull());
+    // one line, naming the file
     QCOMPARE(m_ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
-    QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).first().contains(QStringLiteral("bad.jpg")));
+    QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).first().contains(name));
+}
+
+void TestGraphics::pngPictureWithAlpha_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("opaque") << "a.png" << 255;
+    QTest::newRow("half") << "b.png" << 128;
+    QTest::newRow("clear") << "c.png" << 0;
+    QTest::newRow("a PNG named .jpg") << "d.jpg" << 64;
+}
+
+void TestGraphics::pngPictureWithAlpha()
+{
+    QFETCH(QString, name);
+    QFETCH(int, alpha);
+    QTemporaryDir dir;
+    const QString path = WritePng(dir.filePath(name), 16, 12, QColor(255, 100, 0, alpha));
+    m_ui.Clear();
+    CGraphic g;
+    g.m_nKind = GRAPHIC_IMAGE;
+    QCOMPARE(g.LoadImageFile(path, QFileInfo(name).completeBaseName(), QFileInfo(name).suffix()), 1);
+    QCOMPARE(g.m_rcImage, (RECT{0, 0, 16, 12}));
+    QCOMPARE(g.m_image.format(), QImage::Format_ARGB32_Premultiplied);
+    // premultiplied: each channel times alpha / 255
+    const QRgb pixel = g.m_image.pixel(8, 6);
+    QCOMPARE(qAlpha(pixel), alpha);
+    const QColor straight = g.m_image.pixelColor(8, 6);
+    if (alpha > 0) {
+        QVERIFY(qAbs(straight.red() - 255) <= 2);
+        QVERIFY(qAbs(straight.green() - 100) <= 2 * 255 / alpha);
+    }
+    QCOMPARE(reinterpret_cast<const QRgb*>(g.m_image.constScanLine(6))[8] & 0xFF, 0u);   // no blue
+    QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).isEmpty());
 }
 
 void TestGraphics::missingPictureAfterArchiveKeepsPlace()

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtTest>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <cerrno>
 #include <poll.h>
 #include <thread>
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void wakeBeforeReceiveIsNotLost();
     void longDatagramIsCutToTheBuffer();
     void portInUseIsDetected();
+    void anyFreePortIsNeverShared();
     void failuresReportTheirError();
 };
 
@@ -254,6 +257,34 @@ void TestUdpSocket::portInUseIsDetected()
     QVERIFY(UdpSocket::IsUdpPortFree(port));
     QVERIFY(second.Bind(QHostAddress(QHostAddress::Any), port));
     QCOMPARE(second.LocalPort(), port);
+}
+
+void TestUdpSocket::anyFreePortIsNeverShared()
+{
+    // Reusing sockets asking for any free port: the system would hand some of them a port
+    // another one holds (hundreds of times in a few thousand), and they would then read
+    // each other's datagrams.
+    constexpr int kSockets = 800;
+    std::vector<std::unique_ptr<UdpSocket>> sockets;
+    QSet<quint16> ports;
+    for (int i = 0; i < kSockets; ++i) {
+        auto s = std::make_unique<UdpSocket>();
+        QVERIFY(s->Open());
+        QVERIFY(s->SetReuseAddress());
+        QVERIFY(s->Bind(0, i % 2 ? Loopback : 0));
+        const quint16 port = s->LocalPort();
+        QVERIFY2(!ports.contains(port), qPrintable(QString("port %1 handed out twice").arg(port)));
+        ports.insert(port);
+        sockets.push_back(std::move(s));
+    }
+    // nor is such a port shared later with a reusing socket that asks for it by number
+    for (const quint32 address : {quint32(0), Loopback}) {
+        UdpSocket second;
+        QVERIFY(second.Open());
+        QVERIFY(second.SetReuseAddress());
+        QVERIFY(!second.Bind(sockets[address ? 1 : 0]->LocalPort(), address));
+        QCOMPARE(second.LastError(), EADDRINUSE);
+    }
 }
 
 void TestUdpSocket::failuresReportTheirError()
