@@ -158,7 +158,7 @@ void CbvxlinkView::OnLButtonDown(const QPoint& p, Qt::KeyboardModifiers keys)
             RedrawAll();
             return;
         }
-        if (strip == CDisplayTabMgr::HIT_NEWTAB) {
+        if (tabHit.m_nType == CDisplayTabMgr::HIT_NEWTAB) {
             const QString name = QStringLiteral("New View %1").arg(tabs.m_tabs.GetCount() + 1);
             if (CDisplayTab* tab = tabs.AddTab(0, name, m_display.m_crBackground)) {
                 ActivateTab(tab);
@@ -508,7 +508,7 @@ void CbvxlinkView::OnRButtonUp(const QPoint& p)
         HitRecord tabHit;
         const int strip = core.m_displayTabMgr.HitTest(p.x() - m_display.m_rcCanvas.left,
                                                        p.y() - m_display.m_rcCanvas.top, tabHit);
-        if (strip == CDisplayTabMgr::HIT_NEWTAB)
+        if (tabHit.m_nType == CDisplayTabMgr::HIT_NEWTAB)
             return;
         if (strip == CDisplayTabMgr::HIT_TAB) {
             m_nMenuTabId = tabHit.m_pObject ? static_cast<CDisplayTab*>(tabHit.m_pObject)->id : 0;
