@@ -31,6 +31,7 @@ class CChart;
 class CConnectionGroup;
 class QObject;
 class CDataSender;
+class COutputTemplate;
 class CThermalView;
 class COutputWindow;
 class CUDPGauge;
@@ -87,6 +88,24 @@ public:
     // input window, processing component and catalogue entry, and the
     // companion descriptors.
     void DeleteAllComponents();
+
+    // The component catalogue: the built-in entries, one per custom gauge file, and
+    // the scale presets (ComponentCatalogue.cpp).
+    void BuildComponentCatalogue();
+    static int BuiltInTemplateCount();
+    COutputTemplate* AddCustomGaugeTemplate(const QString& path, const QString& name, qint32 category);
+    // The custom entry of a gallery file (letter case ignored); null for the empty text.
+    COutputTemplate* FindTemplateByName(const QString& path) const;
+    // Custom gauge files (SystemCustomGauges.cpp). Writing goes through a temporary
+    // file: false (cannot be written, or a component whose record cannot be stored)
+    // leaves any earlier file as it was. Reading returns the component
+    // appended to its list with a fresh id, or null with the reason in error.
+    bool WriteCustomGaugeFile(CNode* component, qint32 category, const QString& path, const QString& description,
+                              const QString& extra = QStringLiteral("Extra string!"), qint32 second = 100,
+                              qint32 format = 210);
+    CNode* ReadCustomGaugeFile(const QString& path, qint32* category = nullptr, QString* error = nullptr);
+    bool RenderCustomGaugeIcon(CNode* component, qint32 category, const QString& path, const QString& name,
+                               CbvxlinkView* view);
 
     COutputWindow* AddOutputWindow(CbvxlinkView* view, qint32 x, qint32 y, qint32 kind, qint32 companionOutputId,
                                    const QString& name);
