@@ -94,6 +94,7 @@ void CbvxlinkView::keyPressEvent(QKeyEvent* event)
     const bool any = !system->m_listSelectedInputWindows.IsEmpty() || !system->m_listSelectedOutputWindows.IsEmpty()
                      || !system->m_listSelectedCharts.IsEmpty() || !system->m_graphicMgr.m_selection.IsEmpty();
     canvas::MoveSelection(*system, dx, dy);
+    SyncGraphicRibbon();
     // a nudged panel must be saved like a dragged one
     if (any)
         m_pMainFrame->SetDocumentModified();

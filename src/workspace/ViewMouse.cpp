@@ -215,11 +215,13 @@ void CbvxlinkView::SelectOnPress(int type, void* object, bool shift)
             system.DeselectAll();
         system.m_graphicMgr.Select(g, true, clear, !g->m_bLocked);
         m_dStartRatio = AspectRatio(*g);
+        SyncGraphicRibbon();
     } else if (IsChartHit(type)) {
         auto* chart = static_cast<CChart*>(object);
         if (!shift && !chart->m_bSelected)
             system.DeselectAll();
         system.SelectChart(chart, true, false);
+        SyncChartRibbon();
     } else if (type == CDisplay::HIT_INPUT_WINDOW) {
         auto* w = static_cast<CUDPGauge*>(object);
         if (!w->m_bSelected && !shift) {
@@ -231,6 +233,7 @@ void CbvxlinkView::SelectOnPress(int type, void* object, bool shift)
         } else if (shift) {
             system.SelectInputWindow(w, false, false);
         }
+        SyncInputWindowRibbon();
     } else if (type == CDisplay::HIT_OUTPUT_WINDOW) {
         auto* w = static_cast<COutputWindow*>(object);
         if (!w->m_bSelected && !shift) {
@@ -241,6 +244,7 @@ void CbvxlinkView::SelectOnPress(int type, void* object, bool shift)
         } else if (shift) {
             system.SelectOutputWindow(w, false, false);
         }
+        SyncOutputWindowRibbon();
     }
 }
 
@@ -255,6 +259,7 @@ void CbvxlinkView::PressLiveWindow(COutputWindow* window, const QPoint& p, bool 
         system->DeselectAll();
     if (action.redraw)
         RenderAndPresent();
+    SyncOutputWindowRibbon();
 }
 
 void CbvxlinkView::OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys)
@@ -284,8 +289,10 @@ void CbvxlinkView::OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys)
     const auto moved = [this](POINT delta) { m_bMoved = m_bMoved || delta.x != 0 || delta.y != 0; };
 
     if (type == CDisplay::HIT_GRAPHIC) {
-        if (!static_cast<CGraphic*>(object)->m_bLocked)
+        if (!static_cast<CGraphic*>(object)->m_bLocked) {
             moved(canvas::MoveDragged(*system, object, type, to));
+            SyncGraphicRibbon();
+        }
     } else if (type >= kChartHandleFirst && type <= kChartHandleFirst + 3) {
         auto* chart = static_cast<CChart*>(object);
         const int corner = type - kChartHandleFirst;
@@ -357,6 +364,7 @@ void CbvxlinkView::OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys)
             g->SetCorner(corner, at.x, at.y);
         g->UpdateHandles();
         moved(POINT{g->m_rect == before ? 0 : 1, 0});
+        SyncGraphicRibbon();
     } else {
         return;
     }
@@ -438,6 +446,9 @@ void CbvxlinkView::OnLButtonUp(const QPoint& p, Qt::KeyboardModifiers keys)
         system->DeselectAll();
         band.Offset(-scroll.x, -scroll.y);
         system->SelectInRect(band, m_display.CurrentTabId());
+        SyncOutputWindowRibbon();
+        SyncInputWindowRibbon();
+        SyncChartRibbon();
         core.Hooks().RefreshTree();
     } else if (m_hit.m_nType == CDisplay::HIT_NONE && system) {
         system->DeselectAll();
@@ -525,6 +536,7 @@ void CbvxlinkView::OnRButtonUp(const QPoint& p)
     } else if (system && object && type == CDisplay::HIT_CHART) {
         system->SelectChart(static_cast<CChart*>(object), true, false);
         system->DeselectInputWindows();
+        SyncChartRibbon();
         menu = 474;
     } else if (system && object && type == CDisplay::HIT_INPUT_WINDOW) {
         system->SelectInputWindow(static_cast<CUDPGauge*>(object), true, false);

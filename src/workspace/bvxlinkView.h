@@ -61,6 +61,11 @@ public:
     // Mouse and keys (ViewMouse.cpp, ViewKeys.cpp).
     // Brings the ribbon category of a canvas hit type forward (-1 the background).
     void ShowRibbonContext(int hitType);
+    // The contextual ribbon controls show the first selected element of the family.
+    void SyncGraphicRibbon();
+    void SyncChartRibbon();
+    void SyncInputWindowRibbon();
+    void SyncOutputWindowRibbon();
     // The Delete key: asks, then deletes the selected windows and charts.
     void DeleteSelection();
     // A canvas context menu (319, 388, 442, 449, 472, 474) with its items' states;

@@ -12,6 +12,8 @@
 #include "model/System.h"
 #include "workspace/MainFrame.h"
 #include "workspace/OutputWnd.h"
+#include "workspace/RibbonBar.h"
+#include "workspace/RibbonControls.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QApplication>
@@ -179,6 +181,7 @@ private Q_SLOTS:
     void rightClickMenus_data();
     void rightClickMenus();
     void menuItemsFollowTheirCommands();
+    void ribbonShowsTheClickedElement();
 };
 
 // The scene: windows a (100,100) and b (300,100), output o (300,300), locked
@@ -495,6 +498,32 @@ void TestCanvasMouse::menuItemsFollowTheirCommands()
     QCOMPARE(rig.view->CreateCanvasMenu(12345), nullptr);
     commands.Remove(CCommandRegistry::View, 1143);
     commands.Remove(CCommandRegistry::View, 32878);
+}
+
+void TestCanvasMouse::ribbonShowsTheClickedElement()
+{
+    Rig rig;
+    CGraphic* g = rig.Graphic("g", Box(40, 100, 120, 50));
+    g->m_nLineWidth = 3;
+    g->m_crFill = vx::Rgb(10, 20, 30);
+    COutputWindow* o = rig.Output("o", Box(300, 300, 80, 40));
+    o->m_nDecimals = 4;
+    CMyRibbonBar* bar = rig.frame.RibbonBar();
+    const auto text = [bar](int id) {
+        auto* edit = bar->FindByIDAs<CRibbonNumberEdit>(id);
+        return edit ? edit->GetEditText() : QStringLiteral("missing");
+    };
+    rig.Drag({rig.At(60, 120)});
+    QCOMPARE(text(33236), QStringLiteral("40"));
+    QCOMPARE(text(33237), QStringLiteral("70"));   // the y edit reads 30 above the top
+    QCOMPARE(text(33239), QStringLiteral("120"));
+    QCOMPARE(text(33240), QStringLiteral("50"));
+    QCOMPARE(text(33096), QStringLiteral("3"));
+    auto* fill = bar->FindByIDAs<CRibbonColorButton>(32812);
+    QVERIFY(fill);
+    QCOMPARE(fill->GetColor(), QColor(10, 20, 30));
+    rig.Drag({rig.At(310, 310)});
+    QCOMPARE(text(32856), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TestCanvasMouse)
