@@ -178,30 +178,3 @@ void CbvxlinkView::paintEvent(QPaintEvent*)
         painter.drawImage(QPoint(m_overlay.Rect().left, m_overlay.Rect().top), m_overlay.Buffer());
     painter.drawImage(QPoint(at.left, at.top), canvas);
 }
-
-void CbvxlinkView::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    HitRecord hit;
-    if (m_overlay.m_bShown && event->button() == Qt::LeftButton) {
-        const int button = m_overlay.HitTest(p.x(), p.y(), hit);
-        if (button == 1 || button == -1) {
-            m_runControl.OnStartSim();
-            return;
-        }
-        if (button == -2) {
-            m_runControl.OnDemoMode();
-            return;
-        }
-    }
-    if (event->button() == Qt::LeftButton && m_display.m_rcCanvas.PtInRect(p.x(), p.y())) {
-        CDisplayTabMgr& tabs = m_pMainFrame->Core().m_displayTabMgr;
-        const int px = p.x() - m_display.m_rcCanvas.left;
-        const int py = p.y() - m_display.m_rcCanvas.top;
-        if (tabs.HitTest(px, py, hit) == CDisplayTabMgr::HIT_TAB) {
-            ActivateTab(static_cast<CDisplayTab*>(hit.m_pObject));
-            return;
-        }
-    }
-    QWidget::mousePressEvent(event);
-}

@@ -14,6 +14,7 @@
 
 class CDisplayTab;
 class CMainFrame;
+class QMenu;
 
 class CbvxlinkView : public QWidget
 {
@@ -57,6 +58,21 @@ public:
     // type: 25, 31, 70 or 72); OK applies it and redraws (ViewProperties.cpp).
     void DoProperties(int type);
 
+    // Mouse and keys (ViewMouse.cpp, ViewKeys.cpp).
+    // Brings the ribbon category of a canvas hit type forward (-1 the background).
+    void ShowRibbonContext(int hitType);
+    // The contextual ribbon controls show the first selected element of the family.
+    void SyncGraphicRibbon();
+    void SyncChartRibbon();
+    void SyncInputWindowRibbon();
+    void SyncOutputWindowRibbon();
+    // The Delete key: asks, then deletes the selected windows and charts.
+    void DeleteSelection();
+    // A canvas context menu (319, 388, 442, 449, 472, 474) with its items' states;
+    // the caller owns it. Null for an unknown id.
+    QMenu* CreateCanvasMenu(int menuId);
+    void ShowContextMenu(int menuId, const QPoint& globalPos);
+
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
     CFontSet& Fonts() { return m_fonts; }
@@ -66,10 +82,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool LiveRuns() const;
     void UpdateOverlaySources();
+    void OnLButtonDown(const QPoint& p, Qt::KeyboardModifiers keys);
+    void OnLButtonUp(const QPoint& p, Qt::KeyboardModifiers keys);
+    void OnLButtonDblClk(const QPoint& p);
+    void OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys);
+    void OnRightDrag(const QPoint& p);
+    void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers keys);
+    void OnRButtonUp(const QPoint& p);
+    void SelectOnPress(int type, void* object, bool shift);
+    void PressLiveWindow(class COutputWindow* window, const QPoint& p, bool doubleClick);
+    void OnChar(const QString& text);
 
     CMainFrame* m_pMainFrame;
     CDisplay m_display;
@@ -77,6 +109,12 @@ private:
     CStatusOverlay m_overlay;
     HitRecord m_hit;
     CLiveRunControl m_runControl;
+    // The gesture under way: where the button went down, whether the pointer moved.
+    QPoint m_ptButtonDown;
+    bool m_bMoving = false;
+    bool m_bMoved = false;        // something moved or resized: the release logs it
+    qint32 m_nMenuTabId = 0;      // the tab under a right click on the strip
+    double m_dStartRatio = 0.0;   // a graphic's aspect ratio at the start of a resize
 };
 
 // The main frame's active view when it is the canvas, else null.
