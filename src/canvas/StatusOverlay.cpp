@@ -188,8 +188,12 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     const bool demo = system && system->m_bDemoMode;
     painter.save();
     painter.setPen(vx::ToQColor(demo ? 0x00CC99 : 0x002F00));
-    Text(painter, demo ? QStringLiteral("Demo Mode: ON") : QStringLiteral("Demo Mode: OFF"), m_rcDemo,
-         DT_CENTER | DT_BOTTOM | kLine);
+    // drawn between the run buttons, which reach down beside it
+    const RECT demoRect{qMax(m_rcDemo.left, m_rcLeftRun.right + 2), m_rcDemo.top,
+                        qMin(m_rcDemo.right, m_rcRightRun.left - 2), m_rcDemo.bottom};
+    FittedText(painter, demo ? QStringLiteral("Demo Mode: ON") : QStringLiteral("Demo Mode: OFF"),
+               demo ? QStringLiteral("Demo: ON") : QStringLiteral("Demo: OFF"), demoRect,
+               DT_CENTER | DT_BOTTOM | kLine);
     painter.restore();
 
     if (live)
@@ -204,7 +208,9 @@ void CStatusOverlay::DrawProject(QPainter& painter)
         name = QStringLiteral("Untitled.bvxl");
     RECT file = Deflated(body, 4, 6);
     file.bottom -= 8;
-    Text(painter, name, file, DT_CENTER | DT_VCENTER | kLine);
+    file.left = qMax(file.left, m_rcLeftRun.right + 2);
+    file.right = qMin(file.right, m_rcRightRun.left - 2);
+    FittedText(painter, name, QString(), file, DT_CENTER | DT_VCENTER | kLine);
 }
 
 void CStatusOverlay::DrawCompanion(QPainter& painter)
