@@ -319,9 +319,11 @@ void CStatusOverlay::DrawProduct(QPainter& painter)
     const SenderState state = ReadSender(system ? system->GetSimulationSender() : nullptr);
     const SenderLamp line = SenderLine(state, link ? link->m_dLinkRate : 0.0, wide);
     Lamp(painter, line.lamp, c1.left + 2, c1.top + 20);
-    Text(painter, line.text, RECT{c1.left + 22, c1.top + 20, c1.right + 40, c1.top + 36}, DT_LEFT | kLine);
-
     const RECT c2 = Column(area, 1);
+    // the line ends before the middle column's text on the same row
+    FittedText(painter, line.text, SenderLine(state, link ? link->m_dLinkRate : 0.0, false).text,
+               RECT{c1.left + 22, c1.top + 20, c2.left - 6, c1.top + 36}, DT_LEFT | kLine);
+
     const int sources = m_pFrame ? m_pFrame->m_dataSourceMgr.GetCount() : 0;
     const int targets = link ? link->m_targets.GetCount() : 0;
     const QString sourcesText = (wide ? QStringLiteral("Data Sources: %1") : QStringLiteral("Sources: %1")).arg(sources);

@@ -175,7 +175,12 @@ bool VirtualDisplay::Click(QPoint at, int button) const
     return MoveTo(at) && Xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
-unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& titleEnd) const
+bool VirtualDisplay::Key(const QString& key) const
+{
+    return Xdotool({QStringLiteral("key"), key});
+}
+
+unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& titleEnd, bool exact) const
 {
     if (!m_x)
         return 0;
@@ -191,7 +196,8 @@ unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& titleEnd) co
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(m_x, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
-        if (WindowPid(m_x, children[i]) == pid && WindowTitle(children[i]).endsWith(titleEnd))
+        const QString title = WindowTitle(children[i]);
+        if (WindowPid(m_x, children[i]) == pid && (exact ? title == titleEnd : title.endsWith(titleEnd)))
             found = children[i];
     }
     if (children)
@@ -280,6 +286,7 @@ bool AppUnderTest::Start(const QStringList& arguments, QString* error)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" VISTREL_LSAN_SUPPRESSIONS));
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(m_dir.path());
     m_process.start(AppPath(), arguments);
@@ -299,6 +306,18 @@ unsigned long AppUnderTest::WaitForMainWindow(int deadlineMs)
                 return true;
             window = m_display.FindWindow(Pid(), QStringLiteral(" - Varnhold Vistrel"));
             return window != 0;
+        },
+        deadlineMs);
+    return window;
+}
+
+unsigned long AppUnderTest::WaitForMessageBox(int deadlineMs)
+{
+    unsigned long window = 0;
+    WaitFor(
+        [&] {
+            window = m_display.FindWindow(Pid(), QStringLiteral("Varnhold Vistrel"), true);
+            return window != 0 || !IsRunning();
         },
         deadlineMs);
     return window;

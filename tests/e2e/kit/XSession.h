@@ -45,8 +45,11 @@ public:
     // A press and release of the button at the root position (moves the pointer first).
     bool Click(QPoint at, int button = 1) const;
     bool MoveTo(QPoint at) const;
-    // The top-level window of the process whose title ends with the text; 0 when none is shown.
-    unsigned long FindWindow(qint64 pid, const QString& titleEnd) const;
+    // A key press and release (xdotool key names: "n", "Return") to the window with the input focus.
+    bool Key(const QString& key) const;
+    // The top-level window of the process whose title ends with the text (is the text,
+    // when exact); 0 when none is shown.
+    unsigned long FindWindow(qint64 pid, const QString& titleEnd, bool exact = false) const;
     // Its rectangle in root coordinates (null when gone).
     QRect WindowRect(unsigned long window) const;
     QString WindowTitle(unsigned long window) const;
@@ -75,6 +78,8 @@ public:
     QString WorkDir() const { return m_dir.path(); }
     // Waits for the main window ("... - Varnhold Vistrel") and returns it (0: none in time).
     unsigned long WaitForMainWindow(int deadlineMs = kStartDeadlineMs);
+    // Waits for a message box of the program (titled with its name); 0 when none in time.
+    unsigned long WaitForMessageBox(int deadlineMs = kStepDeadlineMs);
     // Waits for the process to end; false when it still runs at the deadline.
     bool WaitForExit(int deadlineMs);
     int ExitCode() const { return m_process.exitCode(); }
