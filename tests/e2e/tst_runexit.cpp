@@ -112,7 +112,10 @@ void TestRunExit::AnswerNoAndExit()
 {
     QVERIFY2(m_app->WaitForMessageBox(), "no question to save the changed project");
     QVERIFY(m_display.Key(QStringLiteral("n")));
-    QVERIFY2(m_app->WaitForExit(2000), "still running two seconds after the answer");
+    // closed within two seconds: the window goes once every worker has ended; the
+    // process's own teardown (slow under the sanitizers on a busy machine) follows
+    QVERIFY2(m_app->WaitForMainWindowGone(2000), "the window still shows two seconds after the answer");
+    QVERIFY2(m_app->WaitForExit(kStepDeadlineMs), "the program did not end");
     QVERIFY2(m_app->ExitCode() == 0, m_app->Output().right(3000).constData());
 }
 

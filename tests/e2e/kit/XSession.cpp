@@ -323,6 +323,13 @@ unsigned long AppUnderTest::WaitForMessageBox(int deadlineMs)
     return window;
 }
 
+bool AppUnderTest::WaitForMainWindowGone(int deadlineMs)
+{
+    return WaitFor(
+        [&] { return !IsRunning() || m_display.FindWindow(Pid(), QStringLiteral(" - Varnhold Vistrel")) == 0; },
+        deadlineMs);
+}
+
 bool AppUnderTest::WaitForExit(int deadlineMs)
 {
     return WaitFor([&] { return !IsRunning(); }, deadlineMs);

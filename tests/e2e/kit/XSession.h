@@ -80,6 +80,9 @@ public:
     unsigned long WaitForMainWindow(int deadlineMs = kStartDeadlineMs);
     // Waits for a message box of the program (titled with its name); 0 when none in time.
     unsigned long WaitForMessageBox(int deadlineMs = kStepDeadlineMs);
+    // Waits until the main window is no longer shown (the program closes it only after
+    // every worker thread has ended) or the process ended; false at the deadline.
+    bool WaitForMainWindowGone(int deadlineMs);
     // Waits for the process to end; false when it still runs at the deadline.
     bool WaitForExit(int deadlineMs);
     int ExitCode() const { return m_process.exitCode(); }
