@@ -6,14 +6,14 @@
 // ends the program. The same check fails on a copy of the project without its source.
 
 #include "ProjectTesting.h"
+#include "ProgramWindow.h"
 #include "ScreenChecks.h"
-#include "XSession.h"
 #include "charts/Chart.h"
 #include "display/ImageLists.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "model/DisplayTabMgr.h"
 #include "model/System.h"
-#include "workspace/bvxlinkView.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,15 +26,8 @@ using namespace xkit;
 
 namespace {
 
-constexpr int kLampOn = 50;
-constexpr int kRibbonIcon = 32;
 constexpr quint16 kRigPort = 47311;   // the example's loopback command target
 constexpr int kTabLampOffset = 94;    // a tab's lamp, from the tab's left edge
-
-QString RibbonIcon(const char* name)
-{
-    return QStringLiteral(VISTREL_SOURCE_DIR "/../resources/ribbon/%1.svg").arg(QLatin1String(name));
-}
 
 // The example and its recording copied to the folder; the project's path there.
 QString CopyExample(const QString& folder)
@@ -113,21 +106,13 @@ private Q_SLOTS:
     void withoutSourceNothingMoves();
 
 private:
-    // Starts the program on the project and waits for its canvas; the lamp's place is set.
-    void Open(const QString& project);
-    void ClickRibbon(const char* icon);
-    bool LampOn() const;
     // Two screenshots a second apart, until every dial's needle and every chart moved
     // between them or the time is up. The reason when not.
     QString WaitForMotion(int deadlineMs);
 
     VirtualDisplay m_display;
-    std::unique_ptr<AppUnderTest> m_app;
+    std::unique_ptr<ProgramWindow> m_program;
     ExampleLayout m_layout;
-    unsigned long m_window = 0;
-    QRect m_windowRect;
-    QRect m_view;
-    QPoint m_lamp;
 };
 
 void TestExample::initTestCase()
@@ -136,49 +121,9 @@ void TestExample::initTestCase()
     QVERIFY2(m_display.Start(&error), qPrintable(error));
 }
 
-void TestExample::Open(const QString& project)
-{
-    QString error;
-    QVERIFY2(m_app->Start({project}, &error), qPrintable(error));
-    m_window = m_app->WaitForMainWindow();
-    QVERIFY2(m_window, m_app->Output().constData());
-    m_windowRect = m_display.WindowRect(m_window);
-    QVERIFY(WaitFor(
-        [&] {
-            m_view = FindCanvasView(m_display.Grab(), m_windowRect);
-            return m_view.width() > CStatusOverlay::kWideFrom;
-        },
-        kStartDeadlineMs));
-    const OverlayLayout layout(m_view.width());
-    const auto& lamps = layout.overlay.RenderedLamps();
-    QVERIFY(!lamps.isEmpty());
-    m_lamp = m_view.topLeft() + QPoint(lamps.last().x, lamps.last().y);
-}
-
-void TestExample::ClickRibbon(const char* icon)
-{
-    const QImage picture = IconPicture(RibbonIcon(icon), kRibbonIcon);
-    QVERIFY(!picture.isNull());
-    const QRect ribbon(m_windowRect.topLeft(), QPoint(m_windowRect.right(), m_view.top()));
-    QPoint at;
-    QVERIFY2(WaitFor(
-                 [&] {
-                     at = FindPicture(m_display.Grab(), picture, ribbon);
-                     return !at.isNull();
-                 },
-                 kStepDeadlineMs),
-             icon);
-    QVERIFY(m_display.Click(at + QPoint(kRibbonIcon / 2, kRibbonIcon / 2)));
-}
-
-bool TestExample::LampOn() const
-{
-    return PictureAt(m_display.Grab(), ListPicture(vx::IMAGES_16, kLampOn), m_lamp);
-}
-
 QString TestExample::WaitForMotion(int deadlineMs)
 {
-    const QPoint canvas = m_view.topLeft() + QPoint(0, CbvxlinkView::kCanvasTopWithOverlay);
+    const QPoint canvas = m_program->Canvas();
     QString reason = QStringLiteral("no screenshots");
     const bool moved = WaitFor(
         [&] {
@@ -207,36 +152,41 @@ QString TestExample::WaitForMotion(int deadlineMs)
 
 void TestExample::exampleRuns()
 {
-    m_app = std::make_unique<AppUnderTest>(m_display);
-    const QString project = CopyExample(m_app->WorkDir());
+    m_program = std::make_unique<ProgramWindow>(m_display);
+    const QString project = CopyExample(m_program->WorkDir());
     QVERIFY(!project.isEmpty());
     QVERIFY(ReadLayout(project, m_layout));
     QUdpSocket peer;
     QVERIFY2(peer.bind(QHostAddress::LocalHost, kRigPort), "the example's command port is taken");
-    Open(project);
-    QVERIFY(!LampOn());
+    const QString opened = m_program->Open(project);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    QVERIFY(!m_program->Live());
 
-    ClickRibbon("id_button_startsim");
-    QVERIFY2(WaitFor([&] { return LampOn(); }, kStepDeadlineMs), "not live after Run");
+    QCOMPARE(m_program->ClickRibbon("id_button_startsim"), QString());
+    QVERIFY2(m_program->WaitLive(true), "not live after Run");
     const QString reason = WaitForMotion(kStartDeadlineMs);
     QVERIFY2(reason.isEmpty(), qPrintable(reason));
     // the README's picture: VISTREL_EXAMPLE_SCREENSHOT=<png> after some seconds of data
     if (!qEnvironmentVariableIsEmpty("VISTREL_EXAMPLE_SCREENSHOT")) {
         QTest::qWait(12000);
-        QVERIFY(m_display.Grab(m_windowRect).save(qEnvironmentVariable("VISTREL_EXAMPLE_SCREENSHOT")));
+        QVERIFY(m_display.Grab(m_program->WindowRect()).save(qEnvironmentVariable("VISTREL_EXAMPLE_SCREENSHOT")));
     }
 
     // the second tab: the tab strip marks the tabs not shown with lamp 47
-    const QPoint canvas = m_view.topLeft() + QPoint(0, CbvxlinkView::kCanvasTopWithOverlay);
-    const QRect strip(canvas, QSize(m_view.width(), CDisplayTabMgr::kTabHeight + 4));
-    const QPoint lamp = FindPicture(m_display.Grab(), ListPicture(vx::IMAGES_16, 47), strip);
+    const QPoint canvas = m_program->Canvas();
+    const QRect strip(canvas, QSize(m_program->View().width(), CDisplayTabMgr::kTabHeight + 4));
+    const QImage otherTab = ListPicture(vx::IMAGES_16, 47);
+    const QPoint lamp = FindPicture(m_display.Grab(), otherTab, strip);
     QVERIFY2(!lamp.isNull(), "no second tab in the strip");
     QVERIFY(m_display.Click(lamp - QPoint(kTabLampOffset - CDisplayTabMgr::kTabWidth / 2, 0) + QPoint(0, 8)));
+    QVERIFY(WaitFor(
+        [&] {
+            const QPoint now = FindPicture(m_display.Grab(), otherTab, strip);
+            return !now.isNull() && now != lamp;
+        },
+        kStepDeadlineMs));
     // the button is on that tab; a press sends its command
     QVERIFY(!m_layout.gearDown.isNull());
-    QVERIFY(WaitFor([&] { return !FindPicture(m_display.Grab(), ListPicture(vx::IMAGES_16, 47), strip).isNull() &&
-                                 FindPicture(m_display.Grab(), ListPicture(vx::IMAGES_16, 47), strip) != lamp; },
-                    kStepDeadlineMs));
     QVERIFY(m_display.Click(canvas + m_layout.gearDown.center()));
     QEXPECT_FAIL("", "clicks on the running panel's windows are not dispatched to them yet", Continue);
     QVERIFY2(WaitFor([&] { return peer.hasPendingDatagrams(); }, kStepDeadlineMs),
@@ -246,21 +196,14 @@ void TestExample::exampleRuns()
         QVERIFY2(datagram.contains("GEAR"), datagram.constData());
     }
 
-    ClickRibbon("id_button_exitlivelink");
-    // going live changed the project: closing asks to save it
-    QVERIFY2(m_app->WaitForMessageBox(), "no question to save the changed project");
-    QVERIFY(m_display.Key(QStringLiteral("n")));
-    // closed within two seconds: the window goes once every worker has ended; the
-    // process's own teardown (slow under the sanitizers on a busy machine) follows
-    QVERIFY2(m_app->WaitForMainWindowGone(2000), "the window still shows two seconds after the answer");
-    QVERIFY2(m_app->WaitForExit(kStepDeadlineMs), "the program did not end");
-    QVERIFY2(m_app->ExitCode() == 0, m_app->Output().right(3000).constData());
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
 }
 
 void TestExample::withoutSourceNothingMoves()
 {
-    m_app = std::make_unique<AppUnderTest>(m_display);
-    const QString project = CopyExample(m_app->WorkDir());
+    m_program = std::make_unique<ProgramWindow>(m_display);
+    const QString project = CopyExample(m_program->WorkDir());
     QVERIFY(!project.isEmpty());
     {
         DocFixture f;
@@ -271,9 +214,10 @@ void TestExample::withoutSourceNothingMoves()
         QCOMPARE(f.frame.m_dataSourceMgr.GetCount(), 0);
         QVERIFY(f.doc->OnSaveDocument(project));
     }
-    Open(project);
-    ClickRibbon("id_button_startsim");
-    QVERIFY(WaitFor([&] { return LampOn(); }, kStepDeadlineMs));
+    const QString opened = m_program->Open(project);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    QCOMPARE(m_program->ClickRibbon("id_button_startsim"), QString());
+    QVERIFY(m_program->WaitLive(true));
     // the same check as above must fail: nothing feeds the dials
     QVERIFY(!WaitForMotion(5000).isEmpty());
 }

@@ -2,9 +2,9 @@
 // the status overlay and the source panels show their colours at the places the
 // layout computes, in the window X reports.
 
+#include "ProgramWindow.h"
 #include "ProjectTesting.h"
 #include "ScreenChecks.h"
-#include "XSession.h"
 #include "display/ImageLists.h"
 #include "workspace/bvxlinkView.h"
 
@@ -26,8 +26,7 @@ private Q_SLOTS:
 
 private:
     VirtualDisplay m_display;
-    std::unique_ptr<AppUnderTest> m_app;
-    unsigned long m_window = 0;
+    std::unique_ptr<ProgramWindow> m_program;
     QImage m_screen;
     QRect m_view;
     QString m_project;
@@ -37,23 +36,13 @@ void TestPanels::initTestCase()
 {
     QString error;
     QVERIFY2(m_display.Start(&error), qPrintable(error));
-    m_app = std::make_unique<AppUnderTest>(m_display);
-    m_project = m_app->WorkDir() + QStringLiteral("/panels.bvxl");
+    m_program = std::make_unique<ProgramWindow>(m_display);
+    m_project = m_program->WorkDir() + QStringLiteral("/panels.bvxl");
     QVERIFY(QFile::copy(QStringLiteral(VISTREL_EXAMPLES_DIR "/panels.bvxl"), m_project));
-    QVERIFY2(m_app->Start({m_project}, &error), qPrintable(error));
-    m_window = m_app->WaitForMainWindow();
-    QVERIFY2(m_window, m_app->Output().constData());
-    const QRect window = m_display.WindowRect(m_window);
-    QVERIFY(!window.isEmpty());
-    // the canvas is drawn once the project is open: its title strip shows the view
-    QVERIFY2(WaitFor(
-                 [&] {
-                     m_screen = m_display.Grab();
-                     m_view = FindCanvasView(m_screen, window);
-                     return m_view.width() > CStatusOverlay::kWideFrom;
-                 },
-                 kStartDeadlineMs),
-             "the status overlay did not show");
+    error = m_program->Open(m_project);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_view = m_program->View();
+    m_screen = m_display.Grab();
 }
 
 void TestPanels::overlayAndPanels_data()
