@@ -112,6 +112,20 @@ void CStatusOverlay::Text(QPainter& painter, const QString& text, const RECT& re
     CTGraphics::DrawText(painter, text, rect, format);
 }
 
+int CStatusOverlay::TextWidth(const QPainter& painter, const QString& text)
+{
+    return painter.fontMetrics().horizontalAdvance(text);
+}
+
+void CStatusOverlay::FittedText(QPainter& painter, const QString& text, const QString& shorter, const RECT& rect,
+                                unsigned format)
+{
+    // the label is what the panel shows; narrow room draws the shorter one, then cuts it
+    m_texts << text;
+    const QString& shown = TextWidth(painter, text) <= rect.Width() || shorter.isEmpty() ? text : shorter;
+    CTGraphics::DrawText(painter, shown, rect, (format & ~unsigned(DT_NOCLIP)) | DT_END_ELLIPSIS);
+}
+
 void CStatusOverlay::Lamp(QPainter& painter, int lamp, int x, int y)
 {
     m_lamps << LampAt{lamp, x, y};
@@ -153,8 +167,15 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     const StatusPanel& panel = m_panels[PANEL_PROJECT];
     const RECT& body = panel.m_rcBody;
     const QString address = m_strAddress.isEmpty() ? QStringLiteral("No connection") : m_strAddress;
-    Text(painter, QStringLiteral("IP Address: %1").arg(address),
-         RECT{body.left + 2, body.top + 2, body.right, body.top + 16}, DT_LEFT | kLine);
+    const QString ip = QStringLiteral("IP Address: %1").arg(address);
+    // left of the run buttons when it fits there, else between them
+    RECT ipRect{body.left + 2, body.top + 2, m_rcLeftRun.left - 2, body.top + 16};
+    unsigned ipFormat = DT_LEFT;
+    if (TextWidth(painter, ip) > ipRect.Width()) {
+        ipRect = RECT{m_rcLeftRun.right + 2, body.top + 2, m_rcRightRun.left - 2, body.top + 16};
+        ipFormat = DT_CENTER;
+    }
+    FittedText(painter, ip, address, ipRect, ipFormat | kLine);
 
     const bool live = Live();
     if (live)
@@ -167,8 +188,12 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     const bool demo = system && system->m_bDemoMode;
     painter.save();
     painter.setPen(vx::ToQColor(demo ? 0x00CC99 : 0x002F00));
-    Text(painter, demo ? QStringLiteral("Demo Mode: ON") : QStringLiteral("Demo Mode: OFF"), m_rcDemo,
-         DT_CENTER | DT_BOTTOM | kLine);
+    // drawn between the run buttons, which reach down beside it
+    const RECT demoRect{qMax(m_rcDemo.left, m_rcLeftRun.right + 2), m_rcDemo.top,
+                        qMin(m_rcDemo.right, m_rcRightRun.left - 2), m_rcDemo.bottom};
+    FittedText(painter, demo ? QStringLiteral("Demo Mode: ON") : QStringLiteral("Demo Mode: OFF"),
+               demo ? QStringLiteral("Demo: ON") : QStringLiteral("Demo: OFF"), demoRect,
+               DT_CENTER | DT_BOTTOM | kLine);
     painter.restore();
 
     if (live)
@@ -183,7 +208,9 @@ void CStatusOverlay::DrawProject(QPainter& painter)
         name = QStringLiteral("Untitled.bvxl");
     RECT file = Deflated(body, 4, 6);
     file.bottom -= 8;
-    Text(painter, name, file, DT_CENTER | DT_VCENTER | kLine);
+    file.left = qMax(file.left, m_rcLeftRun.right + 2);
+    file.right = qMin(file.right, m_rcRightRun.left - 2);
+    FittedText(painter, name, QString(), file, DT_CENTER | DT_VCENTER | kLine);
 }
 
 void CStatusOverlay::DrawCompanion(QPainter& painter)
@@ -216,10 +243,11 @@ void CStatusOverlay::DrawCompanion(QPainter& painter)
     const RECT c2 = Column(area, 1);
     const int inputs = system ? system->m_nCompanionInputCount : 0;
     const int outputs = system ? system->m_nCompanionOutputCount : 0;
-    Text(painter, (wide ? QStringLiteral("Inputs Avail: %1") : QStringLiteral("Inputs: %1")).arg(inputs),
-         RECT{c2.left, c2.top, c2.right, c2.top + 16}, DT_LEFT | kLine);
-    Text(painter, (wide ? QStringLiteral("Outputs Avail: %1") : QStringLiteral("Outputs: %1")).arg(outputs),
-         RECT{c2.left, c2.bottom - 16, c2.right, c2.bottom}, DT_LEFT | DT_BOTTOM | kLine);
+    const QString inputsText = (wide ? QStringLiteral("Inputs Avail: %1") : QStringLiteral("Inputs: %1")).arg(inputs);
+    const QString outputsText =
+        (wide ? QStringLiteral("Outputs Avail: %1") : QStringLiteral("Outputs: %1")).arg(outputs);
+    Text(painter, inputsText, RECT{c2.left, c2.top, c2.right, c2.top + 16}, DT_LEFT | kLine);
+    Text(painter, outputsText, RECT{c2.left, c2.bottom - 16, c2.right, c2.bottom}, DT_LEFT | DT_BOTTOM | kLine);
 
     const RECT c3 = Column(area, 2);
     const CUDPManager* link = m_pFrame ? &m_pFrame->m_udpManager : nullptr;
@@ -227,12 +255,16 @@ void CStatusOverlay::DrawCompanion(QPainter& painter)
     const int receivePort = link ? link->m_nReceivePort : 0;
     const CMyThread* sender = system ? system->GetSimulationSender() : nullptr;
     const bool entered = ReadSender(sender).loopEntered;
-    Text(painter, (wide ? QStringLiteral("Send to BVX on port: %1") : QStringLiteral("Send on: %1")).arg(sendPort),
-         RECT{c3.left, c3.top, c3.right - 20, c3.top + 16}, DT_RIGHT | kLine);
+    // the right-aligned port lines end where the counts of the middle column end
+    const int sendFrom = c2.left + TextWidth(painter, inputsText) + 8;
+    const int listenFrom = c2.left + TextWidth(painter, outputsText) + 8;
+    const QString sendShort = QStringLiteral("Send on: %1").arg(sendPort);
+    const QString listenShort = QStringLiteral("Listen on: %1").arg(receivePort);
+    FittedText(painter, wide ? QStringLiteral("Send to BVX on port: %1").arg(sendPort) : sendShort, sendShort,
+               RECT{sendFrom, c3.top, c3.right - 20, c3.top + 16}, DT_RIGHT | kLine);
     Lamp(painter, entered ? LAMP_ON : LAMP_OFF, c3.right - 17, c3.top);
-    Text(painter,
-         (wide ? QStringLiteral("Listen to BVX on port: %1") : QStringLiteral("Listen on: %1")).arg(receivePort),
-         RECT{c3.left, c3.bottom - 16, c3.right - 20, c3.bottom}, DT_RIGHT | DT_BOTTOM | kLine);
+    FittedText(painter, wide ? QStringLiteral("Listen to BVX on port: %1").arg(receivePort) : listenShort,
+               listenShort, RECT{listenFrom, c3.bottom - 16, c3.right - 20, c3.bottom}, DT_RIGHT | DT_BOTTOM | kLine);
     Lamp(painter, link && link->m_bNotifying ? LAMP_ON : LAMP_OFF, c3.right - 17, c3.top + 20);
 }
 
@@ -287,22 +319,29 @@ void CStatusOverlay::DrawProduct(QPainter& painter)
     const SenderState state = ReadSender(system ? system->GetSimulationSender() : nullptr);
     const SenderLamp line = SenderLine(state, link ? link->m_dLinkRate : 0.0, wide);
     Lamp(painter, line.lamp, c1.left + 2, c1.top + 20);
-    Text(painter, line.text, RECT{c1.left + 22, c1.top + 20, c1.right + 40, c1.top + 36}, DT_LEFT | kLine);
-
     const RECT c2 = Column(area, 1);
+    // the line ends before the middle column's text on the same row
+    FittedText(painter, line.text, SenderLine(state, link ? link->m_dLinkRate : 0.0, false).text,
+               RECT{c1.left + 22, c1.top + 20, c2.left - 6, c1.top + 36}, DT_LEFT | kLine);
+
     const int sources = m_pFrame ? m_pFrame->m_dataSourceMgr.GetCount() : 0;
     const int targets = link ? link->m_targets.GetCount() : 0;
-    Text(painter, (wide ? QStringLiteral("Data Sources: %1") : QStringLiteral("Sources: %1")).arg(sources),
-         RECT{c2.left, c2.top, c2.right, c2.top + 16}, DT_LEFT | kLine);
-    Text(painter, (wide ? QStringLiteral("Data Targets: %1") : QStringLiteral("Targets: %1")).arg(targets),
-         RECT{c2.left, c2.bottom - 16, c2.right, c2.bottom}, DT_LEFT | DT_BOTTOM | kLine);
+    const QString sourcesText = (wide ? QStringLiteral("Data Sources: %1") : QStringLiteral("Sources: %1")).arg(sources);
+    const QString targetsText = (wide ? QStringLiteral("Data Targets: %1") : QStringLiteral("Targets: %1")).arg(targets);
+    Text(painter, sourcesText, RECT{c2.left, c2.top, c2.right, c2.top + 16}, DT_LEFT | kLine);
+    Text(painter, targetsText, RECT{c2.left, c2.bottom - 16, c2.right, c2.bottom}, DT_LEFT | DT_BOTTOM | kLine);
 
     RECT c3 = Column(area, 2);
     c3.bottom -= 4;
-    Text(painter, QStringLiteral("Active Data Elements: %1").arg(system ? system->m_nActiveDataElements : 0),
-         RECT{c3.left, c3.top, c3.right, c3.top + 16}, DT_RIGHT | kLine);
-    Text(painter, QStringLiteral("Active Commands: %1").arg(system ? system->m_nActiveCommands : 0),
-         RECT{c3.left, c3.bottom - 16, c3.right, c3.bottom}, DT_RIGHT | DT_BOTTOM | kLine);
+    const int elements = system ? system->m_nActiveDataElements : 0;
+    const int commands = system ? system->m_nActiveCommands : 0;
+    FittedText(painter, QStringLiteral("Active Data Elements: %1").arg(elements),
+               QStringLiteral("Elements: %1").arg(elements),
+               RECT{c2.left + TextWidth(painter, sourcesText) + 8, c3.top, c3.right, c3.top + 16}, DT_RIGHT | kLine);
+    FittedText(painter, QStringLiteral("Active Commands: %1").arg(commands),
+               QStringLiteral("Commands: %1").arg(commands),
+               RECT{c2.left + TextWidth(painter, targetsText) + 8, c3.bottom - 16, c3.right, c3.bottom},
+               DT_RIGHT | DT_BOTTOM | kLine);
 }
 
 int CStatusOverlay::HitTest(int x, int y, HitRecord& record)

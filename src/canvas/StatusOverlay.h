@@ -113,6 +113,10 @@ private:
     void DrawCompanion(QPainter& painter);
     void DrawProduct(QPainter& painter);
     void Text(QPainter& painter, const QString& text, const RECT& rect, unsigned format);
+    // Records the label; draws it, or the shorter one where it does not fit, cut to the rectangle.
+    void FittedText(QPainter& painter, const QString& text, const QString& shorter, const RECT& rect,
+                    unsigned format);
+    static int TextWidth(const QPainter& painter, const QString& text);
     void Lamp(QPainter& painter, int lamp, int x, int y);
     bool Live() const;
 

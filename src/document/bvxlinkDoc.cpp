@@ -202,6 +202,8 @@ QString CbvxlinkDoc::ReadProjectFile(const QString& path)
     }
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
+    // replay files travel with the project: their paths resolve against its folder
+    m_strReadFolder = QFileInfo(path).absolutePath();
     try {
         CArchive ar(bytes);
         Serialize(ar);
@@ -502,6 +504,9 @@ void CbvxlinkDoc::RelinkAfterLoad()
     // rows arriving meanwhile are counted but reach nobody yet
     m_frame.m_udpManager.StartSourceReceivers(&m_system, &m_frame);
     m_frame.m_serialPortMgr.ReopenAll(&m_system, &m_frame);
+    if (!m_strReadFolder.isEmpty())
+        for (CCSVSource* source : m_frame.m_csvSourceMgr.m_sources.Items<CCSVSource>())
+            source->ResolveFileAgainst(m_strReadFolder);
     m_frame.m_csvSourceMgr.StartAll(&m_system, &m_frame);
 
     m_system.RelinkCompanionOutputs();

@@ -153,6 +153,7 @@ private:
     CbvxlinkView* m_pView = nullptr;
     QObject* m_pViewObject = nullptr;
     QString m_strPathName;
+    QString m_strReadFolder;   // the folder of the project file being read
     bool m_bModified = false;
     bool m_bClosed = false;
     std::function<void(const QString&)> m_onPathChanged;

@@ -9,6 +9,9 @@
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <memory>
 
 namespace {
@@ -133,6 +136,22 @@ QString CCSVSource::GetFileName() const
 {
     vx::ModelLocker lock(vx::ModelLock());
     return m_strFileName;
+}
+
+bool CCSVSource::ResolveFileAgainst(const QString& projectFolder)
+{
+    const QString path = GetFilePath();
+    const QString name = GetFileName();
+    const QDir folder(projectFolder);
+    QString resolved;
+    if (!path.isEmpty() && QDir::isRelativePath(path))
+        resolved = QDir::cleanPath(folder.filePath(path));
+    else if (!QFileInfo::exists(path) && !name.isEmpty() && QFileInfo::exists(folder.filePath(name)))
+        resolved = QDir::cleanPath(folder.filePath(name));
+    if (resolved.isEmpty() || resolved == path)
+        return false;
+    SetFile(resolved, name.isEmpty() ? QFileInfo(resolved).fileName() : name);
+    return true;
 }
 
 CUDPSourceSensorItem* CCSVSource::MatchRow(const QStringList& fields, int& firstValue) const

@@ -56,6 +56,11 @@ public:
     void SetFile(const QString& path, const QString& fileName);
     QString GetFilePath() const;
     QString GetFileName() const;
+    // After a project is read from the folder: a relative path is taken from that
+    // folder, and a path that no longer exists falls back to the file of the same
+    // name beside the project (a project moved or cloned with its data). True when
+    // the path changed.
+    bool ResolveFileAgainst(const QString& projectFolder);
 
     // The template a row is for and where its values begin, or null: with the prefix
     // on, field 0 must be the prefix (any case), the key is field 1 and the values

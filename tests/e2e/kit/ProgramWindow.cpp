@@ -1,0 +1,106 @@
+#include "ProgramWindow.h"
+
+#include "ScreenChecks.h"
+#include "display/ImageLists.h"
+#include "workspace/bvxlinkView.h"
+
+namespace xkit {
+
+namespace {
+
+constexpr int kLampOn = 50;
+constexpr int kRibbonIcon = 32;
+
+QString RibbonIcon(const char* name)
+{
+    return QStringLiteral(VISTREL_SOURCE_DIR "/../resources/ribbon/%1.svg").arg(QLatin1String(name));
+}
+
+} // namespace
+
+ProgramWindow::ProgramWindow(VirtualDisplay& display)
+    : m_display(display), m_app(std::make_unique<AppUnderTest>(display))
+{
+}
+
+QString ProgramWindow::Open(const QString& project)
+{
+    QString error;
+    if (!m_app->Start({project}, &error))
+        return error;
+    const unsigned long window = m_app->WaitForMainWindow();
+    if (!window)
+        return QStringLiteral("no main window: %1").arg(QString::fromLocal8Bit(m_app->Output()));
+    m_windowRect = m_display.WindowRect(window);
+    const bool shown = WaitFor(
+        [&] {
+            m_view = FindCanvasView(m_display.Grab(), m_windowRect);
+            return m_view.width() > CStatusOverlay::kWideFrom;
+        },
+        kStartDeadlineMs);
+    if (!shown)
+        return QStringLiteral("the status overlay did not show");
+    // the sender's line is the last lamp the overlay draws
+    const OverlayLayout layout(m_view.width());
+    const auto& lamps = layout.overlay.RenderedLamps();
+    if (lamps.isEmpty())
+        return QStringLiteral("the overlay drew no lamps");
+    m_lamp = m_view.topLeft() + QPoint(lamps.last().x, lamps.last().y);
+    return QString();
+}
+
+QPoint ProgramWindow::Canvas() const
+{
+    return m_view.topLeft() + QPoint(0, CbvxlinkView::kCanvasTopWithOverlay);
+}
+
+QString ProgramWindow::ClickRibbon(const char* icon)
+{
+    const QImage picture = IconPicture(RibbonIcon(icon), kRibbonIcon);
+    if (picture.isNull())
+        return QStringLiteral("no icon %1").arg(QLatin1String(icon));
+    const QRect ribbon(m_windowRect.topLeft(), QPoint(m_windowRect.right(), m_view.top()));
+    QPoint at;
+    // an element shows in full colour once the update pass enabled it
+    const bool found = WaitFor(
+        [&] {
+            at = FindPicture(m_display.Grab(), picture, ribbon);
+            return !at.isNull();
+        },
+        kStepDeadlineMs);
+    if (!found)
+        return QStringLiteral("the ribbon shows no enabled %1").arg(QLatin1String(icon));
+    if (!m_display.Click(at + QPoint(kRibbonIcon / 2, kRibbonIcon / 2)))
+        return QStringLiteral("xdotool could not click");
+    return QString();
+}
+
+bool ProgramWindow::Live() const
+{
+    return PictureAt(m_display.Grab(), ListPicture(vx::IMAGES_16, kLampOn), m_lamp);
+}
+
+bool ProgramWindow::WaitLive(bool live)
+{
+    return WaitFor([&] { return Live() == live; }, kStepDeadlineMs);
+}
+
+QString ProgramWindow::AnswerNoAndWaitClosed()
+{
+    if (!m_app->WaitForMessageBox())
+        return QStringLiteral("no question to save the changed project");
+    if (!m_display.Key(QStringLiteral("n")))
+        return QStringLiteral("xdotool could not press a key");
+    // the process's own teardown (slow under the sanitizers on a busy machine) follows
+    if (!m_app->WaitForMainWindowGone(2000))
+        return QStringLiteral("the window still shows two seconds after the answer");
+    if (!m_app->WaitForExit(kStepDeadlineMs))
+        return QStringLiteral("the program did not end");
+    if (m_app->ExitCode() != 0)
+        return QStringLiteral("exit code %1: %2")
+            .arg(m_app->ExitCode())
+            .arg(QString::fromLocal8Bit(m_app->Output().right(3000)));
+    return QString();
+}
+
+} // namespace xkit

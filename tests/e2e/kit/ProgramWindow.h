@@ -1,0 +1,49 @@
+#pragma once
+// The program's main window as the end-to-end tests drive it: started on a
+// project, its canvas view and the overlay's simulation lamp found on the screen,
+// ribbon buttons clicked where their icons show, and the close answered.
+
+#include "XSession.h"
+
+#include <QPoint>
+#include <QRect>
+#include <memory>
+
+namespace xkit {
+
+class ProgramWindow
+{
+public:
+    explicit ProgramWindow(VirtualDisplay& display);
+
+    AppUnderTest& App() { return *m_app; }
+    // A new program (the previous one ends) in a folder of its own; projects are
+    // copied there before Open.
+    QString WorkDir() const { return m_app->WorkDir(); }
+    // Starts it on the project and waits for the canvas; empty, or what went wrong.
+    QString Open(const QString& project);
+    QRect WindowRect() const { return m_windowRect; }
+    QRect View() const { return m_view; }
+    // The canvas's top-left corner in root coordinates.
+    QPoint Canvas() const;
+
+    // Clicks the ribbon button showing the icon (resources/ribbon/<name>.svg); it is
+    // looked for until it shows enabled. Empty, or what went wrong.
+    QString ClickRibbon(const char* icon);
+    // The overlay's simulation lamp is on: "System is live".
+    bool Live() const;
+    bool WaitLive(bool live);
+    // Going live marks the project changed, so closing asks to save it: answers "No"
+    // and checks that the window goes within two seconds (it goes once every worker
+    // has ended) and that the program then ends cleanly. Empty, or what went wrong.
+    QString AnswerNoAndWaitClosed();
+
+private:
+    VirtualDisplay& m_display;
+    std::unique_ptr<AppUnderTest> m_app;
+    QRect m_windowRect;
+    QRect m_view;
+    QPoint m_lamp;
+};
+
+} // namespace xkit

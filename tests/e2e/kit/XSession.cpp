@@ -1,0 +1,344 @@
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace xkit {
+
+namespace {
+
+// Windows may vanish between listing and asking: such errors are expected, not fatal.
+int IgnoreXError(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+bool LockHeldBy(int number, qint64 pid)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    return lock.readAll().trimmed().toLongLong() == pid;
+}
+
+bool DisplayInUse(int number)
+{
+    return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+}
+
+qint64 WindowPid(::Display* x, Window w)
+{
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    qint64 pid = 0;
+    if (XGetWindowProperty(x, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        pid = qint64(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+} // namespace
+
+bool WaitFor(const std::function<bool()>& condition, int deadlineMs)
+{
+    QDeadlineTimer deadline(deadlineMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+QString AppPath()
+{
+    return QStringLiteral(VISTREL_APP_PATH);
+}
+
+VirtualDisplay::VirtualDisplay(QSize size) : m_size(size)
+{
+    XSetErrorHandler(IgnoreXError);
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (m_x)
+        XCloseDisplay(m_x);
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+}
+
+bool VirtualDisplay::Start(QString* error)
+{
+    for (int number = 140; number < 200; ++number) {
+        if (DisplayInUse(number))
+            continue;
+        const QString name = QStringLiteral(":%1").arg(number);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral("Xvfb"),
+                       {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height()),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted(10000)) {
+            *error = QStringLiteral("Xvfb could not start: %1").arg(m_server.errorString());
+            return false;
+        }
+        const qint64 pid = m_server.processId();
+        // ready when our server holds the lock and answers; another test may have won the number
+        const QByteArray display = name.toLatin1();
+        const bool up = WaitFor(
+            [&] {
+                if (m_server.state() == QProcess::NotRunning || !LockHeldBy(number, pid))
+                    return m_server.state() == QProcess::NotRunning;
+                m_x = XOpenDisplay(display.constData());
+                return m_x != nullptr;
+            },
+            kStepDeadlineMs);
+        if (up && m_x) {
+            m_name = name;
+            return true;
+        }
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+    *error = QStringLiteral("no free display number for Xvfb (140..199)");
+    return false;
+}
+
+QImage VirtualDisplay::Grab(const QRect& area) const
+{
+    const QRect screen(QPoint(0, 0), m_size);
+    const QRect r = area.isNull() ? screen : (area & screen);
+    if (!m_x || r.isEmpty())
+        return QImage();
+    XImage* image =
+        XGetImage(m_x, DefaultRootWindow(m_x), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes,
+                  ZPixmap);
+    if (!image)
+        return QImage();
+    QImage out(r.size(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < r.width(); ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            line[x] = qRgb(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
+        }
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+bool VirtualDisplay::Xdotool(const QStringList& args) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), args);
+    return tool.waitForFinished(kStepDeadlineMs) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+bool VirtualDisplay::MoveTo(QPoint at) const
+{
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y())});
+}
+
+bool VirtualDisplay::Click(QPoint at, int button) const
+{
+    return MoveTo(at) && Xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+bool VirtualDisplay::Key(const QString& key) const
+{
+    return Xdotool({QStringLiteral("key"), key});
+}
+
+unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& titleEnd, bool exact) const
+{
+    if (!m_x)
+        return 0;
+    XSync(m_x, False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
+        return 0;
+    unsigned long found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_x, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const QString title = WindowTitle(children[i]);
+        if (WindowPid(m_x, children[i]) == pid && (exact ? title == titleEnd : title.endsWith(titleEnd)))
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+QString VirtualDisplay::WindowTitle(unsigned long window) const
+{
+    QString title;
+    const Atom name = XInternAtom(m_x, "_NET_WM_NAME", True);
+    const Atom utf8 = XInternAtom(m_x, "UTF8_STRING", True);
+    if (name == None || utf8 == None)
+        return title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_x, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data)
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    return title;
+}
+
+QRect VirtualDisplay::WindowRect(unsigned long window) const
+{
+    XWindowAttributes attributes;
+    if (!m_x || !XGetWindowAttributes(m_x, window, &attributes))
+        return QRect();
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_x, window, DefaultRootWindow(m_x), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+bool VirtualDisplay::RequestClose(unsigned long window) const
+{
+    if (!m_x)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(m_x, window, False, NoEventMask, &event) != 0;
+    XFlush(m_x);
+    return sent;
+}
+
+AppUnderTest::AppUnderTest(VirtualDisplay& display) : m_display(display)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
+}
+
+AppUnderTest::~AppUnderTest()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+bool AppUnderTest::Start(const QStringList& arguments, QString* error)
+{
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display.Name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // settings and recent files of its own, not the user's
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" VISTREL_LSAN_SUPPRESSIONS));
+    m_process.setProcessEnvironment(env);
+    m_process.setWorkingDirectory(m_dir.path());
+    m_process.start(AppPath(), arguments);
+    if (!m_process.waitForStarted(kStepDeadlineMs)) {
+        *error = QStringLiteral("%1 could not start: %2").arg(AppPath(), m_process.errorString());
+        return false;
+    }
+    return true;
+}
+
+unsigned long AppUnderTest::WaitForMainWindow(int deadlineMs)
+{
+    unsigned long window = 0;
+    WaitFor(
+        [&] {
+            if (!IsRunning())
+                return true;
+            window = m_display.FindWindow(Pid(), QStringLiteral(" - Varnhold Vistrel"));
+            return window != 0;
+        },
+        deadlineMs);
+    return window;
+}
+
+unsigned long AppUnderTest::WaitForMessageBox(int deadlineMs)
+{
+    unsigned long window = 0;
+    WaitFor(
+        [&] {
+            window = m_display.FindWindow(Pid(), QStringLiteral("Varnhold Vistrel"), true);
+            return window != 0 || !IsRunning();
+        },
+        deadlineMs);
+    return window;
+}
+
+bool AppUnderTest::WaitForMainWindowGone(int deadlineMs)
+{
+    return WaitFor(
+        [&] { return !IsRunning() || m_display.FindWindow(Pid(), QStringLiteral(" - Varnhold Vistrel")) == 0; },
+        deadlineMs);
+}
+
+bool AppUnderTest::WaitForExit(int deadlineMs)
+{
+    return WaitFor([&] { return !IsRunning(); }, deadlineMs);
+}
+
+QByteArray AppUnderTest::Output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}
+
+} // namespace xkit

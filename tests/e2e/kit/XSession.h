@@ -1,0 +1,101 @@
+#pragma once
+// Runs the real program on a virtual X display and drives it only from outside:
+// an Xvfb server on a free display number, the vistrel executable started on it,
+// its main window found by process id and title, real input events through
+// xdotool (the XTEST extension), screenshots of the root window through
+// XGetImage and the window manager's close request sent as a client message.
+// Everything is waited for by polling with a deadline; the destructors end the
+// program and the server, also when a check fails half-way.
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+struct _XDisplay;
+
+namespace xkit {
+
+// Generous: the tests run the sanitizer build on a shared machine.
+constexpr int kStartDeadlineMs = 90000;
+constexpr int kStepDeadlineMs = 30000;
+
+// Polls the condition every 50 ms (events processed) until it holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, int deadlineMs);
+
+class VirtualDisplay
+{
+public:
+    explicit VirtualDisplay(QSize size = QSize(1600, 1000));
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Starts Xvfb on the first free display from 140 and connects; false with a reason.
+    bool Start(QString* error);
+    QString Name() const { return m_name; }
+    QSize Size() const { return m_size; }
+
+    // The screen (root window) as seen now, or the part of it in root coordinates.
+    QImage Grab(const QRect& area = QRect()) const;
+    // A press and release of the button at the root position (moves the pointer first).
+    bool Click(QPoint at, int button = 1) const;
+    bool MoveTo(QPoint at) const;
+    // A key press and release (xdotool key names: "n", "Return") to the window with the input focus.
+    bool Key(const QString& key) const;
+    // The top-level window of the process whose title ends with the text (is the text,
+    // when exact); 0 when none is shown.
+    unsigned long FindWindow(qint64 pid, const QString& titleEnd, bool exact = false) const;
+    // Its rectangle in root coordinates (null when gone).
+    QRect WindowRect(unsigned long window) const;
+    QString WindowTitle(unsigned long window) const;
+    // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+    bool RequestClose(unsigned long window) const;
+
+private:
+    bool Xdotool(const QStringList& args) const;
+
+    QSize m_size;
+    QString m_name;
+    QProcess m_server;
+    _XDisplay* m_x = nullptr;
+};
+
+// The vistrel executable on a virtual display, in a working folder and settings of its own.
+class AppUnderTest
+{
+public:
+    explicit AppUnderTest(VirtualDisplay& display);
+    ~AppUnderTest();
+
+    bool Start(const QStringList& arguments, QString* error);
+    qint64 Pid() const { return m_process.processId(); }
+    bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
+    QString WorkDir() const { return m_dir.path(); }
+    // Waits for the main window ("... - Varnhold Vistrel") and returns it (0: none in time).
+    unsigned long WaitForMainWindow(int deadlineMs = kStartDeadlineMs);
+    // Waits for a message box of the program (titled with its name); 0 when none in time.
+    unsigned long WaitForMessageBox(int deadlineMs = kStepDeadlineMs);
+    // Waits until the main window is no longer shown (the program closes it only after
+    // every worker thread has ended) or the process ended; false at the deadline.
+    bool WaitForMainWindowGone(int deadlineMs);
+    // Waits for the process to end; false when it still runs at the deadline.
+    bool WaitForExit(int deadlineMs);
+    int ExitCode() const { return m_process.exitCode(); }
+    QByteArray Output();
+
+private:
+    VirtualDisplay& m_display;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// The path of the vistrel executable this build made.
+QString AppPath();
+
+} // namespace xkit
