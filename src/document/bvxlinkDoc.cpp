@@ -291,6 +291,12 @@ bool CbvxlinkDoc::DoSave(const QString& path, bool replacePath)
             return false;
         if (QFileInfo(target).suffix().isEmpty())
             target += FileExtension();
+        if (QFileInfo::exists(target) && QFileInfo(target) != QFileInfo(m_strPathName)
+            && vx::MessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QFileInfo(target).fileName()),
+                              vx::MB_YESNO | vx::MB_ICONQUESTION)
+                   != vx::IDYES)
+            return false;
     }
     if (!OnSaveDocument(target))
         return false;
@@ -519,6 +525,26 @@ void CbvxlinkDoc::RelinkAfterLoad()
     RefreshViews();
 }
 
+CPastedComponents CbvxlinkDoc::PasteComponents(qint32 tabId, const std::function<void(const QString&)>& log)
+{
+    CPastedComponents pasted = m_system.m_clipboard.Paste(tabId, log);
+    for (CUDPGauge* window : pasted.inputWindows)
+        RelinkInputWindow(window);
+    for (COutputWindow* window : pasted.outputWindows) {
+        RelinkOutputWindowTarget(window);
+        RelinkOutputWindowSensor(window);
+    }
+    for (CChart* chart : pasted.charts)
+        RelinkChart(chart);
+    if (pasted.Count() > 0) {
+        m_system.RelinkCompanionInputs();
+        m_system.RelinkCompanionOutputs();
+        m_system.CountActiveDataElements();
+        m_system.CountActiveCommands();
+    }
+    return pasted;
+}
+
 void CbvxlinkDoc::RegisterSources()
 {
     CDataSourceMgr& registry = m_frame.m_dataSourceMgr;
@@ -556,29 +582,34 @@ void CbvxlinkDoc::RegisterTargets()
 void CbvxlinkDoc::RelinkOutputWindowTargets()
 {
     vx::ModelLocker lock(vx::ModelLock());
-    for (COutputWindow* window : m_system.m_listOutputWindows.Items<COutputWindow>()) {
-        window->m_pView = m_pView;
-        CDataTargetVL* entry = window->m_nTargetId >= 1 ? m_frame.FindDataTarget(window->m_nTargetId) : nullptr;
-        if (!entry)
-            continue;
-        entry->AttachOutputWindow(window);
-        if (window->m_nKind == OUTPUTWIN_FOURWAY || window->m_nKind == OUTPUTWIN_SWITCH) {
-            const int first = window->m_nKind == OUTPUTWIN_FOURWAY ? 1 : 0;
-            const int last = window->m_nKind == OUTPUTWIN_FOURWAY ? COutputWindow::kSlotCount - 1 : 1;
-            for (int i = first; i <= last; ++i) {
-                OutputCommandSlot& slot = window->m_Slots[i];
-                if (slot.nCommandId == 0)
-                    continue;
-                slot.pCommand = entry->FindCommandById(slot.nCommandId);
-                slot.nValueIndex = -1;
-                // the slot sends its command; its companion output id stays (a four-way
-                // direction is found by it when the companion lists its outputs)
-                slot.nAction = SLOT_COMMAND;
-            }
-        } else if (window->m_nCommandId != 0) {
-            if (CUDPTargetCommand* command = entry->FindCommandById(window->m_nCommandId))
-                window->SetTargetCommand(window->m_nCommandId, command);
+    for (COutputWindow* window : m_system.m_listOutputWindows.Items<COutputWindow>())
+        RelinkOutputWindowTarget(window);
+}
+
+void CbvxlinkDoc::RelinkOutputWindowTarget(COutputWindow* window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    window->m_pView = m_pView;
+    CDataTargetVL* entry = window->m_nTargetId >= 1 ? m_frame.FindDataTarget(window->m_nTargetId) : nullptr;
+    if (!entry)
+        return;
+    entry->AttachOutputWindow(window);
+    if (window->m_nKind == OUTPUTWIN_FOURWAY || window->m_nKind == OUTPUTWIN_SWITCH) {
+        const int first = window->m_nKind == OUTPUTWIN_FOURWAY ? 1 : 0;
+        const int last = window->m_nKind == OUTPUTWIN_FOURWAY ? COutputWindow::kSlotCount - 1 : 1;
+        for (int i = first; i <= last; ++i) {
+            OutputCommandSlot& slot = window->m_Slots[i];
+            if (slot.nCommandId == 0)
+                continue;
+            slot.pCommand = entry->FindCommandById(slot.nCommandId);
+            slot.nValueIndex = -1;
+            // the slot sends its command; its companion output id stays (a four-way
+            // direction is found by it when the companion lists its outputs)
+            slot.nAction = SLOT_COMMAND;
         }
+    } else if (window->m_nCommandId != 0) {
+        if (CUDPTargetCommand* command = entry->FindCommandById(window->m_nCommandId))
+            window->SetTargetCommand(window->m_nCommandId, command);
     }
 }
 

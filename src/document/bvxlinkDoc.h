@@ -96,6 +96,9 @@ public:
     void RelinkAfterLoad();
     // Binds every output window to its target and resolves its commands.
     void RelinkOutputWindowTargets();
+    // The component clipboard onto the tab: pasted output windows are bound to their
+    // targets and pasted windows and charts subscribed at once, as loaded ones are.
+    CPastedComponents PasteComponents(qint32 tabId, const std::function<void(const QString&)>& log = {});
 
     // Called after the file path changed (opened, saved, new) with the new path.
     void SetPathChangedHandler(std::function<void(const QString&)> handler) { m_onPathChanged = std::move(handler); }
@@ -140,6 +143,7 @@ private:
     void RegisterSources();
     void RegisterTargets();
     void RelinkInputWindow(CUDPGauge* window);
+    void RelinkOutputWindowTarget(COutputWindow* window);
     void RelinkOutputWindowSensor(COutputWindow* window);
     void RelinkChart(CChart* chart);
     void StartTargets();

@@ -15,6 +15,7 @@
 #include "model/NodeList.h"
 #include "model/ScalePreset.h"
 #include "model/SensorsMgr.h"
+#include "platform/Geometry.h"
 #include "platform/MyThread.h"
 
 #include <QSize>
@@ -26,8 +27,11 @@
 
 class CArchive;
 class CbvxlinkView;
+class CChart;
+class CConnectionGroup;
 class QObject;
 class CDataSender;
+class COutputTemplate;
 class CThermalView;
 class COutputWindow;
 class CUDPGauge;
@@ -84,6 +88,24 @@ public:
     // input window, processing component and catalogue entry, and the
     // companion descriptors.
     void DeleteAllComponents();
+
+    // The component catalogue: the built-in entries, one per custom gauge file, and
+    // the scale presets (ComponentCatalogue.cpp).
+    void BuildComponentCatalogue();
+    static int BuiltInTemplateCount();
+    COutputTemplate* AddCustomGaugeTemplate(const QString& path, const QString& name, qint32 category);
+    // The custom entry of a gallery file (letter case ignored); null for the empty text.
+    COutputTemplate* FindTemplateByName(const QString& path) const;
+    // Custom gauge files (SystemCustomGauges.cpp). Writing goes through a temporary
+    // file: false (cannot be written, or a component whose record cannot be stored)
+    // leaves any earlier file as it was. Reading returns the component
+    // appended to its list with a fresh id, or null with the reason in error.
+    bool WriteCustomGaugeFile(CNode* component, qint32 category, const QString& path, const QString& description,
+                              const QString& extra = QStringLiteral("Extra string!"), qint32 second = 100,
+                              qint32 format = 210);
+    CNode* ReadCustomGaugeFile(const QString& path, qint32* category = nullptr, QString* error = nullptr);
+    bool RenderCustomGaugeIcon(CNode* component, qint32 category, const QString& path, const QString& name,
+                               CbvxlinkView* view);
 
     COutputWindow* AddOutputWindow(CbvxlinkView* view, qint32 x, qint32 y, qint32 kind, qint32 companionOutputId,
                                    const QString& name);
@@ -167,6 +189,43 @@ public:
     void RelinkCompanionOutputs();
     CUDPGauge* FindInputWindowByCompanionId(qint32 id) const;
     COutputWindow* FindOutputWindowByCompanionId(qint32 id) const;
+
+    // Selection, alignment and window snapping (SystemSelection.cpp). An object
+    // is in its selection list exactly when its flag is set; selecting brings it
+    // to the end of its owning list, so it is drawn on top.
+    void DeselectCharts();
+    void DeselectInputWindows();
+    void DeselectOutputWindows();
+    void DeselectComponents();
+    void DeselectAll();
+    void SelectChart(CChart* chart, bool select, bool exclusive);
+    void SelectInputWindow(CUDPGauge* window, bool select, bool exclusive);
+    void SelectOutputWindow(COutputWindow* window, bool select, bool exclusive);
+    void SelectComponent(CNode* component, bool select, bool exclusive);
+    qint32 SelectChartsOnTab(qint32 tabId);
+    qint32 SelectInputWindowsOnTab(qint32 tabId);
+    qint32 SelectOutputWindowsOnTab(qint32 tabId);
+    qint32 SelectGraphicsOnTab(qint32 tabId);
+    // Rubber band: adds what meets the rectangle on the tab; clears nothing first.
+    // A band 5 pixels wide or high or less selects nothing. Returns the count.
+    qint32 SelectInRect(const RECT& rect, qint32 tabId);
+    // Everything else deselected, the window's group selected; null without a group.
+    CConnectionGroup* SelectConnectionGroup(CUDPGauge* window);
+    bool HasMultipleSelection() const;
+    // Bounds of the selected windows and charts; the start value when none.
+    qint32 GetSelectionLeft() const;
+    qint32 GetSelectionTop() const;
+    qint32 GetSelectionRight() const;
+    qint32 GetSelectionBottom() const;
+    // Modes 1 left, 2 right, 3 top, 4 bottom, 5 vertical centre, 6 horizontal
+    // centre, 7 distribute vertically, 8 horizontally. Returns 0.
+    int AlignSelection(int mode);
+    bool CanSnap(const CUDPGauge* a, const CUDPGauge* b, int side) const;
+    CConnectionGroup* JoinConnectionGroup(CUDPGauge* a, CUDPGauge* b, int side);
+    CUDPGauge* SnapToNeighbour(CUDPGauge* a, int side, qint32 distance);
+    // The window leaves its group and every snap link on both ends.
+    void UnsnapWindow(CUDPGauge* window);
+    bool SetWindowSnapping(bool on);
 
     CNodeList m_listOutputTemplates;         // COutputTemplate, owned: the component catalogue
     CNodeList m_listCompanionInputs;         // CompanionIODescriptor, owned
