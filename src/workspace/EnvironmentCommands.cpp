@@ -20,6 +20,7 @@
 
 #include <QSettings>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -35,7 +36,19 @@ enum EnvironmentCommand : int {
     ID_MENU_VIEWPROPERTIES = 33227,
     ID_MENU_SWITCHTABVIEW = 33226,
     ID_MENU_LOCKALLOBJECTS = 33229,
+    ID_CHECK_WINDOWSNAPPING = 32881,
+    ID_EDIT_COPY = 57634,
+    ID_MENU_COPY = 33249,
+    ID_EDIT_PASTE = 57637,
+    ID_MENU_PASTE = 33224,
+    ID_MENU_SELECTALL = 33228,
 };
+
+// The align and distribute buttons with the mode each asks of the system model.
+constexpr std::pair<int, int> kAlignButtons[] = {
+    {32858, 1}, {32859, 2}, {32869, 3}, {32861, 4}, {32862, 5}, {32811, 6},
+};
+constexpr std::pair<int, int> kDistributeButtons[] = {{32863, 7}, {32864, 8}};
 
 constexpr int kDefaultGridSpacing = 16;
 constexpr COLORREF kDefaultBackground = 0xFFFFFF;
@@ -157,6 +170,64 @@ void CMainFrame::RegisterEnvironmentCommands()
     });
     m_commands.Add(R::View, ID_CHECK_SHOWDISPLAYSTATUS, [view] { view->ShowOverlay(!view->Overlay().m_bShown); },
                    [view](CCmdUI& ui) { ui.SetCheck(view->Overlay().m_bShown); });
+
+    m_commands.Add(R::View, ID_CHECK_WINDOWSNAPPING, [this, view] {
+        if (CSystem* system = m_core.m_pSystem)
+            system->SetWindowSnapping(!system->m_bWindowSnapping);
+        view->RedrawAll();
+    }, [this](CCmdUI& ui) { ui.SetCheck(m_core.m_pSystem && m_core.m_pSystem->m_bWindowSnapping); });
+
+    // mixed selections: every selected component counts for aligning; distributing
+    // takes the windows of exactly one family
+    const auto align = [this, view](int mode) {
+        return [this, view, mode] {
+            if (CSystem* system = m_core.m_pSystem)
+                system->AlignSelection(mode);
+            view->RedrawAll();
+        };
+    };
+    for (const auto& [id, mode] : kAlignButtons)
+        m_commands.Add(R::View, id, align(mode),
+                       [this](CCmdUI& ui) { ui.Enable(m_core.m_pSystem && m_core.m_pSystem->HasMultipleSelection()); });
+    for (const auto& [id, mode] : kDistributeButtons)
+        m_commands.Add(R::View, id, align(mode), [this](CCmdUI& ui) {
+            const CSystem* system = m_core.m_pSystem;
+            ui.Enable(system
+                      && (system->m_listSelectedInputWindows.GetCount() > 1)
+                             != (system->m_listSelectedOutputWindows.GetCount() > 1));
+        });
+
+    // the clipboard stays as it is while the live system writes
+    const auto copy = [this] {
+        if (CSystem* system = m_core.m_pSystem; system && !system->SimulationSenderRuns())
+            system->m_clipboard.CopySelection();
+    };
+    const auto paste = [this, view, &tabs] {
+        CSystem* system = m_core.m_pSystem;
+        if (!m_pDoc || !system || system->SimulationSenderRuns())
+            return;
+        m_pDoc->PasteComponents(tabs.m_nCurrentTabId, [view](const QString& line) { view->LogDesignAction(line); });
+        view->RedrawAll();
+        m_core.Hooks().RefreshTree();
+    };
+    for (int id : {int(ID_EDIT_COPY), int(ID_MENU_COPY)})
+        m_commands.Add(R::View, id, copy);
+    for (int id : {int(ID_EDIT_PASTE), int(ID_MENU_PASTE)})
+        m_commands.Add(R::View, id, paste);
+    m_commands.Add(R::View, ID_MENU_SELECTALL, [this, view, &tabs] {
+        CSystem* system = m_core.m_pSystem;
+        if (!system)
+            return;
+        const qint32 tabId = tabs.m_nCurrentTabId;
+        system->DeselectAll();
+        system->SelectOutputWindowsOnTab(tabId);
+        system->SelectChartsOnTab(tabId);
+        system->SelectInputWindowsOnTab(tabId);
+        system->SelectGraphicsOnTab(tabId);
+        view->RenderBackground();
+        view->RedrawAll();
+        repaint();
+    });
 
     m_commands.Add(R::View, ID_MENU_VIEWPROPERTIES, [=, this, &tabs, &display] {
         CDisplayTab* tab = currentTab();

@@ -247,6 +247,72 @@ const std::map<QString, Case>& Cases()
          {33229, true, true, Unset, nothing, [](CommandRig& r) { QVERIFY(r.System().m_bLockControls); }}},
         {"live status bar",
          {32816, true, true, On, nothing, [](CommandRig& r) { QVERIFY(!r.frame.View()->Overlay().m_bShown); }}},
+        {"window snapping",
+         {32881, true, true, On, nothing, [](CommandRig& r) { QVERIFY(!r.System().m_bWindowSnapping); }}},
+        {"align, one component selected",
+         {32858, false, false, Unset, [](CommandRig& r) { r.System().SelectInputWindow(r.input, true, false); },
+          nothing}},
+        {"align left",
+         {32858, true, true, Unset,
+          [](CommandRig& r) {
+              r.System().SelectInputWindow(r.input, true, false);
+              r.System().SelectOutputWindow(r.output, true, false);
+          },
+          [](CommandRig& r) { QCOMPARE(r.output->m_rect.left, r.input->m_rcWindow.left); }}},
+        {"distribute, two input windows and an output window",
+         {32863, true, true, Unset,
+          [](CommandRig& r) {
+              auto* second = new CUDPGauge;
+              second->id = 15;
+              second->m_nKind = INPUTWIN_VALUE;
+              second->m_rcWindow = RECT{40, 300, 200, 350};
+              r.System().m_listInputWindows.AddTail(second);
+              r.System().SelectInputWindow(r.input, true, false);
+              r.System().SelectInputWindow(second, true, false);
+              r.System().SelectOutputWindow(r.output, true, false);
+          },
+          nothing}},
+        {"distribute, one window of each family",
+         {32864, false, false, Unset,
+          [](CommandRig& r) {
+              r.System().SelectInputWindow(r.input, true, false);
+              r.System().SelectOutputWindow(r.output, true, false);
+          },
+          nothing}},
+        {"copy",
+         {57634, true, true, Unset,
+          [](CommandRig& r) {
+              r.System().SelectInputWindow(r.input, true, false);
+              r.System().m_graphicMgr.Select(r.graphic, true, false, false);
+          },
+          [](CommandRig& r) {
+              // nothing is copied while the live system writes
+              const int expected = r.frame.View()->IsLive() ? 0 : 1;
+              QCOMPARE(r.System().m_clipboard.m_inputWindows.GetCount(), expected);
+              QCOMPARE(r.System().m_clipboard.m_graphics.GetCount(), expected);
+          }}},
+        {"paste",
+         {33224, true, true, Unset,
+          [](CommandRig& r) {
+              r.System().SelectInputWindow(r.input, true, false);
+              r.System().m_clipboard.CopySelection();
+              r.frame.View()->ActivateTab(r.pumps);
+          },
+          [](CommandRig& r) {
+              const bool live = r.frame.View()->IsLive();
+              QCOMPARE(r.System().m_listInputWindows.GetCount(), live ? 1 : 2);
+              if (!live)
+                  QCOMPARE(static_cast<CUDPGauge*>(r.System().m_listInputWindows.Last())->m_nTabId, 5);
+          }}},
+        {"select all objects",
+         {33228, true, true, Unset, [](CommandRig& r) { r.chart->SetTabId(5); },
+          [](CommandRig& r) {
+              QCOMPARE(r.System().m_listSelectedInputWindows.GetCount(), 1);
+              QCOMPARE(r.System().m_listSelectedOutputWindows.GetCount(), 1);
+              QCOMPARE(r.System().m_graphicMgr.m_selection.GetCount(), 1);
+              // the chart is on another tab
+              QCOMPARE(r.System().m_listSelectedCharts.GetCount(), 0);
+          }}},
         {"switch to view",
          {33214, true, true, Unset, [](CommandRig& r) { r.HitTab(r.pumps); },
           [](CommandRig& r) { QCOMPARE(r.Tabs().m_nCurrentTabId, 5); }}},
