@@ -19,7 +19,6 @@
 #include "workspace/bvxlinkView.h"
 
 #include <QSettings>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -70,22 +69,26 @@ void CMainFrame::RegisterEnvironmentCommands()
     CDisplay& display = view->Display();
     CDisplayTabMgr& tabs = m_core.m_displayTabMgr;
     const auto currentTab = [&tabs] { return tabs.ResolveTab(tabs.m_nCurrentTabId); };
-    const auto colourOf = [this](int id) -> std::optional<COLORREF> {
-        if (auto* button = m_wndRibbonBar->FindByIDAs<CRibbonColorButton>(id))
-            return vx::FromQColor(button->GetColor());
-        return std::nullopt;
+    // The button's colour goes into the renderer and the current tab, with its log line.
+    const auto applyColour = [this, currentTab](int id, const QString& what, COLORREF& shown,
+                                                auto tabColour) -> bool {
+        auto* button = m_wndRibbonBar->FindByIDAs<CRibbonColorButton>(id);
+        if (!button)
+            return false;
+        const COLORREF colour = vx::FromQColor(button->GetColor());
+        shown = colour;
+        if (CDisplayTab* tab = currentTab())
+            tabColour(*tab) = colour;
+        WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Changing display %1 color to %2...").arg(what, ColourText(colour)));
+        SetDocumentModified();
+        return true;
     };
     const auto gridShown = [&display](CCmdUI& ui) { ui.Enable(display.m_bShowGrid); };
 
     m_commands.Add(R::View, ID_BUTTON_COLORBACKGROUND, [=, this, &display] {
-        const std::optional<COLORREF> colour = colourOf(ID_BUTTON_COLORBACKGROUND);
-        if (!colour)
+        if (!applyColour(ID_BUTTON_COLORBACKGROUND, QStringLiteral("background"), display.m_crBackground,
+                         [](CDisplayTab& tab) -> COLORREF& { return tab.m_crBackground; }))
             return;
-        display.m_crBackground = *colour;
-        if (CDisplayTab* tab = currentTab())
-            tab->m_crBackground = *colour;
-        WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Changing display background color to %1...").arg(ColourText(*colour)));
-        SetDocumentModified();
         view->RenderBackground();
         view->RenderAndPresent();
     });
@@ -99,14 +102,9 @@ void CMainFrame::RegisterEnvironmentCommands()
         view->RedrawAll();
     }, [&display](CCmdUI& ui) { ui.SetCheck(display.m_bShowGrid); });
     m_commands.Add(R::View, ID_BUTTON_COLORGRID, [=, this, &display] {
-        const std::optional<COLORREF> colour = colourOf(ID_BUTTON_COLORGRID);
-        if (!colour)
+        if (!applyColour(ID_BUTTON_COLORGRID, QStringLiteral("grid"), display.m_crGrid,
+                         [](CDisplayTab& tab) -> COLORREF& { return tab.m_extraData.m_crGrid; }))
             return;
-        display.m_crGrid = *colour;
-        if (CDisplayTab* tab = currentTab())
-            tab->m_extraData.m_crGrid = *colour;
-        WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Changing display grid color to %1...").arg(ColourText(*colour)));
-        SetDocumentModified();
         view->RenderBackground();
         view->RedrawAll();
     }, gridShown);

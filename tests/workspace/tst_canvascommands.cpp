@@ -3,6 +3,7 @@
 // family, a UDP source with a template and a UDP target with a command: what the
 // command changes, and what its element shows, in design mode and while live.
 
+#include "FrameTesting.h"
 #include "LifecycleRig.h"
 #include "ScriptedUi.h"
 #include "WidgetTesting.h"
@@ -43,13 +44,10 @@ namespace {
 // A new project on a main frame: "Main View" and "Pumps" (id 5), an input window,
 // an output window, a chart and a graphic on the main view, a UDP source shown with
 // its selected template "Temp", a UDP target shown with its selected command "Pump On".
-struct CommandRig
+struct CommandRig : FrameWithProject
 {
     explicit CommandRig(bool live)
     {
-        doc.SetView(frame.View(), frame.View());
-        frame.SetDocument(&doc);
-        doc.OnNewDocument();
         CDisplayTabMgr& tabs = frame.Core().m_displayTabMgr;
         main = tabs.ResolveTab(0);
         pumps = tabs.AddTab(5, QStringLiteral("Pumps"), 0xFFFFFF);
@@ -95,12 +93,6 @@ struct CommandRig
         doc.SetModifiedFlag(false);
         ui.Clear();
     }
-    ~CommandRig()
-    {
-        doc.OnCloseDocument();
-        frame.SetDocument(nullptr);
-    }
-
     CSystem& System() { return doc.System(); }
     CDisplay& Display() { return frame.View()->Display(); }
     CDisplayTabMgr& Tabs() { return frame.Core().m_displayTabMgr; }
@@ -118,9 +110,6 @@ struct CommandRig
         frame.View()->Hit().m_pObject = tab;
     }
 
-    ScriptedUi ui;
-    CMainFrame frame;
-    CbvxlinkDoc doc{frame.Core()};
     CDisplayTab* main = nullptr;
     CDisplayTab* pumps = nullptr;
     CUDPGauge* input = nullptr;
@@ -155,6 +144,15 @@ void ChooseTab(const QString& name)
         list->setCurrentIndex(index);
         Q_EMIT list->activated(index);
         ClickControl(dlg, "c1");
+    });
+}
+
+// "Project Information": the name typed, then the button.
+void RenameProject(const QString& name, const char* button)
+{
+    Answer<CdlgProjectInfo>([name, button](CdlgProjectInfo& dlg) {
+        FindControl<QLineEdit>(dlg, "c1001")->setText(name);
+        ClickControl(dlg, button);
     });
 }
 
@@ -459,24 +457,14 @@ const std::map<QString, Case>& Cases()
           }}},
         {"project information",
          {32905, true, true, Unset,
-          [](CommandRig&) {
-              Answer<CdlgProjectInfo>([](CdlgProjectInfo& dlg) {
-                  FindControl<QLineEdit>(dlg, "c1001")->setText("Rig 2");
-                  ClickControl(dlg, "c1");
-              });
-          },
+          [](CommandRig&) { RenameProject("Rig 2", "c1"); },
           [](CommandRig& r) {
               QCOMPARE(r.System().m_strName, QStringLiteral("Rig 2"));
               QVERIFY(r.doc.IsModified());
           }}},
         {"project information, Cancel",
          {32905, true, true, Unset,
-          [](CommandRig&) {
-              Answer<CdlgProjectInfo>([](CdlgProjectInfo& dlg) {
-                  FindControl<QLineEdit>(dlg, "c1001")->setText("Rig 2");
-                  ClickControl(dlg, "c2");
-              });
-          },
+          [](CommandRig&) { RenameProject("Rig 2", "c2"); },
           [](CommandRig& r) {
               QCOMPARE(r.System().m_strName, QStringLiteral("Untitled"));
               QVERIFY(!r.doc.IsModified());

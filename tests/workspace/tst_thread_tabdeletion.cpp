@@ -3,6 +3,7 @@
 // target send for its output windows: every subscription and binding goes with the
 // elements, and the workers keep running without touching what was deleted.
 
+#include "FrameTesting.h"
 #include "LifecycleRig.h"
 #include "PtyPair.h"
 #include "ScriptedUi.h"
@@ -75,6 +76,31 @@ void Bind(COutputWindow* window, CDataTargetVL* entry, qint32 commandId)
     entry->AttachOutputWindow(window);
 }
 
+// The device on the pty's far end: one "T1" line every 2 ms until it goes.
+class DeviceFeed
+{
+public:
+    explicit DeviceFeed(PtyPair& pty)
+        : m_thread([this, &pty] {
+              for (int i = 0; !m_stop.load(); ++i) {
+                  if (!pty.WriteToMaster("T1,1," + QByteArray::number(i % 90 + 1) + "\n"))
+                      break;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {
+    }
+    ~DeviceFeed()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestThreadTabDeletion : public QObject
@@ -98,12 +124,10 @@ void TestThreadTabDeletion::deletingATabWhileItsFeedsRun()
     PtyPair pty;
     QVERIFY(pty.Open());
 
-    ScriptedUi ui;
-    CMainFrame frame;
-    CbvxlinkDoc doc(frame.Core());
-    doc.SetView(frame.View(), frame.View());
-    frame.SetDocument(&doc);
-    doc.OnNewDocument();
+    FrameWithProject rig;
+    ScriptedUi& ui = rig.ui;
+    CMainFrame& frame = rig.frame;
+    CbvxlinkDoc& doc = rig.doc;
     CMainFrameCore& core = frame.Core();
     CSystem& system = doc.System();
     CDisplayTab* tab = core.m_displayTabMgr.AddTab(kTabId, QStringLiteral("Pumps"), 0xFFFFFF);
@@ -155,14 +179,7 @@ void TestThreadTabDeletion::deletingATabWhileItsFeedsRun()
 
     frame.Commands().Execute(CLiveRunControl::ID_BUTTON_STARTSIM);
     QVERIFY(frame.View()->IsLive());
-    std::atomic<bool> stop{false};
-    std::thread device([&] {
-        for (int i = 0; !stop.load(); ++i) {
-            if (!pty.WriteToMaster("T1,1," + QByteArray::number(i % 90 + 1) + "\n"))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    DeviceFeed device(pty);
     QTRY_VERIFY_WITH_TIMEOUT(ValueOf(*fromPort) > 0.0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(csvItem->m_nReceivedRows.load() > 20, kWaitMs);
 
@@ -193,10 +210,6 @@ void TestThreadTabDeletion::deletingATabWhileItsFeedsRun()
     QTRY_VERIFY_WITH_TIMEOUT(portItem->m_nReceivedRows.load() > portRows + 20, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(ValueOf(*stays) > 0.0, kWaitMs);
 
-    stop = true;
-    device.join();
-    doc.OnCloseDocument();
-    frame.SetDocument(nullptr);
 }
 
 QTEST_MAIN(TestThreadTabDeletion)
