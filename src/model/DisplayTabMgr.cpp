@@ -6,6 +6,9 @@
 #include "model/HitRecord.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
+#include "platform/UiServices.h"
+
+#include <memory>
 
 CDisplayTabMgr::~CDisplayTabMgr()
 {
@@ -65,6 +68,40 @@ void CDisplayTabMgr::AttachTabGraphic(CGraphic* graphic)
     m_tabGraphics.AddTail(graphic);
     if (CDisplayTab* tab = ResolveTab(graphic->m_nTabId))
         tab->m_pBackgroundGraphic = graphic;
+}
+
+CGraphic* CDisplayTabMgr::SetBackgroundImage(CDisplayTab* tab, const QString& path, const QString& title,
+                                             const QString& extension)
+{
+    if (!tab)
+        return nullptr;
+    auto graphic = std::make_unique<CGraphic>();
+    graphic->m_nKind = GRAPHIC_IMAGE;
+    graphic->m_nTabId = tab->id;
+    graphic->id = m_tabGraphics.GetUniqueRandomId(32000);
+    if (graphic->LoadImageFile(path, title, extension) == 0) {
+        vx::MessageBox(QStringLiteral("Error: Could not load %1. No image control placed on tab view.").arg(path),
+                       vx::MB_OK | vx::MB_ICONERROR);
+        return nullptr;
+    }
+    DeleteBackgroundImage(tab);
+    const RECT& image = graphic->m_rcImage;
+    graphic->SetStyle(RECT{0, 0, image.Width(), image.Height()}, vx::Rgb(98, 174, 178), vx::Rgb(0, 0, 0), 1, false);
+    graphic->m_strName = QStringLiteral("%1.%2").arg(title, extension);
+    CGraphic* placed = graphic.release();
+    m_tabGraphics.AddTail(placed);
+    tab->m_pBackgroundGraphic = placed;
+    return placed;
+}
+
+void CDisplayTabMgr::DeleteBackgroundImage(CDisplayTab* tab)
+{
+    if (!tab || !tab->m_pBackgroundGraphic)
+        return;
+    CGraphic* old = tab->m_pBackgroundGraphic;
+    tab->m_pBackgroundGraphic = nullptr;
+    if (m_tabGraphics.Contains(old))
+        m_tabGraphics.RemoveAndDelete(old);
 }
 
 void CDisplayTabMgr::WriteTabExtraData(CArchive& ar)

@@ -49,6 +49,14 @@ public:
     // Keeps the graphic in the tab-graphics list and makes it the background of
     // the tab its tab id names (if any).
     void AttachTabGraphic(CGraphic* graphic);
+    // A new picture (graphic kind 3, "<title>.<extension>") becomes the tab's
+    // background; the old one goes only once the new file has loaded. A file that
+    // does not load is reported and leaves the tab as it was. The new graphic or null.
+    CGraphic* SetBackgroundImage(CDisplayTab* tab, const QString& path, const QString& title,
+                                 const QString& extension);
+    // The tab's background picture leaves the tab-graphics list and is deleted.
+    void DeleteBackgroundImage(CDisplayTab* tab);
+
     // One view-settings record per tab, in tab order, each stamped with its tab's id.
     void WriteTabExtraData(CArchive& ar);
     // Reads count view-settings records and gives each to the tab its owner id names.

@@ -127,6 +127,9 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     RegisterOutputWindowCommands(*this);
     RegisterChartCommands(*this);
     RegisterGraphicCommands(*this);
+    RegisterEnvironmentCommands();
+    RegisterTabCommands();
+    RegisterProjectCommands();
     m_wndRibbonBar->UpdateStates(m_commands, true);
     connect(&m_commands, &CCommandRegistry::commandExecuted, this, &CMainFrame::UpdateCommandStates);
     // every element, shown or not: accelerators and actions must not wait for a pass

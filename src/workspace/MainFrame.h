@@ -18,6 +18,8 @@ class COutputWnd;
 class CMyRibbonBar;
 class CbvxlinkDoc;
 class CbvxlinkView;
+class CDisplayTab;
+class CSystem;
 class CPaneHooks;
 class CPaneUDPSource;
 class CPaneUDPTarget;
@@ -170,6 +172,18 @@ private:
     // New, edit, import and export of sources, targets, templates and commands.
     void RegisterSourceTargetCommands(CPaneUDPSource* sourcePane, CPaneUDPTarget* targetPane);
     void RegisterRunControlCommands();
+    // Canvas-wide, display-tab and project commands (EnvironmentCommands.cpp, TabCommands.cpp, ProjectCommands.cpp).
+    void RegisterEnvironmentCommands();
+    void RegisterTabCommands();
+    void RegisterProjectCommands();
+    CDisplayTab* MenuTab() const;
+    bool DeleteDisplayTab(CDisplayTab* tab);
+    bool MoveSelectionToTabWithDialog(qint32 preselectedTabId);
+    static void MoveSelectionToTab(CSystem& system, qint32 tabId);
+    bool EditProjectInfo();
+    // The source pane's first selected sensor, the target pane's first selected command, after a question.
+    void DeleteSelectedSensor();
+    void DeleteSelectedCommand();
     void UpdateStatusPanes();
     // The style and palette of a look, without storing it.
     void ApplyLook(int id);

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void commandLineProjectOpensBeforeTheWindowShows();
     void fileMenuOpensAndSavesProjects();
     void closingRunsTheSavePrompt();
+    void newAndOpenAskAboutUnsavedChanges_data();
+    void newAndOpenAskAboutUnsavedChanges();
 };
 
 namespace {
@@ -198,6 +200,40 @@ void TestApp::closingRunsTheSavePrompt()
     QVERIFY(app.MainFrame()->close());
     QCOMPARE(doc->System().GetSimulationSender(), nullptr);
     QVERIFY(!link.IsLinkOpen());
+}
+
+void TestApp::newAndOpenAskAboutUnsavedChanges_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("New, Cancel") << int(CMainFrame::Command::New) << int(vx::IDCANCEL) << false;
+    QTest::newRow("New, No") << int(CMainFrame::Command::New) << int(vx::IDNO) << true;
+    QTest::newRow("Open, Cancel") << int(CMainFrame::Command::Open) << int(vx::IDCANCEL) << false;
+    QTest::newRow("Open, No") << int(CMainFrame::Command::Open) << int(vx::IDNO) << true;
+}
+
+void TestApp::newAndOpenAskAboutUnsavedChanges()
+{
+    QFETCH(int, command);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    QSettings().clear();
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.bvxl");
+    QVERIFY(SaveProject(other));
+    CbvxlinkApp app;
+    QVERIFY(app.InitInstance({}));
+    ScriptedUi ui;
+    app.MainFrame()->Core().m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>()->m_strName = QStringLiteral("Edited");
+    app.Document()->SetModifiedFlag(true);
+    ui.PushFileName(other);
+    ui.PushAnswer(answer);
+    app.MainFrame()->CommandAction(CMainFrame::Command(command))->trigger();
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY(ui.Messages().first().text.startsWith("Save changes to"));
+    QCOMPARE(FirstTabName(app) != QStringLiteral("Edited"), replaced);
+    app.Document()->SetModifiedFlag(false);
 }
 
 QTEST_MAIN(TestApp)

@@ -1,0 +1,77 @@
+// The "File" and "Help and About" commands that the canvas handles before the
+// application does: save with its question, save as, project information, help
+// pages, and undo (which only reports).
+
+#include "workspace/MainFrame.h"
+
+#include "document/bvxlinkDoc.h"
+#include "model/System.h"
+#include "model/dialogs/dlgProjectInfo.h"
+#include "platform/Logging.h"
+#include "platform/UiServices.h"
+#include "workspace/CommandRegistry.h"
+#include "workspace/bvxlinkView.h"
+
+#include <QSettings>
+
+namespace {
+
+enum ProjectCommand : int {
+    ID_BUTTON_SAVE = 1105,
+    ID_BUTTON_SAVEAS = 32860,
+    ID_BUTTON_PROJECTSETTINGS = 32905,
+    ID_BUTTON_HELP = 32797,
+    ID_BUTTON_ABOUTVARNHOLD = 32798,
+    ID_EDIT_UNDO = 57643,
+};
+
+// The maker's web address (setting "HomeBase"), ending in '/'.
+QString MakerHomePage()
+{
+    const QSettings settings(QStringLiteral("Varnhold Systems"), QStringLiteral("Varnhold Vistrel"));
+    QString base = settings.value(QStringLiteral("HomeBase"), QStringLiteral("https://www.varnhold.com/")).toString();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("default.php");
+}
+
+} // namespace
+
+bool CMainFrame::EditProjectInfo()
+{
+    CSystem* system = m_core.m_pSystem;
+    if (!system)
+        return false;
+    const QString name = system->m_strName;
+    const QString description = system->m_strDescription;
+    CdlgProjectInfo dlg(*system, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (system->m_strDescription != description || system->m_strName != name)
+        SetDocumentModified();
+    // the tree's root item shows the name
+    if (system->m_strName != name)
+        m_core.Hooks().RefreshTree();
+    return true;
+}
+
+void CMainFrame::RegisterProjectCommands()
+{
+    using R = CCommandRegistry;
+    // "New" and "Open..." stay the application's: both ask about unsaved changes first
+    m_commands.Add(R::View, ID_BUTTON_SAVE, [this] {
+        if (m_pDoc)
+            m_pDoc->SaveModified();
+    }, [this](CCmdUI& ui) { ui.Enable(m_pDoc && m_pDoc->IsModified()); });
+    m_commands.Add(R::View, ID_BUTTON_SAVEAS, [this] {
+        if (!m_pDoc)
+            return;
+        m_pDoc->DoSave(QString());
+        m_pView->RedrawAll();
+    });
+    m_commands.Add(R::View, ID_BUTTON_PROJECTSETTINGS, [this] { EditProjectInfo(); });
+    m_commands.Add(R::View, ID_BUTTON_HELP, [] { vx::OpenHelpPage(QStringLiteral("default")); });
+    m_commands.Add(R::View, ID_BUTTON_ABOUTVARNHOLD, [] { vx::Ui().OpenUrl(MakerHomePage()); });
+    // nothing is undone: the count goes to the debug output
+    m_commands.Add(R::View, ID_EDIT_UNDO, [] { qCDebug(lcWorkspace, "Number of Undo Levels: %d", 0); });
+}
