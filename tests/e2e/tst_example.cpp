@@ -188,7 +188,6 @@ void TestExample::exampleRuns()
     // the button is on that tab; a press sends its command
     QVERIFY(!m_layout.gearDown.isNull());
     QVERIFY(m_display.Click(canvas + m_layout.gearDown.center()));
-    QEXPECT_FAIL("", "clicks on the running panel's windows are not dispatched to them yet", Continue);
     QVERIFY2(WaitFor([&] { return peer.hasPendingDatagrams(); }, kStepDeadlineMs),
              "no datagram from the command button");
     if (peer.hasPendingDatagrams()) {
