@@ -16,6 +16,8 @@
 
 class COutputWnd;
 class CMyRibbonBar;
+class CListModels;
+class CSystem;
 class CbvxlinkDoc;
 class CbvxlinkView;
 class CPaneHooks;
@@ -144,6 +146,12 @@ public:
     CDataSourceVL* HitTestDataSource(int x, int y) const;
     CDataTargetVL* HitTestDataTarget(int x, int y) const;
 
+    // The four component palettes (MainFramePalettes.cpp): "Sensor Components",
+    // "Command Components", "Graphics Components" and "My Gauges and Charts", by
+    // their pane toggle ids. InitializeWorkspace builds the catalogue and fills them.
+    CListModels* Palette(int toggleId) const;
+    void InitializeWorkspace();
+    int RefreshComponentPanes(CSystem* system);
     // IWorkspaceHooks
     void ToggleLiveSystem() override;
     void StartLiveSystem() override;
@@ -170,6 +178,7 @@ private:
     // New, edit, import and export of sources, targets, templates and commands.
     void RegisterSourceTargetCommands(CPaneUDPSource* sourcePane, CPaneUDPTarget* targetPane);
     void RegisterRunControlCommands();
+    void CreatePalettes();
     void UpdateStatusPanes();
     // The style and palette of a look, without storing it.
     void ApplyLook(int id);
@@ -187,6 +196,7 @@ private:
     CPaneUDPSource* m_pSourcePane = nullptr;   // in their docks
     CPaneUDPTarget* m_pTargetPane = nullptr;
     std::map<int, bool> m_paneFlags;       // 1 = shown
+    std::map<int, CListModels*> m_palettes;   // in their docks, by pane toggle id
     COutputWnd* m_wndOutput = nullptr;
     CMyRibbonBar* m_wndRibbonBar = nullptr;
     CbvxlinkView* m_pView = nullptr;

@@ -14,6 +14,8 @@
 
 class CDisplayTab;
 class CMainFrame;
+class CNode;
+class COutputTemplate;
 
 class CbvxlinkView : public QWidget
 {
@@ -57,6 +59,10 @@ public:
     // type: 25, 31, 70 or 72); OK applies it and redraws (ViewProperties.cpp).
     void DoProperties(int type);
 
+    // A palette entry dropped at view point (x, y): the factory makes its component
+    // at the grid-cut canvas point (ViewDrop.cpp). Null when nothing was made.
+    CNode* DropPaletteItem(int x, int y, const COutputTemplate& entry);
+
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
     CFontSet& Fonts() { return m_fonts; }
@@ -66,6 +72,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool LiveRuns() const;
