@@ -63,6 +63,18 @@ public:
     // at the grid-cut canvas point (ViewDrop.cpp). Null when nothing was made.
     CNode* DropPaletteItem(int x, int y, const COutputTemplate& entry);
 
+    // Custom gallery and canvas utilities (ViewGallery.cpp). SaveCustomGauge asks for a
+    // name and description, saves the component (category 31, 70, 25 or 72) and
+    // refills the palettes.
+    bool SaveCustomGauge(CNode* component, int category);
+    void ArrangeSourcePanels();
+    void ArrangeTargetPanels();
+    // Selected charts, input windows and output windows go to the tab; graphics stay.
+    void MoveSelectionToTab(qint32 tabId);
+    bool SelectionHasCircularGauge() const;
+    bool SelectionHasTextValue() const;
+    bool SelectionHasValueOrRanged() const;
+
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
     CFontSet& Fonts() { return m_fonts; }
