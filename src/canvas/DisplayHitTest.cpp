@@ -9,7 +9,6 @@
 #include "links/FrameLinks.h"
 #include "model/HitRecord.h"
 #include "model/System.h"
-#include "model/SystemTreeItem.h"
 
 namespace {
 
@@ -25,28 +24,6 @@ template <typename T, typename Visit> bool FromTail(const CNodeList& list, Visit
 bool InPanel(const RECT& panel, const RECT& rows, int x, int y)
 {
     return panel.PtInRect(x, y) || rows.PtInRect(x, y);
-}
-
-template <typename T> void ClearSelection(CNodeList& selection)
-{
-    for (T* item : selection.Items<T>()) {
-        item->m_bSelected = false;
-        if (item->m_pTreeItem)
-            item->m_pTreeItem->m_bHighlighted = false;
-    }
-    selection.RemoveAll();
-}
-
-// Every component of every family leaves its selection.
-void DeselectAll(CSystem& system)
-{
-    ClearSelection<CUDPGauge>(system.m_listSelectedInputWindows);
-    ClearSelection<COutputWindow>(system.m_listSelectedOutputWindows);
-    ClearSelection<CChart>(system.m_listSelectedCharts);
-    for (CGraphic* graphic : system.m_graphicMgr.m_selection.Items<CGraphic>())
-        graphic->m_bSelected = false;
-    system.m_graphicMgr.m_selection.RemoveAll();
-    system.m_listSelectedComponents.RemoveAll();
 }
 
 // The answer of a framed element: outer and inner frame, four handle squares.
@@ -215,7 +192,7 @@ int CDisplay::RunHitTest(int x, int y, HitRecord& record, bool clearSelection, u
     record.m_nType = HIT_NONE;
     if (clearSelection && !(flags & MK_SHIFT))
         if (CSystem* system = System())
-            DeselectAll(*system);
+            system->DeselectAll();
     const int mx = px - m_ptScroll.x;
     const int my = py - m_ptScroll.y;
     HitTest(mx, my, &record);

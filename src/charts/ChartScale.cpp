@@ -24,44 +24,6 @@ qint32 Cut(double v)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Font description
-
-void LogFontRecord::Write(CArchive& ar) const
-{
-    ar << height << width << escapement << orientation << weight;
-    ar << italic << underline << strikeOut << charSet << outPrecision << clipPrecision << quality << pitchAndFamily;
-    for (int i = 0; i < kFaceUnits; ++i)
-        ar << quint16(i < face.size() && i < kFaceUnits - 1 ? face.at(i).unicode() : 0);
-}
-
-void LogFontRecord::Read(CArchive& ar)
-{
-    ar >> height >> width >> escapement >> orientation >> weight;
-    ar >> italic >> underline >> strikeOut >> charSet >> outPrecision >> clipPrecision >> quality >> pitchAndFamily;
-    face.clear();
-    bool ended = false;
-    for (int i = 0; i < kFaceUnits; ++i) {
-        quint16 unit = 0;
-        ar >> unit;
-        ended = ended || unit == 0;
-        if (!ended)
-            face.append(QChar(unit));
-    }
-}
-
-QFont LogFontRecord::ToQFont() const
-{
-    QFont font(face);
-    font.setPixelSize(std::clamp(std::abs(height), 1, 400));
-    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    font.setItalic(italic != 0);
-    font.setUnderline(underline != 0);
-    font.setStrikeOut(strikeOut != 0);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-// ---------------------------------------------------------------------------
 // Major tick
 
 void CChartMajorTick::Setup(double value, double minimum, double range, double startAngle, double sweep,
@@ -205,13 +167,8 @@ CChartScale::CChartScale()
     const qint32 heights[2] = {-16, -24};
     for (int i = 0; i < 2; ++i) {
         LogFontRecord& f = m_fontRecords[i];
-        f.height = heights[i];
-        f.weight = 400;
-        f.outPrecision = 3;      // stroke
-        f.clipPrecision = 2;     // stroke
-        f.quality = 4;           // antialiased
-        f.pitchAndFamily = 0x22; // variable pitch, swiss family
-        f.face = QStringLiteral("Arial");
+        f = LogFontRecord::Default();
+        f.lfHeight = heights[i];
         m_fonts[i] = f.ToQFont();
     }
 }
@@ -225,7 +182,7 @@ void CChartScale::Serialize(CArchive& ar)
         return;
     }
     for (int i = 0; i < 2; ++i) {
-        m_fontRecords[i].Read(ar);
+        m_fontRecords[i] = LogFontRecord::Read(ar);
         m_fonts[i] = m_fontRecords[i].ToQFont();
     }
     ar >> id;

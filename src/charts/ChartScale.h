@@ -5,6 +5,7 @@
 //
 // Angles are screen degrees: 0 points right, 90 down (y grows downward).
 
+#include "display/LogFontRecord.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
@@ -16,36 +17,6 @@
 
 class CArchive;
 class QPainter;
-
-// A font description as records store it: the 92 bytes of a wide-character
-// LOGFONT (five int32, eight bytes, 32 UTF-16 units of face name).
-struct LogFontRecord
-{
-    static constexpr int kBytes = 92;
-    static constexpr int kFaceUnits = 32;
-
-    qint32 height = 0;
-    qint32 width = 0;
-    qint32 escapement = 0;
-    qint32 orientation = 0;
-    qint32 weight = 400;
-    quint8 italic = 0;
-    quint8 underline = 0;
-    quint8 strikeOut = 0;
-    quint8 charSet = 0;
-    quint8 outPrecision = 0;
-    quint8 clipPrecision = 0;
-    quint8 quality = 0;
-    quint8 pitchAndFamily = 0;
-    QString face;
-
-    void Write(CArchive& ar) const;
-    // Reads the 92 bytes; a short read throws the end-of-file exception.
-    void Read(CArchive& ar);
-    // The font it describes: pixel height |height|, the weight, escapement as rotation
-    // is left to whoever draws.
-    QFont ToQFont() const;
-};
 
 class CChartMajorTick : public CNode
 {

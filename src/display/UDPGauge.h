@@ -116,6 +116,15 @@ public:
     // Puts the top-left corner at (x, y), keeping the size; the dial centre and
     // the stacked rows follow.
     void MoveTo(qint32 x, qint32 y);
+    // Snapping (UDPGaugeSnap.cpp). Sides: 1 left, 2 top, 3 right, 4 bottom.
+    static int OppositeSide(int side) { return side <= 2 ? side + 2 : side - 2; }
+    // This window's side lies strictly within d of the other's facing side, with
+    // the tops (sides 1, 3) or the lefts (sides 2, 4) strictly within d too.
+    bool IsWithinSnapDistance(int side, const CUDPGauge& other, qint32 d) const;
+    // Links this window's side to the other and the other's opposite side back.
+    void LinkSide(int side, CUDPGauge* other);
+    // Some side holds a neighbour.
+    bool HasSnapLinks() const;
     // Stores the face and picks the text colour that reads on it.
     void SetBackgroundImage(int face);
     void ApplyScalePreset(const ScalePreset& preset);

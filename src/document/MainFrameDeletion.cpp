@@ -18,24 +18,6 @@
 #include "model/Subscriber.h"
 #include "model/System.h"
 
-namespace {
-
-// The window leaves its connection group and every snap link that points at it.
-void ForgetSnapLinks(CSystem& system, CUDPGauge* window)
-{
-    if (CConnectionGroup* group = window->m_pGroup) {
-        group->m_members.Remove(window);
-        window->m_pGroup = nullptr;
-        window->m_nGroupId = 0;
-    }
-    for (CUDPGauge* other : system.m_listInputWindows.Items<CUDPGauge>())
-        for (GaugeSideLink& link : other->m_SideLinks)
-            if (link.m_pLinked == window)
-                link = GaugeSideLink();
-}
-
-} // namespace
-
 bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
 {
     if (!element || !m_pSystem)
@@ -48,7 +30,7 @@ bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
         if (!system.m_listInputWindows.Contains(window))
             return false;
         m_dataSourceMgr.UnsubscribeConsumer(window, SUBSCRIBER_INPUT_WINDOW);
-        ForgetSnapLinks(system, window);
+        system.UnsnapWindow(window);
         system.m_listSelectedInputWindows.Remove(window);
         system.m_listInputWindows.RemoveAndDelete(window);
         return true;

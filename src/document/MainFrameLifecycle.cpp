@@ -148,6 +148,53 @@ void CMainFrameCore::ShowTarget(CDataTargetVL* entry, bool redraw)
 
 // ---------------------------------------------------------------- UDP sources
 
+namespace {
+
+void ApplyPrefix(CDataSourceBase& source, bool use, const QString& prefix)
+{
+    if (use)
+        source.SetPrefix(prefix, int(prefix.size()));
+    else
+        source.m_bUsePrefix = false;
+}
+
+// An empty name keeps the one the source has.
+void ApplyNaming(CDataSourceBase& source, const QString& name, const QString& description)
+{
+    if (!name.isEmpty())
+        source.m_strName = name;
+    source.m_strDescription = description;
+}
+
+// What the wizard and the configuration dialog set on a UDP source; the receiver
+// reads these on every row, so callers change them with the receiver stopped.
+void ApplyUdpLayout(CUDPSource& source, const UdpSourceSettings& settings)
+{
+    ApplyNaming(source, settings.name, settings.description);
+    source.m_strIPAddress = settings.address;
+    source.m_nPort = settings.port;
+    source.m_bCommaDelimited = settings.commaDelimited;
+    source.m_bKeyIsExternalId = settings.keyIsExternalId;
+    source.m_nFirstRecordOffset = settings.firstRecordOffset;
+    source.m_bMultiSensor = settings.multiSensor;
+    source.m_nRecordStride = settings.recordStride;
+    source.m_nValueOffset = settings.valueOffset;
+}
+
+// What the CSV dialog sets on the replay; each takes effect at the next row.
+void ApplyCsvReplay(CCSVSource& source, const CsvSourceSettings& settings)
+{
+    source.m_nSampleRate = settings.sampleRate;
+    source.m_bLoop = settings.loop;
+    source.m_bHeaderRow = settings.headerRow;
+    source.m_bUseTimeColumn = settings.useTimeColumn;
+    source.m_nTimeColumn = settings.timeColumn;
+    source.m_bKeyIsExternalId = settings.keyIsExternalId;
+    ApplyPrefix(source, settings.usePrefix, settings.prefix);
+}
+
+} // namespace
+
 CDataSourceVL* CMainFrameCore::AddUDPSource(const UdpSourceSettings& settings, bool accepted)
 {
     if (!m_pSystem)
@@ -160,20 +207,8 @@ CDataSourceVL* CMainFrameCore::AddUDPSource(const UdpSourceSettings& settings, b
     if (!accepted)
         return nullptr;
 
-    // what the wizard fills in
-    if (!settings.name.isEmpty())
-        source->m_strName = settings.name;
-    source->m_strDescription = settings.description;
-    source->m_strIPAddress = settings.address;
-    source->m_nPort = settings.port;
-    source->m_bCommaDelimited = settings.commaDelimited;
-    source->m_bKeyIsExternalId = settings.keyIsExternalId;
-    if (settings.usePrefix)
-        source->SetPrefix(settings.prefix, int(settings.prefix.size()));
-    source->m_nFirstRecordOffset = settings.firstRecordOffset;
-    source->m_bMultiSensor = settings.multiSensor;
-    source->m_nRecordStride = settings.recordStride;
-    source->m_nValueOffset = settings.valueOffset;
+    ApplyUdpLayout(*source, settings);
+    ApplyPrefix(*source, settings.usePrefix, settings.prefix);
     source->m_bShowActivity = settings.showActivity;
 
     CUDPSource* raw = source.get();
@@ -235,15 +270,9 @@ CDataSourceVL* CMainFrameCore::AddCSVSource(const CsvSourceSettings& settings, b
     if (!accepted)
         return nullptr;
 
-    if (!settings.name.isEmpty())
-        source->m_strName = settings.name;
-    source->m_strDescription = settings.description;
+    ApplyNaming(*source, settings.name, settings.description);
     source->SetFile(settings.filePath, QFileInfo(settings.filePath).fileName());
-    source->m_bUseTimeColumn = settings.useTimeColumn;
-    source->m_nTimeColumn = settings.timeColumn;
-    source->m_bKeyIsExternalId = settings.keyIsExternalId;
-    if (settings.usePrefix)
-        source->SetPrefix(settings.prefix, int(settings.prefix.size()));
+    ApplyCsvReplay(*source, settings);
     source->m_pMainFrame = this;
 
     CCSVSource* raw = source.get();
@@ -254,7 +283,6 @@ CDataSourceVL* CMainFrameCore::AddCSVSource(const CsvSourceSettings& settings, b
         vx::ModelLocker lock(vx::ModelLock());
         m_csvSourceMgr.m_sources.AddTail(source.release());
     }
-    raw->m_nSampleRate = settings.sampleRate;
     const RECT panel = NextSourcePanel();
     raw->m_rcPanel = panel;
     raw->MovePanel(panel.left, panel.top);
@@ -266,8 +294,6 @@ CDataSourceVL* CMainFrameCore::AddCSVSource(const CsvSourceSettings& settings, b
     if (CDataReceiver* receiver = raw->GetReceiver()) {
         receiver->SetSampleRate(raw->m_nSampleRate);
         receiver->SetCsvPath(settings.filePath);
-        raw->m_bLoop = settings.loop;
-        raw->m_bHeaderRow = settings.headerRow;
         if (settings.timeline) {
             vx::ModelLocker lock(vx::ModelLock());
             raw->m_pTimeline = settings.timeline;
@@ -538,18 +564,6 @@ UdpTargetSettings CMainFrameCore::SettingsOf(const CUDPTarget& target)
     return settings;
 }
 
-namespace {
-
-void ApplyPrefix(CDataSourceBase& source, bool use, const QString& prefix)
-{
-    if (use)
-        source.SetPrefix(prefix, int(prefix.size()));
-    else
-        source.m_bUsePrefix = false;
-}
-
-} // namespace
-
 bool CMainFrameCore::EditUDPSource(CDataSourceVL* entry, const UdpSourceSettings& settings, bool accepted)
 {
     if (!accepted || !entry || entry->m_nKind != SOURCE_UDP || !m_dataSourceMgr.m_entries.Contains(entry))
@@ -563,17 +577,7 @@ bool CMainFrameCore::EditUDPSource(CDataSourceVL* entry, const UdpSourceSettings
     source->CloseSocket();
     {
         vx::ModelLocker lock(vx::ModelLock());
-        if (!settings.name.isEmpty())
-            source->m_strName = settings.name;
-        source->m_strDescription = settings.description;
-        source->m_strIPAddress = settings.address;
-        source->m_nPort = settings.port;
-        source->m_bCommaDelimited = settings.commaDelimited;
-        source->m_bKeyIsExternalId = settings.keyIsExternalId;
-        source->m_nFirstRecordOffset = settings.firstRecordOffset;
-        source->m_bMultiSensor = settings.multiSensor;
-        source->m_nRecordStride = settings.recordStride;
-        source->m_nValueOffset = settings.valueOffset;
+        ApplyUdpLayout(*source, settings);
     }
     ApplyPrefix(*source, settings.usePrefix, settings.prefix);
     source->SetShowActivity(settings.showActivity);
@@ -601,18 +605,9 @@ bool CMainFrameCore::EditCSVSource(CDataSourceVL* entry, const CsvSourceSettings
     const bool newFile = settings.filePath != source->GetFilePath();
     {
         vx::ModelLocker lock(vx::ModelLock());
-        if (!settings.name.isEmpty())
-            source->m_strName = settings.name;
-        source->m_strDescription = settings.description;
+        ApplyNaming(*source, settings.name, settings.description);
     }
-    // the replay reads these on every row: they take effect at the next one
-    source->m_nSampleRate = settings.sampleRate;
-    source->m_bLoop = settings.loop;
-    source->m_bHeaderRow = settings.headerRow;
-    source->m_bUseTimeColumn = settings.useTimeColumn;
-    source->m_nTimeColumn = settings.timeColumn;
-    source->m_bKeyIsExternalId = settings.keyIsExternalId;
-    ApplyPrefix(*source, settings.usePrefix, settings.prefix);
+    ApplyCsvReplay(*source, settings);
     if (CDataReceiver* receiver = source->GetReceiver())
         receiver->SetSampleRate(settings.sampleRate);
 

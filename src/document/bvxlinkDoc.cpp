@@ -291,6 +291,12 @@ bool CbvxlinkDoc::DoSave(const QString& path, bool replacePath)
             return false;
         if (QFileInfo(target).suffix().isEmpty())
             target += FileExtension();
+        if (QFileInfo::exists(target) && QFileInfo(target) != QFileInfo(m_strPathName)
+            && vx::MessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QFileInfo(target).fileName()),
+                              vx::MB_YESNO | vx::MB_ICONQUESTION)
+                   != vx::IDYES)
+            return false;
     }
     if (!OnSaveDocument(target))
         return false;

@@ -15,6 +15,7 @@
 #include "model/NodeList.h"
 #include "model/ScalePreset.h"
 #include "model/SensorsMgr.h"
+#include "platform/Geometry.h"
 #include "platform/MyThread.h"
 
 #include <QSize>
@@ -26,6 +27,8 @@
 
 class CArchive;
 class CbvxlinkView;
+class CChart;
+class CConnectionGroup;
 class QObject;
 class CDataSender;
 class COutputTemplate;
@@ -186,6 +189,43 @@ public:
     void RelinkCompanionOutputs();
     CUDPGauge* FindInputWindowByCompanionId(qint32 id) const;
     COutputWindow* FindOutputWindowByCompanionId(qint32 id) const;
+
+    // Selection, alignment and window snapping (SystemSelection.cpp). An object
+    // is in its selection list exactly when its flag is set; selecting brings it
+    // to the end of its owning list, so it is drawn on top.
+    void DeselectCharts();
+    void DeselectInputWindows();
+    void DeselectOutputWindows();
+    void DeselectComponents();
+    void DeselectAll();
+    void SelectChart(CChart* chart, bool select, bool exclusive);
+    void SelectInputWindow(CUDPGauge* window, bool select, bool exclusive);
+    void SelectOutputWindow(COutputWindow* window, bool select, bool exclusive);
+    void SelectComponent(CNode* component, bool select, bool exclusive);
+    qint32 SelectChartsOnTab(qint32 tabId);
+    qint32 SelectInputWindowsOnTab(qint32 tabId);
+    qint32 SelectOutputWindowsOnTab(qint32 tabId);
+    qint32 SelectGraphicsOnTab(qint32 tabId);
+    // Rubber band: adds what meets the rectangle on the tab; clears nothing first.
+    // A band 5 pixels wide or high or less selects nothing. Returns the count.
+    qint32 SelectInRect(const RECT& rect, qint32 tabId);
+    // Everything else deselected, the window's group selected; null without a group.
+    CConnectionGroup* SelectConnectionGroup(CUDPGauge* window);
+    bool HasMultipleSelection() const;
+    // Bounds of the selected windows and charts; the start value when none.
+    qint32 GetSelectionLeft() const;
+    qint32 GetSelectionTop() const;
+    qint32 GetSelectionRight() const;
+    qint32 GetSelectionBottom() const;
+    // Modes 1 left, 2 right, 3 top, 4 bottom, 5 vertical centre, 6 horizontal
+    // centre, 7 distribute vertically, 8 horizontally. Returns 0.
+    int AlignSelection(int mode);
+    bool CanSnap(const CUDPGauge* a, const CUDPGauge* b, int side) const;
+    CConnectionGroup* JoinConnectionGroup(CUDPGauge* a, CUDPGauge* b, int side);
+    CUDPGauge* SnapToNeighbour(CUDPGauge* a, int side, qint32 distance);
+    // The window leaves its group and every snap link on both ends.
+    void UnsnapWindow(CUDPGauge* window);
+    bool SetWindowSnapping(bool on);
 
     CNodeList m_listOutputTemplates;         // COutputTemplate, owned: the component catalogue
     CNodeList m_listCompanionInputs;         // CompanionIODescriptor, owned

@@ -1,5 +1,7 @@
 #include "workspace/PaneWidgets.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidgetItem>
@@ -31,6 +33,43 @@ QLineEdit* ReadOnlyEdit(const char* name, QWidget* parent)
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(true);
     return edit;
+}
+
+ControlColumn::ControlColumn(QWidget* pane)
+    : m_pPane(pane), m_pColumn(new QWidget(pane)), m_pGrid(new QGridLayout(m_pColumn))
+{
+    m_pColumn->setObjectName(QStringLiteral("controls"));
+    m_pGrid->setContentsMargins(4, 4, 4, 4);
+}
+
+void ControlColumn::Heading(const QString& text)
+{
+    Wide(new QLabel(text, m_pColumn));
+}
+
+void ControlColumn::Wide(QWidget* widget)
+{
+    m_pGrid->addWidget(widget, m_nRow++, 0, 1, 2);
+}
+
+void ControlColumn::Pair(QWidget* left, QWidget* right)
+{
+    m_pGrid->addWidget(left, m_nRow, 0);
+    if (right)
+        m_pGrid->addWidget(right, m_nRow, 1);
+    ++m_nRow;
+}
+
+void ControlColumn::Labelled(const QString& label, QWidget* widget)
+{
+    Pair(new QLabel(label, m_pColumn), widget);
+}
+
+void ControlColumn::Finish(int height)
+{
+    m_pGrid->setRowStretch(m_nRow, 1);
+    m_pColumn->setGeometry(0, 0, 260, height);
+    m_pPane->setMinimumSize(m_pColumn->sizeHint().width() + 200, m_pColumn->sizeHint().height());
 }
 
 } // namespace panes

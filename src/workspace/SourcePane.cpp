@@ -204,35 +204,19 @@ CPaneUDPSource::CPaneUDPSource(CMainFrameCore& frame, QWidget* parent) : QWidget
     m_pRawFeed->setObjectName(QStringLiteral("c1053"));
     m_pList = new CListUDPSourceMap(this);
 
-    // the controls in one column at the left; the list takes the rest
-    auto* column = new QWidget(this);
-    auto* grid = new QGridLayout(column);
-    grid->setContentsMargins(4, 4, 4, 4);
-    int r = 0;
-    grid->addWidget(new QLabel(QStringLiteral("Data Source:"), column), r++, 0, 1, 2);
-    grid->addWidget(m_pCombo, r++, 0, 1, 2);
-    grid->addWidget(m_pNew, r, 0);
-    grid->addWidget(m_pEdit, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Port:"), column), r, 0);
-    grid->addWidget(m_pPort, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Activity:"), column), r, 0);
-    grid->addWidget(m_pActivity, r++, 1);
-    grid->addWidget(m_pPause, r, 0);
-    grid->addWidget(m_pFlush, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Prefix:"), column), r, 0);
-    grid->addWidget(m_pPrefix, r++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Total Input Elements:"), column), r, 0);
-    grid->addWidget(m_pTotal, r++, 1);
-    grid->addWidget(m_pImport, r, 0);
-    grid->addWidget(m_pAddSensor, r++, 1);
-    grid->addWidget(m_pEditSensor, r, 0);
-    grid->addWidget(m_pDeleteSensor, r++, 1);
-    grid->addWidget(m_pExport, r, 0);
-    grid->addWidget(m_pRawFeed, r++, 1);
-    grid->setRowStretch(r, 1);
-    column->setGeometry(0, 0, 260, 320);
-    column->setObjectName(QStringLiteral("controls"));
-    setMinimumSize(column->sizeHint().width() + 200, column->sizeHint().height());
+    panes::ControlColumn column(this);
+    column.Heading(QStringLiteral("Data Source:"));
+    column.Wide(m_pCombo);
+    column.Pair(m_pNew, m_pEdit);
+    column.Labelled(QStringLiteral("Port:"), m_pPort);
+    column.Labelled(QStringLiteral("Activity:"), m_pActivity);
+    column.Pair(m_pPause, m_pFlush);
+    column.Labelled(QStringLiteral("Prefix:"), m_pPrefix);
+    column.Labelled(QStringLiteral("Total Input Elements:"), m_pTotal);
+    column.Pair(m_pImport, m_pAddSensor);
+    column.Pair(m_pEditSensor, m_pDeleteSensor);
+    column.Pair(m_pExport, m_pRawFeed);
+    column.Finish(320);
 
     // "Flush Port" has no action anywhere: the idle update keeps it disabled
     m_pFlush->setEnabled(false);

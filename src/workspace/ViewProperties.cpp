@@ -1,8 +1,248 @@
-// The properties dialogs reached from the canvas, by element type.
+// The properties dialogs reached from the canvas, by element type and kind. The
+// dialogs edit a settings record or a working copy; what they confirmed is applied
+// here (document/PropertiesApply.h), and every dialog, confirmed or not, ends with
+// the same step: counts, tree, document modified, canvas redrawn.
 
 #include "workspace/bvxlinkView.h"
 
+#include "charts/Chart.h"
+#include "display/GaugeProperties.h"
+#include "display/GaugeThresholds.h"
+#include "display/Graphic.h"
+#include "display/GraphicButton.h"
+#include "display/OutputWindow.h"
+#include "display/UDPGauge.h"
+#include "display/dialogs/PropertyDialogs.h"
+#include "document/PropertiesApply.h"
+#include "model/ModelLock.h"
+#include "model/SensorDataLogger.h"
+#include "model/Subscriber.h"
+#include "model/System.h"
+#include "platform/UiServices.h"
+#include "workspace/MainFrame.h"
+
+namespace {
+
+CGraphic* FirstSelectedGraphic(const CSystem& system)
+{
+    for (CGraphic* graphic : system.m_graphicMgr.m_graphics.Items<CGraphic>())
+        if (graphic->m_bSelected)
+            return graphic;
+    return nullptr;
+}
+
+void NotAvailable()
+{
+    vx::MessageBox(QStringLiteral("not available"), vx::MB_OK | vx::MB_ICONINFORMATION);
+}
+
+PictureChoice FaceOf(const ButtonFace& face)
+{
+    return PictureChoice{face.strPath, face.strName, face.strExt, !face.strPath.isEmpty()};
+}
+
+// ---- input windows
+
+void InputWindowProperties(QWidget* parent, CMainFrameCore& core, CUDPGauge& window)
+{
+    CGaugeProperties settings;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        window.ExchangeSettings(false, settings);
+    }
+    switch (window.m_nKind) {
+    case INPUTWIN_STACK:
+        if (EditStackWindowProperties(parent, core, window, settings)) {
+            props::ApplyInputWindow(core, window, settings);
+            core.ShowSource(core.ShownSource());
+        }
+        break;
+    case INPUTWIN_PITCHROLL:
+        if (EditPitchRollProperties(parent, core, window, settings))
+            props::ApplyPitchRoll(core, window, settings);
+        break;
+    case INPUTWIN_ORIENTATION3D:
+        if (EditOrientationProperties(parent, core, window, settings))
+            props::ApplyOrientation(core, window, settings);
+        core.PostSensorActivity();
+        break;
+    case INPUTWIN_RANGED_VALUE: {
+        CGaugeThreshold thresholds;
+        if (window.m_pThreshold)
+            thresholds.CopyFrom(window.m_pThreshold);
+        bool transparent = window.m_bTransparent;
+        if (EditRangedWindowProperties(parent, core, window, settings, thresholds, transparent))
+            props::ApplyRangedWindow(core, window, settings, thresholds, transparent);
+        break;
+    }
+    case INPUTWIN_DATALOG:
+        // its dialog belongs to the data-log window's own work; nothing is closed meanwhile
+        if (!(core.m_pSystem && core.m_pSystem->SimulationSenderRuns()))
+            NotAvailable();
+        break;
+    default:
+        if (EditInputWindowProperties(parent, core, window, settings))
+            props::ApplyInputWindow(core, window, settings);
+        break;
+    }
+    props::AfterInputWindow(core);
+}
+
+// ---- output windows
+
+void OutputWindowProperties(QWidget* parent, CMainFrameCore& core, COutputWindow& window)
+{
+    if (window.m_nKind == OUTPUTWIN_DATAMARKER) {
+        EditDataMarkerProperties(parent, window);
+        props::AfterOutputWindow(core);
+        return;
+    }
+    COutputWindow copy;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        window.CopyFrom(false, copy);
+    }
+    switch (window.m_nKind) {
+    case OUTPUTWIN_NONE:
+    case OUTPUTWIN_COMMAND:
+    case OUTPUTWIN_BUTTON:
+        if (EditOutputWindowProperties(parent, core, copy))
+            props::ApplyOutputWindow(core, window, copy);
+        break;
+    case OUTPUTWIN_FOURWAY:
+        if (EditFourWayProperties(parent, core, copy))
+            props::ApplyOutputWindow(core, window, copy);
+        break;
+    case OUTPUTWIN_IMAGEBUTTON: {
+        PictureChoice up, down;
+        if (window.m_pImageButton) {
+            up = FaceOf(window.m_pImageButton->m_normal);
+            down = FaceOf(window.m_pImageButton->m_pressed);
+        }
+        if (EditImageButtonProperties(parent, core, copy, up, down))
+            props::ApplyImageButton(core, window, copy,
+                                    props::ButtonFaces{up.path, up.name, up.extension, down.path, down.name,
+                                                       down.extension});
+        break;
+    }
+    case OUTPUTWIN_SLIDER:
+        if (EditSliderProperties(parent, core, copy))
+            props::ApplyOutputWindow(core, window, copy);
+        break;
+    case OUTPUTWIN_SWITCH: {
+        SensorBinding binding;
+        binding.sourceId = window.m_nSourceId;
+        binding.sensorExtId = window.m_nSensorExtId;
+        binding.sensorId = window.m_nSensorId;
+        binding.element = window.m_nElementIndex;
+        binding.sensorText = window.m_strSensorText;
+        if (EditSwitchProperties(parent, core, copy, binding))
+            props::ApplySwitch(core, window, copy,
+                               props::SwitchSensor{binding.sourceId, binding.sensorExtId, binding.sensorId,
+                                                   binding.element, binding.sensorText});
+        break;
+    }
+    default:   // bridges and kinds without a dialog
+        break;
+    }
+    props::AfterOutputWindow(core);
+}
+
+// ---- charts
+
+void ChartProperties(CChart& chart)
+{
+    switch (chart.m_nKind) {
+    case CHART_DATAANALYZER:
+        vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));
+        break;
+    case CHART_IMU:
+        vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_IMU"));
+        break;
+    default:
+        // the chart dialogs are the charts' own work
+        NotAvailable();
+        break;
+    }
+}
+
+// ---- graphics
+
+void GraphicProperties(QWidget* parent, CMainFrameCore& core, CbvxlinkView& view, CGraphic& graphic)
+{
+    QString name = graphic.m_strName;
+    switch (graphic.m_nKind) {
+    case GRAPHIC_RECTANGLE:
+    case GRAPHIC_ELLIPSE:
+        if (EditGraphicProperties(parent, core, graphic, name))
+            graphic.m_strName = name;
+        break;
+    case GRAPHIC_TEXT:
+        if (EditGraphicTextProperties(parent, core, graphic, name))
+            graphic.m_strName = name;
+        break;
+    case GRAPHIC_IMAGE: {
+        PictureChoice picture;
+        picture.path = graphic.m_strImagePath;
+        picture.name = graphic.m_strImageName;
+        picture.extension = graphic.m_strImageExt;
+        if (!EditImageProperties(parent, core, graphic, picture, name))
+            break;
+        const qint32 left = graphic.m_rect.left, top = graphic.m_rect.top;
+        graphic.LoadImageFile(picture.path, picture.name, picture.extension);
+        graphic.m_strName = name.isEmpty() ? QStringLiteral("imgfile") : name;
+        // back to the old top-left corner at the picture's size
+        const qint32 width = graphic.m_rect.right - graphic.m_rect.left;
+        const qint32 height = graphic.m_rect.bottom - graphic.m_rect.top;
+        graphic.m_rect = RECT{left, top, left + width, top + height};
+        view.RenderBackground();
+        view.RedrawAll();
+        view.LogDesignAction(QStringLiteral("Changed image file to %1.").arg(picture.path));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void CbvxlinkView::DoProperties(int type)
 {
-    Q_UNUSED(type);   // the dialogs dispatch here as they arrive
+    CMainFrameCore& core = m_pMainFrame->Core();
+    CSystem* system = core.m_pSystem;
+    if (!system)
+        return;
+    CNode* element = nullptr;
+    switch (type) {
+    case CMainFrameCore::ELEMENT_INPUT_WINDOW:
+        if (auto* window = system->m_listSelectedInputWindows.FirstAs<CUDPGauge>()) {
+            element = window;
+            InputWindowProperties(this, core, *window);
+        }
+        break;
+    case CMainFrameCore::ELEMENT_OUTPUT_WINDOW:
+        if (auto* window = system->m_listSelectedOutputWindows.FirstAs<COutputWindow>()) {
+            element = window;
+            OutputWindowProperties(this, core, *window);
+        }
+        break;
+    case CMainFrameCore::ELEMENT_CHART:
+        if (auto* chart = system->m_listSelectedCharts.FirstAs<CChart>()) {
+            element = chart;
+            ChartProperties(*chart);
+        }
+        break;
+    case CMainFrameCore::ELEMENT_GRAPHIC:
+        if (CGraphic* graphic = FirstSelectedGraphic(*system)) {
+            element = graphic;
+            GraphicProperties(this, core, *this, *graphic);
+        }
+        break;
+    default:
+        break;
+    }
+    props::FinishProperties(core, element != nullptr);
+    if (element)
+        RedrawAll();
 }

@@ -76,7 +76,9 @@ QString WidgetUiServices::GetOpenFileName(const QString& title, const QString& i
 
 QString WidgetUiServices::GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_frame, title, initialPath, filter);
+    // callers ask about replacing a file themselves, once the name is complete
+    return QFileDialog::getSaveFileName(m_frame, title, initialPath, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void WidgetUiServices::RequestRedraw()

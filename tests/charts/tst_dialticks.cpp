@@ -173,9 +173,9 @@ void TestDialTicks::scaleRecord()
     changed[0] = char(-20);   // the first font's height
     QCOMPARE(LoadRecord(loaded, changed), 0);
     QCOMPARE(loaded.id, 321);
-    QCOMPARE(loaded.m_fontRecords[0].height, -20);
+    QCOMPARE(loaded.m_fontRecords[0].lfHeight, -20);
     QCOMPARE(loaded.m_fonts[0].pixelSize(), 20);
-    QCOMPARE(loaded.m_fontRecords[1].face, QStringLiteral("Arial"));
+    QCOMPARE(loaded.m_fontRecords[1].FaceName(), QStringLiteral("Arial"));
     QCOMPARE(StoreRecord(loaded), changed);
     QCOMPARE(FirstCutThatLoads(bytes, [](const QByteArray& cut) {
                  CChartScale s;

@@ -369,7 +369,7 @@ void TestInputWindowRecords::textItemRecord()
     QCOMPARE(item.m_nX, 30);
     QCOMPARE(item.m_nY, 40);
     QCOMPARE(item.m_crText, 0x00FF00u);
-    GaugeLogFont lf;
+    LogFontRecord lf;
     QVERIFY(item.GetLogFont(lf));
     QCOMPARE(lf.FaceName(), face);
     QCOMPARE(lf.lfWeight, 700);
@@ -386,10 +386,10 @@ void TestInputWindowRecords::textItemRecord()
     QCOMPARE(FirstCutThatLoads(b.data(), [](const QByteArray& cut) { CGaugeTextItem t; LoadRecord(t, cut); }), -1);
 
     // the default font: -16, 400, stroke precisions, anti-aliased, variable-pitch swiss Arial
-    const QByteArray defaults = GaugeLogFont::Default().ToBytes();
+    const QByteArray defaults = LogFontRecord::Default().ToBytes();
     QCOMPARE(defaults.left(28), ByteBuilder().i32(-16).i32(0).i32(0).i32(0).i32(400).u8(0).u8(0).u8(0).u8(0).u8(3)
                                     .u8(2).u8(4).u8(0x22).data());
-    QCOMPARE(GaugeLogFont::FromBytes(defaults), GaugeLogFont::Default());
+    QCOMPARE(LogFontRecord::FromBytes(defaults), LogFontRecord::Default());
 }
 
 void TestInputWindowRecords::textItemPositionAndCopy()
@@ -402,7 +402,7 @@ void TestInputWindowRecords::textItemPositionAndCopy()
     QCOMPARE(item.m_fRelY, 0.1f);
     item.SetText(QStringLiteral("kPa"));
     QVERIFY(item.m_rcText.IsEmpty());   // measured again
-    GaugeLogFont bold = GaugeLogFont::Default();
+    LogFontRecord bold = LogFontRecord::Default();
     bold.lfWeight = 700;
     item.SetFont(bold);
     item.m_bSelected = true;
@@ -413,7 +413,7 @@ void TestInputWindowRecords::textItemPositionAndCopy()
     QCOMPARE(copy.m_nFormat, 5);
     QCOMPARE(copy.m_nX, 40);
     QVERIFY(!copy.m_bSelected);
-    GaugeLogFont out;
+    LogFontRecord out;
     QVERIFY(copy.GetLogFont(out));
     QCOMPARE(out.lfWeight, 700);
 }

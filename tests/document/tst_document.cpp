@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cancelledPromptStopsNothing();
     void newKeepsNameDescriptionAndSettings();
     void promptYesAsksForANameAndSaves();
+    void saveAsAsksBeforeReplacingAFile();
     void startSystemGreetsTheCompanion();
     void closeClosesTheLinkSocketsNewDoesNot();
 };
@@ -704,6 +705,34 @@ void TestDocument::promptYesAsksForANameAndSaves()
     QVERIFY(QFile::exists(SavePath(dir, "named.bvxl")));
     QCOMPARE(paths, QStringList({SavePath(dir, "named.bvxl"), QString()}));
     QVERIFY(!f.doc->IsModified());
+}
+
+void TestDocument::saveAsAsksBeforeReplacingAFile()
+{
+    QTemporaryDir dir;
+    const QString other = SavePath(dir, "other.bvxl");
+    QVERIFY(WriteFile(other, "someone else's project"));
+    DocFixture f;
+    QVERIFY(f.doc->OnNewDocument());
+    // the name is completed with the extension before the question, so it is asked once
+    f.ui.PushFileName(SavePath(dir, "other"));
+    f.ui.PushAnswer(vx::IDNO);
+    QVERIFY(!f.doc->DoSave(QString()));
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QVERIFY(f.ui.Messages()[0].text.startsWith(QStringLiteral("other.bvxl already exists.")));
+    QCOMPARE(FileBytes(other), QByteArray("someone else's project"));
+    QCOMPARE(f.doc->GetPathName(), QString());
+
+    f.ui.PushFileName(other);
+    f.ui.PushAnswer(vx::IDYES);
+    QVERIFY(f.doc->DoSave(QString()));
+    QCOMPARE(f.doc->GetPathName(), other);
+    QVERIFY(FileBytes(other) != QByteArray("someone else's project"));
+    // saving under its own name again asks nothing
+    f.ui.Clear();
+    f.ui.PushFileName(other);
+    QVERIFY(f.doc->DoSave(QString()));
+    QCOMPARE(f.ui.Messages().size(), 0);
 }
 
 void TestDocument::startSystemGreetsTheCompanion()

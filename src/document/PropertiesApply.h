@@ -1,0 +1,73 @@
+#pragma once
+// What happens after a properties dialog was confirmed: the element takes the
+// confirmed settings and is subscribed again, by every source kind, to what the
+// dialog chose. Receiver threads distribute values to the same templates, so each
+// step runs under the model lock: a distribution pass sees the element either
+// with its old subscriptions or with its new ones, never half-way.
+
+#include <QString>
+
+class CGaugeProperties;
+class CGaugeThreshold;
+class CMainFrameCore;
+class CNode;
+class COutputWindow;
+class CSubscriber;
+class CUDPGauge;
+
+namespace props {
+
+// The template with `sensorId` of the source with `sourceId` subscribes the
+// consumer (binding it) with the element; the subscriber carries `value` as its
+// channel. WM_SENSOR_ACTIVITY is posted when it subscribed. Null when the source
+// or template is gone.
+CSubscriber* SubscribeConsumer(CMainFrameCore& core, CNode* consumer, qint32 category, qint32 sourceId,
+                               qint32 sensorId, qint32 element, qint32 value = 0);
+
+// Input windows: the old subscriptions go first, then the settings come back (so
+// the binding they carry survives), then the window subscribes again.
+void ApplyInputWindow(CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings);
+// Ranged value: also the thresholds and the transparent flag; the range follows the
+// first and last threshold (equal ones are widened by 0.01 each way).
+void ApplyRangedWindow(CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings,
+                       const CGaugeThreshold& thresholds, bool transparent);
+// Pitch/roll: pitch template with value 0, roll with 1; an extended one also its
+// heading, speed and altitude bindings (values 2, 3, 4) in the same source.
+void ApplyPitchRoll(CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings);
+// 3-D orientation: bindings 0, 1, 2 with values 0, 1, 2; a binding whose template is
+// gone is cleared.
+void ApplyOrientation(CMainFrameCore& core, CUDPGauge& window, CGaugeProperties& settings);
+// After any input-window dialog: companion links renewed, selection cleared.
+void AfterInputWindow(CMainFrameCore& core);
+
+// Output windows: the copy's settings come back and the target with the copy's
+// id binds the window.
+void ApplyOutputWindow(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy);
+// A switch: as ApplyOutputWindow, and the sensor binding taken and subscribed (any
+// source kind); the pending masks of its two slots' commands are reset.
+struct SwitchSensor
+{
+    qint32 sourceId = 0;
+    qint32 sensorExtId = 0;
+    qint32 sensorId = 0;
+    qint32 element = 0;
+    QString sensorText;
+};
+void ApplySwitch(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const SwitchSensor& sensor);
+// An image button: as ApplyOutputWindow; the up face loads and, when it did, the
+// window takes its size and the down face loads.
+struct ButtonFaces
+{
+    QString upPath, upName, upExt;
+    QString downPath, downName, downExt;
+};
+void ApplyImageButton(CMainFrameCore& core, COutputWindow& window, COutputWindow& copy, const ButtonFaces& faces);
+// After any output-window dialog: companion output links renewed.
+void AfterOutputWindow(CMainFrameCore& core);
+
+// The end step of every properties dialog, confirmed or not: active commands and
+// data elements recounted; for an element, the system tree rebuilt and the
+// document marked modified.
+void FinishProperties(CMainFrameCore& core, bool forElement);
+
+} // namespace props
