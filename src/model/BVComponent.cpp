@@ -23,6 +23,19 @@ void CopyConnections(CNodeList& to, const CNodeList& from)
     }
 }
 
+// What inputs and outputs share: texts, rows, colour and connections.
+template <typename T> void CopyPinCommon(T& to, const T& from)
+{
+    to.m_strName = from.m_strName;
+    to.m_strSecond = from.m_strSecond;
+    to.m_strThird = from.m_strThird;
+    to.m_rect = from.m_rect;
+    to.m_rcLabel = from.m_rcLabel;
+    to.m_rcValue = from.m_rcValue;
+    to.m_crColour = from.m_crColour;
+    CopyConnections(to.m_connections, from.m_connections);
+}
+
 template <typename T> void CopyPins(CNodeList& to, const CNodeList& from)
 {
     to.DeleteAll();
@@ -84,13 +97,7 @@ void CBVInput::Serialize(CArchive& ar)
 
 void CBVInput::CopyFrom(const CBVInput& other, bool withRunTime)
 {
-    m_strName = other.m_strName;
-    m_strSecond = other.m_strSecond;
-    m_strThird = other.m_strThird;
-    m_rect = other.m_rect;
-    m_rcLabel = other.m_rcLabel;
-    m_rcValue = other.m_rcValue;
-    m_crColour = other.m_crColour;
+    CopyPinCommon(*this, other);
     m_nReserved = other.m_nReserved;
     m_nSourceId = other.m_nSourceId;
     m_nSensorItemId = other.m_nSensorItemId;
@@ -98,7 +105,6 @@ void CBVInput::CopyFrom(const CBVInput& other, bool withRunTime)
     m_pSource = withRunTime ? other.m_pSource : nullptr;
     for (int i = 0; i < 2; ++i)
         m_nRunTime[i] = withRunTime ? other.m_nRunTime[i] : 0;
-    CopyConnections(m_connections, other.m_connections);
 }
 
 CBVOutput::~CBVOutput()
@@ -128,19 +134,12 @@ void CBVOutput::Serialize(CArchive& ar)
 
 void CBVOutput::CopyFrom(const CBVOutput& other, bool withRunTime)
 {
-    m_strName = other.m_strName;
-    m_strSecond = other.m_strSecond;
-    m_strThird = other.m_strThird;
-    m_rect = other.m_rect;
-    m_rcLabel = other.m_rcLabel;
-    m_rcValue = other.m_rcValue;
-    m_crColour = other.m_crColour;
+    CopyPinCommon(*this, other);
     m_bFlag = other.m_bFlag;
     m_bSecondFlag = other.m_bSecondFlag;
     std::copy(std::begin(other.m_nNumbers), std::end(other.m_nNumbers), std::begin(m_nNumbers));
     for (int i = 0; i < 3; ++i)
         m_nRunTime[i] = withRunTime ? other.m_nRunTime[i] : 0;
-    CopyConnections(m_connections, other.m_connections);
 }
 
 CBVComponent::~CBVComponent()

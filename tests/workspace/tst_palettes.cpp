@@ -81,6 +81,17 @@ bool DropOn(CbvxlinkView& view, const QMimeData& data, QPoint at)
     return drop.isAccepted();
 }
 
+// The one component a drop on the pane's family made, by its rectangle.
+QRect PlacedRect(CSystem& system, int pane)
+{
+    const bool graphic = pane == CMainFrame::ID_CHECK_SHOWGRAPHICSPANE;
+    const CNodeList& list = graphic ? system.m_graphicMgr.m_graphics : system.m_listInputWindows;
+    if (list.GetCount() != 1)
+        return QRect();
+    const RECT rc = graphic ? list.FirstAs<CGraphic>()->m_rect : list.FirstAs<CUDPGauge>()->m_rcWindow;
+    return QRect(rc.left, rc.top, rc.Width(), rc.Height());
+}
+
 QPoint ExpectedCentre(CbvxlinkView& view, QPoint at)
 {
     const RECT& canvas = view.Display().m_rcCanvas;
@@ -223,31 +234,13 @@ void TestPalettes::dropPlacesAtTheGridAndTheProjectKeepsIt()
 
         const QPoint centre = ExpectedCentre(view, at);
         placed = QRect(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
-        CSystem& system = w.doc.System();
-        RECT rc{};
-        if (pane == CMainFrame::ID_CHECK_SHOWGRAPHICSPANE) {
-            QCOMPARE(system.m_graphicMgr.GetCount(), 1);
-            rc = system.m_graphicMgr.m_graphics.FirstAs<CGraphic>()->m_rect;
-        } else {
-            QCOMPARE(system.m_listInputWindows.GetCount(), 1);
-            rc = system.m_listInputWindows.FirstAs<CUDPGauge>()->m_rcWindow;
-        }
-        QCOMPARE(QRect(rc.left, rc.top, rc.Width(), rc.Height()), placed);
+        QCOMPARE(PlacedRect(w.doc.System(), pane), placed);
         QVERIFY(w.doc.IsModified());
         QVERIFY(w.doc.OnSaveDocument(project));
     }
     Workspace reopened;
     QVERIFY(reopened.doc.OnOpenDocument(project));
-    CSystem& system = reopened.doc.System();
-    RECT rc{};
-    if (pane == CMainFrame::ID_CHECK_SHOWGRAPHICSPANE) {
-        QCOMPARE(system.m_graphicMgr.GetCount(), 1);
-        rc = system.m_graphicMgr.m_graphics.FirstAs<CGraphic>()->m_rect;
-    } else {
-        QCOMPARE(system.m_listInputWindows.GetCount(), 1);
-        rc = system.m_listInputWindows.FirstAs<CUDPGauge>()->m_rcWindow;
-    }
-    QCOMPARE(QRect(rc.left, rc.top, rc.Width(), rc.Height()), placed);
+    QCOMPARE(PlacedRect(reopened.doc.System(), pane), placed);
 }
 
 void TestPalettes::foreignDragsAreRefused()
