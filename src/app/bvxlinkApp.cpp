@@ -68,6 +68,7 @@ bool CbvxlinkApp::InitInstance(const QStringList& args)
     m_pDoc->SetView(view, view);
     m_pDoc->SetPathChangedHandler([this](const QString& path) { OnDocumentPathChanged(path); });
     m_pMainFrame->SetDocument(m_pDoc.get());
+    m_pMainFrame->InitializeWorkspace();
     m_pMainFrame->SetRecentFiles(RecentFiles());
     ConnectCommands();
 

@@ -8,8 +8,10 @@
 #include "display/ImageLists.h"
 #include "display/OutputWindow.h"
 #include "display/OutputWindowArt.h"
+#include "display/ProcessingComponentDraw.h"
 #include "display/UDPGauge.h"
 #include "links/FrameLinks.h"
+#include "model/BVComponent.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
 #include "model/HitRecord.h"
@@ -180,6 +182,7 @@ void CDisplay::Render()
     DrawGraphics(painter);
     DrawDrawnObjects(painter);
     DrawInputWindows(painter);
+    DrawProcessingComponents(painter);
     DrawOutputWindows(painter);
     DrawCharts(painter);
     DrawDataPanels(painter);
@@ -285,6 +288,16 @@ void CDisplay::DrawInputWindows(QPainter& painter)
     for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
         if (IsOnCurrentTab(window->m_nTabId))
             window->Draw(painter, &canvas, false, m_ptScroll.x, m_ptScroll.y);
+}
+
+void CDisplay::DrawProcessingComponents(QPainter& painter)
+{
+    CSystem* system = System();
+    if (!system)
+        return;
+    for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>())
+        if (IsOnCurrentTab(component->m_nTabId))
+            DrawProcessingComponent(painter, *component, m_ptScroll.x, m_ptScroll.y, Fonts().Font(CFontSet::FONT_12));
 }
 
 void CDisplay::DrawOutputWindows(QPainter& painter)

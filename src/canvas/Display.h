@@ -132,6 +132,7 @@ public:
     void DrawGraphics(QPainter& painter);       // CGraphic (graphic manager's list)
     void DrawDrawnObjects(QPainter& painter);   // CDeviceDrawnObject: rectangle and "Rect: %d"
     void DrawInputWindows(QPainter& painter);   // CUDPGauge (system model's input windows)
+    void DrawProcessingComponents(QPainter& painter);   // CBVComponent
     void DrawOutputWindows(QPainter& painter);  // COutputWindow
     void DrawCharts(QPainter& painter);         // CChart: Render, then Draw
     void DrawDataPanels(QPainter& painter);     // source panels, then target panels, registry order

@@ -20,18 +20,6 @@ void SetTab(CChart* chart, qint32 tabId)
     chart->SetTabId(tabId);
 }
 
-// The family's selection is replaced by the pasted ones.
-template <typename T> void SelectOnly(CNodeList& selection, const QList<T*>& pasted)
-{
-    for (T* old : selection.Items<T>())
-        old->m_bSelected = false;
-    selection.RemoveAll();
-    for (T* component : pasted) {
-        component->m_bSelected = true;
-        selection.AddTail(component);
-    }
-}
-
 // Takes the copies out of the clipboard's list into the model's, each with a fresh
 // id there and the tab, after place() has moved it.
 template <typename T>
@@ -135,13 +123,17 @@ CPastedComponents CComponentClipboard::Paste(qint32 tabId, const std::function<v
     });
     for (CUDPGauge* window : pasted.inputWindows)
         say(QStringLiteral("Added sensor window: %1").arg(window->m_strSensorName));
-    SelectOnly(system.m_listSelectedInputWindows, pasted.inputWindows);
+    system.DeselectInputWindows();
+    for (CUDPGauge* window : pasted.inputWindows)
+        system.SelectInputWindow(window, true, false);
 
     pasted.outputWindows = MoveInto<COutputWindow>(m_outputWindows, system.m_listOutputWindows, tabId,
                                                    [d](COutputWindow* w) { w->MoveTo(w->m_rect.left + d, w->m_rect.top + d); });
     for (COutputWindow* window : pasted.outputWindows)
         say(QStringLiteral("Added output control: %1").arg(window->m_strTypeName));
-    SelectOnly(system.m_listSelectedOutputWindows, pasted.outputWindows);
+    system.DeselectOutputWindows();
+    for (COutputWindow* window : pasted.outputWindows)
+        system.SelectOutputWindow(window, true, false);
 
     pasted.charts = MoveInto<CChart>(m_charts, system.m_listCharts, tabId, [d](CChart* chart) {
         chart->m_rcChart.Offset(d, d);
@@ -150,7 +142,9 @@ CPastedComponents CComponentClipboard::Paste(qint32 tabId, const std::function<v
     });
     for (CChart* chart : pasted.charts)
         say(QStringLiteral("Added chart: %1").arg(chart->m_strTitle));
-    SelectOnly(system.m_listSelectedCharts, pasted.charts);
+    system.DeselectCharts();
+    for (CChart* chart : pasted.charts)
+        system.SelectChart(chart, true, false);
 
     pasted.graphics = MoveInto<CGraphic>(m_graphics, system.m_graphicMgr.m_graphics, tabId, [d](CGraphic* graphic) {
         graphic->m_rect.Offset(d, d);

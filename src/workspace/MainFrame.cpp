@@ -75,6 +75,7 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
         CreatePane(QStringLiteral("Graphics Components"), QStringLiteral("c328"), noComponents, Qt::LeftDockWidgetArea);
     m_panes[ID_CHECK_SHOWCUSTOMMODELS] = CreatePane(QStringLiteral("My Gauges and Charts"), QStringLiteral("c473"),
                                                     QStringLiteral("No custom gauges saved"), Qt::LeftDockWidgetArea);
+    CreatePalettes();
     ShowSplashStatus(QStringLiteral("Constructing UDP Data Sources pane..."));
     m_panes[ID_CHECK_PANEUDPSOURCE] = CreatePane(QStringLiteral("Selected Data Source"), QStringLiteral("c335"),
                                                  QStringLiteral("No source selected"), Qt::LeftDockWidgetArea);

@@ -16,6 +16,7 @@
 
 class COutputWnd;
 class CMyRibbonBar;
+class CListModels;
 class CbvxlinkDoc;
 class CbvxlinkView;
 class CDisplayTab;
@@ -146,6 +147,12 @@ public:
     CDataSourceVL* HitTestDataSource(int x, int y) const;
     CDataTargetVL* HitTestDataTarget(int x, int y) const;
 
+    // The four component palettes (MainFramePalettes.cpp): "Sensor Components",
+    // "Command Components", "Graphics Components" and "My Gauges and Charts", by
+    // their pane toggle ids. InitializeWorkspace builds the catalogue and fills them.
+    CListModels* Palette(int toggleId) const;
+    void InitializeWorkspace();
+    int RefreshComponentPanes(CSystem* system);
     // IWorkspaceHooks
     void ToggleLiveSystem() override;
     void StartLiveSystem() override;
@@ -184,6 +191,7 @@ private:
     // The source pane's first selected sensor, the target pane's first selected command, after a question.
     void DeleteSelectedSensor();
     void DeleteSelectedCommand();
+    void CreatePalettes();
     void UpdateStatusPanes();
     // The style and palette of a look, without storing it.
     void ApplyLook(int id);
@@ -201,6 +209,7 @@ private:
     CPaneUDPSource* m_pSourcePane = nullptr;   // in their docks
     CPaneUDPTarget* m_pTargetPane = nullptr;
     std::map<int, bool> m_paneFlags;       // 1 = shown
+    std::map<int, CListModels*> m_palettes;   // in their docks, by pane toggle id
     COutputWnd* m_wndOutput = nullptr;
     CMyRibbonBar* m_wndRibbonBar = nullptr;
     CbvxlinkView* m_pView = nullptr;

@@ -33,6 +33,7 @@ CbvxlinkView::CbvxlinkView(CMainFrame* frame, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(320, 240);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);   // palette entries (ViewDrop.cpp)
     // the simulation sender ends with the view it serves
     m_runControl.SetView(this);
     m_display.SetPresentHandler([this] { update(); });

@@ -15,6 +15,8 @@
 class CDisplayTab;
 class CMainFrame;
 class QMenu;
+class CNode;
+class COutputTemplate;
 
 class CbvxlinkView : public QWidget
 {
@@ -72,6 +74,21 @@ public:
     // the caller owns it. Null for an unknown id.
     QMenu* CreateCanvasMenu(int menuId);
     void ShowContextMenu(int menuId, const QPoint& globalPos);
+    // A palette entry dropped at view point (x, y): the factory makes its component
+    // at the grid-cut canvas point (ViewDrop.cpp). Null when nothing was made.
+    CNode* DropPaletteItem(int x, int y, const COutputTemplate& entry);
+
+    // Custom gallery and canvas utilities (ViewGallery.cpp). SaveCustomGauge asks for a
+    // name and description, saves the component (category 31, 70, 25 or 72) and
+    // refills the palettes.
+    bool SaveCustomGauge(CNode* component, int category);
+    void ArrangeSourcePanels();
+    void ArrangeTargetPanels();
+    // Selected charts, input windows and output windows go to the tab; graphics stay.
+    void MoveSelectionToTab(qint32 tabId);
+    bool SelectionHasCircularGauge() const;
+    bool SelectionHasTextValue() const;
+    bool SelectionHasValueOrRanged() const;
 
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
@@ -88,6 +105,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool LiveRuns() const;

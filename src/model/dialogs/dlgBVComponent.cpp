@@ -1,0 +1,44 @@
+#include "model/dialogs/dlgBVComponent.h"
+
+#include "ui_dlgBVComponent.h"
+
+CdlgBVComponent::CdlgBVComponent(const CBVComponent& component, QWidget* parent)
+    : QDialog(parent), m_ui(new Ui::dlgBVComponent)
+{
+    m_ui->setupUi(this);
+    m_working.CopyFrom(component);
+    m_working.id = component.id;
+    m_ui->c1001->setText(m_working.m_strName);
+    FillLists();
+    connect(m_ui->c1396, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_pSelectedInput = row >= 0 ? m_working.m_inputs.AtAs<CBVInput>(row) : nullptr; });
+    connect(m_ui->c422, &QPushButton::clicked, this, [this] {
+        if (m_pSelectedInput && m_editInput && m_editInput(*m_pSelectedInput))
+            FillLists();
+    });
+    connect(m_ui->c1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CdlgBVComponent::~CdlgBVComponent()
+{
+    delete m_ui;
+}
+
+QString CdlgBVComponent::PinRow(const QString& name, int connections)
+{
+    return QStringLiteral("%1 (conns: %2)").arg(name).arg(connections);
+}
+
+void CdlgBVComponent::FillLists()
+{
+    const int selected = m_ui->c1396->currentRow();
+    const QSignalBlocker block(m_ui->c1396);
+    m_ui->c1396->clear();
+    for (CBVInput* input : m_working.m_inputs.Items<CBVInput>())
+        m_ui->c1396->addItem(PinRow(input->m_strName, input->m_connections.GetCount()));
+    m_ui->c1397->clear();
+    for (CBVOutput* output : m_working.m_outputs.Items<CBVOutput>())
+        m_ui->c1397->addItem(PinRow(output->m_strName, output->m_connections.GetCount()));
+    m_ui->c1396->setCurrentRow(selected);
+}
