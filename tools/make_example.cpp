@@ -211,6 +211,7 @@ int main(int argc, char** argv)
         auto* window = static_cast<COutputWindow*>(add(name, x, y));
         window->m_nTargetId = rig->id;
         window->m_nCommandId = command->id;
+        window->m_nSendMode = 1;   // a press sends the bound command
         window->m_strName = command->m_strName;
         return window;
     };

@@ -19,6 +19,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include <QSettings>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -41,6 +42,11 @@ enum EnvironmentCommand : int {
     ID_EDIT_PASTE = 57637,
     ID_MENU_PASTE = 33224,
     ID_MENU_SELECTALL = 33228,
+    ID_BUTTON_ARRANGESOURCES = 33216,
+    ID_BUTTON_ARRANGETARGETS = 33217,
+    ID_MENU_SAVECHARTTOGALLERY = 33254,
+    ID_MENU_SAVEINPUTTOGALLERY = 33255,
+    ID_MENU_SAVEGRAPHICTOGALLERY = 33256,
 };
 
 // The align and distribute buttons with the mode each asks of the system model.
@@ -255,4 +261,18 @@ void CMainFrame::RegisterEnvironmentCommands()
         if (CDisplayTab* tab = tabs.ResolveTab(dlg.SelectedTabId()))
             view->ActivateTab(tab);
     });
+
+    m_commands.Add(R::View, ID_BUTTON_ARRANGESOURCES, [view] { view->ArrangeSourcePanels(); });
+    m_commands.Add(R::View, ID_BUTTON_ARRANGETARGETS, [view] { view->ArrangeTargetPanels(); });
+    // the first selected element of the family goes to the custom gallery; nothing without one
+    const auto addSave = [this, view](int id, int category, std::function<CNode*(CSystem&)> first) {
+        const auto element = [this, first]() -> CNode* { return m_core.m_pSystem ? first(*m_core.m_pSystem) : nullptr; };
+        m_commands.Add(R::View, id, [view, element, category] {
+            if (CNode* e = element())
+                view->SaveCustomGauge(e, category);
+        }, [element](CCmdUI& ui) { ui.Enable(element() != nullptr); });
+    };
+    addSave(ID_MENU_SAVECHARTTOGALLERY, 31, [](CSystem& s) { return s.m_listSelectedCharts.First(); });
+    addSave(ID_MENU_SAVEINPUTTOGALLERY, 70, [](CSystem& s) { return s.m_listSelectedInputWindows.First(); });
+    addSave(ID_MENU_SAVEGRAPHICTOGALLERY, 25, [](CSystem& s) { return s.m_graphicMgr.m_selection.First(); });
 }

@@ -186,7 +186,6 @@ private:
     CDisplayTab* MenuTab() const;
     bool DeleteDisplayTab(CDisplayTab* tab);
     bool MoveSelectionToTabWithDialog(qint32 preselectedTabId);
-    static void MoveSelectionToTab(CSystem& system, qint32 tabId);
     bool EditProjectInfo();
     // The source pane's first selected sensor, the target pane's first selected command, after a question.
     void DeleteSelectedSensor();

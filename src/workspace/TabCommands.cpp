@@ -117,20 +117,9 @@ bool CMainFrame::MoveSelectionToTabWithDialog(qint32 preselectedTabId)
         tab = tabs.ResolveTab(0);
     if (!tab)
         return false;
-    MoveSelectionToTab(*system, tab->id);
     SetDocumentModified();
-    m_pView->RedrawAll();
+    m_pView->MoveSelectionToTab(tab->id);
     return true;
-}
-
-void CMainFrame::MoveSelectionToTab(CSystem& system, qint32 tabId)
-{
-    for (CChart* chart : system.m_listSelectedCharts.Items<CChart>())
-        chart->SetTabId(tabId);
-    for (CUDPGauge* window : system.m_listSelectedInputWindows.Items<CUDPGauge>())
-        window->m_nTabId = tabId;
-    for (COutputWindow* window : system.m_listSelectedOutputWindows.Items<COutputWindow>())
-        window->m_nTabId = tabId;
 }
 
 void CMainFrame::RegisterTabCommands()

@@ -195,6 +195,8 @@ void TestExample::exampleRuns()
         QVERIFY2(datagram.contains("GEAR"), datagram.constData());
     }
 
+    // the press brought the command windows' category forward: back to "Home" for "Exit"
+    QCOMPARE(m_program->ShowHomeCategory(), QString());
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
     QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
 }

@@ -474,6 +474,7 @@ void TestCanvasMouse::menuItemsFollowTheirCommands()
     CCommandRegistry& commands = rig.frame.Commands();
     commands.Add(CCommandRegistry::View, 1143, [&properties] { ++properties; });
     commands.Add(CCommandRegistry::View, 32878, [] {});
+    commands.Remove(CCommandRegistry::View, 33219);
     rig.Select("a");
     const auto states = [&rig] {
         std::unique_ptr<QMenu> menu(rig.view->CreateCanvasMenu(319));
@@ -485,12 +486,12 @@ void TestCanvasMouse::menuItemsFollowTheirCommands()
     };
     QMap<int, bool> enabled = states();
     QVERIFY(enabled[1143]);
-    QVERIFY(!enabled[33219]);   // no handler yet
+    QVERIFY(!enabled[33219]);   // no handler
     QVERIFY(!enabled[32878]);   // a handler, but no group
     rig.system.JoinConnectionGroup(b, a, 1);
     enabled = states();
     QVERIFY(enabled[32878]);
-    QVERIFY(!enabled[32880]);
+    QVERIFY(enabled[32880]);   // "Select Connection Group" once there is a group
     // an item runs its command through the registry
     std::unique_ptr<QMenu> menu(rig.view->CreateCanvasMenu(319));
     menu->actions().first()->trigger();

@@ -75,6 +75,29 @@ QString ProgramWindow::ClickRibbon(const char* icon)
     return QString();
 }
 
+QString ProgramWindow::ShowHomeCategory()
+{
+    const QImage shot = m_display.Grab();
+    const int y = m_windowRect.top() + 12;
+    // the "File" tab is filled with a strong blue; its label's light pixels sit inside it
+    const auto blue = [&](int x) {
+        const QColor c = shot.pixelColor(x, y);
+        return c.blue() > c.red() + 80;
+    };
+    int x = m_windowRect.left();
+    if (!blue(x + 2))
+        return QStringLiteral("no File tab at the ribbon's left");
+    int lastBlue = x;
+    for (; x < m_windowRect.left() + 200; ++x)
+        if (blue(x))
+            lastBlue = x;
+        else if (x - lastBlue > 12)
+            break;
+    if (!m_display.Click(QPoint(lastBlue + 30, y)))
+        return QStringLiteral("xdotool could not click");
+    return QString();
+}
+
 bool ProgramWindow::Live() const
 {
     return PictureAt(m_display.Grab(), ListPicture(vx::IMAGES_16, kLampOn), m_lamp);

@@ -30,6 +30,10 @@ public:
     // Clicks the ribbon button showing the icon (resources/ribbon/<name>.svg); it is
     // looked for until it shows enabled. Empty, or what went wrong.
     QString ClickRibbon(const char* icon);
+    // Clicks the "Home" category's tab, right of the blue "File" tab at the ribbon's
+    // left (a click on a window brings its own category forward). Empty, or what
+    // went wrong.
+    QString ShowHomeCategory();
     // The overlay's simulation lamp is on: "System is live".
     bool Live() const;
     bool WaitLive(bool live);
