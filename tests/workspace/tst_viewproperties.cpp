@@ -63,6 +63,7 @@ private Q_SLOTS:
     void outputWindowKinds();
     void typesWithoutTheirDialogsYet_data();
     void typesWithoutTheirDialogsYet();
+    void inputWindowOpensItsDialog();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -117,7 +118,6 @@ void TestViewProperties::typesWithoutTheirDialogsYet_data()
 {
     QTest::addColumn<int>("chartKind");   // -1: an input window
     QTest::addColumn<QString>("message");
-    QTest::newRow("input window") << -1 << "not available";
     QTest::newRow("data analyzer chart") << int(CHART_DATAANALYZER)
                                          << "TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER";
     QTest::newRow("IMU chart") << int(CHART_IMU) << "TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_IMU";
@@ -128,23 +128,31 @@ void TestViewProperties::typesWithoutTheirDialogsYet()
     QFETCH(int, chartKind);
     QFETCH(QString, message);
     Rig rig(OUTPUTWIN_COMMAND);
-    int type = CMainFrameCore::ELEMENT_INPUT_WINDOW;
-    if (chartKind < 0) {
-        auto* gauge = new CUDPGauge;
-        gauge->m_nKind = INPUTWIN_VALUE;
-        rig.system.m_listInputWindows.AddTail(gauge);
-        rig.system.m_listSelectedInputWindows.AddTail(gauge);
-    } else {
-        auto* chart = new CChart;
-        chart->SetKind(chartKind);
-        rig.system.m_listCharts.AddTail(chart);
-        rig.system.m_listSelectedCharts.AddTail(chart);
-        type = CMainFrameCore::ELEMENT_CHART;
-    }
-    rig.frame.View()->DoProperties(type);
+    auto* chart = new CChart;
+    chart->SetKind(chartKind);
+    rig.system.m_listCharts.AddTail(chart);
+    rig.system.m_listSelectedCharts.AddTail(chart);
+    rig.frame.View()->DoProperties(CMainFrameCore::ELEMENT_CHART);
     QCOMPARE(rig.ui.Messages().size(), 1);
     QCOMPARE(rig.ui.Messages().constFirst().text, message);
-    QCOMPARE(rig.system.m_listSelectedInputWindows.GetCount(), 0);   // cleared after an input window too
+}
+
+void TestViewProperties::inputWindowOpensItsDialog()
+{
+    Rig rig(OUTPUTWIN_COMMAND);
+    auto* gauge = new CUDPGauge;
+    gauge->m_nKind = INPUTWIN_VALUE;
+    rig.system.m_listInputWindows.AddTail(gauge);
+    rig.system.m_listSelectedInputWindows.AddTail(gauge);
+    bool shown = false;
+    WhenModalShows<QDialog>([&](QDialog& d) {
+        shown = true;
+        d.reject();
+    });
+    rig.frame.View()->DoProperties(CMainFrameCore::ELEMENT_INPUT_WINDOW);
+    QVERIFY(shown);
+    QCOMPARE(rig.ui.Messages().size(), 0);
+    QCOMPARE(rig.system.m_listSelectedInputWindows.GetCount(), 0);   // cleared after the dialog
 }
 
 QTEST_MAIN(TestViewProperties)
