@@ -12,6 +12,9 @@
 #include "workspace/CommandRegistry.h"
 #include "workspace/bvxlinkView.h"
 
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QSettings>
 
 namespace {
@@ -23,6 +26,9 @@ enum ProjectCommand : int {
     ID_BUTTON_HELP = 32797,
     ID_BUTTON_ABOUTVARNHOLD = 32798,
     ID_EDIT_UNDO = 57643,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
 };
 
 // The maker's web address (setting "HomeBase"), ending in '/'.
@@ -59,6 +65,23 @@ void CMainFrame::RegisterProjectCommands()
 {
     using R = CCommandRegistry;
     // "New" and "Open..." stay the application's: both ask about unsaved changes first
+    // printing: the print dialog first, or straight to the default printer, or a preview
+    m_commands.Add(R::View, ID_FILE_PRINT, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_pView->PrintCanvas(printer);
+    });
+    m_commands.Add(R::View, ID_FILE_PRINT_DIRECT, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        m_pView->PrintCanvas(printer);
+    });
+    m_commands.Add(R::View, ID_FILE_PRINT_PREVIEW, [this] {
+        QPrintPreviewDialog preview(this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter* printer) { m_pView->PrintCanvas(*printer); });
+        preview.exec();
+    });
     m_commands.Add(R::View, ID_BUTTON_SAVE, [this] {
         if (m_pDoc)
             m_pDoc->SaveModified();

@@ -15,6 +15,7 @@
 class CDisplayTab;
 class CMainFrame;
 class QMenu;
+class QPrinter;
 class CNode;
 class COutputTemplate;
 
@@ -89,6 +90,10 @@ public:
     bool SelectionHasCircularGauge() const;
     bool SelectionHasTextValue() const;
     bool SelectionHasValueOrRanged() const;
+
+    // The canvas on a printer's page (ViewPrint.cpp): what DrawForPrint makes of the
+    // page the printer offers. Nothing without a document or a rendered canvas.
+    void PrintCanvas(QPrinter& printer);
 
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
