@@ -9,14 +9,10 @@
 #include "ProgramWindow.h"
 #include "ScreenChecks.h"
 #include "charts/Chart.h"
-#include "display/ImageLists.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
-#include "model/DisplayTabMgr.h"
 #include "model/System.h"
 
-#include <QDir>
-#include <QFile>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtMath>
@@ -27,17 +23,6 @@ using namespace xkit;
 namespace {
 
 constexpr quint16 kRigPort = 47311;   // the example's loopback command target
-constexpr int kTabLampOffset = 94;    // a tab's lamp, from the tab's left edge
-
-// The example and its recording copied to the folder; the project's path there.
-QString CopyExample(const QString& folder)
-{
-    for (const char* name : {"example.bvxl", "flight-recording.csv"})
-        if (!QFile::copy(QStringLiteral(VISTREL_EXAMPLES_DIR "/%1").arg(QLatin1String(name)),
-                         QDir(folder).filePath(QLatin1String(name))))
-            return QString();
-    return QDir(folder).filePath(QStringLiteral("example.bvxl"));
-}
 
 // What the checks need of the project, read headless.
 struct ExampleLayout
@@ -172,19 +157,9 @@ void TestExample::exampleRuns()
         QVERIFY(m_display.Grab(m_program->WindowRect()).save(qEnvironmentVariable("VISTREL_EXAMPLE_SCREENSHOT")));
     }
 
-    // the second tab: the tab strip marks the tabs not shown with lamp 47
+    // the second tab
+    QCOMPARE(m_program->ShowOtherTab(), QString());
     const QPoint canvas = m_program->Canvas();
-    const QRect strip(canvas, QSize(m_program->View().width(), CDisplayTabMgr::kTabHeight + 4));
-    const QImage otherTab = ListPicture(vx::IMAGES_16, 47);
-    const QPoint lamp = FindPicture(m_display.Grab(), otherTab, strip);
-    QVERIFY2(!lamp.isNull(), "no second tab in the strip");
-    QVERIFY(m_display.Click(lamp - QPoint(kTabLampOffset - CDisplayTabMgr::kTabWidth / 2, 0) + QPoint(0, 8)));
-    QVERIFY(WaitFor(
-        [&] {
-            const QPoint now = FindPicture(m_display.Grab(), otherTab, strip);
-            return !now.isNull() && now != lamp;
-        },
-        kStepDeadlineMs));
     // the button is on that tab; a press sends its command
     QVERIFY(!m_layout.gearDown.isNull());
     QVERIFY(m_display.Click(canvas + m_layout.gearDown.center()));

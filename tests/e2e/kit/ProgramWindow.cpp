@@ -2,7 +2,11 @@
 
 #include "ScreenChecks.h"
 #include "display/ImageLists.h"
+#include "model/DisplayTabMgr.h"
 #include "workspace/bvxlinkView.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace xkit {
 
@@ -10,6 +14,8 @@ namespace {
 
 constexpr int kLampOn = 50;
 constexpr int kRibbonIcon = 32;
+constexpr int kOtherTabLamp = 47;     // marks a tab of the strip not shown
+constexpr int kTabLampOffset = 94;    // a tab's lamp, from the tab's left edge
 
 QString RibbonIcon(const char* name)
 {
@@ -98,6 +104,24 @@ QString ProgramWindow::ShowHomeCategory()
     return QString();
 }
 
+QString ProgramWindow::ShowOtherTab()
+{
+    const QRect strip(Canvas(), QSize(m_view.width(), CDisplayTabMgr::kTabHeight + 4));
+    const QImage otherTab = ListPicture(vx::IMAGES_16, kOtherTabLamp);
+    const QPoint lamp = FindPicture(m_display.Grab(), otherTab, strip);
+    if (lamp.isNull())
+        return QStringLiteral("no other tab in the strip");
+    if (!m_display.Click(lamp - QPoint(kTabLampOffset - CDisplayTabMgr::kTabWidth / 2, 0) + QPoint(0, 8)))
+        return QStringLiteral("xdotool could not click");
+    const bool shown = WaitFor(
+        [&] {
+            const QPoint now = FindPicture(m_display.Grab(), otherTab, strip);
+            return !now.isNull() && now != lamp;
+        },
+        kStepDeadlineMs);
+    return shown ? QString() : QStringLiteral("the other tab did not come forward");
+}
+
 bool ProgramWindow::Live() const
 {
     return PictureAt(m_display.Grab(), ListPicture(vx::IMAGES_16, kLampOn), m_lamp);
@@ -114,6 +138,27 @@ QString ProgramWindow::AnswerNoAndWaitClosed()
         return QStringLiteral("no question to save the changed project");
     if (!m_display.Key(QStringLiteral("n")))
         return QStringLiteral("xdotool could not press a key");
+    return WaitClosedAfterAnswer();
+}
+
+QString ProgramWindow::AnswerNoIfAskedAndWaitClosed()
+{
+    unsigned long box = 0;
+    const bool settled = WaitFor(
+        [&] {
+            box = m_display.FindWindow(m_app->Pid(), QStringLiteral("Varnhold Vistrel"), true);
+            return box != 0 || m_app->WaitForMainWindowGone(0);
+        },
+        kStepDeadlineMs);
+    if (!settled)
+        return QStringLiteral("neither a question nor the window closed");
+    if (box && !m_display.Key(QStringLiteral("n")))
+        return QStringLiteral("xdotool could not press a key");
+    return WaitClosedAfterAnswer();
+}
+
+QString ProgramWindow::WaitClosedAfterAnswer()
+{
     // the process's own teardown (slow under the sanitizers on a busy machine) follows
     if (!m_app->WaitForMainWindowGone(2000))
         return QStringLiteral("the window still shows two seconds after the answer");
@@ -124,6 +169,15 @@ QString ProgramWindow::AnswerNoAndWaitClosed()
             .arg(m_app->ExitCode())
             .arg(QString::fromLocal8Bit(m_app->Output().right(3000)));
     return QString();
+}
+
+QString CopyExample(const QString& folder)
+{
+    for (const char* name : {"example.bvxl", "flight-recording.csv"})
+        if (!QFile::copy(QStringLiteral(VISTREL_EXAMPLE_PROJECTS "/%1").arg(QLatin1String(name)),
+                         QDir(folder).filePath(QLatin1String(name))))
+            return QString();
+    return QDir(folder).filePath(QStringLiteral("example.bvxl"));
 }
 
 } // namespace xkit

@@ -34,6 +34,9 @@ public:
     // left (a click on a window brings its own category forward). Empty, or what
     // went wrong.
     QString ShowHomeCategory();
+    // Clicks the first tab of the canvas's strip that is not shown (the strip marks
+    // those with a lamp) and waits until it shows. Empty, or what went wrong.
+    QString ShowOtherTab();
     // The overlay's simulation lamp is on: "System is live".
     bool Live() const;
     bool WaitLive(bool live);
@@ -41,13 +44,22 @@ public:
     // and checks that the window goes within two seconds (it goes once every worker
     // has ended) and that the program then ends cleanly. Empty, or what went wrong.
     QString AnswerNoAndWaitClosed();
+    // After a close request: answers "No" when the program asks to save, then checks
+    // as above that the window goes and the program ends cleanly.
+    QString AnswerNoIfAskedAndWaitClosed();
 
 private:
+    QString WaitClosedAfterAnswer();
+
     VirtualDisplay& m_display;
     std::unique_ptr<AppUnderTest> m_app;
     QRect m_windowRect;
     QRect m_view;
     QPoint m_lamp;
 };
+
+// The example project and its recording copied to the folder; the project's path
+// there, empty when they could not be copied.
+QString CopyExample(const QString& folder);
 
 } // namespace xkit

@@ -175,34 +175,51 @@ bool VirtualDisplay::Click(QPoint at, int button) const
     return MoveTo(at) && Xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
+bool VirtualDisplay::DoubleClick(QPoint at) const
+{
+    return MoveTo(at) && Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                  QStringLiteral("1")});
+}
+
 bool VirtualDisplay::Key(const QString& key) const
 {
     return Xdotool({QStringLiteral("key"), key});
 }
 
-unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& titleEnd, bool exact) const
+QList<unsigned long> VirtualDisplay::Windows(qint64 pid) const
 {
+    QList<unsigned long> windows;
     if (!m_x)
-        return 0;
+        return windows;
     XSync(m_x, False);
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
-        return 0;
-    unsigned long found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+        return windows;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_x, children[i], &attributes) || attributes.map_state != IsViewable)
+        // tooltips and popup menus pass by on their own: only windows a manager would frame
+        if (!XGetWindowAttributes(m_x, children[i], &attributes) || attributes.map_state != IsViewable ||
+            attributes.override_redirect)
             continue;
-        const QString title = WindowTitle(children[i]);
-        if (WindowPid(m_x, children[i]) == pid && (exact ? title == titleEnd : title.endsWith(titleEnd)))
-            found = children[i];
+        if (WindowPid(m_x, children[i]) == pid)
+            windows << children[i];
     }
     if (children)
         XFree(children);
-    return found;
+    return windows;
+}
+
+unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& titleEnd, bool exact) const
+{
+    for (unsigned long window : Windows(pid)) {
+        const QString title = WindowTitle(window);
+        if (exact ? title == titleEnd : title.endsWith(titleEnd))
+            return window;
+    }
+    return 0;
 }
 
 QString VirtualDisplay::WindowTitle(unsigned long window) const

@@ -8,6 +8,7 @@
 // program and the server, also when a check fails half-way.
 
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -45,8 +46,12 @@ public:
     // A press and release of the button at the root position (moves the pointer first).
     bool Click(QPoint at, int button = 1) const;
     bool MoveTo(QPoint at) const;
+    // Two clicks of the first button in quick succession: a double click.
+    bool DoubleClick(QPoint at) const;
     // A key press and release (xdotool key names: "n", "Return") to the window with the input focus.
     bool Key(const QString& key) const;
+    // The process's top-level windows shown now (tooltips and popup menus left out).
+    QList<unsigned long> Windows(qint64 pid) const;
     // The top-level window of the process whose title ends with the text (is the text,
     // when exact); 0 when none is shown.
     unsigned long FindWindow(qint64 pid, const QString& titleEnd, bool exact = false) const;
