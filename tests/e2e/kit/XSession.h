@@ -45,6 +45,9 @@ public:
     // A press and release of the button at the root position (moves the pointer first).
     bool Click(QPoint at, int button = 1) const;
     bool MoveTo(QPoint at) const;
+    // The button pressed at `from`, the pointer moved to `to` in steps (a pause after
+    // each, so the program sees a drag begin and follow) and released there.
+    bool Drag(QPoint from, QPoint to, int steps = 10, int button = 1) const;
     // A key press and release (xdotool key names: "n", "Return") to the window with the input focus.
     bool Key(const QString& key) const;
     // The top-level window of the process whose title ends with the text (is the text,
