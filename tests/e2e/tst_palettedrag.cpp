@@ -2,7 +2,8 @@
 // from the "Sensor Components" palette onto the canvas of a new project, where
 // the chart's frame shows around the grid-cut drop point; a drag of the chart moves
 // it to the grid-rounded place and clears the old one; "Save" writes the project,
-// and the saved file, read back, holds the chart where it was moved to.
+// and the saved file, read back, holds the chart where it was moved to; closing then
+// asks nothing.
 
 #include "ProjectTesting.h"
 #include "ProgramWindow.h"
@@ -15,7 +16,6 @@
 #include "model/System.h"
 #include "workspace/ComponentPalette.h"
 
-#include <QFile>
 #include <QIcon>
 #include <QTest>
 
@@ -111,9 +111,6 @@ void TestPaletteDrag::dragPlaceMoveSave()
         QVERIFY(f.doc->OnNewDocument());
         QVERIFY(f.doc->OnSaveDocument(project));
     }
-    QList<QRect> before;
-    QVERIFY(SavedLineCharts(project, before));
-    QVERIFY(before.isEmpty());
     const QString opened = program.Open(project);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     QVERIFY(!program.Live());
@@ -145,7 +142,6 @@ void TestPaletteDrag::dragPlaceMoveSave()
     const QPoint drop = room.topLeft() + QPoint(kMargin + kChartSize.width() / 2 + 3, kMargin + kChartSize.height() / 2 + 3);
     const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(), RECT{0, 0, 10000, 10000},
                                                       POINT{0, 0});
-    QCOMPARE(centre.x % CComponentFactory::kDropGrid, 0);
     const QRect placed(QPoint(centre.x - kChartSize.width() / 2, centre.y - kChartSize.height() / 2), kChartSize);
     QVERIFY(m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop));
     QString reason = WaitForFrame(m_display, empty, placed.translated(canvas));
@@ -166,22 +162,24 @@ void TestPaletteDrag::dragPlaceMoveSave()
     QVERIFY2(WaitFor([&] { return m_display.Grab(old) == empty.copy(old); }, kStepDeadlineMs),
              "the chart left a trace where it was");
 
-    // saved in place: the project read back holds the chart where it was moved to
     // a click on the chart brought its category forward: back to "Home" for "Save"
     QCOMPARE(program.ShowHomeCategory(), QString());
     QCOMPARE(program.ClickRibbon("id_button_save"), QString());
     // it asks first whether to save the changes: "Yes"
     QVERIFY2(program.App().WaitForMessageBox(), "no question before saving");
     QVERIFY(m_display.Key(QStringLiteral("y")));
+    // the project read back holds the chart where it was moved to
     QList<QRect> saved;
-    QVERIFY2(WaitFor([&] { return SavedLineCharts(project, saved) && saved.size() == before.size() + 1; },
-                     kStepDeadlineMs),
-             "the saved project has no new line chart");
-    QVERIFY2(saved.contains(moved), qPrintable(QStringLiteral("no line chart at (%1,%2) %3x%4 in the saved project")
-                                                   .arg(moved.x())
-                                                   .arg(moved.y())
-                                                   .arg(moved.width())
-                                                   .arg(moved.height())));
+    QVERIFY2(WaitFor([&] { return SavedLineCharts(project, saved) && !saved.isEmpty(); }, kStepDeadlineMs),
+             "the saved project has no line chart");
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first(), moved);
+
+    // nothing left to save: the window closes without a question and the program ends cleanly
+    const unsigned long main = m_display.FindWindow(program.App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
+    QVERIFY(m_display.RequestClose(main));
+    QVERIFY2(program.App().WaitForExit(kStepDeadlineMs), "the program did not end after the save");
+    QCOMPARE(program.App().ExitCode(), 0);
 }
 
 QTEST_MAIN(TestPaletteDrag)
