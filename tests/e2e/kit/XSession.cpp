@@ -170,6 +170,23 @@ bool VirtualDisplay::MoveTo(QPoint at) const
                     QString::number(at.y())});
 }
 
+bool VirtualDisplay::Drag(QPoint from, QPoint to, int steps, int button) const
+{
+    const QString b = QString::number(button);
+    if (!MoveTo(from) || !Xdotool({QStringLiteral("mousedown"), b}))
+        return false;
+    bool ok = true;
+    for (int i = 1; i <= steps && ok; ++i) {
+        QTest::qWait(100);
+        ok = MoveTo(from + (to - from) * i / steps);
+    }
+    // the last position once more, after the program caught up with the steps
+    QTest::qWait(300);
+    ok = ok && MoveTo(to + QPoint(1, 0)) && MoveTo(to);
+    QTest::qWait(300);
+    return Xdotool({QStringLiteral("mouseup"), b}) && ok;
+}
+
 bool VirtualDisplay::Click(QPoint at, int button) const
 {
     return MoveTo(at) && Xdotool({QStringLiteral("click"), QString::number(button)});

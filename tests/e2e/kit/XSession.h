@@ -48,6 +48,9 @@ public:
     bool MoveTo(QPoint at) const;
     // Two clicks of the first button in quick succession: a double click.
     bool DoubleClick(QPoint at) const;
+    // The button pressed at `from`, the pointer moved to `to` in steps (a pause after
+    // each, so the program sees a drag begin and follow) and released there.
+    bool Drag(QPoint from, QPoint to, int steps = 10, int button = 1) const;
     // A key press and release (xdotool key names: "n", "Return") to the window with the input focus.
     bool Key(const QString& key) const;
     // The process's top-level windows shown now (tooltips and popup menus left out).
