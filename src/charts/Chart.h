@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -152,6 +153,18 @@ public:
 
     // Takes ownership of the helper and points it back to this chart.
     void SetHelper(CChartHelper* helper);
+    // The same under the model lock, through which the value distribution reaches helpers.
+    void ReplaceHelper(CChartHelper* helper);
+
+    // The drawing split (ChartHelper.h): what does not move is cached and made anew
+    // only after InvalidateStatic (a setting, the size, the look or a font changed);
+    // what moves is drawn again only on frames after MarkChanged (new values, a new
+    // state). MarkChanged may be called from any thread.
+    void InvalidateStatic() { m_bStaticStale = true; MarkChanged(); }
+    void MarkChanged() { m_bChanged.store(true, std::memory_order_relaxed); }
+    bool IsStaticStale() const { return m_bStaticStale; }
+    // Whether the chart changed since the last call, which clears the mark.
+    bool TakeChanged() { return m_bChanged.exchange(false, std::memory_order_relaxed); }
     // The helper when it is of type T.
     template <typename T> T* HelperAs() const { return dynamic_cast<T*>(m_pHelper); }
 
@@ -233,7 +246,6 @@ private:
     void ReadTraces(CArchive& ar);
     void AddDemoTraces();
     void ComputeScales();
-    void ReplaceHelper(CChartHelper* helper);
     // The helper replaces the current one and takes the rectangle as bitmap and plot.
     CChartHelper* AdoptOver(CChartHelper* helper, const RECT& rc);
     void DrawTimeAxis(QPainter& p, double t);
@@ -255,5 +267,7 @@ private:
 
     QImage m_bitmap;
     bool m_bCreated = false;
+    bool m_bStaticStale = true;
+    std::atomic<bool> m_bChanged{true};
     mutable std::mutex m_traceLock;
 };

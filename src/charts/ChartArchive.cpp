@@ -4,12 +4,10 @@
 #include "charts/Chart.h"
 
 #include "charts/ChartHelper.h"
-#include "charts/ChartHistogram.h"
-#include "charts/ChartStretchColBar.h"
+#include "charts/ChartKinds.h"
 #include "charts/ChartTrace.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
-#include "visuals/ChartCustomGauge.h"
 
 #include <memory>
 
@@ -56,7 +54,10 @@ void PutGridColour(qint32* slots, COLORREF grid)
 
 bool CChart::IsArchivedKind(qint32 kind)
 {
-    return kind == CHART_LINE || kind == CHART_COLUMN || kind == CHART_BAR;
+    if (kind == CHART_LINE || kind == CHART_COLUMN || kind == CHART_BAR)
+        return true;
+    const ChartKindEntry* entry = FindChartKind(kind);
+    return entry && entry->stored;
 }
 
 void CChart::Serialize(CArchive& ar)
@@ -102,16 +103,28 @@ void CChart::Serialize(CArchive& ar)
     SerializeField(ar, m_bShowYLabels);
 
     if (storing) {
-        std::lock_guard lock(m_traceLock);
-        ar << qint32(m_dataTraces.GetCount());
-        for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
-            SerializeTrace(ar, *trace);
+        {
+            std::lock_guard lock(m_traceLock);
+            ar << qint32(m_dataTraces.GetCount());
+            for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
+                SerializeTrace(ar, *trace);
+        }
+        if (const ChartKindEntry* entry = FindChartKind(m_nKind); entry && entry->serialize) {
+            // a chart without its helper stores a new one's record, so that it reads back
+            std::unique_ptr<CChartHelper> made(m_pHelper || !entry->create ? nullptr : entry->create(*this));
+            if (CChartHelper* helper = m_pHelper ? m_pHelper : made.get())
+                entry->serialize(*this, *helper, ar);
+        }
         return;
     }
 
     m_crGrid = vx::Rgb(m_nReservedB[0], m_nReservedB[1], m_nReservedB[2]);
     ReadTraces(ar);
-    // line, column and bar charts have no helper record
+    // the helper's record follows for the kinds that have one
+    if (const ChartKindEntry* entry = FindChartKind(m_nKind); entry && entry->create && entry->serialize) {
+        ReplaceHelper(entry->create(*this));
+        entry->serialize(*this, *m_pHelper, ar);
+    }
     Rescale();
     UpdateFrameRects();
     Render();
@@ -217,53 +230,10 @@ void CChart::CopySettings(bool fromOther, CChart& other)
     d.m_bShowYLabels = s.m_bShowYLabels;
     d.m_bShowTimeLabels = s.m_bShowTimeLabels;
 
-    switch (s.m_nKind) {
-    case CHART_HISTOGRAM: {
-        auto* histogram = static_cast<CChartHistogram*>(d.CreateHistogram(0, 0.0, 0.0));
-        if (auto* from = s.HelperAs<CChartHistogram>()) {
-            histogram->DeleteBins();
-            histogram->MakeBins(from->m_nBinCount, from->m_dRangeMin, from->m_dRangeMax);
-            histogram->SetAxis(from->m_nYAxisTop, from->m_nGridStep);
-            histogram->m_nLabelDecimals = from->m_nLabelDecimals;
-            histogram->m_nSourceId = from->m_nSourceId;
-            histogram->m_nSensorId = from->m_nSensorId;
-            histogram->m_nElement = from->m_nElement;
-        }
-        d.Rescale();
-        break;
-    }
-    case CHART_CUSTOMGAUGE: {
-        if (d.m_pHelper)
-            return;
-        auto* gauge = static_cast<CChartCustomGauge*>(d.CreateCustomGauge());
-        if (auto* from = s.HelperAs<CChartCustomGauge>()) {
-            gauge->m_dScaleMin = from->m_dScaleMin;
-            gauge->m_dScaleMax = from->m_dScaleMax;
-            gauge->m_dScaleAngle = from->m_dScaleAngle;
-            gauge->m_nCompanionInputId = from->m_nCompanionInputId;
-        }
-        d.SetRange(0.0, 360.0, 10.0, 5.0);
-        d.Rescale();
-        break;
-    }
-    case CHART_STRETCHCOLBAR: {
-        if (d.m_pHelper)
-            return;
-        auto* bar = new CChartStretchColBar;
-        d.ReplaceHelper(bar);
-        if (auto* from = s.HelperAs<CChartStretchColBar>()) {
-            bar->m_nOrientation = from->m_nOrientation;
-            bar->m_nSourceId = from->m_nSourceId;
-            bar->m_nSensorId = from->m_nSensorId;
-            bar->m_nElement = from->m_nElement;
-            d.SetRange(s.m_dYMin, s.m_dYMax, s.m_dMajorStep, s.m_dMinorStep);
-        }
-        d.Rescale();
-        break;
-    }
-    default:
-        return;   // no helper: neither layout nor render
-    }
+    // the helper, by the source's kind; kinds without one end the copy here
+    const ChartKindEntry* entry = FindChartKind(s.m_nKind);
+    if (!entry || !entry->copy || !entry->copy(d, s))
+        return;
     d.UpdateFrameRects();
     d.Render();
 }

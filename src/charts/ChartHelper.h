@@ -1,8 +1,22 @@
 #pragma once
 // Base of the object that a chart of a helper kind (thermal view, histogram,
-// custom gauge, timeline...) owns and that holds the kind's own model.
+// custom gauge, timeline...) owns and that holds the kind's own model. The kind's
+// entry in ChartKinds.h makes, stores and copies it.
+//
+// Drawing is split in two, as for every element on the canvas:
+// - DrawStatic paints what does not move (frame, face, axes, grid, scale, ticks,
+//   labels, title) into the chart's cached picture. The chart makes that picture
+//   anew only after CChart::InvalidateStatic: call it when a setting, the size, the
+//   look or a font changes.
+// - DrawDynamic paints what moves (needle, bars, traces, value text, lamps, cursors)
+//   over the cached picture, on frames after CChart::MarkChanged: call it (from any
+//   thread) when a value or a state the drawing shows changes.
+// Both draw in the chart's own coordinates (origin its top-left corner, the
+// bitmap's size); printing and picture export call both in one pass.
 
 #include "platform/Geometry.h"
+
+#include <QPoint>
 
 class CChart;
 class QPainter;
@@ -20,10 +34,26 @@ public:
     // Lays the kind out in the chart's bitmap rectangle (0, 0, width, height); called
     // by CChart::Resize.
     virtual void LayoutIn(const RECT& /*bitmap*/) {}
-    // Paints the whole chart bitmap for the kinds that draw at render time, or
-    // draws over the canvas copy under the chart for the kinds that draw live.
-    // Origin: the chart's top-left corner.
-    virtual void DrawInto(QPainter& /*painter*/) {}
+
+    virtual void DrawStatic(QPainter& /*painter*/) {}
+    virtual void DrawDynamic(QPainter& /*painter*/) {}
+    // The whole chart in one pass: what does not move, then what moves.
+    virtual void DrawInto(QPainter& painter)
+    {
+        DrawStatic(painter);
+        DrawDynamic(painter);
+    }
+
+    // Mouse on the canvas, in the chart's own coordinates; flags as the view's mouse
+    // messages carry them (MK_SHIFT 0x4, MK_CONTROL 0x8). True when the helper took
+    // the event (the view then neither selects nor drags the chart).
+    virtual bool OnMouseDown(const QPoint& /*at*/, unsigned /*flags*/) { return false; }
+    virtual bool OnMouseMove(const QPoint& /*at*/, unsigned /*flags*/) { return false; }   // buttons or none (hover)
+    virtual bool OnMouseUp(const QPoint& /*at*/, unsigned /*flags*/) { return false; }
+    virtual bool OnDoubleClick(const QPoint& /*at*/, unsigned /*flags*/) { return false; }
+    virtual bool OnWheel(const QPoint& /*at*/, int /*delta*/, unsigned /*flags*/) { return false; }
+    // The pointer left the chart (hover highlights end).
+    virtual void OnMouseLeave() {}
 
     CChart* m_pChart = nullptr;   // back pointer, set by the chart that owns the helper
 };

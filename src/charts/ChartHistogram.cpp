@@ -1,6 +1,7 @@
 #include "charts/ChartHistogram.h"
 
 #include "charts/Chart.h"
+#include "charts/ChartKinds.h"
 #include "platform/Numbers.h"
 
 #include <cmath>
@@ -136,3 +137,28 @@ void CChartHistogram::Layout()
         b.m_rcCount = RECT{x0, columnTop - 12, x1, columnTop};
     }
 }
+
+// ---------------------------------------------------------------------------
+// The kind's entry
+
+namespace {
+
+bool CopyHistogram(CChart& d, const CChart& s)
+{
+    auto* histogram = static_cast<CChartHistogram*>(d.CreateHistogram(0, 0.0, 0.0));
+    if (auto* from = s.HelperAs<CChartHistogram>()) {
+        histogram->DeleteBins();
+        histogram->MakeBins(from->m_nBinCount, from->m_dRangeMin, from->m_dRangeMax);
+        histogram->SetAxis(from->m_nYAxisTop, from->m_nGridStep);
+        histogram->m_nLabelDecimals = from->m_nLabelDecimals;
+        histogram->m_nSourceId = from->m_nSourceId;
+        histogram->m_nSensorId = from->m_nSensorId;
+        histogram->m_nElement = from->m_nElement;
+    }
+    d.Rescale();
+    return true;
+}
+
+} // namespace
+
+extern const ChartKindEntry kHistogramKind{CHART_HISTOGRAM, nullptr, false, nullptr, nullptr, &CopyHistogram};

@@ -1,0 +1,24 @@
+#include "charts/ChartKinds.h"
+
+// Each kind defines its entry beside its helper class.
+extern const ChartKindEntry kHistogramKind;
+extern const ChartKindEntry kStretchColBarKind;
+extern const ChartKindEntry kCustomGaugeKind;
+
+const std::vector<const ChartKindEntry*>& ChartKindEntries()
+{
+    static const std::vector<const ChartKindEntry*> entries = {
+        &kHistogramKind,
+        &kStretchColBarKind,
+        &kCustomGaugeKind,
+    };
+    return entries;
+}
+
+const ChartKindEntry* FindChartKind(qint32 kind)
+{
+    for (const ChartKindEntry* entry : ChartKindEntries())
+        if (entry->kind == kind)
+            return entry;
+    return nullptr;
+}
