@@ -770,26 +770,25 @@ void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
 
 namespace {
 
-// Joins overlapping rectangles until none overlap: each is then painted once with a
-// plain rectangular clip (the raster engine's fast paths), none twice.
-std::vector<QRect> Disjoint(std::vector<QRect> rects, const QRect& within)
+// The rectangles to repaint, each painted on its own with a plain rectangular clip
+// (the raster engine's fast paths). Overlapping ones are not joined: joining the
+// areas of crowded elements grows into most of the canvas, while painting an
+// overlap twice costs only that overlap. Rectangles inside another are dropped.
+std::vector<QRect> RepaintRects(std::vector<QRect> rects, const QRect& within)
 {
     for (QRect& r : rects)
         r &= within;
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }), rects.end());
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size();)
-                if (rects[i].intersects(rects[j])) {
-                    rects[i] |= rects[j];
-                    rects[j] = rects.back();
-                    rects.pop_back();
-                    joined = true;
-                } else {
-                    ++j;
-                }
-    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = 0; j < rects.size();)
+            if (j != i && rects[i].contains(rects[j])) {
+                rects[j] = rects.back();
+                rects.pop_back();
+                if (i == rects.size())
+                    break;
+            } else {
+                ++j;
+            }
     return rects;
 }
 
@@ -879,7 +878,7 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
     m_bPicturesStale = false;
     if (everything)
         return {m_objects.rect()};
-    return Disjoint(std::move(due), m_objects.rect());
+    return RepaintRects(std::move(due), m_objects.rect());
 }
 
 void CDisplay::PaintRects(const std::vector<QRect>& rects)
