@@ -1,14 +1,18 @@
-// Canvas rendering on a 1600 x 1000 canvas whose tab shows the panels of 20 data
-// sources and 20 command targets (their raw lists open and full): the median time
-// of a full render (three layers), of a live refresh frame (objects, overlay and
-// present, as the refresh timer does), and of presenting the finished buffer
-// alone (compose and copy to the window), each over 200 frames.
+// Canvas rendering on a 1600 x 1000 canvas, medians of the rendering thread's own
+// CPU time (not wall time) over 200 frames. First a tab showing the panels of 20
+// data sources and 20 command targets (their raw lists open and full): one-pass
+// render, live frame, present alone.
 //
-// Then the same canvas with 200 input windows of mixed kinds (dials, bars, stacks,
-// pitch/roll, extended attitude, 3-D orientation, data scroll) fed new values every
-// frame as the distribution does: the live frame and its ratio to the present alone.
-// Over those, 50 output windows (buttons, pads, switches, sliders) and 50 graphics
-// (gradient panels, texts and a 1024 x 768 PNG picture): full render and live frame.
+// Then the scene of the live-frame goals, all on one tab: 200 input windows of mixed
+// kinds (dials, bars, stacks, pitch/roll, extended attitude, 3-D orientation, data
+// scroll), 50 output windows (buttons, pads, switches, sliders), 50 graphics
+// (gradient panels, texts and a 1024 x 768 PNG picture) and 10 line charts of 4
+// traces x 1,000 samples. In the same run: a naive redraw of the same primitives
+// (recorded once from the one-pass render, then replayed each frame with plain
+// QPainter calls onto a fresh image: no caches, antialiasing as recorded); the whole
+// scene as a live frame draws it from the cached pictures; the one-pass render; the
+// frame that makes every picture anew; a live frame in which a quarter of the
+// elements got new values; one with no new values.
 //
 // Last, 10 line charts of 4 traces x 10,000 samples, fed new samples by a receiver
 // thread while the frames are measured: the live frame, its ratio to the present
@@ -39,6 +43,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPaintDevice>
+#include <QTextItem>
 #include <QTemporaryDir>
 #include <QPainter>
 #include <algorithm>
@@ -50,6 +57,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <time.h>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -58,21 +67,205 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 constexpr int kFrames = 200;
 
-double MedianMs(const std::function<void()>& step)
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs()
 {
-    using clock = std::chrono::steady_clock;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double MedianMs(const std::function<void()>& step, int frames = kFrames)
+{
     std::vector<double> times;
-    times.reserve(kFrames);
+    times.reserve(size_t(frames));
     for (int i = 0; i < 5; ++i)   // warm caches and glyphs
         step();
-    for (int i = 0; i < kFrames; ++i) {
-        const auto start = clock::now();
+    for (int i = 0; i < frames; ++i) {
+        const double start = ThreadCpuMs();
         step();
-        times.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+        times.push_back(ThreadCpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// A paint device that records what is painted on it as plain primitives (fills,
+// lines, paths, polygons, images, text runs) with the pen, brush, transform, clip
+// and hints they were painted with, so that they can be painted again with plain
+// QPainter calls: the naive redraw.
+class PrimitiveRecorder : public QPaintDevice
+{
+public:
+    struct State
+    {
+        QPen pen;
+        QBrush brush;
+        QTransform transform;
+        QPainter::RenderHints hints;
+        QFont font;
+        bool clipped = false;
+        QRectF clip;   // device coordinates
+        QPointF brushOrigin;
+    };
+    struct Rects { std::vector<QRectF> rects; };
+    struct Lines { std::vector<QLineF> lines; };
+    struct Path { QPainterPath path; };
+    struct Polygon { QPolygonF points; QPaintEngine::PolygonDrawMode mode; };
+    struct Image { QRectF target; QImage image; QRectF source; };
+    struct Text { QPointF at; QString text; QFont font; };
+    using Shape = std::variant<Rects, Lines, Path, Polygon, Image, Text>;
+    struct Op { State state; Shape shape; };
+
+    PrimitiveRecorder(int width, int height) : m_width(width), m_height(height), m_engine(this) {}
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&m_engine); }
+    const std::vector<Op>& Ops() const { return m_ops; }
+
+    // Paints every recorded primitive onto the painter.
+    void Replay(QPainter& p) const
+    {
+        for (const Op& op : m_ops) {
+            const State& st = op.state;
+            p.setRenderHints(st.hints, true);
+            p.setRenderHints(~st.hints, false);
+            p.setTransform(st.transform);
+            p.setPen(st.pen);
+            p.setBrush(st.brush);
+            p.setBrushOrigin(st.brushOrigin);
+            if (st.clipped) {
+                p.save();
+                p.resetTransform();
+                p.setClipRect(st.clip);
+                p.setTransform(st.transform);
+            }
+            if (const auto* r = std::get_if<Rects>(&op.shape))
+                p.drawRects(r->rects.data(), int(r->rects.size()));
+            else if (const auto* l = std::get_if<Lines>(&op.shape))
+                p.drawLines(l->lines.data(), int(l->lines.size()));
+            else if (const auto* path = std::get_if<Path>(&op.shape))
+                p.drawPath(path->path);
+            else if (const auto* poly = std::get_if<Polygon>(&op.shape)) {
+                if (poly->mode == QPaintEngine::PolylineMode)
+                    p.drawPolyline(poly->points);
+                else
+                    p.drawPolygon(poly->points,
+                                  poly->mode == QPaintEngine::WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+            } else if (const auto* image = std::get_if<Image>(&op.shape))
+                p.drawImage(image->target, image->image, image->source);
+            else if (const auto* text = std::get_if<Text>(&op.shape)) {
+                p.setFont(text->font);
+                p.drawText(text->at, text->text);
+            }
+            if (st.clipped)
+                p.restore();
+        }
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_width;
+        case PdmHeight: return m_height;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmWidthMM: return m_width * 254 / 960;
+        case PdmHeightMM: return m_height * 254 / 960;
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(PrimitiveRecorder* owner) : QPaintEngine(AllFeatures), m_owner(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState& s) override
+        {
+            const DirtyFlags d = s.state();
+            if (d & DirtyPen)
+                m_state.pen = s.pen();
+            if (d & DirtyBrush)
+                m_state.brush = s.brush();
+            if (d & DirtyBrushOrigin)
+                m_state.brushOrigin = s.brushOrigin();
+            if (d & DirtyTransform)
+                m_state.transform = s.transform();
+            if (d & DirtyHints)
+                m_state.hints = s.renderHints();
+            if (d & DirtyFont)
+                m_state.font = s.font();
+            if (d & DirtyClipEnabled)
+                m_state.clipped = s.isClipEnabled();
+            if (d & DirtyClipRegion) {
+                m_state.clipped = s.clipOperation() != Qt::NoClip;
+                m_state.clip = s.clipRegion().boundingRect();
+            }
+            if (d & DirtyClipPath) {
+                m_state.clipped = s.clipOperation() != Qt::NoClip;
+                m_state.clip = s.clipPath().boundingRect();
+            }
+        }
+        void drawRects(const QRectF* rects, int n) override { Add(Rects{{rects, rects + n}}); }
+        void drawRects(const QRect* rects, int n) override
+        {
+            Rects r;
+            for (int i = 0; i < n; ++i)
+                r.rects.emplace_back(rects[i]);
+            Add(std::move(r));
+        }
+        void drawLines(const QLineF* lines, int n) override { Add(Lines{{lines, lines + n}}); }
+        void drawLines(const QLine* lines, int n) override
+        {
+            Lines l;
+            for (int i = 0; i < n; ++i)
+                l.lines.emplace_back(lines[i]);
+            Add(std::move(l));
+        }
+        void drawPath(const QPainterPath& path) override { Add(Path{path}); }
+        void drawPolygon(const QPointF* points, int n, PolygonDrawMode mode) override
+        {
+            Add(Polygon{QPolygonF(QList<QPointF>(points, points + n)), mode});
+        }
+        void drawPolygon(const QPoint* points, int n, PolygonDrawMode mode) override
+        {
+            QPolygonF poly;
+            for (int i = 0; i < n; ++i)
+                poly << QPointF(points[i]);
+            Add(Polygon{poly, mode});
+        }
+        void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
+        {
+            Add(Image{r, pm.toImage(), sr});
+        }
+        void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
+        {
+            Add(Image{r, image, sr});
+        }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            Add(Text{at, item.text(), item.font()});
+        }
+
+    private:
+        void Add(Shape shape) { m_owner->m_ops.push_back(Op{m_state, std::move(shape)}); }
+        PrimitiveRecorder* m_owner;
+        State m_state;
+    };
+
+    int m_width;
+    int m_height;
+    Engine m_engine;
+    std::vector<Op> m_ops;
+};
 
 void FillRing(CCircularTextBuffer& ring, int rows, const char* what)
 {
@@ -174,6 +367,47 @@ void FeedInputWindows(CSystem& system, int frame)
             item->m_dValue = v;
         if (w->m_pScrollBuffer)
             w->m_pScrollBuffer->AddText(QStringLiteral("row %1,%2").arg(frame).arg(v, 0, 'f', 3));
+        w->MarkChanged();
+    }
+}
+
+// New values for a quarter of every family (a different quarter each frame), as
+// the distribution writes and marks them: input windows, output windows and the
+// charts' traces (one sample each, at the current time).
+void FeedQuarter(CSystem& system, int frame)
+{
+    std::lock_guard lock(CUDPGauge::ValueLock());
+    int i = 0;
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
+        if (i++ % 4 != frame % 4)
+            continue;
+        const double v = 50.0 + 50.0 * std::sin(frame * 0.1 + w->id);
+        w->m_dValue = v;
+        w->m_dRoll = v - 50.0;
+        for (CGaugeChannelBinding& b : w->m_Bindings)
+            b.m_dValue = v;
+        for (CStackItem* item : w->m_StackItems.Items<CStackItem>())
+            item->m_dValue = v;
+        if (w->m_pScrollBuffer)
+            w->m_pScrollBuffer->AddText(QStringLiteral("row %1,%2").arg(frame).arg(v, 0, 'f', 3));
+        w->MarkChanged();
+    }
+    i = 0;
+    for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>()) {
+        if (i++ % 4 != frame % 4)
+            continue;
+        w->m_dValue = frame % 2;
+        w->MarkChanged();
+    }
+    i = 0;
+    for (CChart* chart : system.m_listCharts.Items<CChart>()) {
+        if (i++ % 4 != frame % 4)
+            continue;
+        std::lock_guard traces(chart->TraceLock());
+        int t = 0;
+        for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
+            trace->Push(std::sin((frame + 250 * t++) * 0.01), system.m_dElapsed);
+        chart->MarkChanged();
     }
 }
 
@@ -236,9 +470,9 @@ void AddOutputWindowsAndGraphics(CSystem& system, const QString& picture)
     system.m_graphicMgr.m_graphics.AddTail(g);
 }
 
-// 10 line charts of 4 traces, each trace full with 10,000 samples one millisecond
+// 10 line charts of 4 traces, each trace full with `samples` samples one millisecond
 // apart, ending at `now` (ms).
-void AddCharts(CSystem& system, double now)
+void AddCharts(CSystem& system, double now, int samples = 10000)
 {
     for (int c = 0; c < 10; ++c) {
         auto* chart = new CChart;
@@ -258,11 +492,11 @@ void AddCharts(CSystem& system, double now)
             spec.externalId = 1;
             spec.element = t;
             spec.name = QStringLiteral("trace%1").arg(t);
-            spec.capacity = 10000;
+            spec.capacity = samples;
             spec.colour = vx::Rgb(60 * t, 200 - 40 * t, 90);
             ChartTrace* trace = chart->AddTrace(spec);
-            for (int i = 0; i < 10000; ++i)
-                trace->Push(std::sin((i + 250 * t) * 0.01), now - (10000 - i));
+            for (int i = 0; i < samples; ++i)
+                trace->Push(std::sin((i + 250 * t) * 0.01), now - (samples - i));
         }
         system.m_listCharts.AddTail(chart);
     }
@@ -404,9 +638,8 @@ int main(int argc, char** argv)
         show();
     });
     const double live = MedianMs([&] {
-        display.Render();
+        display.RenderLive();
         overlay.Render();
-        display.Present();
         show();
     });
     const double present = MedianMs([&] {
@@ -415,56 +648,97 @@ int main(int argc, char** argv)
     });
     std::printf("canvas %dx%d, %d source and %d target panels, median of %d frames\n", kWidth, kHeight,
                 frame.m_dataSourceMgr.GetCount(), frame.m_dataTargetMgr.GetCount(), kFrames);
-    std::printf("full render (three layers):  %8.3f ms\n", full);
+    std::printf("one-pass render (three layers): %8.3f ms\n", full);
     std::printf("live refresh frame:          %8.3f ms\n", live);
     std::printf("present alone:               %8.3f ms\n", present);
     std::printf("live frame / present alone:  %8.2f\n", present > 0 ? live / present : 0.0);
 
-    // the same canvas without panels, with 200 input windows fed every frame
+    // the scene of the goals: 200 input windows, 50 output windows, 50 graphics and
+    // 10 line charts of 4 x 1,000 samples on one tab
     frame.m_dataSourceMgr.DeleteAll();
     frame.m_dataTargetMgr.DeleteAll();
-    AddInputWindows(system);
-    display.RenderBackground();
-    int fed = 0;
-    const double windows = MedianMs([&] {
-        FeedInputWindows(system, ++fed);
-        display.Render();
-        overlay.Render();
-        display.Present();
-        show();
-    });
-    const double windowsPresent = MedianMs([&] {
-        display.Present();
-        show();
-    });
-    std::printf("%d input windows of mixed kinds, fed every frame\n", system.m_listInputWindows.GetCount());
-    std::printf("live refresh frame:          %8.3f ms\n", windows);
-    std::printf("present alone:               %8.3f ms\n", windowsPresent);
-    std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? windows / windowsPresent : 0.0);
-
-    // and 50 output windows and 50 graphics on top of them
     QTemporaryDir folder;
+    AddInputWindows(system);
     AddOutputWindowsAndGraphics(system, WritePicture(folder.path()));
-    const double elementsFull = MedianMs([&] {
-        FeedInputWindows(system, ++fed);
-        display.RenderBackground();
+    system.m_dElapsed = 20000.0;
+    AddCharts(system, system.m_dElapsed, 1000);
+    display.RenderBackground();
+    display.Render();
+    int fed = 0;
+    FeedInputWindows(system, ++fed);
+
+    // the naive redraw: the one-pass render's primitives, recorded once
+    PrimitiveRecorder recorder(kWidth, kHeight);
+    {
+        QPainter painter(&recorder);
+        painter.setFont(fonts.Font(CFontSet::FONT_12_BOLD));
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::white);
+        display.DrawGraphics(painter);
+        display.DrawDrawnObjects(painter);
+        display.DrawInputWindows(painter);
+        display.DrawProcessingComponents(painter);
+        display.DrawOutputWindows(painter);
+        display.DrawCharts(painter);
+    }
+    QImage naiveTarget(kWidth, kHeight, QImage::Format_RGB32);
+    const double naive = MedianMs([&] {
+        naiveTarget.fill(Qt::white);
+        QPainter painter(&naiveTarget);
+        recorder.Replay(painter);
+    });
+    // the whole scene as a live frame draws it: every area, from the cached pictures
+    display.InvalidateLive(true);
+    display.RenderLive();
+    const double wholeLive = MedianMs([&] {
+        display.InvalidateLive(false);
+        display.RenderLive();
+        show();
+    });
+    const double onePass = MedianMs([&] {
         display.Render();
-        overlay.Render();
         display.Present();
         show();
     });
-    const double elementsLive = MedianMs([&] {
-        FeedInputWindows(system, ++fed);
-        display.Render();
-        overlay.Render();
-        display.Present();
+    const double pictures = MedianMs([&] {
+        display.InvalidateLive(true);
+        display.RenderLive();
         show();
+    }, 50);
+    display.RenderLive();
+    const auto showPresented = [&] {
+        QPainter painter(&window);
+        painter.setClipRegion(display.PresentedRegion().translated(0, 62));
+        painter.drawImage(QPoint(0, 62), display.PresentBuffer());
+    };
+    const double quarter = MedianMs([&] {
+        FeedQuarter(system, ++fed);
+        if (display.RenderLive())
+            showPresented();
     });
-    std::printf("with %d output windows and %d graphics added\n", system.m_listOutputWindows.GetCount(),
-                system.m_graphicMgr.GetCount());
-    std::printf("full render (three layers):  %8.3f ms\n", elementsFull);
-    std::printf("live refresh frame:          %8.3f ms\n", elementsLive);
-    std::printf("live frame / present alone:  %8.2f\n", windowsPresent > 0 ? elementsLive / windowsPresent : 0.0);
+    const double quiet = MedianMs([&] {
+        if (display.RenderLive())
+            showPresented();
+    });
+    // the same quarter while the clock runs: every line chart scrolls too
+    const double scrolling = MedianMs([&] {
+        system.m_dElapsed += 30.0;
+        FeedQuarter(system, ++fed);
+        if (display.RenderLive())
+            showPresented();
+    });
+    std::printf("scene: %d input windows, %d output windows, %d graphics, %d line charts of 4 x 1,000 samples\n",
+                system.m_listInputWindows.GetCount(), system.m_listOutputWindows.GetCount(),
+                system.m_graphicMgr.GetCount(), system.m_listCharts.GetCount());
+    std::printf("naive redraw of the same primitives (%zu):  %8.3f ms\n", recorder.Ops().size(), naive);
+    std::printf("whole scene, live frame from pictures:     %8.3f ms  (%.2f x naive)\n", wholeLive,
+                naive > 0 ? wholeLive / naive : 0.0);
+    std::printf("whole scene, one pass (design, print):     %8.3f ms  (%.2f x naive)\n", onePass,
+                naive > 0 ? onePass / naive : 0.0);
+    std::printf("whole scene, every picture made anew:      %8.3f ms\n", pictures);
+    std::printf("live frame, a quarter got new values:      %8.3f ms\n", quarter);
+    std::printf("live frame, no new values:                 %8.3f ms\n", quiet);
+    std::printf("live frame, a quarter new, charts scroll:  %8.3f ms\n", scrolling);
 
     // 10 line charts of 4 x 10,000 samples alone on the canvas, fed by a receiver thread
     system.DeleteAllComponents();
@@ -478,9 +752,8 @@ int main(int argc, char** argv)
     ChartFeeder feeder(system, clockMs);
     const double charts = MedianMs([&] {
         system.m_dElapsed = clockMs();
-        display.Render();
+        display.RenderLive();
         overlay.Render();
-        display.Present();
         show();
     });
     feeder.Stop();

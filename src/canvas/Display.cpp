@@ -18,11 +18,13 @@
 #include "model/System.h"
 #include "platform/Random.h"
 
+#include <QHash>
 #include <QPainter>
 #include <map>
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -51,7 +53,89 @@ void CopyInto(QImage& dst, const QImage& src)
     std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
 }
 
+// Copies the rectangles of the region from src into dst (same size and format).
+void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
+{
+    const QRect all = src.rect();
+    const int depth = src.depth() / 8;
+    for (QRect r : region) {
+        r &= all;
+        if (r.isEmpty())
+            continue;
+        const size_t bytes = size_t(r.width()) * size_t(depth);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst.scanLine(y) + r.left() * depth, src.constScanLine(y) + r.left() * depth, bytes);
+    }
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect PaintedBounds(const QImage& image)
+{
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                first = x;
+                break;
+            }
+        if (first < 0)
+            continue;
+        int last = first;
+        for (int x = image.width() - 1; x > first; --x)
+            if (qAlpha(line[x]) != 0) {
+                last = x;
+                break;
+            }
+        left = qMin(left, first);
+        right = qMax(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// Room around an element's window for what it draws outside it (labels left of
+// it, title above, scale text right, names below) while its picture is measured.
+constexpr int kRoomLeft = 256;
+constexpr int kRoomTop = 72;
+constexpr int kRoomRight = 192;
+constexpr int kRoomBottom = 72;
+// Room for a text that moves to grow before the window's picture is measured again.
+constexpr int kMovingSlackLeft = 12;
+constexpr int kMovingSlackRight = 28;
+// Larger windows are not cached: they are drawn in one pass whenever they are due.
+constexpr qint64 kMaxPicturePixels = 4 << 20;
+// Panels have no change marks of their own: drawn again when their rows move, and
+// every so many live frames for their lamps and state lines.
+constexpr int kPanelRefreshFrames = 10;
+
 } // namespace
+
+// An element's cached picture of what does not move, placed relative to the
+// element's top-left corner; the area the element paints (picture, window and what
+// moves) and the area of what moves as last measured, relative to the same corner.
+// A change of value repaints the moving area only.
+struct CDisplay::Picture
+{
+    QImage image;
+    QPoint offset;
+    QRect area;
+    QRect moving;
+    bool valid = false;
+    bool direct = false;   // too large to cache: drawn in one pass
+    size_t key = 0;        // components and panels: what they showed
+};
 
 CDisplay::CDisplay() = default;
 
@@ -91,9 +175,18 @@ int CDisplay::Resize(const RECT& canvas)
     m_background = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
     m_objects = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
     m_present = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    m_base = QImage();
     RenderBackground();
     Render();
     return 0;
+}
+
+void CDisplay::InvalidateLive(bool pictures)
+{
+    m_bRepaintAll = true;
+    m_bBaseStale = true;
+    if (pictures)
+        m_bPicturesStale = true;
 }
 
 CSystem* CDisplay::System() const
@@ -141,6 +234,8 @@ void CDisplay::RenderBackground()
         picture = tab->m_pBackgroundGraphic;
     }
     m_background.fill(vx::ToQColor(m_crBackground));
+    // a new tab, look or grid: the layers above are drawn again
+    InvalidateLive(true);
     QPainter painter(&m_background);
     painter.setFont(Fonts().Font(CFontSet::FONT_12));
     if (picture) {
@@ -169,24 +264,41 @@ void CDisplay::DrawGrid(QPainter& painter)
     EveryLine(cx, int(heavy), w + 1, [&](int x) { painter.fillRect(QRect(x - 1, 0, 2, h), colour); });
 }
 
-void CDisplay::Render()
+void CDisplay::RenderBase()
 {
-    if (m_background.isNull())
-        return;
     ResolveTab();
-    CopyInto(m_objects, m_background);
-    QPainter painter(&m_objects);
+    m_nDrawnGeneration = m_pFrame ? m_pFrame->m_drawnObjects.Generation() : 0;
+    CopyInto(m_base, m_background);
+    QPainter painter(&m_base);
     painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
     painter.setPen(Qt::black);
     painter.setBrush(Qt::white);
     DrawGraphics(painter);
     DrawDrawnObjects(painter);
+    m_ptBaseScroll = m_ptScroll;
+    m_nBaseTabId = m_nTabId;
+    m_bBaseStale = false;
+}
+
+void CDisplay::Render()
+{
+    if (m_background.isNull())
+        return;
+    RenderBase();
+    CopyInto(m_objects, m_base);
+    QPainter painter(&m_objects);
+    painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
     DrawInputWindows(painter);
     DrawProcessingComponents(painter);
     DrawOutputWindows(painter);
     DrawCharts(painter);
     DrawDataPanels(painter);
     DrawSunkenEdge(painter, m_rcBuffer);
+    // this frame may follow any edit: the live frames start over from fresh pictures
+    m_bRepaintAll = true;
+    m_bPicturesStale = true;
 }
 
 namespace {
@@ -300,19 +412,29 @@ void CDisplay::DrawProcessingComponents(QPainter& painter)
             DrawProcessingComponent(painter, *component, m_ptScroll.x, m_ptScroll.y, Fonts().Font(CFontSet::FONT_12));
 }
 
+namespace {
+
+OutputWindowArt MakeArt(const CFontSet& fonts)
+{
+    OutputWindowArt art;
+    art.annotationFont = fonts.Font(CFontSet::FONT_12);
+    art.heavyFont = fonts.Font(CFontSet::FONT_14_HEAVY);
+    art.titleFont = fonts.Font(CFontSet::FONT_18_BOLD);
+    art.statusIcons = Strip(vx::IMAGES_16);
+    art.switchImages = Strip(vx::IMAGES_FACES_SIMPLE);
+    art.bigPad = Strip(vx::IMAGES_256);
+    art.smallPad = Strip(vx::IMAGES_SMALL_PAD);
+    return art;
+}
+
+} // namespace
+
 void CDisplay::DrawOutputWindows(QPainter& painter)
 {
     CSystem* system = System();
     if (!system)
         return;
-    OutputWindowArt art;
-    art.annotationFont = Fonts().Font(CFontSet::FONT_12);
-    art.heavyFont = Fonts().Font(CFontSet::FONT_14_HEAVY);
-    art.titleFont = Fonts().Font(CFontSet::FONT_18_BOLD);
-    art.statusIcons = Strip(vx::IMAGES_16);
-    art.switchImages = Strip(vx::IMAGES_FACES_SIMPLE);
-    art.bigPad = Strip(vx::IMAGES_256);
-    art.smallPad = Strip(vx::IMAGES_SMALL_PAD);
+    const OutputWindowArt art = MakeArt(Fonts());
     for (const COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>())
         if (IsOnCurrentTab(window->m_nTabId))
             window->Draw(painter, art, m_ptScroll.x, m_ptScroll.y);
@@ -320,15 +442,14 @@ void CDisplay::DrawOutputWindows(QPainter& painter)
 
 void CDisplay::DrawCharts(QPainter& painter)
 {
-    // each chart of the current tab renders its own bitmap, then draws it scrolled
+    // each chart of the current tab in one pass, straight onto the canvas
     CSystem* system = System();
     if (!system)
         return;
     for (CChart* chart : system->m_listCharts.Items<CChart>()) {
         if (!IsOnCurrentTab(chart->TabId()))
             continue;
-        chart->Render();
-        chart->Draw(painter, m_ptScroll.x, m_ptScroll.y);
+        chart->DrawWhole(painter, m_ptScroll.x, m_ptScroll.y);
     }
 }
 
@@ -381,9 +502,20 @@ void CDisplay::Present()
 {
     if (m_objects.isNull())
         return;
-    CopyInto(m_present, m_objects);
+    PresentRegion(QRegion(m_objects.rect()));
+}
+
+void CDisplay::PresentRegion(const QRegion& region)
+{
+    if ((region.rectCount() == 1 && region.boundingRect() == m_objects.rect()) || m_present.size() != m_objects.size()
+        || m_present.format() != m_objects.format())
+        CopyInto(m_present, m_objects);
+    else
+        CopyRegion(m_present, m_objects, region);
+    m_presented = region;
     {
         QPainter painter(&m_present);
+        painter.setClipRegion(region);
         DrawDragOverlay(painter);
         if (m_pFrame)
             vx::DrawTabStrip(painter, m_pFrame->m_displayTabMgr, m_rcBuffer, Fonts());
@@ -473,6 +605,8 @@ void CDisplay::DrawForPrint(QPainter& painter, const PrintPage& page)
         top = int(page.resolutionY / info.m_dHeightInches * 0.5 + top);
     info.m_dPrintScale = scale;
     const QRect print(0, top, w, h);
+    // the whole canvas in one pass, whatever the live frames left in the layers
+    Render();
     m_present = m_objects.copy();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -483,4 +617,386 @@ void CDisplay::DrawForPrint(QPainter& painter, const PrintPage& page)
     painter.setFont(title);
     painter.drawText(QPoint(print.left(), int(scale * 10) + QFontMetrics(title).ascent()), system->m_strName);
     painter.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Live frames
+
+RECT CDisplay::Shifted(RECT r) const
+{
+    r.Offset(m_ptScroll.x, m_ptScroll.y);
+    return r;
+}
+
+CDisplay::Picture& CDisplay::PictureOf(const void* element)
+{
+    std::unique_ptr<Picture>& picture = m_pictures[element];
+    if (!picture)
+        picture = std::make_unique<Picture>();
+    return *picture;
+}
+
+namespace {
+
+// The painter state every element finds when it is drawn (as Render sets it).
+void StartElementPainter(QPainter& painter, const CFontSet& fonts)
+{
+    painter.setFont(fonts.Font(CFontSet::FONT_12_BOLD));
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+}
+
+// A picture of `window` (width x height) measured in a transparent scratch image with
+// room on every side: `paintStatic` paints what is cached, `paintMoving` (when given)
+// what moves, both shifted by the given offset. Fills image, offset and area.
+template <typename PaintStatic, typename PaintMoving = std::nullptr_t>
+void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
+                    const CFontSet& fonts, PaintStatic paintStatic, PaintMoving paintMoving = nullptr)
+{
+    QImage scratch(width + kRoomLeft + kRoomRight, height + kRoomTop + kRoomBottom,
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    StartElementPainter(painter, fonts);
+    paintStatic(painter, kRoomLeft, kRoomTop);
+    const QRect still = PaintedBounds(scratch);
+    image = still.isEmpty() ? QImage() : scratch.copy(still);
+    offset = still.topLeft() - QPoint(kRoomLeft, kRoomTop);
+    moving = QRect();
+    if constexpr (!std::is_same_v<PaintMoving, std::nullptr_t>) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(scratch.rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        StartElementPainter(painter, fonts);
+        paintMoving(painter, kRoomLeft, kRoomTop);
+        painter.end();
+        moving = PaintedBounds(scratch).translated(-kRoomLeft, -kRoomTop);
+        // what moves may grow (a longer value text) before it is measured again
+        if (!moving.isEmpty())
+            moving.adjust(-kMovingSlackLeft, -2, kMovingSlackRight, 2);
+    }
+    area = still.translated(-kRoomLeft, -kRoomTop) | moving | QRect(0, 0, width, height);
+}
+
+size_t PanelKey(const CCircularTextBuffer& rows, bool selected, bool activity, const RECT& panel, int frame)
+{
+    size_t key = size_t(rows.GetCount());
+    key = key * 31 + (selected ? 1 : 0);
+    key = key * 31 + (activity ? 1 : 0);
+    key = key * 31 + size_t(panel.left) * 7 + size_t(panel.top);
+    return key * 31 + size_t(frame / kPanelRefreshFrames);
+}
+
+RECT PanelArea(const RECT& panel, const RECT& rows, bool activity)
+{
+    RECT r = panel.Inflated(4);
+    if (activity && !rows.IsEmpty())
+        r = RECT{qMin(r.left, rows.left), qMin(r.top, rows.top), qMax(r.right, rows.right),
+                 qMax(r.bottom, rows.bottom + 2)};
+    return r;
+}
+
+RECT ComponentArea(const CBVComponent& component)
+{
+    RECT r = component.m_rect;
+    const auto grow = [&r](const RECT& o) {
+        r = RECT{qMin(r.left, o.left), qMin(r.top, o.top), qMax(r.right, o.right), qMax(r.bottom, o.bottom)};
+    };
+    for (const CBVInput* input : component.m_inputs.Items<CBVInput>())
+        grow(input->m_rect);
+    for (const CBVOutput* output : component.m_outputs.Items<CBVOutput>())
+        grow(output->m_rect);
+    return r.Inflated(4);
+}
+
+size_t ComponentKey(const CBVComponent& component)
+{
+    size_t key = size_t(component.m_bSelected);
+    for (const CBVInput* input : component.m_inputs.Items<CBVInput>())
+        key = key * 31 + qHash(input->m_strValue);
+    return key;
+}
+
+} // namespace
+
+void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
+{
+    const RECT& r = window.m_rcWindow;
+    const int w = qMax(1, r.Width());
+    const int h = qMax(1, r.Height());
+    picture.valid = true;
+    picture.direct = qint64(w) * h > kMaxPicturePixels;
+    if (picture.direct) {
+        picture.image = QImage();
+        picture.area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
+        picture.moving = picture.area;
+        return;
+    }
+    const RendererGaugeCanvas canvas(*this);
+    const auto pass = [&](CGaugeCanvas::Pass which) {
+        return [&, which](QPainter& painter, int x, int y) {
+            canvas.SetDrawPass(which);
+            window.Draw(painter, &canvas, false, x - r.left, y - r.top);
+            canvas.SetDrawPass(CGaugeCanvas::kPassAll);
+        };
+    };
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
+                   pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic));
+    // what moves as measured now, and wherever the values can take it
+    RECT hull = window.MovingHull();
+    hull.Offset(-r.left, -r.top);
+    picture.moving |= ToQRect(hull);
+    picture.area |= picture.moving;
+}
+
+void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
+{
+    const RECT& r = window.m_rect;
+    const int w = qMax(1, r.Width());
+    const int h = qMax(1, r.Height());
+    picture.valid = true;
+    picture.direct = qint64(w) * h > kMaxPicturePixels;
+    if (picture.direct) {
+        picture.image = QImage();
+        picture.area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
+        picture.moving = picture.area;
+        return;
+    }
+    // an output window's look is its state: all of it is the picture, made anew when it changes
+    const OutputWindowArt art = MakeArt(Fonts());
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
+                   [&](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top); });
+}
+
+namespace {
+
+// The rectangles to repaint, each painted on its own with a plain rectangular clip
+// (the raster engine's fast paths). Overlapping ones are not joined: joining the
+// areas of crowded elements grows into most of the canvas, while painting an
+// overlap twice costs only that overlap. Rectangles inside another are dropped.
+std::vector<QRect> RepaintRects(std::vector<QRect> rects, const QRect& within)
+{
+    for (QRect& r : rects)
+        r &= within;
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }), rects.end());
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = 0; j < rects.size();)
+            if (j != i && rects[i].contains(rects[j])) {
+                rects[j] = rects.back();
+                rects.pop_back();
+                if (i == rects.size())
+                    break;
+            } else {
+                ++j;
+            }
+    return rects;
+}
+
+} // namespace
+
+std::vector<QRect> CDisplay::CollectDue(bool everything)
+{
+    CSystem* system = System();
+    std::vector<QRect> due;
+    if (m_bPicturesStale) {
+        m_pictures.clear();
+        if (system)
+            for (CChart* chart : system->m_listCharts.Items<CChart>())
+                chart->InvalidateStatic();
+    }
+    const auto add = [&](const QRect& area) {
+        if (!everything && !area.isEmpty())
+            due.push_back(area);
+    };
+    if (system) {
+        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
+            if (!IsOnCurrentTab(window->m_nTabId))
+                continue;
+            const bool changed = window->TakeChanged();
+            Picture& picture = PictureOf(window);
+            const QPoint at(window->m_rcWindow.left + m_ptScroll.x, window->m_rcWindow.top + m_ptScroll.y);
+            if (!picture.valid || window->IsStaticStale()) {
+                if (picture.valid)
+                    add(picture.area.translated(at));
+                window->ClearStaticStale();
+                MakeInputPicture(picture, *window);
+                add(picture.area.translated(at));
+            } else if (changed) {
+                add(picture.moving.translated(at));
+            }
+        }
+        for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>()) {
+            if (!IsOnCurrentTab(component->m_nTabId))
+                continue;
+            Picture& picture = PictureOf(component);
+            const size_t key = ComponentKey(*component);
+            if (!picture.valid || picture.key != key)
+                add(ToQRect(Shifted(ComponentArea(*component))));
+            picture.valid = true;
+            picture.key = key;
+        }
+        for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
+            if (!IsOnCurrentTab(window->m_nTabId))
+                continue;
+            const bool changed = window->TakeChanged();
+            Picture& picture = PictureOf(window);
+            const QPoint at(window->m_rect.left + m_ptScroll.x, window->m_rect.top + m_ptScroll.y);
+            if (!picture.valid || changed || window->IsStaticStale()) {
+                if (picture.valid)
+                    add(picture.area.translated(at));
+                window->ClearStaticStale();
+                MakeOutputPicture(picture, *window);
+                add(picture.area.translated(at));
+            }
+        }
+        for (CChart* chart : system->m_listCharts.Items<CChart>()) {
+            if (!IsOnCurrentTab(chart->TabId()))
+                continue;
+            if (chart->TakeFrameDue() || chart->IsStaticStale())
+                add(ToQRect(Shifted(chart->PaintRect())));
+        }
+    }
+    if (m_pFrame) {
+        const auto panel = [&](const void* owner, const CCircularTextBuffer& rows, bool selected, bool activity,
+                               const RECT& rc, const RECT& rowsRect) {
+            Picture& picture = PictureOf(owner);
+            const size_t key = PanelKey(rows, selected, activity, rc, m_nLiveFrame);
+            if (!picture.valid || picture.key != key)
+                add(ToQRect(PanelArea(rc, rowsRect, activity)));
+            picture.valid = true;
+            picture.key = key;
+        };
+        for (const CDataSourceVL* entry : m_pFrame->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+            if (const CDataSourceBase* source = entry->Source())
+                panel(source, source->m_rawRows, source->m_bSelected, source->GetShowActivity(), source->m_rcPanel,
+                      source->m_rcRows);
+        for (const CDataTargetVL* entry : m_pFrame->m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+            if (const CDataTargetBase* target = entry->Target())
+                panel(target, target->m_rawRows, target->m_bSelected, target->GetShowActivity(), target->m_rcPanel,
+                      target->m_rcRows);
+    }
+    m_bPicturesStale = false;
+    if (everything)
+        return {m_objects.rect()};
+    return RepaintRects(std::move(due), m_objects.rect());
+}
+
+void CDisplay::PaintRects(const std::vector<QRect>& rects)
+{
+    QPainter painter(&m_objects);
+    for (const QRect& rect : rects) {
+        CopyRegion(m_objects, m_base, QRegion(rect));
+        painter.setClipRect(rect);
+        PaintRect(painter, rect);
+    }
+}
+
+void CDisplay::PaintRect(QPainter& painter, const QRect& region)
+{
+    StartElementPainter(painter, Fonts());
+    CSystem* system = System();
+    if (system) {
+        const RendererGaugeCanvas canvas(*this);
+        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
+            if (!IsOnCurrentTab(window->m_nTabId))
+                continue;
+            Picture& picture = PictureOf(window);
+            const QPoint at(window->m_rcWindow.left + m_ptScroll.x, window->m_rcWindow.top + m_ptScroll.y);
+            if (picture.direct) {
+                const QRect area = picture.area.translated(at);
+                if (!region.intersects(area))
+                    continue;
+                painter.save();
+                painter.setClipRect(area, Qt::IntersectClip);
+                window->Draw(painter, &canvas, false, m_ptScroll.x, m_ptScroll.y);
+                painter.restore();
+                continue;
+            }
+            if (!picture.image.isNull()
+                && region.intersects(QRect(at + picture.offset, picture.image.size())))
+                painter.drawImage(at + picture.offset, picture.image);
+            const QRect moving = picture.moving.translated(at);
+            if (moving.isEmpty() || !region.intersects(moving))
+                continue;
+            painter.save();
+            painter.setClipRect(moving, Qt::IntersectClip);
+            canvas.SetDrawPass(CGaugeCanvas::kPassDynamic);
+            window->Draw(painter, &canvas, false, m_ptScroll.x, m_ptScroll.y);
+            canvas.SetDrawPass(CGaugeCanvas::kPassAll);
+            painter.restore();
+        }
+        for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>())
+            if (IsOnCurrentTab(component->m_nTabId) && region.intersects(ToQRect(Shifted(ComponentArea(*component)))))
+                DrawProcessingComponent(painter, *component, m_ptScroll.x, m_ptScroll.y,
+                                        Fonts().Font(CFontSet::FONT_12));
+        const OutputWindowArt* art = nullptr;
+        std::unique_ptr<OutputWindowArt> made;
+        for (const COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
+            if (!IsOnCurrentTab(window->m_nTabId))
+                continue;
+            Picture& picture = PictureOf(window);
+            const QPoint at(window->m_rect.left + m_ptScroll.x, window->m_rect.top + m_ptScroll.y);
+            const QRect area = picture.area.translated(at);
+            if (!region.intersects(area))
+                continue;
+            if (picture.direct) {
+                if (!art) {
+                    made = std::make_unique<OutputWindowArt>(MakeArt(Fonts()));
+                    art = made.get();
+                }
+                painter.save();
+                painter.setClipRect(area, Qt::IntersectClip);
+                window->Draw(painter, *art, m_ptScroll.x, m_ptScroll.y);
+                painter.restore();
+            } else if (!picture.image.isNull()) {
+                painter.drawImage(at + picture.offset, picture.image);
+            }
+        }
+        for (CChart* chart : system->m_listCharts.Items<CChart>()) {
+            if (!IsOnCurrentTab(chart->TabId()) || !region.intersects(ToQRect(Shifted(chart->PaintRect()))))
+                continue;
+            chart->DrawStaticOn(painter, m_ptScroll.x, m_ptScroll.y);
+            chart->DrawDynamicOn(painter, m_ptScroll.x, m_ptScroll.y);
+        }
+    }
+    if (m_pFrame) {
+        painter.save();
+        painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
+        for (const CDataSourceVL* entry : m_pFrame->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+            if (CDataSourceBase* source = entry->Source())
+                if (region.intersects(ToQRect(PanelArea(source->m_rcPanel, source->m_rcRows, source->GetShowActivity()))))
+                    vx::DrawSourcePanel(painter, *source);
+        for (const CDataTargetVL* entry : m_pFrame->m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+            if (CDataTargetBase* target = entry->Target())
+                if (region.intersects(ToQRect(PanelArea(target->m_rcPanel, target->m_rcRows, target->GetShowActivity()))))
+                    vx::DrawTargetPanel(painter, *target);
+        painter.restore();
+    }
+    DrawSunkenEdge(painter, m_rcBuffer);
+}
+
+bool CDisplay::RenderLive()
+{
+    if (m_background.isNull())
+        return false;
+    ResolveTab();
+    ++m_nLiveFrame;
+    const bool drawnMoved = m_pFrame && m_pFrame->m_drawnObjects.Generation() != m_nDrawnGeneration;
+    if (m_bBaseStale || drawnMoved || m_nBaseTabId != m_nTabId || m_ptBaseScroll.x != m_ptScroll.x
+        || m_ptBaseScroll.y != m_ptScroll.y || m_base.size() != m_background.size()) {
+        RenderBase();
+        m_bRepaintAll = true;
+    }
+    if (m_objects.size() != m_base.size())
+        m_objects = m_base.copy();
+    const std::vector<QRect> due = CollectDue(m_bRepaintAll);
+    m_bRepaintAll = false;
+    if (due.empty())
+        return false;
+    PaintRects(due);
+    QRegion presented;
+    for (const QRect& r : due)
+        presented += r;
+    PresentRegion(presented);
+    return true;
 }

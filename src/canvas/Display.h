@@ -1,9 +1,33 @@
 #pragma once
-// The canvas renderer: draws the current display tab into three buffers of the
-// canvas size (background: tab colour, picture or grid; objects: the background
-// and every element; present: the objects and what the mouse drags, the tab strip
-// and the locked notice). Rendering and presenting are separate: the view renders
-// after a change and only presents to repaint; its paintEvent shows PresentBuffer().
+// The canvas renderer: draws the current display tab into buffers of the canvas
+// size (background: tab colour, picture or grid; base: the background, graphics
+// and drawn objects; objects: the base and every element; present: the objects and
+// what the mouse drags, the tab strip and the locked notice). Rendering and
+// presenting are separate: the view renders after a change and only presents to
+// repaint; its paintEvent shows PresentBuffer().
+//
+// Two ways to render. Render() draws the whole tab in one pass, every element
+// painting what does not move and then what moves (design-time frames after a
+// command, a click or a drag; printing and picture export). RenderLive() is the live
+// refresh: it composes cached layers and repaints only the rectangles of elements
+// whose values or state changed since the last frame; a frame on which nothing
+// changed draws nothing and presents nothing.
+//
+// The split every element kind follows (new kinds plug into the same three points):
+// - what is cached: what does not move (face, frame, scale, ticks, labels, title; a
+//   chart's axes, value grid and labels) is painted once into the element's picture;
+//   input windows paint it in their kPassStatic pass (GaugeCanvas.h), charts in
+//   DrawStatic (ChartHelper.h), output windows paint their whole look (it changes only
+//   with a press or a value, and is then made anew);
+// - what moves: the needle, fill, value text, traces, lamps, painted over the
+//   picture on each frame the element is drawn (kPassDynamic, DrawDynamic), clipped
+//   to the element's area (its picture, window and what moves as last measured);
+// - when the cache is stale: the element's InvalidateStatic() (settings, size, look,
+//   font; ElementMarks.h, Chart.h), every one-pass Render() (it may follow any edit,
+//   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
+//   a new background. Receivers of values call MarkChanged() (any thread, one atomic
+//   store); the live frame takes the marks and repaints those areas only, drawing
+//   every element that overlaps them again in the usual order.
 //
 // Drawing order, each list from its head (later lies on top), elements shifted
 // by the scroll offset and only those of the current tab: graphics, remote drawn
@@ -19,7 +43,11 @@
 #include "platform/Geometry.h"
 
 #include <QImage>
+#include <QRegion>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CDisplayTab;
 class CChart;
@@ -62,7 +90,17 @@ public:
     // else for a rectangle with no width or height, or before Initialize.
     int Resize(const RECT& canvas);
     void RenderBackground();
+    // The whole tab in one pass; the next live frame makes the pictures anew.
     void Render();
+    // The live refresh: repaints the areas of the elements that changed (all of the
+    // canvas when pictures or layers went stale) from the cached pictures, then presents
+    // those areas. False when nothing changed: nothing was drawn or presented.
+    bool RenderLive();
+    // The next live frame repaints the whole canvas; with `pictures`, it also makes
+    // every picture anew (something they show may have changed).
+    void InvalidateLive(bool pictures);
+    // What the last Present or RenderLive presented, in buffer coordinates.
+    const QRegion& PresentedRegion() const { return m_presented; }
     // Composes the present buffer and tells the view (SetPresentHandler).
     void Present();
     // Stores the width (below 1 gives 1) and renders the background layer. Returns 0.
@@ -148,7 +186,18 @@ public:
     bool m_bShowGrid = true;
 
 private:
+    struct Picture;
     void DrawGrid(QPainter& painter);
+    void RenderBase();
+    void PresentRegion(const QRegion& region);
+    // Live frames: the areas due, and drawing the elements over a region.
+    std::vector<QRect> CollectDue(bool everything);
+    void PaintRects(const std::vector<QRect>& rects);
+    void PaintRect(QPainter& painter, const QRect& rect);
+    Picture& PictureOf(const void* element);
+    void MakeInputPicture(Picture& picture, class CUDPGauge& window);
+    void MakeOutputPicture(Picture& picture, const class COutputWindow& window);
+    RECT Shifted(RECT r) const;
     void DrawDragOverlay(QPainter& painter);
     void ResolveTab();
     int RunHitTest(int x, int y, HitRecord& record, bool clearSelection, unsigned flags);
@@ -159,8 +208,18 @@ private:
     CFontSet m_ownFonts;   // until a view hands over its own
     HitRecord* m_pHitRecord = nullptr;
     QImage m_background;
+    QImage m_base;
     QImage m_objects;
     QImage m_present;
+    QRegion m_presented;
+    std::unordered_map<const void*, std::unique_ptr<Picture>> m_pictures;
+    bool m_bBaseStale = true;        // the base layer must be drawn again
+    bool m_bRepaintAll = true;       // the next live frame repaints the whole canvas
+    bool m_bPicturesStale = true;    // the next live frame makes every picture anew
+    quint32 m_nDrawnGeneration = 0;  // of the drawn objects in the base layer
+    POINT m_ptBaseScroll{};          // the scroll offset the base layer was drawn at
+    qint32 m_nBaseTabId = -1;
+    int m_nLiveFrame = 0;
     qint32 m_nTabId = 0;
     std::function<void()> m_onPresent;
 };

@@ -302,6 +302,7 @@ int CChart::AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorNam
     if (!trace)
         return 0;
     trace->Push(value, time);
+    MarkChanged();
     return 1;
 }
 
@@ -365,6 +366,7 @@ void CChart::DemoTick()
     }
     }
     m_nDemoTick = qint32(quint32(m_nDemoTick) + 1u);
+    MarkChanged();
 }
 
 // ---------------------------------------------------------------------------

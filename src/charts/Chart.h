@@ -148,6 +148,19 @@ public:
     int CalcLayout();
     int Render();
     int Draw(QPainter& canvas, qint32 dx, qint32 dy);
+    // The canvas's drawing of the chart shifted by (dx, dy), in two parts: the
+    // selection and the cached picture of what does not move (made anew when
+    // stale), then what moves, drawn over it and clipped to the chart.
+    void DrawStaticOn(QPainter& canvas, qint32 dx, qint32 dy);
+    void DrawDynamicOn(QPainter& canvas, qint32 dx, qint32 dy);
+    // Both parts in one pass straight onto the canvas, no picture (printing, export,
+    // design-time frames).
+    void DrawWhole(QPainter& canvas, qint32 dx, qint32 dy);
+    // Whether a live frame must draw the chart again: it was marked changed, or its
+    // time axis moved with the clock. Clears the mark.
+    bool TakeFrameDue();
+    // The canvas rectangle the chart paints, selection and handles included, unshifted.
+    RECT PaintRect() const;
     const QImage& Bitmap() const { return m_bitmap; }
     bool IsCreated() const { return m_bCreated; }
 
@@ -248,6 +261,17 @@ private:
     void ComputeScales();
     // The helper replaces the current one and takes the rectangle as bitmap and plot.
     CChartHelper* AdoptOver(CChartHelper* helper, const RECT& rc);
+    // Whether the kind is drawn over the canvas (a helper that shows what lies behind it).
+    bool DrawsOverCanvas() const;
+    bool HasLineKindDrawing() const;
+    // Line, column and bar charts: background, plot, value grid and labels, title,
+    // axis label and border; a helper's DrawStatic.
+    void DrawStaticPart(QPainter& p);
+    // The time grid and labels, traces, columns or bars, legend and frames; a helper's DrawDynamic.
+    void DrawDynamicPart(QPainter& p);
+    void DrawSelection(QPainter& canvas, qint32 dx, qint32 dy) const;
+    void DrawValueAxis(QPainter& p);
+    void DrawBorder(QPainter& p);
     void DrawTimeAxis(QPainter& p, double t);
     void DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, int u, const QString& text);
     // The held samples of a trace, copied under the lock so that they are drawn without it.
@@ -266,6 +290,8 @@ private:
     bool DemoMode() const;
 
     QImage m_bitmap;
+    QImage m_static;                  // the cached picture of what does not move
+    double m_dDrawnTime = -1.0;       // the sample time of the last drawing of what moves
     bool m_bCreated = false;
     bool m_bStaticStale = true;
     std::atomic<bool> m_bChanged{true};

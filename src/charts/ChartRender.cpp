@@ -156,6 +156,7 @@ void CChart::Resize()
     const int h = m_rcChart.Height();
     m_rcBitmap = RECT{0, 0, w, h};
     UpdateFrameRects();
+    InvalidateStatic();
     if (w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide) {
         m_bitmap = QImage(w, h, QImage::Format_RGB32);
         m_bitmap.fill(Colour(m_crBackground));
@@ -234,25 +235,49 @@ int CChart::Render()
 {
     if (!m_pView || m_bitmap.isNull())
         return 0;
-    QPainter p(&m_bitmap);
-    switch (m_nKind) {
-    case CHART_HISTOGRAM:
-    case CHART_CSVTIMELINE:
-    case CHART_ANALYZER:
-    case CHART_IMUGESTURES:
-    case CHART_CONDITION:
-    case CHART_MAP:
-        if (m_pHelper)
-            m_pHelper->DrawInto(p);
-        return 0;
-    case CHART_CUSTOMGAUGE:
-    case CHART_STRETCHCOLBAR:
+    if (m_nKind == CHART_CUSTOMGAUGE || m_nKind == CHART_STRETCHCOLBAR)
         return 0;   // they draw when copied
-    default:
-        break;
-    }
+    QPainter p(&m_bitmap);
+    DrawStaticPart(p);
+    DrawDynamicPart(p);
+    return 0;
+}
 
+bool CChart::DrawsOverCanvas() const
+{
+    return m_nKind == CHART_CUSTOMGAUGE || m_nKind == CHART_IMU || m_nKind == CHART_STRETCHCOLBAR
+           || m_nKind == CHART_ANALYZER || m_nKind == CHART_IMUGESTURES || m_nKind == CHART_CONDITION;
+}
+
+bool CChart::HasLineKindDrawing() const
+{
+    return m_nKind == CHART_LINE || m_nKind == CHART_COLUMN || m_nKind == CHART_BAR;
+}
+
+void CChart::DrawStaticPart(QPainter& p)
+{
+    if (!HasLineKindDrawing()) {
+        if (m_pHelper)
+            m_pHelper->DrawStatic(p);
+        return;
+    }
+    const int w = m_rcBitmap.Width();
+    const int h = m_rcBitmap.Height();
+    FillRect(p, RECT{0, 0, w, h}, m_crBackground);
+    FillRect(p, m_rcPlot, m_crPlotBackground);
+    DrawValueAxis(p);
+    DrawFrames(p);
+}
+
+void CChart::DrawDynamicPart(QPainter& p)
+{
+    if (!HasLineKindDrawing()) {
+        if (m_pHelper)
+            m_pHelper->DrawDynamic(p);
+        return;
+    }
     const double t = SampleTime();
+    m_dDrawnTime = t;
     DrawTimeAxis(p, t);
     // receivers wait while the traces are walked: a line chart copies its samples and
     // draws them after letting go, as drawing thousands of them takes far longer
@@ -293,24 +318,44 @@ int CChart::Render()
     if (lock.owns_lock())
         lock.unlock();
 
+    // traces running over the edges stay under the frames
     DrawRectFrame(p, m_rcPlot, 1, 0);
-    DrawFrames(p);
-    return 0;
+    DrawBorder(p);
 }
 
 void CChart::DrawTimeAxis(QPainter& p, double t)
 {
     const int w = m_rcBitmap.Width();
-    const int h = m_rcBitmap.Height();
     const RECT& plot = m_rcPlot;
-    FillRect(p, RECT{0, 0, w, h}, m_crBackground);
-    FillRect(p, plot, m_crPlotBackground);
     p.setFont(m_axisFont);
-
     if (m_nKind == CHART_LINE && m_pSystem) {
         const QString text = QStringLiteral("Time: %1").arg(m_pSystem->FormatElapsed());
         DrawText(p, RECT{plot.left - 12, plot.top - 20, w, plot.top}, Qt::AlignLeft | Qt::AlignTop, text, m_crAxisText);
     }
+    if (m_nKind == CHART_LINE && m_bShowTimeLabels && m_dXScale > 0.0 && std::isfinite(t)) {
+        const QPen gridPen(Colour(m_crGrid), 1);
+        const double seconds = std::floor(t / 1000.0);
+        auto s = qint64(std::clamp(seconds, -1e15, 1e15));
+        int x = Px(double(plot.right) - (t - seconds * 1000.0) * m_dXScale);
+        const double perSecond = m_dXScale * 1000.0;
+        for (int guard = 0; x > plot.left && guard <= plot.Width() + 1; ++guard) {
+            if (x < plot.right) {
+                p.setPen(gridPen);
+                p.drawLine(x, plot.top, x, plot.bottom - 1);
+                if (s >= 0)
+                    DrawText(p, RECT{x + 2, plot.bottom + 2, x + 2, plot.bottom + 2}, Qt::AlignLeft | Qt::AlignTop,
+                             QStringLiteral("%1 secs.").arg(s), m_crAxisText);
+            }
+            --s;
+            x = Px(double(x) - perSecond);
+        }
+    }
+}
+
+void CChart::DrawValueAxis(QPainter& p)
+{
+    const RECT& plot = m_rcPlot;
+    p.setFont(m_axisFont);
 
     // a step of 0 or less, or an empty span, would never reach the plot's top
     const float g = float(m_dYScale * m_dMajorStep);
@@ -341,24 +386,6 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
             ++k;
             y = Px(double(plot.bottom) - double(k) * double(g));
             v += m_dMajorStep;
-        }
-    }
-
-    if (m_nKind == CHART_LINE && m_bShowTimeLabels && m_dXScale > 0.0 && std::isfinite(t)) {
-        const double seconds = std::floor(t / 1000.0);
-        auto s = qint64(std::clamp(seconds, -1e15, 1e15));
-        int x = Px(double(plot.right) - (t - seconds * 1000.0) * m_dXScale);
-        const double perSecond = m_dXScale * 1000.0;
-        for (int guard = 0; x > plot.left && guard <= plot.Width() + 1; ++guard) {
-            if (x < plot.right) {
-                p.setPen(gridPen);
-                p.drawLine(x, plot.top, x, plot.bottom - 1);
-                if (s >= 0)
-                    DrawText(p, RECT{x + 2, plot.bottom + 2, x + 2, plot.bottom + 2}, Qt::AlignLeft | Qt::AlignTop,
-                             QStringLiteral("%1 secs.").arg(s), m_crAxisText);
-            }
-            --s;
-            x = Px(double(x) - perSecond);
         }
     }
 }
@@ -554,7 +581,6 @@ void CChart::DrawBars(QPainter& p, RECT line)
 
 void CChart::DrawFrames(QPainter& p)
 {
-    const int w = m_rcBitmap.Width();
     const int h = m_rcBitmap.Height();
     if (m_bShowTitle) {
         p.setFont(m_titleFont);
@@ -576,6 +602,13 @@ void CChart::DrawFrames(QPainter& p)
         }
         p.restore();
     }
+    DrawBorder(p);
+}
+
+void CChart::DrawBorder(QPainter& p)
+{
+    const int w = m_rcBitmap.Width();
+    const int h = m_rcBitmap.Height();
     if (m_nFlags & CHART_FLAG_3D_BORDER)
         Draw3dRect(p, RECT{0, 0, w, h}, 0xF4F4F4, 0x808080);
     else
@@ -585,32 +618,101 @@ void CChart::DrawFrames(QPainter& p)
 // ---------------------------------------------------------------------------
 // Copy onto the canvas
 
+void CChart::DrawSelection(QPainter& canvas, qint32 dx, qint32 dy) const
+{
+    if (!m_bSelected)
+        return;
+    RECT at = m_rcChart;
+    at.Offset(dx, dy);
+    canvas.save();
+    canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    canvas.setBrush(Qt::NoBrush);
+    const RECT focus = at.Inflated(2);
+    canvas.drawRect(focus.left, focus.top, focus.Width() - 1, focus.Height() - 1);
+    for (const RECT& handle : m_rcHandles) {
+        const QRect mark(handle.left + dx, handle.top + dy, handle.Width(), handle.Height());
+        canvas.fillRect(mark, Qt::white);
+        canvas.setPen(QPen(QColor(0, 0, 128), 1));
+        canvas.drawRect(mark.adjusted(0, 0, -1, -1));
+    }
+    canvas.restore();
+}
+
+RECT CChart::PaintRect() const
+{
+    // the selection's focus frame and the handles reach 5 pixels out
+    RECT r = m_rcChart.Inflated(6);
+    for (const RECT& handle : m_rcHandles)
+        r = RECT{qMin(r.left, handle.left), qMin(r.top, handle.top), qMax(r.right, handle.right),
+                 qMax(r.bottom, handle.bottom)};
+    return r;
+}
+
+bool CChart::TakeFrameDue()
+{
+    const bool changed = TakeChanged();
+    // a line chart's time axis and traces scroll with the clock
+    const bool scrolled = m_nKind == CHART_LINE && SampleTime() != m_dDrawnTime;
+    return changed || scrolled;
+}
+
+void CChart::DrawStaticOn(QPainter& canvas, qint32 dx, qint32 dy)
+{
+    if (!m_pView || m_bitmap.isNull())
+        return;
+    const int w = m_rcBitmap.Width();
+    const int h = m_rcBitmap.Height();
+    if (m_bStaticStale || m_static.size() != QSize(w, h)) {
+        // an opaque picture is copied, not blended
+        m_static = QImage(w, h, DrawsOverCanvas() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        // a helper drawn over the canvas shows what lies behind it
+        m_static.fill(DrawsOverCanvas() ? QColor(Qt::transparent) : Colour(m_crBackground));
+        QPainter p(&m_static);
+        DrawStaticPart(p);
+        m_bStaticStale = false;
+    }
+    DrawSelection(canvas, dx, dy);
+    canvas.drawImage(m_rcChart.left + dx, m_rcChart.top + dy, m_static);
+}
+
+void CChart::DrawDynamicOn(QPainter& canvas, qint32 dx, qint32 dy)
+{
+    if (!m_pView || m_bitmap.isNull())
+        return;
+    canvas.save();
+    canvas.translate(m_rcChart.left + dx, m_rcChart.top + dy);
+    canvas.setClipRect(QRect(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height()), Qt::IntersectClip);
+    DrawDynamicPart(canvas);
+    canvas.restore();
+    if (DrawsOverCanvas() && m_nKind != CHART_STRETCHCOLBAR)
+        DrawSelection(canvas, dx, dy);
+}
+
+void CChart::DrawWhole(QPainter& canvas, qint32 dx, qint32 dy)
+{
+    if (!m_pView || m_bitmap.isNull())
+        return;
+    DrawSelection(canvas, dx, dy);
+    canvas.save();
+    canvas.translate(m_rcChart.left + dx, m_rcChart.top + dy);
+    canvas.setClipRect(QRect(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height()), Qt::IntersectClip);
+    if (!DrawsOverCanvas())
+        canvas.fillRect(QRect(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height()), Colour(m_crBackground));
+    DrawStaticPart(canvas);
+    DrawDynamicPart(canvas);
+    canvas.restore();
+    if (DrawsOverCanvas() && m_nKind != CHART_STRETCHCOLBAR)
+        DrawSelection(canvas, dx, dy);
+}
+
 int CChart::Draw(QPainter& canvas, qint32 dx, qint32 dy)
 {
     if (!m_pView || m_bitmap.isNull())
         return 0;
     RECT at = m_rcChart;
     at.Offset(dx, dy);
-    const auto drawSelection = [&] {
-        if (!m_bSelected)
-            return;
-        canvas.save();
-        canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        canvas.setBrush(Qt::NoBrush);
-        const RECT focus = at.Inflated(2);
-        canvas.drawRect(focus.left, focus.top, focus.Width() - 1, focus.Height() - 1);
-        for (const RECT& handle : m_rcHandles) {
-            const QRect mark(handle.left + dx, handle.top + dy, handle.Width(), handle.Height());
-            canvas.fillRect(mark, Qt::white);
-            canvas.setPen(QPen(QColor(0, 0, 128), 1));
-            canvas.drawRect(mark.adjusted(0, 0, -1, -1));
-        }
-        canvas.restore();
-    };
-    drawSelection();
-
-    const bool live = m_nKind == CHART_CUSTOMGAUGE || m_nKind == CHART_IMU || m_nKind == CHART_STRETCHCOLBAR
-                      || m_nKind == CHART_ANALYZER || m_nKind == CHART_IMUGESTURES || m_nKind == CHART_CONDITION;
+    DrawSelection(canvas, dx, dy);
+    const bool live = DrawsOverCanvas();
     if (live && m_pHelper) {
         // the canvas under the chart, so a round or irregular helper shows what is behind it
         QPainter helper(&m_bitmap);
@@ -619,7 +721,7 @@ int CChart::Draw(QPainter& canvas, qint32 dx, qint32 dy)
         m_pHelper->DrawInto(helper);
         helper.end();
         if (m_nKind != CHART_STRETCHCOLBAR)
-            drawSelection();
+            DrawSelection(canvas, dx, dy);
     }
     canvas.drawImage(at.left, at.top, m_bitmap, 0, 0, m_rcBitmap.Width(), m_rcBitmap.Height());
     return 0;

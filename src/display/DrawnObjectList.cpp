@@ -35,6 +35,7 @@ CDeviceDrawnObject* CDrawnObjectList::AddDrawnObject(qint32 id, qint32 x, qint32
     object->m_rect = RECT{x, y, AddClamped(x, width), AddClamped(y, height)};
     object->id = m_drawnObjects.IdOrDrawn(id);
     m_drawnObjects.AddTail(object.get());
+    Changed();
     return object.release();
 }
 
@@ -48,6 +49,7 @@ int CDrawnObjectList::MoveDrawnObject(qint32 id, qint32 dx, qint32 dy)
         return 0;
     RECT& r = object->m_rect;
     r = RECT{AddClamped(r.left, dx), AddClamped(r.top, dy), AddClamped(r.right, dx), AddClamped(r.bottom, dy)};
+    Changed();
     return 1;
 }
 
@@ -67,4 +69,5 @@ void CDrawnObjectList::DeleteDrawnObjects()
 {
     std::lock_guard<std::mutex> lock(m_drawnLock);
     m_drawnObjects.DeleteAll();
+    Changed();
 }

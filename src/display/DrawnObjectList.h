@@ -7,6 +7,7 @@
 #include "display/DeviceDrawnObject.h"
 #include "model/NodeList.h"
 
+#include <atomic>
 #include <mutex>
 
 class CDrawnObjectList
@@ -38,8 +39,13 @@ public:
             visit(*object);
     }
     void DeleteDrawnObjects();
+    // Counts every change of the list (add, move, clear), from any thread: the
+    // renderer draws the objects again when it moved on.
+    quint32 Generation() const { return m_nGeneration.load(std::memory_order_relaxed); }
 
 private:
+    void Changed() { m_nGeneration.fetch_add(1, std::memory_order_relaxed); }
+    std::atomic<quint32> m_nGeneration{0};
     mutable std::mutex m_drawnLock;
     bool m_bDropping = false;   // a burst of dropped objects has been traced
     CNodeList m_drawnObjects;   // CDeviceDrawnObject, owned

@@ -35,4 +35,16 @@ public:
     virtual void DrawListImage(QPainter& painter, int list, int index, int x, int y, int w = -1, int h = -1) const;
     // The system model's simulation sender exists and runs.
     virtual bool IsLive() const { return false; }
+
+    // Which part a draw paints: both in one pass (printing, export, design-time
+    // frames), what does not move (the renderer's cached picture of the window), or
+    // what moves (drawn over that picture on live frames).
+    enum Pass { kPassAll, kPassStatic, kPassDynamic };
+    Pass DrawPass() const { return m_pass; }
+    void SetDrawPass(Pass pass) const { m_pass = pass; }
+    bool DrawsStatic() const { return m_pass != kPassDynamic; }
+    bool DrawsDynamic() const { return m_pass != kPassStatic; }
+
+private:
+    mutable Pass m_pass = kPassAll;
 };

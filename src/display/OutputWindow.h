@@ -3,6 +3,7 @@
 // to a command target, with up to five command slots, a sensor binding for
 // bridges and switches and a link to a companion output.
 
+#include "display/ElementMarks.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
@@ -75,7 +76,7 @@ struct LiveAction
     bool releaseCapture = false;
 };
 
-class COutputWindow : public CNode
+class COutputWindow : public CNode, public CElementMarks
 {
 public:
     static constexpr int kSlotCount = 5;

@@ -294,6 +294,7 @@ void CUDPGauge::MoveTo(qint32 x, qint32 y)
 
 void CUDPGauge::SetBackgroundImage(int face)
 {
+    InvalidateStatic();
     m_nFaceImage = face;
     if (IsDarkFace(m_nKind, m_nFaceStyle, face)) {
         m_nFlags |= kFlagDarkFace;
@@ -306,6 +307,7 @@ void CUDPGauge::SetBackgroundImage(int face)
 
 void CUDPGauge::ApplyScalePreset(const ScalePreset& preset)
 {
+    InvalidateStatic();
     m_nTickNumberImage = preset.nId;
     m_dMin = preset.dMin;
     m_dMax = preset.dMax;
@@ -318,12 +320,14 @@ void CUDPGauge::ApplyScalePreset(const ScalePreset& preset)
 
 void CUDPGauge::SetFontName(const QString& face)
 {
+    InvalidateStatic();
     m_strFontFace = face;
     CreateValueFont();
 }
 
 void CUDPGauge::CreateValueFont()
 {
+    InvalidateStatic();
     m_fontValue = QFont(m_strFontFace.isEmpty() ? QStringLiteral("Arial") : m_strFontFace);
     // a size from a damaged file must not ask for an absurd font
     m_fontValue.setPixelSize(qBound(1, m_nFontSize, 1000));
@@ -351,6 +355,8 @@ void CUDPGauge::FormatValue(double value, QString& out) const
 
 void CUDPGauge::ExchangeSettings(bool intoWindow, CGaugeProperties& r)
 {
+    if (intoWindow)
+        InvalidateStatic();
     const auto x = [intoWindow](auto& window, auto& record) {
         if (intoWindow)
             window = record;
@@ -455,6 +461,7 @@ double CUDPGauge::AnimateDemoValue()
         break;
     }
     ++m_nDemoFrame;
+    MarkChanged();
     return m_dValue;
 }
 

@@ -3,6 +3,7 @@
 // and the objects only some kinds own (stack rows, scroll buffer, threshold set,
 // data logger), with its archive record.
 
+#include "display/ElementMarks.h"
 #include "display/StackItem.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
@@ -77,7 +78,7 @@ struct ModelPoint
     float z = 0.0f;
 };
 
-class CUDPGauge : public CNode
+class CUDPGauge : public CNode, public CElementMarks
 {
 public:
     static constexpr int kBindingCount = 5;
@@ -156,6 +157,9 @@ public:
     void Draw(QPainter& painter, const CGaugeCanvas* canvas, bool flag, int dx, int dy);
     // The companion and sensor label lines left of and around rc.
     void DrawBindingLabels(QPainter& painter, const CGaugeCanvas& canvas, const RECT& rc, int shift);
+    // Where what moves can reach whatever the values (the window, and a dial's whole
+    // face with its value text), unshifted: the renderer repaints at least this much.
+    RECT MovingHull() const;
     // The needle's end of a circular window drawn at centre c (what Draw computes).
     POINT NeedleEnd(POINT c, double value);
 
@@ -244,6 +248,8 @@ public:
 private:
     struct LiveValues;
     LiveValues CopyLiveValues() const;
+    // One part (the canvas's pass, not kPassAll) of the window.
+    void DrawPart(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy);
     void DrawCircular(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R, POINT C);
     void DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
     void DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
@@ -253,7 +259,7 @@ private:
     void DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy);
     void DrawRangedValue(QPainter& p, const LiveValues& v, const RECT& R);
     void DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT& R);
-    void DrawTextValue(QPainter& p, const LiveValues& v, const RECT& R);
+    void DrawTextValue(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
     void DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
     void DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R);
     void DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, double value, bool speed, const RECT& R);

@@ -14,7 +14,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -76,6 +78,56 @@ void Frame3D(QPainter& p, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
     p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), Q(bottomRight));
 }
 
+// A single line of text laid out once: the next draw of the same text in the same
+// font (a window drawn again because its neighbour changed, the fixed words of the
+// attitude views, a value that did not move) does not shape it again.
+const QStaticText& LaidOut(const QString& text, const QFont& font)
+{
+    struct Key
+    {
+        QString text;
+        QFont font;
+        bool operator==(const Key& o) const { return text == o.text && font == o.font; }
+    };
+    struct Hash
+    {
+        size_t operator()(const Key& k) const { return qHash(k.text) ^ (qHash(k.font) * 31u); }
+    };
+    // drawing runs on one thread at a time, but a cache per thread needs no lock
+    thread_local std::unordered_map<Key, QStaticText, Hash> cache;
+    Key key{text, font};
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    if (cache.size() >= 4096)
+        cache.clear();   // values that moved on; what is still shown comes back at once
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font);
+    return cache.emplace(std::move(key), std::move(laid)).first->second;
+}
+
+// One line in the rectangle, aligned as the flags say, never clipped.
+void LaidText(QPainter& p, const QRect& r, int flags, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QStaticText& laid = LaidOut(text, p.font());
+    const QSizeF size = laid.size();
+    qreal x = r.left();
+    if (flags & Qt::AlignHCenter)
+        x += (r.width() - size.width()) / 2.0;
+    else if (flags & Qt::AlignRight)
+        x += r.width() - size.width();
+    qreal y = r.top();
+    if (flags & Qt::AlignVCenter)
+        y += (r.height() - size.height()) / 2.0;
+    else if (flags & Qt::AlignBottom)
+        y += r.height() - size.height();
+    p.drawStaticText(QPointF(x, y), laid);
+}
+
 void Text(QPainter& p, const RECT& r, int flags, const QString& text, bool clip = false)
 {
     if (clip) {
@@ -85,13 +137,13 @@ void Text(QPainter& p, const RECT& r, int flags, const QString& text, bool clip 
         p.restore();
         return;
     }
-    p.drawText(ToQ(r), flags | Qt::TextDontClip, text);
+    LaidText(p, ToQ(r), flags, text);
 }
 
 // Text with its top-left corner at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text)
 {
-    p.drawText(QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    LaidText(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void SmoothLine(QPainter& p, double x0, double y0, double x1, double y1, COLORREF c)
@@ -169,6 +221,17 @@ CUDPGauge::LiveValues CUDPGauge::CopyLiveValues() const
     return v;
 }
 
+RECT CUDPGauge::MovingHull() const
+{
+    RECT r = m_rcWindow;
+    if (m_nKind == INPUTWIN_CIRCULAR) {
+        // the needle turns about the centre; the value text sits below the face
+        const POINT c = m_ptCentre;
+        r = RECT{qMin(r.left, c.x - 64), qMin(r.top, c.y - 64), qMax(r.right, c.x + 64), qMax(r.bottom, c.y + 64)};
+    }
+    return r;
+}
+
 POINT CUDPGauge::NeedleEnd(POINT c, double value)
 {
     constexpr int kNeedle = 50;
@@ -197,6 +260,22 @@ void CUDPGauge::Draw(QPainter& p, const CGaugeCanvas* canvas, bool flag, int dx,
     if (!m_bValueFontMade)
         CreateValueFont();
     const LiveValues v = CopyLiveValues();
+    if (canvas->DrawPass() != CGaugeCanvas::kPassAll) {
+        DrawPart(p, *canvas, v, dx, dy);
+        return;
+    }
+    // one pass paints what a live frame paints: the picture, then what moves over it
+    canvas->SetDrawPass(CGaugeCanvas::kPassStatic);
+    DrawPart(p, *canvas, v, dx, dy);
+    canvas->SetDrawPass(CGaugeCanvas::kPassDynamic);
+    DrawPart(p, *canvas, v, dx, dy);
+    canvas->SetDrawPass(CGaugeCanvas::kPassAll);
+}
+
+void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveValues& v, int dx, int dy)
+{
+    const CGaugeCanvas* canvas = &canvasRef;
+    const bool S = canvas->DrawsStatic();
     RECT R = m_rcWindow;
     R.Offset(dx, dy);
     if (m_nKind == INPUTWIN_VALUE) {
@@ -209,7 +288,7 @@ void CUDPGauge::Draw(QPainter& p, const CGaugeCanvas* canvas, bool flag, int dx,
     const QFont callerFont = p.font();
     const QPen callerPen = p.pen();
     const POINT C{m_ptCentre.x + dx, m_ptCentre.y + dy};
-    if (m_nKind != INPUTWIN_CIRCULAR && m_nKind != INPUTWIN_PITCHROLL && m_bSelected)
+    if (S && m_nKind != INPUTWIN_CIRCULAR && m_nKind != INPUTWIN_PITCHROLL && m_bSelected)
         Frame(p, R.Inflated(2), Q(kSelectionOrange));
 
     switch (m_nKind) {
@@ -220,25 +299,35 @@ void CUDPGauge::Draw(QPainter& p, const CGaugeCanvas* canvas, bool flag, int dx,
     case INPUTWIN_SCROLL: DrawScroll(p, *canvas, R); break;
     case INPUTWIN_STACK: DrawStackedValues(p, *canvas, v, dx, dy); break;
     case INPUTWIN_PITCHROLL:
-        DrawBindingLabels(p, *canvas, R, -10);
-        if (m_nSubKind == 1)
+        // the attitude views move as a whole; only their labels are kept
+        if (S)
+            DrawBindingLabels(p, *canvas, R, -10);
+        else if (m_nSubKind == 1)
             DrawPitchRollExtended(p, *canvas, v, R);
         else
             DrawPitchRoll(p, *canvas, v, R);
         break;
     case INPUTWIN_ORIENTATION3D:
-        DrawBindingLabels(p, *canvas, R, -10);
-        DrawOrientation3D(p, *canvas, v, R);
+        if (S)
+            DrawBindingLabels(p, *canvas, R, -10);
+        else
+            DrawOrientation3D(p, *canvas, v, R);
         break;
     case INPUTWIN_RANGED_VALUE:
-        DrawBindingLabels(p, *canvas, R, -10);
-        DrawRangedValue(p, v, R);
+        if (S)
+            DrawBindingLabels(p, *canvas, R, -10);
+        else
+            DrawRangedValue(p, v, R);
         break;
     case INPUTWIN_DATALOG: DrawDataLog(p, *canvas, R); break;
-    case INPUTWIN_TEXT: DrawTextValue(p, v, R); break;
+    case INPUTWIN_TEXT: DrawTextValue(p, *canvas, v, R); break;
     default: break;
     }
 
+    if (!S) {
+        p.restore();
+        return;
+    }
     if (m_bShowTitle && m_nKind != INPUTWIN_VERTICAL_BAR) {
         p.setFont(canvas->Font(4));
         p.setPen(Qt::black);
@@ -423,18 +512,22 @@ void CUDPGauge::DrawCircular(QPainter& p, const CGaugeCanvas& canvas, const Live
     }
     const POINT E = NeedleEnd(C, v.value);
     const RECT F{C.x - kHalf, C.y - kHalf, C.x + kHalf, C.y};
-    if (m_bBlackPlate)
-        canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 19, F.left, F.top);
-    if (m_nScaleImage != 0)
-        canvas.DrawListImage(p, CGaugeCanvas::kListBackdrops, m_nScaleImage, F.left - 64, F.top - 64);
-    DrawBindingLabels(p, canvas, R, shift);
-    if (m_bSelected)
-        Frame3D(p, R, kSelection3D, kSelection3D);
-    canvas.DrawListImage(p, faceList, m_nFaceImage, F.left, F.top, cellW, cellH);
-    if (m_nFlags & kFlagTickNumbers)
-        canvas.DrawListImage(p, tickList, m_nTickNumberImage, F.left, F.top, cellW, cellH);
-    if (m_nFaceStyle == 0)
-        canvas.DrawListImage(p, CGaugeCanvas::kListBezels, m_nBorderImage, F.left, F.top, cellW, cellH);
+    if (canvas.DrawsStatic()) {
+        if (m_bBlackPlate)
+            canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 19, F.left, F.top);
+        if (m_nScaleImage != 0)
+            canvas.DrawListImage(p, CGaugeCanvas::kListBackdrops, m_nScaleImage, F.left - 64, F.top - 64);
+        DrawBindingLabels(p, canvas, R, shift);
+        if (m_bSelected)
+            Frame3D(p, R, kSelection3D, kSelection3D);
+        canvas.DrawListImage(p, faceList, m_nFaceImage, F.left, F.top, cellW, cellH);
+        if (m_nFlags & kFlagTickNumbers)
+            canvas.DrawListImage(p, tickList, m_nTickNumberImage, F.left, F.top, cellW, cellH);
+        if (m_nFaceStyle == 0)
+            canvas.DrawListImage(p, CGaugeCanvas::kListBezels, m_nBorderImage, F.left, F.top, cellW, cellH);
+    }
+    if (!canvas.DrawsDynamic())
+        return;
     if (m_bShowValue) {
         QString text;
         FormatValue(v.value, text);
@@ -457,10 +550,25 @@ void CUDPGauge::DrawCircular(QPainter& p, const CGaugeCanvas& canvas, const Live
 
 void CUDPGauge::DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
-    Fill(p, R, m_crBackground);
-    DrawBindingLabels(p, canvas, R, -8);
-    Fill(p, R, 0xFFFFFF);
-    Frame(p, R, Qt::black);
+    RECT title{R.left, R.top - 42, R.right, R.top};
+    if (canvas.DrawsStatic()) {
+        Fill(p, R, m_crBackground);
+        DrawBindingLabels(p, canvas, R, -8);
+        Fill(p, R, 0xFFFFFF);
+        Frame(p, R, Qt::black);
+        p.setFont(canvas.Font(1));
+        p.setPen(Qt::black);
+        TextAt(p, R.right + 2, R.top - 8, vx::Format("%0.3f", m_dMax));
+        TextAt(p, R.right + 2, (R.top + R.bottom) / 2 - 5, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
+        TextAt(p, R.right + 2, R.bottom - 2, vx::Format("%0.3f", m_dMin));
+        if (m_bShowTitle) {
+            p.setFont(canvas.Font(4));
+            p.setPen(Qt::black);
+            Text(p, title, kCentreTop, m_strTitle);
+        }
+    }
+    if (!canvas.DrawsDynamic())
+        return;
     const int h = m_rcWindow.Height();
     bool outOfRange = true;
     int y = 0;
@@ -472,22 +580,11 @@ void CUDPGauge::DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const L
         y = R.bottom - Trunc(float((v.value - m_dMin) / m_dRange * h));
         outOfRange = false;
     }
-    p.setFont(canvas.Font(1));
-    p.setPen(Qt::black);
-    TextAt(p, R.right + 2, R.top - 8, vx::Format("%0.3f", m_dMax));
-    TextAt(p, R.right + 2, (R.top + R.bottom) / 2 - 5, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
-    TextAt(p, R.right + 2, R.bottom - 2, vx::Format("%0.3f", m_dMin));
     const COLORREF bar = outOfRange ? kOutOfRange : m_crIndicator;
     if (m_bFill)
         Fill(p, RECT{R.left, y, R.right, R.bottom}, bar);
     else
         p.fillRect(QRect(R.left, y, R.right - R.left + 2, 1), Q(bar));
-    RECT title{R.left, R.top - 42, R.right, R.top};
-    if (m_bShowTitle) {
-        p.setFont(canvas.Font(4));
-        p.setPen(Qt::black);
-        Text(p, title, kCentreTop, m_strTitle);
-    }
     if (m_bShowValue) {
         title.Offset(0, 20);
         QString text;
@@ -500,11 +597,20 @@ void CUDPGauge::DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const L
 
 void CUDPGauge::DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
-    Fill(p, R, m_crBackground);
-    Frame(p, R, Qt::black);
-    RECT labels = R;
-    labels.Offset(-12, 4);
-    DrawBindingLabels(p, canvas, labels, 4);
+    if (canvas.DrawsStatic()) {
+        Fill(p, R, m_crBackground);
+        Frame(p, R, Qt::black);
+        RECT labels = R;
+        labels.Offset(-12, 4);
+        DrawBindingLabels(p, canvas, labels, 4);
+        p.setFont(canvas.Font(1));
+        p.setPen(Qt::black);
+        TextAt(p, R.left - 6, R.bottom + 4, vx::Format("%0.2f", m_dMin));
+        TextAt(p, (R.left + R.right) / 2 - 5, R.bottom + 4, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
+        TextAt(p, R.right - 6, R.bottom + 4, vx::Format("%0.2f", m_dMax));
+    }
+    if (!canvas.DrawsDynamic())
+        return;
     const int w = m_rcWindow.Width();
     bool outOfRange = true;
     int x = 0;
@@ -516,11 +622,6 @@ void CUDPGauge::DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const
         x = R.left + Trunc(float((v.value - m_dMin) / m_dRange * w));
         outOfRange = false;
     }
-    p.setFont(canvas.Font(1));
-    p.setPen(Qt::black);
-    TextAt(p, R.left - 6, R.bottom + 4, vx::Format("%0.2f", m_dMin));
-    TextAt(p, (R.left + R.right) / 2 - 5, R.bottom + 4, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
-    TextAt(p, R.right - 6, R.bottom + 4, vx::Format("%0.2f", m_dMax));
     const COLORREF bar = outOfRange ? kOutOfRange : m_crIndicator;
     if (m_bFill)
         Fill(p, RECT{R.left, R.top, x, R.bottom}, bar);
@@ -535,17 +636,21 @@ void CUDPGauge::DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const
 
 void CUDPGauge::DrawValueOnly(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
+    if (canvas.DrawsDynamic()) {
+        QString text;
+        FormatValue(v.value, text);
+        p.setFont(m_fontValue);
+        p.setPen(Q(m_crText));
+        Text(p, R, kCentreBoth, text);
+    }
+    if (!canvas.DrawsStatic())
+        return;
     if (m_bSelected)
         Fill(p, R.Inflated(2), kSelectionOrange);
     if (!m_bTransparent) {
         Fill(p, R, m_crBackground);
         Frame(p, R, p.pen().color());
     }
-    QString text;
-    FormatValue(v.value, text);
-    p.setFont(m_fontValue);
-    p.setPen(Q(m_crText));
-    Text(p, R, kCentreBoth, text);
     p.setFont(canvas.Font(3));
     const RECT Q{R.left + 6, R.top, R.right - 6, R.top + 18};
     if (m_bShowSensorName && m_pSensorItem) {
@@ -565,7 +670,10 @@ void CUDPGauge::DrawValueOnly(QPainter& p, const CGaugeCanvas& canvas, const Liv
 
 void CUDPGauge::DrawOnOff(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
-    DrawBindingLabels(p, canvas, R, -8);
+    if (canvas.DrawsStatic())
+        DrawBindingLabels(p, canvas, R, -8);
+    if (!canvas.DrawsDynamic())
+        return;
     p.setFont(canvas.Font(9));
     p.setPen(Q(m_crText));
     // off only at exactly 0 (-0.0 too); anything else, NaN included, is on
@@ -581,11 +689,15 @@ void CUDPGauge::DrawOnOff(QPainter& p, const CGaugeCanvas& canvas, const LiveVal
 
 void CUDPGauge::DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& R)
 {
-    DrawBindingLabels(p, canvas, R, -8);
+    if (canvas.DrawsStatic()) {
+        DrawBindingLabels(p, canvas, R, -8);
+        if (m_bFill)
+            Fill(p, R, m_crBackground);
+        Frame(p, R, Qt::black);
+    }
+    if (!canvas.DrawsDynamic())
+        return;
     p.setFont(canvas.Font(2));
-    if (m_bFill)
-        Fill(p, R, m_crBackground);
-    Frame(p, R, Qt::black);
     p.setPen(Q(m_crText));
     if (!m_pScrollBuffer)
         return;
@@ -610,7 +722,11 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
     p.setFont(canvas.Font(3));
     RECT R = m_rcWindow;
     R.Offset(dx, dy);
+    const bool still = canvas.DrawsStatic();
+    const bool moving = canvas.DrawsDynamic();
     if (m_StackItems.IsEmpty()) {
+        if (!still)
+            return;
         Fill(p, R, m_crBackground);
         Frame(p, R, Qt::black);
         p.setPen(Q(m_crText));
@@ -619,20 +735,28 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
     }
     size_t k = 0;
     for (CStackItem* item : m_StackItems.Items<CStackItem>()) {
-        RECT S = item->m_rcRow;
+        const RECT& row = item->m_rcRow;
+        RECT S = row;
         S.Offset(dx, dy);
+        const RECT inner{S.left + 4, S.top, S.right - 4, S.bottom};
+        if (moving) {
+            CStackItem shown;
+            shown.m_dValue = k < v.rows.size() ? v.rows[k] : 0.0;
+            shown.m_bShowUnits = item->m_bShowUnits;
+            shown.m_strUnits = item->m_strUnits;
+            QString text;
+            shown.FormatValue(m_nDecimals, text);
+            p.setFont(canvas.Font(3));
+            p.setPen(Q(m_crText));
+            Text(p, inner, kRightMiddle, text);
+        }
+        ++k;
+        if (!still)
+            continue;
         Fill(p, S, m_crBackground);
         Frame(p, S, Qt::black);
-        const RECT inner{S.left + 4, S.top, S.right - 4, S.bottom};
-        CStackItem shown;
-        shown.m_dValue = k < v.rows.size() ? v.rows[k] : 0.0;
-        shown.m_bShowUnits = item->m_bShowUnits;
-        shown.m_strUnits = item->m_strUnits;
-        QString text;
-        shown.FormatValue(m_nDecimals, text);
         p.setFont(canvas.Font(3));
         p.setPen(Q(m_crText));
-        Text(p, inner, kRightMiddle, text);
         Text(p, inner, kLeftMiddle, item->m_strLabel);
         canvas.DrawListImage(p, CGaugeCanvas::kList16, item->m_pCompanionInput ? kIconLinked : kIconUnlinked,
                              S.left - 12, S.top + 5);
@@ -643,7 +767,6 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
             label.Offset(-(S.Width() + 18), 4);
             Text(p, label, kRightTop, vx::Format("[BVX ID: %d]", int(item->m_nCompanionInputId)));
         }
-        ++k;
     }
 }
 
@@ -672,6 +795,8 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
 {
     // one animation frame shared by every data-log window of the process
     static int s_frame = 0;
+    if (!canvas.DrawsDynamic())
+        return;   // its lines and lamps follow the logger: all of it moves
     bool live = canvas.IsLive();
     if (!m_bTransparent)
         Fill(p, R, m_crBackground);
@@ -711,12 +836,14 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
     }
 }
 
-void CUDPGauge::DrawTextValue(QPainter& p, const LiveValues& v, const RECT& R)
+void CUDPGauge::DrawTextValue(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
-    if (!m_bTransparent) {
+    if (canvas.DrawsStatic() && !m_bTransparent) {
         Fill(p, R, m_crBackground);
         Frame(p, R, Qt::black);
     }
+    if (!canvas.DrawsDynamic())
+        return;
     p.setFont(m_fontValue);
     p.setPen(Q(m_crText));
     Text(p, R, kCentreBoth, v.text);
@@ -746,7 +873,11 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     const POINT index = Rotate(C.x - 2, R.top + 12, C, cosA, sinA);
     p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
 
+    // a steep pitch would carry the ladder out over the labels: it stays on the ball
+    p.save();
+    p.setClipRect(ToQ(R), Qt::IntersectClip);
     DrawLadder(p, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
+    p.restore();
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 17, R.left, R.top);
@@ -779,7 +910,11 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     p.drawPolygon(ground, Qt::OddEvenFill);
     p.restore();
 
+    // a steep pitch would carry the ladder out over the labels: it stays on the ball
+    p.save();
+    p.setClipRect(ToQ(R), Qt::IntersectClip);
     DrawLadder(p, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
+    p.restore();
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 22, R.left + 36, (R.top + R.bottom) / 2 - 2, 128, 10);

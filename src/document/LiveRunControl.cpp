@@ -167,7 +167,7 @@ void CLiveRunControl::OnTimer(int timerId)
                 m_demoStepChart(*chart);
         }
     }
-    m_frame.Hooks().RenderAndPresent();
+    m_frame.Hooks().RenderLiveFrame();
 }
 
 void CLiveRunControl::OnCheckSensorDataReceive()

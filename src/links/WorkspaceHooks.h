@@ -21,6 +21,8 @@ public:
     virtual void StopLiveSystem() {}
     // Canvas: compose and present the buffers; full redraw; background layer.
     virtual void RenderAndPresent() {}
+    // The live refresh: only what changed since the last frame (nothing, when nothing did).
+    virtual void RenderLiveFrame() { RenderAndPresent(); }
     virtual void RedrawAll() {}
     virtual void RenderBackground() {}
     // A short tone of the given pitch and length.

@@ -311,9 +311,11 @@ void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
             condition->OnValue(s.m_nChannel, vx::ToDouble(ElementText(k)));
         break;
     default:
+        // AddValue marks the chart when a trace took the value
         chart->AddValue(m_nSourceId, integerIds ? m_nExternalId : -1, m_strExtName, k, v);
-        break;
+        return;
     }
+    chart->MarkChanged();
 }
 
 void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged)
@@ -365,10 +367,16 @@ void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUD
     case INPUTWIN_TEXT:
         CopyText(window->m_strText, ElementText(k));
         break;
-    default:
-        window->m_dValue = ComputeValue(k);
+    default: {
+        // a value that did not move leaves the window as drawn
+        const double d = ComputeValue(k);
+        if (d == window->m_dValue)
+            return;
+        window->m_dValue = d;
         break;
     }
+    }
+    window->MarkChanged();
 }
 
 void CUDPSourceSensorItem::WriteDataLogRow(CUDPGauge& window)
@@ -402,7 +410,10 @@ void CUDPSourceSensorItem::FeedOutputWindow(const CSubscriber& s)
 {
     auto* window = static_cast<COutputWindow*>(s.m_pConsumer);
     const float v = ComputeValue(s.m_nElement);
-    window->m_dValue = v;
+    if (window->m_dValue != double(v)) {
+        window->m_dValue = v;
+        window->MarkChanged();
+    }
     if (!window->m_pTarget)
         return;
     CUDPTargetCommand* command = window->GetCommand(0);

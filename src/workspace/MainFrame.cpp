@@ -262,6 +262,12 @@ void CMainFrame::RenderAndPresent()
         m_pView->RenderAndPresent();
 }
 
+void CMainFrame::RenderLiveFrame()
+{
+    if (m_pView)
+        m_pView->RenderLiveFrame();
+}
+
 void CMainFrame::RenderBackground()
 {
     if (m_pView)

@@ -160,6 +160,7 @@ public:
     void PostClose() override;
     void RedrawAll() override;
     void RenderAndPresent() override;
+    void RenderLiveFrame() override;
     void RenderBackground() override;
     void Beep(int frequencyHz, int durationMs) override;
     int CanvasRightEdge() const override;

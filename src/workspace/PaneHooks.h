@@ -28,6 +28,7 @@ public:
     void StartLiveSystem() override { Next().StartLiveSystem(); }
     void StopLiveSystem() override { Next().StopLiveSystem(); }
     void RenderAndPresent() override { Next().RenderAndPresent(); }
+    void RenderLiveFrame() override { Next().RenderLiveFrame(); }
     void RedrawAll() override { Next().RedrawAll(); }
     void RenderBackground() override { Next().RenderBackground(); }
     void Beep(int frequencyHz, int durationMs) override { Next().Beep(frequencyHz, durationMs); }

@@ -36,7 +36,11 @@ CbvxlinkView::CbvxlinkView(CMainFrame* frame, QWidget* parent)
     setAcceptDrops(true);   // palette entries (ViewDrop.cpp)
     // the simulation sender ends with the view it serves
     m_runControl.SetView(this);
-    m_display.SetPresentHandler([this] { update(); });
+    // only what the renderer presented is painted again
+    m_display.SetPresentHandler([this] {
+        const RECT& at = m_display.m_rcCanvas;
+        update(m_display.PresentedRegion().translated(at.left, at.top));
+    });
     m_overlay.SetAddress(FirstAddress());
 }
 
@@ -122,9 +126,25 @@ void CbvxlinkView::Present()
 
 void CbvxlinkView::RedrawAll()
 {
-    if (LiveRuns())
+    if (LiveRuns()) {
+        // the next live frame draws everything from fresh pictures
+        m_display.InvalidateLive(true);
         return;
+    }
     RenderAndPresent();
+}
+
+void CbvxlinkView::RenderLiveFrame()
+{
+    if (!m_display.IsBound())
+        return;
+    if (m_overlay.m_bShown) {
+        UpdateOverlaySources();
+        m_overlay.Render();
+        const RECT& r = m_overlay.Rect();
+        update(QRect(r.left, r.top, r.Width(), r.Height()));
+    }
+    m_display.RenderLive();
 }
 
 void CbvxlinkView::RenderAndPresent()

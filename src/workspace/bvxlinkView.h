@@ -47,6 +47,8 @@ public:
     void RedrawAll();
     // The same without the live check (the refresh timer's tick).
     void RenderAndPresent();
+    // The refresh timer's frame: the overlay, and the canvas's changed areas only.
+    void RenderLiveFrame();
     // Shows what is rendered; RenderBuffers renders without showing.
     void Present();
     void RenderBuffers();

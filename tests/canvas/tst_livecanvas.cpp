@@ -1,0 +1,403 @@
+// Live frames against one-pass renders: after a value change, a look change, a
+// resize of the canvas or an element, a new background and a tab switch, the
+// object layer a live frame leaves (cached pictures with what moves drawn over
+// them, only the changed areas repainted) equals a one-pass render of the same
+// state: exactly where the one-pass picture is flat, within a small tolerance on
+// edges, where antialiasing lives. A frame in which nothing changed draws nothing.
+
+#include "ChartTesting.h"
+#include "canvas/Display.h"
+#include "charts/Chart.h"
+#include "charts/ChartTrace.h"
+#include "display/Graphic.h"
+#include "display/OutputWindow.h"
+#include "display/SliderControl.h"
+#include "display/UDPGauge.h"
+#include "links/FrameLinks.h"
+#include "model/CircularTextBuffer.h"
+#include "model/DisplayTab.h"
+#include "model/HitRecord.h"
+#include "model/System.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+// Largest difference of a channel on an edge pixel (text and line antialiasing
+// blended through a picture rather than straight onto the canvas).
+constexpr int kEdgeTolerance = 24;
+
+struct Rig
+{
+    CFrameLinks frame;
+    CSystem system;
+    CFontSet fonts;
+    HitRecord hit;
+    CDisplay display;
+
+    Rig()
+    {
+        frame.m_pSystem = &system;
+        frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
+        display.Initialize(&frame, &fonts, &hit, RECT{0, 62, kWidth, 62 + kHeight});
+        display.Resize(RECT{0, 62, kWidth, 62 + kHeight});
+    }
+    ~Rig() { system.DeleteAllComponents(); }
+};
+
+// Input windows of every kind the drawing knows, eight to a row.
+void AddInputWindows(CSystem& system, qint32 tab)
+{
+    struct Kind
+    {
+        qint32 kind;
+        qint32 subKind;
+        qint32 face;
+    };
+    static const Kind kinds[] = {{INPUTWIN_CIRCULAR, 1, 1}, {INPUTWIN_CIRCULAR, 0, 0},
+                                 {INPUTWIN_VERTICAL_BAR, 0, 0}, {INPUTWIN_HORIZONTAL_BAR, 0, 0},
+                                 {INPUTWIN_VALUE, 0, 0},      {INPUTWIN_ONOFF, 0, 0},
+                                 {INPUTWIN_SCROLL, 0, 0},     {INPUTWIN_STACK, 0, 0},
+                                 {INPUTWIN_PITCHROLL, 0, 0},  {INPUTWIN_PITCHROLL, 1, 0},
+                                 {INPUTWIN_ORIENTATION3D, 0, 0}, {INPUTWIN_TEXT, 0, 0}};
+    int i = 0;
+    for (const Kind& k : kinds) {
+        auto* w = new CUDPGauge;
+        w->id = 100 + i;
+        w->m_nKind = k.kind;
+        w->m_nSubKind = k.subKind;
+        w->m_nFaceStyle = k.face;
+        w->m_nTabId = tab;
+        w->m_bShowValue = true;
+        const int x = 200 + (i % 4) * 200;
+        const int y = 60 + (i / 4) * 200;
+        w->m_rcWindow = RECT{x, y, x + 90, y + 100};
+        w->MoveTo(x, y);
+        w->m_dMin = 0.0;
+        w->m_dMax = 100.0;
+        w->m_dRange = 100.0;
+        w->m_strTitle = QStringLiteral("W%1").arg(i);
+        w->CreateOwnedObjects();
+        if (k.kind == INPUTWIN_STACK)
+            for (int e = 0; e < 3; ++e)
+                w->AddStackItem(e);
+        system.m_listInputWindows.AddTail(w);
+        ++i;
+    }
+}
+
+void AddOutputWindows(CSystem& system, qint32 tab)
+{
+    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_SWITCH, OUTPUTWIN_SLIDER};
+    int i = 0;
+    for (qint32 kind : kinds) {
+        auto* w = new COutputWindow;
+        w->id = 300 + i;
+        w->m_nKind = kind;
+        w->m_nTabId = tab;
+        w->m_nFlags |= OWF_FILLNONZERO;
+        const int x = 20;
+        const int y = 20 + i * 90;
+        w->m_rect = RECT{x, y, x + (kind == OUTPUTWIN_SLIDER ? 40 : 120), y + (kind == OUTPUTWIN_SLIDER ? 80 : 50)};
+        if (kind == OUTPUTWIN_SLIDER) {
+            w->m_pSlider = new CSliderControl;
+            w->m_pSlider->Bind(w, QStringLiteral("Level"), w->m_rect, 0.0, 100.0, 10.0);
+        }
+        system.m_listOutputWindows.AddTail(w);
+        ++i;
+    }
+}
+
+CChart* AddChart(CSystem& system, qint32 kind, const RECT& at, qint32 tab)
+{
+    auto* chart = new CChart;
+    chart->id = 500 + system.m_listCharts.GetCount();
+    chart->SetKind(kind);
+    chart->Create(charttest::StandInView(), &system, at);
+    chart->SetTabId(tab);
+    chart->SetRange(-1.5, 1.5, 0.5, 0.1);
+    chart->Rescale();
+    for (int t = 0; t < 2; ++t) {
+        ChartTraceSpec spec;
+        spec.sourceId = 1;
+        spec.sensorId = 1;
+        spec.externalId = 1;
+        spec.element = t;
+        spec.name = QStringLiteral("trace%1").arg(t);
+        spec.capacity = 200;
+        spec.colour = vx::Rgb(200 * t, 80, 200 - 200 * t);
+        ChartTrace* trace = chart->AddTrace(spec);
+        for (int i = 0; i < 200; ++i)
+            trace->Push(std::sin((i + 40 * t) * 0.05), system.m_dElapsed - (200 - i) * 20.0);
+    }
+    system.m_listCharts.AddTail(chart);
+    return chart;
+}
+
+void AddScene(CSystem& system, qint32 tab)
+{
+    system.m_dElapsed = 8000.0;
+    auto* g = new CGraphic;
+    g->id = 900;
+    g->m_nKind = GRAPHIC_RECTANGLE;
+    g->m_rect = RECT{180, 40, 980, 300};
+    g->m_bAutoGradient = true;
+    g->m_crFill = 0xC0E0F0;
+    g->m_nTabId = tab;
+    system.m_graphicMgr.m_graphics.AddTail(g);
+    AddInputWindows(system, tab);
+    AddOutputWindows(system, tab);
+    AddChart(system, CHART_LINE, RECT{200, 630, 500, 690}, tab);
+    AddChart(system, CHART_COLUMN, RECT{520, 630, 760, 690}, tab);
+    AddChart(system, CHART_BAR, RECT{780, 630, 990, 690}, tab);
+}
+
+// Where the two object layers differ beyond what antialiasing explains: pixels
+// whose 3 x 3 neighbourhood is flat in the one-pass picture must be equal, the
+// others within the tolerance. Empty when they agree.
+QString Differences(const QImage& live, const QImage& full)
+{
+    if (live.size() != full.size())
+        return QStringLiteral("sizes differ");
+    int flat = 0;
+    int edge = 0;
+    QString first;
+    for (int y = 1; y + 1 < full.height(); ++y) {
+        for (int x = 1; x + 1 < full.width(); ++x) {
+            const QRgb a = live.pixel(x, y);
+            const QRgb b = full.pixel(x, y);
+            if (a == b)
+                continue;
+            bool isFlat = true;
+            for (int dy = -1; dy <= 1 && isFlat; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (full.pixel(x + dx, y + dy) != b) {
+                        isFlat = false;
+                        break;
+                    }
+            const int d = qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))), qAbs(qBlue(a) - qBlue(b)));
+            if (isFlat || d > kEdgeTolerance) {
+                ++(isFlat ? flat : edge);
+                if (first.isEmpty())
+                    first = QStringLiteral("first at (%1, %2): live %3, one pass %4")
+                                .arg(x)
+                                .arg(y)
+                                .arg(a & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                .arg(b & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    if (flat == 0 && edge == 0)
+        return QString();
+    return QStringLiteral("%1 flat and %2 edge pixels differ; %3").arg(flat).arg(edge).arg(first);
+}
+
+// The object layer a live frame left against a one-pass render of the same state.
+QString OnePassAgainst(CDisplay& display, const QImage& live)
+{
+    display.Render();
+    return Differences(live, display.ObjectLayer());
+}
+
+// A live frame's object layer, then the one-pass render's, compared.
+QString LiveAgainstOnePass(CDisplay& display)
+{
+    display.RenderLive();
+    return OnePassAgainst(display, display.ObjectLayer().copy());
+}
+
+void NewValues(CSystem& system, double v)
+{
+    std::lock_guard lock(CUDPGauge::ValueLock());
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
+        w->m_dValue = v;
+        w->m_dRoll = v / 4.0;
+        for (CGaugeChannelBinding& b : w->m_Bindings)
+            b.m_dValue = v;
+        for (CStackItem* row : w->m_StackItems.Items<CStackItem>())
+            row->m_dValue = v / 2.0;
+        w->m_strText = QStringLiteral("text %1").arg(v);
+        if (w->m_pScrollBuffer)
+            w->m_pScrollBuffer->AddText(QStringLiteral("row %1").arg(v));
+        w->MarkChanged();
+    }
+}
+
+} // namespace
+
+class TestLiveCanvas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstLiveFrameEqualsOnePass()
+    {
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        rig.display.Render();
+        const QString diff = LiveAgainstOnePass(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void valueChangeOfEachFamily_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("input windows") << QStringLiteral("input");
+        QTest::newRow("output windows") << QStringLiteral("output");
+        QTest::newRow("line chart") << QStringLiteral("line");
+        QTest::newRow("column and bar charts") << QStringLiteral("columns");
+        QTest::newRow("charts' clock moved") << QStringLiteral("clock");
+    }
+
+    void valueChangeOfEachFamily()
+    {
+        QFETCH(QString, family);
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        rig.display.RenderLive();
+        QVERIFY(!rig.display.RenderLive());   // nothing changed: nothing drawn
+        if (family == QLatin1String("input")) {
+            NewValues(rig.system, 73.5);
+        } else if (family == QLatin1String("output")) {
+            for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>()) {
+                w->m_dValue = 1.0;
+                w->MarkChanged();
+            }
+        } else if (family == QLatin1String("clock")) {
+            rig.system.m_dElapsed += 700.0;
+        } else {
+            for (CChart* chart : rig.system.m_listCharts.Items<CChart>()) {
+                const bool line = chart->m_nKind == CHART_LINE;
+                if (line != (family == QLatin1String("line")))
+                    continue;
+                for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
+                    trace->Push(1.2, rig.system.m_dElapsed);
+                chart->MarkChanged();
+            }
+        }
+        const QImage before = rig.display.ObjectLayer().copy();
+        QVERIFY(rig.display.RenderLive());
+        QVERIFY(rig.display.ObjectLayer() != before);
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void quietFrameDrawsAndPresentsNothing()
+    {
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        int presented = 0;
+        rig.display.SetPresentHandler([&presented] { ++presented; });
+        QVERIFY(rig.display.RenderLive());
+        QCOMPARE(presented, 1);
+        QVERIFY(!rig.display.RenderLive());
+        QVERIFY(!rig.display.RenderLive());
+        QCOMPARE(presented, 1);
+        // one window changed: only its area is presented
+        CUDPGauge* w = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
+        w->m_dValue = 42.0;
+        w->MarkChanged();
+        QVERIFY(rig.display.RenderLive());
+        QCOMPARE(presented, 2);
+        const QRect area = rig.display.PresentedRegion().boundingRect();
+        QVERIFY(area.contains(QRect(w->m_rcWindow.left, w->m_rcWindow.top, w->m_rcWindow.Width(),
+                                    w->m_rcWindow.Height())));
+        QVERIFY(area.width() < kWidth / 2);
+    }
+
+    // What the pictures hold changed: each kind of change must reach the next live frame.
+    void staleCachesAreMadeAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("window look setter") << QStringLiteral("face");
+        QTest::newRow("window resized") << QStringLiteral("size");
+        QTest::newRow("chart look") << QStringLiteral("chart");
+        QTest::newRow("tab background") << QStringLiteral("tab");
+        QTest::newRow("canvas resized") << QStringLiteral("canvas");
+        QTest::newRow("scrolled") << QStringLiteral("scroll");
+        QTest::newRow("redraw while live") << QStringLiteral("redraw");
+    }
+
+    void staleCachesAreMadeAnew()
+    {
+        QFETCH(QString, change);
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        rig.display.RenderLive();
+        CUDPGauge* dial = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
+        CChart* chart = rig.system.m_listCharts.FirstAs<CChart>();
+        if (change == QLatin1String("face")) {
+            dial->SetBackgroundImage(3);
+        } else if (change == QLatin1String("size")) {
+            for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>()) {
+                w->m_rcWindow.right += 12;
+                w->m_rcWindow.bottom += 8;
+                w->InvalidateStatic();
+            }
+        } else if (change == QLatin1String("chart")) {
+            chart->m_crPlotBackground = 0xE0FFE0;
+            chart->m_strTitle = QStringLiteral("Renamed");
+            chart->InvalidateStatic();
+        } else if (change == QLatin1String("tab")) {
+            rig.display.m_crBackground = 0xD0D0FF;
+            rig.frame.m_displayTabMgr.ResolveTab(0)->m_crBackground = 0xD0D0FF;
+            rig.display.RenderBackground();
+        } else if (change == QLatin1String("canvas")) {
+            rig.display.Resize(RECT{0, 62, kWidth - 100, 62 + kHeight - 50});
+        } else if (change == QLatin1String("scroll")) {
+            // within the canvas: the raster engine outlines a rectangle cut by the
+            // buffer's edge a pixel differently from one drawn whole into a picture
+            rig.display.m_ptScroll = POINT{-10, -10};
+        } else {
+            // a command changed a title and asked for a redraw while live
+            dial->m_strTitle = QStringLiteral("Other title");
+            rig.display.InvalidateLive(true);
+        }
+        NewValues(rig.system, 12.25);
+        const QString diff = LiveAgainstOnePass(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void tabSwitchShowsTheOtherTabsElements()
+    {
+        Rig rig;
+        CDisplayTabMgr& tabs = rig.frame.m_displayTabMgr;
+        CDisplayTab* second = tabs.AddTab(0, QStringLiteral("Engine"), 0xF4F0E8);
+        QVERIFY(second);
+        const qint32 first = rig.display.CurrentTabId();
+        AddScene(rig.system, first);
+        AddChart(rig.system, CHART_LINE, RECT{100, 100, 500, 400}, second->id);
+        rig.display.RenderLive();
+        // to the second tab, values moving on the first meanwhile
+        tabs.m_nCurrentTabId = second->id;
+        rig.display.RenderBackground();
+        NewValues(rig.system, 90.0);
+        QString diff = LiveAgainstOnePass(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // and back
+        tabs.m_nCurrentTabId = first;
+        rig.display.RenderBackground();
+        NewValues(rig.system, 10.0);
+        diff = LiveAgainstOnePass(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void movedDrawnObjectIsDrawnAgain()
+    {
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        rig.display.AddDrawnObject(7, 600, 500, 80, 40);
+        rig.display.RenderLive();
+        // a receiver thread moves it: no mark but the list's own count
+        rig.frame.m_drawnObjects.MoveDrawnObject(7, 30, 20);
+        const QString diff = LiveAgainstOnePass(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+};
+
+QTEST_MAIN(TestLiveCanvas)
+#include "tst_livecanvas.moc"
