@@ -53,7 +53,8 @@ QSize LabelDeficit(const QLabel& label)
 bool IsOurDialog(const QObject* object)
 {
     const auto* dialog = qobject_cast<const QDialog*>(object);
-    return dialog && !qobject_cast<const QMessageBox*>(object) && !qobject_cast<const QFileDialog*>(object)
+    // a dialog class used as a page inside another window is sized by that window
+    return dialog && dialog->isWindow() && !qobject_cast<const QMessageBox*>(object) && !qobject_cast<const QFileDialog*>(object)
            && !qobject_cast<const QColorDialog*>(object) && !qobject_cast<const QFontDialog*>(object)
            && !qobject_cast<const QInputDialog*>(object) && !qobject_cast<const QProgressDialog*>(object)
            && !object->inherits("QPrintDialog") && !object->inherits("QPrintPreviewDialog")
