@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kUdpTargetPort = 47311;
+constexpr int kAirspeedScalePreset = 8;   // "Partial 0 to 240"
+constexpr int kEngineScalePreset = 10;    // "0-1000"
 const char* const kRecording = "flight-recording.csv";
 const QStringList kElements{QStringLiteral("Time"),     QStringLiteral("Airspeed"), QStringLiteral("Groundspeed"),
                             QStringLiteral("EngineTemp"), QStringLiteral("OilTemp"), QStringLiteral("Pitch"),
@@ -42,7 +44,8 @@ QByteArray Recording()
         const double t = i / 10.0;
         const double phase = t / 180.0;                      // 0..1 over the flight
         const double cruise = qSin(phase * M_PI);            // 0 on the ground, 1 mid-flight
-        const double airspeed = 60.0 + 180.0 * cruise + 12.0 * qSin(t / 7.0);
+        // within the airspeed dial's scale of 0 to 240
+        const double airspeed = 60.0 + 165.0 * cruise + 10.0 * qSin(t / 7.0);
         const double ground = airspeed + 15.0 * qSin(t / 23.0);
         const double engine = 180.0 + 420.0 * qMin(1.0, t / 20.0) + 25.0 * qSin(t / 11.0);
         const double oil = 40.0 + 45.0 * qMin(1.0, t / 60.0) + 3.0 * qSin(t / 17.0);
@@ -72,6 +75,15 @@ const COutputTemplate& Entry(CSystem& system, const char* name)
     std::exit(1);
 }
 
+// The scale a window fills and turns its needle against: its range is kept with the
+// limits (the windows compute from it, as the property dialog writes it).
+void Scale(CUDPGauge* window, double minimum, double maximum)
+{
+    window->m_dMin = minimum;
+    window->m_dMax = maximum;
+    window->m_dRange = maximum - minimum;
+}
+
 void Bind(CUDPGauge* window, const CUDPSourceSensorItem* item, qint32 sourceId, int element, const QString& title)
 {
     window->m_nSourceId = sourceId;
@@ -85,6 +97,36 @@ void Bind(CUDPGauge* window, const CUDPSourceSensorItem* item, qint32 sourceId, 
     window->m_bShowCompanionName = false;
     window->m_bShowSensorId = false;
     window->m_bShowSensorName = false;
+}
+
+// The second example, panels.bvxl, came with its UDP sources on port 0, where nothing
+// reaches them: each source without a port gets its own, after the rig's.
+bool GivePanelsTheirPorts(const QDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("panels.bvxl"));
+    if (!QFile::exists(path))
+        return true;
+    DocFixture f;
+    if (!f.doc->OnOpenDocument(path)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    int next = kUdpTargetPort + 10;
+    int given = 0;
+    for (CUDPSource* source : f.frame.m_udpManager.m_sources.Items<CUDPSource>()) {
+        if (source->m_nPort > 0)
+            continue;
+        source->m_nPort = next++;
+        ++given;
+    }
+    if (given == 0)
+        return true;
+    if (!f.doc->OnSaveDocument(path)) {
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
 }
 
 } // namespace
@@ -155,21 +197,18 @@ int main(int argc, char** argv)
     Bind(speed, item, sourceId, AIRSPEED, QStringLiteral("Airspeed"));
     // the dials show their needles only (the values are in the stack beside them)
     speed->m_bShowValue = false;
-    speed->m_dMin = 0.0;
-    speed->m_dMax = 300.0;
+    // the dials take scale presets whose numbers fit their values
+    speed->ApplyScalePreset(system.m_scalePresets[kAirspeedScalePreset]);
     auto* engine = static_cast<CUDPGauge*>(add("Simple Gauge", 545, 140));
     Bind(engine, item, sourceId, ENGINE, QStringLiteral("Engine Temp"));
     engine->m_bShowValue = false;
-    engine->m_dMin = 0.0;
-    engine->m_dMax = 700.0;
+    engine->ApplyScalePreset(system.m_scalePresets[kEngineScalePreset]);
     auto* oil = static_cast<CUDPGauge*>(add("Vertical Chart", 650, 140));
     Bind(oil, item, sourceId, OIL, QStringLiteral("Oil Temp"));
-    oil->m_dMin = 0.0;
-    oil->m_dMax = 120.0;
+    Scale(oil, 0.0, 120.0);
     auto* ground = static_cast<CUDPGauge*>(add("Horizontal Chart", 775, 100));
     Bind(ground, item, sourceId, GROUNDSPEED, QStringLiteral("Groundspeed"));
-    ground->m_dMin = 0.0;
-    ground->m_dMax = 300.0;
+    Scale(ground, 0.0, 300.0);
     auto* attitude = static_cast<CUDPGauge*>(add("PitchRoll", 80, 210));
     Bind(attitude, item, sourceId, PITCH, QStringLiteral("Attitude"));
     attitude->m_nRollSensorItemId = item->id;
@@ -229,5 +268,5 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(path));
-    return 0;
+    return GivePanelsTheirPorts(folder) ? 0 : 1;
 }

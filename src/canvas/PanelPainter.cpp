@@ -242,7 +242,7 @@ void DrawComTargetPanel(QPainter& painter, CCOMTarget& target)
     if (!p.rows.IsEmpty()) {
         CTGraphics::FillSolidRect(painter, p.rows, CCOMTarget::kRowsColor);
         if (p.showHints) {
-            HintLines(painter, p.hintRect, CDataTargetBase::PanelHintLines());
+            HintLines(painter, p.hintRect, CCOMTarget::PanelHintLines());
         } else {
             painter.setPen(Qt::white);
             for (const CCOMTarget::RowLine& line : target.RawRowLines()) {

@@ -29,14 +29,70 @@ bool AnySelectedOfKind(const CSystem& system, std::initializer_list<qint32> kind
 
 namespace canvas {
 
+namespace {
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every panel on the canvas but the one at `self`.
+QList<RECT> OtherPanels(const CMainFrameCore& frame, const RECT* self)
+{
+    QList<RECT> panels;
+    for (CDataSourceVL* entry : frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        if (const CDataSourceBase* source = entry->Source(); source && &source->m_rcPanel != self)
+            panels << source->m_rcPanel;
+    for (CDataTargetVL* entry : frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        if (const CDataTargetBase* target = entry->Target(); target && &target->m_rcPanel != self)
+            panels << target->m_rcPanel;
+    return panels;
+}
+
+// Moves the rectangle down by the pitch until it overlaps none of the panels.
+RECT FirstFree(RECT wanted, int pitch, const QList<RECT>& panels)
+{
+    // a bounded walk: a canvas never holds that many panels
+    for (int step = 0; step < 4096; ++step) {
+        bool free = true;
+        for (const RECT& panel : panels)
+            if (!panel.IsEmpty() && Overlap(panel, wanted)) {
+                free = false;
+                break;
+            }
+        if (free)
+            break;
+        wanted.Offset(0, qMax(1, pitch));
+    }
+    return wanted;
+}
+
+} // namespace
+
+RECT FreePanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, const RECT* self)
+{
+    return FirstFree(wanted, pitch, OtherPanels(frame, self));
+}
+
 int ArrangeSourcePanels(CMainFrameCore& frame)
 {
+    // the targets stay; the sources stack around them
+    QList<RECT> taken;
+    for (CDataTargetVL* entry : frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        if (const CDataTargetBase* target = entry->Target())
+            taken << target->m_rcPanel;
     int placed = 0;
+    int top = kArrangeTop;
     for (CDataSourceVL* entry : frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>()) {
         CDataSourceBase* source = entry->Source();
         if (!source)
             continue;
-        source->m_rcPanel.MoveTo(kSourcePanelLeft, kArrangeTop + placed * kArrangePitch);
+        RECT panel = source->m_rcPanel;
+        panel.MoveTo(kSourcePanelLeft, top);
+        panel = FirstFree(panel, kArrangePitch, taken);
+        source->m_rcPanel.MoveTo(panel.left, panel.top);
+        taken << panel;
+        top = panel.top + kArrangePitch;
         ++placed;
     }
     return placed;
@@ -44,12 +100,22 @@ int ArrangeSourcePanels(CMainFrameCore& frame)
 
 int ArrangeTargetPanels(CMainFrameCore& frame, int canvasWidth)
 {
+    QList<RECT> taken;
+    for (CDataSourceVL* entry : frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        if (const CDataSourceBase* source = entry->Source())
+            taken << source->m_rcPanel;
     int placed = 0;
+    int top = kArrangeTop;
     for (CDataTargetVL* entry : frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>()) {
         CDataTargetBase* target = entry->Target();
         if (!target)
             continue;
-        target->m_rcPanel.MoveTo(canvasWidth - kTargetPanelInset, kArrangeTop + placed * kArrangePitch);
+        RECT panel = target->m_rcPanel;
+        panel.MoveTo(canvasWidth - kTargetPanelInset, top);
+        panel = FirstFree(panel, kArrangePitch, taken);
+        target->m_rcPanel = panel;
+        taken << panel;
+        top = panel.top + kArrangePitch;
         ++placed;
     }
     return placed;

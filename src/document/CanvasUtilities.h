@@ -3,6 +3,8 @@
 // arranging the source and target panels, moving the selection to a tab, and
 // the selection tests of the ribbon's update rules.
 
+#include "platform/Geometry.h"
+
 #include <QtGlobal>
 
 class CMainFrameCore;
@@ -18,10 +20,17 @@ constexpr int kSourcePanelLeft = 4;
 constexpr int kTargetPanelInset = 360;
 
 // Every UDP, serial and CSV source's panel at x 4, from y 32 down, 48 apart, in
-// registry order, keeping its size. Returns how many were placed.
+// registry order, keeping its size; a place that a target panel covers (a narrow
+// canvas) is passed over. Returns how many were placed.
 int ArrangeSourcePanels(CMainFrameCore& frame);
-// Every UDP and serial target's panel at x (canvas width - 360), likewise.
+// Every UDP and serial target's panel at x (canvas width - 360), likewise, passing
+// over the places of source panels.
 int ArrangeTargetPanels(CMainFrameCore& frame, int canvasWidth);
+
+// The first place of a panel of the rectangle's size at its left edge, from its top
+// down in steps of the pitch, that overlaps no source or target panel except the
+// one whose panel rectangle is `self` (null: none is left out).
+RECT FreePanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, const RECT* self = nullptr);
 // Every selected chart, input window and output window goes to the tab; selected
 // graphics stay where they are. Returns how many moved.
 int MoveSelectionToTab(CSystem& system, qint32 tabId);

@@ -19,6 +19,9 @@ namespace {
 
 constexpr COLORREF kGraphicFill = 0xB2AE62;
 constexpr COLORREF kButtonBack = 0xF0F0F0;
+// scale presets of new dials: "Partial 0 to 100" and "SemiCirc -1 to 1"
+constexpr int kNewDialScalePreset = 6;
+constexpr int kNewSemicircleScalePreset = 12;
 
 RECT Centred(int x0, int y0, int w, int h)
 {
@@ -167,7 +170,9 @@ CUDPGauge* CComponentFactory::AddInputWindow(int x0, int y0, const COutputTempla
         const int face = entry.m_nImage;   // 0 bordered, 1 simple, 2 semicircle
         window->m_nSubKind = 1;
         window->m_nFaceStyle = face;
-        window->ApplyScalePreset(m_system.m_scalePresets[face == 2 ? 12 : 0]);
+        // a new dial reads 0 to 100 over three quarters of a turn: the compass scale
+        // ("NESW") shows no numbers at all, which no new user takes for a gauge
+        window->ApplyScalePreset(m_system.m_scalePresets[face == 2 ? kNewSemicircleScalePreset : kNewDialScalePreset]);
         window->SetBackgroundImage(face == 0 ? 1 : 0);
         window->m_nBorderImage = face == 0 ? 0 : -1;
         if (face == 2)

@@ -65,9 +65,10 @@ void CLiveRunControl::GoLive()
 int CLiveRunControl::OnStartLiveSystem()
 {
     CSystem* system = System();
+    FollowSystem();
     if (!system || m_bLive)
         return 0;
-    m_frame.Hooks().SetDocumentModified();
+    // running is no edit: the project stays unchanged
 
     CMyThread* sender = system->GetSimulationSender();
     if (sender && sender->IsRunning()) {
@@ -111,8 +112,22 @@ int CLiveRunControl::OnStopLiveSystem()
     return 0;
 }
 
+void CLiveRunControl::FollowSystem()
+{
+    if (!m_bLive)
+        return;
+    const CSystem* system = System();
+    const CMyThread* sender = system ? system->GetSimulationSender() : nullptr;
+    if (sender && sender->IsRunning())
+        return;
+    m_refreshTimer.stop();
+    m_bLive = false;
+    Q_EMIT stateChanged();
+}
+
 void CLiveRunControl::OnStartSim()
 {
+    FollowSystem();
     if (m_bLive)
         OnStopLiveSystem();
     else

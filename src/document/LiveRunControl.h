@@ -48,6 +48,9 @@ public:
     QObject* View() const { return m_pView ? m_pView.data() : const_cast<CLiveRunControl*>(this); }
 
     bool IsLive() const { return m_bLive; }
+    // Drops the live flag when the system's sender no longer runs (a project was
+    // opened or started anew while live), so "Run" and the status bar agree.
+    void FollowSystem();
     const QTimer& RefreshTimer() const { return m_refreshTimer; }
 
     // WM_START_LIVE_SYSTEM, WM_STOP_LIVE_SYSTEM; both return 0.

@@ -2,6 +2,7 @@
 // data sources and command targets. User-interface thread only. Threads are
 // stopped and joined before their objects go, never while vx::ModelLock() is held.
 
+#include "document/CanvasUtilities.h"
 #include "document/MainFrameCore.h"
 
 #include "charts/Chart.h"
@@ -114,17 +115,18 @@ QString CMainFrameCore::NextCsvSourceName() const
     return vx::Format("CSVSource%d", m_csvSourceMgr.GetCount() + 1);
 }
 
+// A new panel takes the first free place of its stack: counting the panels put it
+// under a panel moved or left there, or under a target panel on a narrow canvas.
 RECT CMainFrameCore::NextSourcePanel() const
 {
-    const qint32 top = m_nPanelTop + (m_dataSourceMgr.GetCount() - 1) * kPanelPitch;
-    return RECT{0, top, kPanelWidth, top + kPanelHeight};
+    return canvas::FreePanelPlace(*this, RECT{0, m_nPanelTop, kPanelWidth, m_nPanelTop + kPanelHeight}, kPanelPitch);
 }
 
 RECT CMainFrameCore::NextTargetPanel() const
 {
     const qint32 right = Hooks().CanvasRightEdge();
-    const qint32 top = m_nPanelTop + (m_dataTargetMgr.GetCount() - 1) * kPanelPitch;
-    return RECT{right - (kPanelWidth - 10), top, right + 10, top + kPanelHeight};
+    return canvas::FreePanelPlace(
+        *this, RECT{right - (kPanelWidth - 10), m_nPanelTop, right + 10, m_nPanelTop + kPanelHeight}, kPanelPitch);
 }
 
 void CMainFrameCore::AfterChange()

@@ -101,6 +101,12 @@ void CCOMTarget::StopSending()
 
 // ---------------------------------------------------------------- panel
 
+QStringList CCOMTarget::PanelHintLines()
+{
+    return {QStringLiteral("Outgoing Raw Serial Commands Will Scroll Here..."),
+            CDataTargetBase::PanelHintLines().value(1)};
+}
+
 CCOMTarget::PanelLayout CCOMTarget::LayoutPanel()
 {
     PanelLayout p;

@@ -80,6 +80,8 @@ public:
         bool showHints = false; // the ring never held a row: PanelHintLines()
         RECT hintRect;          // first hint centred here; the second 24 pixels lower
     };
+    // The two lines an empty raw-row list shows: a serial target sends no UDP.
+    static QStringList PanelHintLines();
     // One line of the raw-row list, newest first.
     struct RowLine
     {

@@ -7,14 +7,13 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
-namespace {
-
-// The file a path names, so that /dev/serial/by-id/... and /dev/ttyUSB0 compare equal.
 QString SameDeviceKey(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
 }
+
+namespace {
 
 QString FriendlyName(const SerialDeviceEntry& entry)
 {

@@ -39,6 +39,9 @@ public:
     static QList<SerialDeviceEntry> UsingQSerialPortInfo();
 };
 
+// The file a path names, so that /dev/serial/by-id/... and /dev/ttyUSB0 compare equal.
+QString SameDeviceKey(const QString& path);
+
 // Rebuilds records (an owning list, emptied first) from the entries: numbers 1..n in
 // entry order, then links each record to the first port whose device is the same
 // file (symbolic links resolved), whether it is open or not.

@@ -111,9 +111,13 @@ void CUDPManager::ReadLinkConfig(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        // the address and the ports stay as they are
-        WriteStdout("Could not find UDP configuration file. Switching to default config: 127.0.0.1:27018\n");
-        vx::Trace(lcLinks, QStringLiteral("Could not retrieve port number from configuration file. Using default 27018.\n"));
+        // the address and the ports stay as they are: the lines name the port really used
+        WriteStdout(QStringLiteral("Could not find UDP configuration file. Switching to default config: 127.0.0.1:%1\n")
+                        .arg(m_nSendPort)
+                        .toLatin1()
+                        .constData());
+        vx::Trace(lcLinks, QStringLiteral("Could not retrieve port number from configuration file. Using default %1.\n")
+                               .arg(m_nSendPort));
         return;
     }
 
@@ -132,15 +136,17 @@ void CUDPManager::ReadLinkConfig(const QString& path)
 
     if (!ReadSettingLine(file, line)) {
         // no port line: the send port stays as it is
-        vx::Trace(lcLinks, QStringLiteral("Could not retrieve port number from configuration file. Using default 27018.\n"));
+        vx::Trace(lcLinks, QStringLiteral("Could not retrieve port number from configuration file. Using default %1.\n")
+                               .arg(m_nSendPort));
         return;
     }
     const int port = vx::ToInt(line);
     if (port >= 1 && port <= 65535) {
         m_nSendPort = port;
     } else {
-        vx::Trace(lcLinks, QStringLiteral("Invalid port number retrieved from configuration file. Using default 27018.\n"));
         m_nSendPort = FallbackSendPort;
+        vx::Trace(lcLinks, QStringLiteral("Invalid port number retrieved from configuration file. Using default %1.\n")
+                               .arg(m_nSendPort));
     }
     // the receive port is never taken from the file
 }

@@ -1,5 +1,6 @@
 #include "workspace/ComponentPalette.h"
 
+#include "charts/Chart.h"
 #include "model/OutputTemplate.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
@@ -149,6 +150,17 @@ CListModels::CListModels(int controlId, QWidget* parent) : QListWidget(parent)
     setDefaultDropAction(Qt::CopyAction);
 }
 
+QString palette::NotOfferedReason(const COutputTemplate& entry)
+{
+    // a chart that the project file cannot hold yet would make the project unsavable;
+    // the charts' own answer decides, so an entry comes back once its kind is stored
+    if (entry.m_nCategory == COMPONENT_CHART && !entry.IsCustom() && !CChart::IsArchivedKind(entry.Subtype()))
+        return QStringLiteral("%1: charts of this kind cannot be saved in a project by this version yet, so "
+                              "none can be placed.")
+            .arg(entry.m_strName);
+    return QString();
+}
+
 QListWidgetItem* CListModels::AddEntry(const COutputTemplate& entry, const QIcon& icon)
 {
     auto* item = new QListWidgetItem(icon, entry.m_strName);
@@ -157,7 +169,13 @@ QListWidgetItem* CListModels::AddEntry(const COutputTemplate& entry, const QIcon
     item->setData(kImageRole, entry.m_nImage);
     item->setData(kSourceRole, entry.m_strSourceFile);
     item->setData(kIconFileRole, entry.m_strIconFile);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    const QString reason = palette::NotOfferedReason(entry);
+    if (reason.isEmpty()) {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    } else {
+        item->setFlags(Qt::NoItemFlags);   // shown, greyed, neither chosen nor dragged
+        item->setToolTip(reason);
+    }
     insertItem(m_nItemCount, item);
     ++m_nItemCount;
     return item;

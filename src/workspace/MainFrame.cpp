@@ -1,5 +1,6 @@
 #include "workspace/MainFrame.h"
 
+#include "display/dialogs/DialogFit.h"
 #include "document/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
@@ -35,6 +36,8 @@ static void InitVistrelResources()
 CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(parent), m_pSplash(splash)
 {
     InitVistrelResources();
+    // every dialog of the program grows to show its words whole at the font in use
+    vx::InstallDialogFitter(qApp);
     m_core.SetHooks(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/vistrel/icons/vistrel.svg")));
@@ -337,6 +340,8 @@ void CMainFrame::UpdateStatusPanes()
         SetStatusText(kStatusPane2, QString());
         return;
     }
+    // a project opened while live leaves the run control's flag behind: it follows the sender
+    m_pView->RunControl().FollowSystem();
     const CMyThread* sender = m_pDoc->System().GetSimulationSender();
     SetStatusText(kStatusPane1, sender && sender->IsRunning() ? QStringLiteral("System is live")
                                                               : QStringLiteral("System is NOT live"));

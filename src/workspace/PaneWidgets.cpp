@@ -17,6 +17,9 @@ QTableWidgetItem* CellItem(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    // the lists' rows have fixed light backgrounds: their text is dark in every look
+    // (the Black look's palette wrote white on near-white)
+    item->setForeground(QColor(0, 0, 0));
     return item;
 }
 

@@ -35,12 +35,20 @@ protected:
     void actionEvent(QActionEvent* event) override
     {
         QToolButton::actionEvent(event);
-        if (!m_strLabel.isEmpty())
+        QAction* action = defaultAction();
+        if (event->type() == QEvent::ActionAdded && action)
+            m_strActionText = action->text();
+        // the description's label stays, unless code gave the action a text of its own
+        // (the recent files' names)
+        if (action && action->text() != m_strActionText)
+            setText(action->text());
+        else if (!m_strLabel.isEmpty())
             setText(m_strLabel);
     }
 
 private:
     QString m_strLabel;
+    QString m_strActionText;
 };
 
 // Large labels of more than one word go over two lines, split nearest the middle.
@@ -115,7 +123,12 @@ CMyRibbonBar::CMyRibbonBar(QWidget* parent) : QWidget(parent)
         "  border-top: 1px solid #a9bfd6; border-bottom: 1px solid #a9bfd6; }"
         "QFrame#RibbonPanel { border-right: 1px solid #c3d3e4; }"
         "QLabel#RibbonPanelCaption { color: #3e5a78; }"
-        "QTabBar#RibbonTabs::tab { padding: 4px 14px; border: 1px solid transparent; margin-right: 1px; }"
+        // the ribbon keeps its light face in every look, so its texts keep a dark ink
+        // (the look's palette gives light text in the Black look)
+        "#RibbonBar QToolButton, #RibbonBar QCheckBox, #RibbonBar QRadioButton, #RibbonBar QLabel { color: #1b2b3e; }"
+        "#RibbonBar QToolButton:disabled, #RibbonBar QCheckBox:disabled, #RibbonBar QRadioButton:disabled"
+        "  { color: #8d99a6; }"
+        "QTabBar#RibbonTabs::tab { padding: 4px 14px; border: 1px solid transparent; margin-right: 1px; color: #1b2b3e; }"
         "QTabBar#RibbonTabs::tab:selected { background: #fbfdff; border: 1px solid #a9bfd6; border-bottom-color: #fbfdff; }"
         "QTabBar#RibbonTabs::tab:first { background: #2f6db5; color: white; }"));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {

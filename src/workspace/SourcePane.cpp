@@ -256,6 +256,9 @@ CPaneUDPSource::CPaneUDPSource(CMainFrameCore& frame, QWidget* parent) : QWidget
             m_frame.Hooks().RenderAndPresent();
     });
     m_timer.setInterval(100);
+    // text rows, serial and CSV sources post no sensor activity: the shown source's
+    // rate follows this timer, or it would read "0.0 dg/sec" while rows arrive
+    connect(&m_timer, &QTimer::timeout, this, &CPaneUDPSource::OnSensorActivity);
     m_idle.setInterval(250);
     connect(&m_idle, &QTimer::timeout, this, &CPaneUDPSource::UpdateControls);
     m_idle.start();

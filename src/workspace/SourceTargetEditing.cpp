@@ -110,6 +110,10 @@ bool OpenSensorDialog(CMainFrameCore& frame, CDataSourceVL* entry, CUDPSourceSen
     if (!item)
         return false;
     dialog.ApplyTo(*item);
+    // the pane and the tree showed the template before the dialog's names reached it
+    if (frame.ShownSource() == entry)
+        frame.ShowSource(entry);
+    frame.Hooks().RefreshTree();
     return true;
 }
 

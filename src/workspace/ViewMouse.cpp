@@ -494,10 +494,19 @@ void CbvxlinkView::OnLButtonDblClk(const QPoint& p)
         core.SelectSource(static_cast<CNode*>(object)->id, true);
         m_pMainFrame->Commands().Execute(CMainFrame::ID_CHECK_RBN_SHOWSRCAVTIVITY);
         break;
-    case CDisplay::HIT_TARGET_PANEL:
-        core.SelectTarget(static_cast<CNode*>(object)->id, true);
-        m_pMainFrame->Commands().Execute(CMainFrame::ID_CHECK_SHOWACTIVITY_UDPT);
+    case CDisplay::HIT_TARGET_PANEL: {
+        // the panel clicked opens or closes, also a serial target's, which the target
+        // pane (UDP targets only) never shows
+        auto* entry = static_cast<CDataTargetVL*>(object);
+        core.SelectTarget(entry->id, true);
+        if (core.ShownTarget() == entry) {
+            m_pMainFrame->Commands().Execute(CMainFrame::ID_CHECK_SHOWACTIVITY_UDPT);
+        } else {
+            entry->SetShowActivity(!entry->GetShowActivity());
+            RenderAndPresent();
+        }
         break;
+    }
     default: break;
     }
     RedrawAll();

@@ -94,5 +94,10 @@ void WidgetUiServices::RequestRedraw()
 
 void WidgetUiServices::OpenUrl(const QString& url)
 {
-    QDesktopServices::openUrl(QUrl(url));
+    // without a browser (or a viewer for the file) nothing would happen at all: say so
+    if (!QDesktopServices::openUrl(QUrl(url)))
+        MessageBox(QStringLiteral("\"%1\" could not be opened: no web browser or viewer for it is set up on this "
+                                  "computer.")
+                       .arg(url),
+                   QString(), vx::MB_OK | vx::MB_ICONWARNING);
 }

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void overwriteIsAskedAndReplacesWhole();
     void failedSaveKeepsTheOldEntry();
     void arrangePlacesPanelsInAColumn();
+    void arrangeAndNewPanelsPassOverOtherPanels();
     void moveSelectionToTabLeavesGraphics();
     void sendToBackPutsTheGraphicFirst();
     void selectionTests_data();
@@ -142,7 +143,7 @@ void TestCanvasUtilities::arrangePlacesPanelsInAColumn()
     }
     for (int i = 0; i < 2; ++i) {
         auto* target = new CUDPTarget;
-        target->m_rcPanel = RECT{10, 10, 370, 52};
+        target->m_rcPanel = RECT{700, 300, 1060, 342};
         frame.m_udpManager.m_targets.AddTail(target);
         frame.m_dataTargetMgr.AddTarget(0, TARGET_UDP, target);
     }
@@ -156,6 +157,38 @@ void TestCanvasUtilities::arrangePlacesPanelsInAColumn()
     }
     CUDPTarget* second = frame.m_udpManager.m_targets.AtAs<CUDPTarget>(1);
     QCOMPARE(QPoint(second->m_rcPanel.left, second->m_rcPanel.top), QPoint(640, 80));
+}
+
+// On a narrow canvas the target column overlaps the source column: "Arrange
+// Sources" put a source under a target panel, and a new panel went under one.
+void TestCanvasUtilities::arrangeAndNewPanelsPassOverOtherPanels()
+{
+    CMainFrameCore& frame = m_f->frame;
+    auto* target = new CUDPTarget;
+    target->m_rcPanel = RECT{200, 84, 560, 126};   // covers the second source place
+    frame.m_udpManager.m_targets.AddTail(target);
+    frame.m_dataTargetMgr.AddTarget(0, TARGET_UDP, target);
+    QList<CCSVSource*> sources;
+    for (int i = 0; i < 3; ++i) {
+        auto* source = new CCSVSource;
+        source->m_rcPanel = RECT{300, 500 + 50 * i, 660, 542 + 50 * i};
+        frame.m_csvSourceMgr.m_sources.AddTail(source);
+        frame.m_dataSourceMgr.AddSource(0, SOURCE_CSV, source);
+        sources << source;
+    }
+    QCOMPARE(canvas::ArrangeSourcePanels(frame), 3);
+    QCOMPARE(sources[0]->m_rcPanel.top, 32);
+    QCOMPARE(sources[1]->m_rcPanel.top, 128);   // 80 lies under the target
+    QCOMPARE(sources[2]->m_rcPanel.top, 176);
+    QCOMPARE(target->m_rcPanel, (RECT{200, 84, 560, 126}));
+
+    // the first free place of the stack, not the count's
+    const RECT next = canvas::FreePanelPlace(frame, RECT{0, 32, 360, 74}, 44);
+    QCOMPARE(next.top, 252);
+    sources[2]->m_rcPanel.MoveTo(700, 700);
+    QCOMPARE(canvas::FreePanelPlace(frame, RECT{0, 32, 360, 74}, 44).top, 208);
+    // the panel being placed does not block itself
+    QCOMPARE(canvas::FreePanelPlace(frame, sources[0]->m_rcPanel, 44, &sources[0]->m_rcPanel).top, 32);
 }
 
 void TestCanvasUtilities::moveSelectionToTabLeavesGraphics()

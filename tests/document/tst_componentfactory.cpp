@@ -325,7 +325,10 @@ void TestComponentFactory::circularFacesAndVariants()
     CUDPGauge* bordered = window("Bordered Gauge");
     QCOMPARE(bordered->m_nFaceStyle, 0);
     QCOMPARE(bordered->m_nBorderImage, 0);
-    QCOMPARE(bordered->m_fSweep, 360.0f);   // "NESW"
+    // a new dial has numbers on its scale, not the compass ("NESW")
+    QCOMPARE(bordered->m_fSweep, 270.0f);   // "Partial 0 to 100"
+    QCOMPARE(bordered->m_dMin, 0.0);
+    QCOMPARE(bordered->m_dMax, 100.0);
     CUDPGauge* semi = window("SemiCircle Gauge");
     QCOMPARE(semi->m_nFaceStyle, 2);
     QCOMPARE(semi->m_nBorderImage, -1);

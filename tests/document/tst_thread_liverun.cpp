@@ -68,6 +68,7 @@ private Q_SLOTS:
     void runTwiceFromAnIdleProject();
     void onePressGoesLiveWithoutASender();
     void startWhileLiveChangesNothing();
+    void runAfterTheSystemRestartedStartsIt();
     void stopPausesTheTargetsWithoutASimulation();
     void timerIdIsIgnored();
     void demoModeAnimatesWhatNoSensorFeeds();
@@ -134,13 +135,32 @@ void TestLiveRun::onePressGoesLiveWithoutASender()
     QVERIFY(live.Sender());
     QVERIFY(live.Sender()->IsLoopActive());
     QVERIFY(live.rig.system.SimulationSenderRuns());
-    QCOMPARE(live.rig.hooks.Count("SetDocumentModified"), 1);
+    // running is no edit: the project stays unchanged
+    QCOMPARE(live.rig.hooks.Count("SetDocumentModified"), 0);
 
     // without a document nothing starts
     LiveRig empty;
     empty.rig.frame.m_pSystem = nullptr;
     QCOMPARE(empty.control.OnStartLiveSystem(), 0);
     QVERIFY(!empty.control.IsLive());
+}
+
+// Opening a project while live stops and replaces the simulation sender; the status
+// bar then says "NOT live", and the next "Run" must start, not pause.
+void TestLiveRun::runAfterTheSystemRestartedStartsIt()
+{
+    LiveRig live;
+    live.control.OnStartSim();
+    QVERIFY(live.control.IsLive());
+    // what the document's stop and start do when a project is opened
+    live.rig.system.StopSimulationSender();
+    QVERIFY(live.CreateIdleSender());
+    QVERIFY(!live.rig.system.SimulationSenderRuns());
+
+    live.control.OnStartSim();
+    QVERIFY(live.control.IsLive());
+    QVERIFY(live.rig.system.SimulationSenderRuns());
+    QCOMPARE(live.rig.hooks.Count("SetDocumentModified"), 0);
 }
 
 void TestLiveRun::startWhileLiveChangesNothing()

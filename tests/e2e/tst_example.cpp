@@ -173,7 +173,7 @@ void TestExample::exampleRuns()
     // the press brought the command windows' category forward: back to "Home" for "Exit"
     QCOMPARE(m_program->ShowHomeCategory(), QString());
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
-    QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
+    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(), QString());
 }
 
 void TestExample::withoutSourceNothingMoves()

@@ -1,9 +1,8 @@
 // The ribbon's "Run" clicked with real X mouse events switches the running program
 // between live and design, the simulation lamp of the status overlay shows it
 // ("System is live" comes with the lamp on); "Exit" stops the system and closes the
-// program. Going live marks the project changed, so closing asks to save it: the
-// answer "No" (its key) closes the window within two seconds, also while everything
-// runs and the window is closed as a window manager does.
+// program. Running is no edit: closing asks nothing and the window goes within two
+// seconds, also while everything runs and the window is closed as a window manager does.
 
 #include "ProgramWindow.h"
 
@@ -59,7 +58,7 @@ void TestRunExit::runAndExit()
     QVERIFY(m_program->WaitLive(true));
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
     QVERIFY2(m_program->WaitLive(false), "Exit did not stop the system");
-    QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
+    QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
 }
 
 void TestRunExit::closeWhileLive()
@@ -69,7 +68,7 @@ void TestRunExit::closeWhileLive()
     QVERIFY(m_program->WaitLive(true));
     const unsigned long window = m_display.FindWindow(m_program->App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
     QVERIFY(m_display.RequestClose(window));
-    QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
+    QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
 }
 
 QTEST_MAIN(TestRunExit)

@@ -558,7 +558,9 @@ void TestSerialRecords::comTargetPanel()
     QCOMPARE(target.m_rcRows, p.rows);
     QVERIFY(p.showHints);
     QCOMPARE(p.hintRect, (RECT{650, 74 + 94, 1010, 74 + 1404 + 34}));
-    QCOMPARE(CCOMTarget::PanelHintLines().value(0), QStringLiteral("Outgoing Raw UDP Commands Will Scroll Here..."));
+    // a serial target says so (it said "UDP")
+    QCOMPARE(CCOMTarget::PanelHintLines().value(0), QStringLiteral("Outgoing Raw Serial Commands Will Scroll Here..."));
+    QCOMPARE(CCOMTarget::PanelHintLines().value(1), QStringLiteral("Double click top bar to open or close..."));
 
     CSerialPort port;
     port.id = 4;

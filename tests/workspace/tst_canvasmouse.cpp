@@ -6,6 +6,8 @@
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "links/COMTarget.h"
+#include "links/DataTargetMgr.h"
 #include "document/bvxlinkDoc.h"
 #include "model/ConnectionGroup.h"
 #include "model/DisplayTabMgr.h"
@@ -182,6 +184,7 @@ private Q_SLOTS:
     void rightClickMenus();
     void menuItemsFollowTheirCommands();
     void ribbonShowsTheClickedElement();
+    void doubleClickOnASerialTargetsBarClosesItsList();
 };
 
 // The scene: windows a (100,100) and b (300,100), output o (300,300), locked
@@ -525,6 +528,26 @@ void TestCanvasMouse::ribbonShowsTheClickedElement()
     QCOMPARE(fill->GetColor(), QColor(10, 20, 30));
     rig.Drag({rig.At(310, 310)});
     QCOMPARE(text(32856), QStringLiteral("4"));
+}
+
+// The target pane shows UDP targets only, so a double click on a serial target's
+// top bar toggled the pane's target (or nothing) instead of the panel clicked.
+void TestCanvasMouse::doubleClickOnASerialTargetsBarClosesItsList()
+{
+    Rig r;
+    auto* target = new CCOMTarget;
+    target->id = 77;
+    target->m_rcPanel = RECT{400, 100, 760, 142};
+    target->m_pSystem = &r.system;
+    r.frame.Core().m_comTargetsMgr.AddTarget(target);
+    CDataTargetVL* entry = r.frame.Core().m_dataTargetMgr.AddTarget(target->id, TARGET_COM, target);
+    QVERIFY(entry);
+    QVERIFY(entry->GetShowActivity());
+    r.view->RedrawAll();
+    QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(580, 104));
+    QVERIFY(!entry->GetShowActivity());
+    QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(580, 104));
+    QVERIFY(entry->GetShowActivity());
 }
 
 QTEST_MAIN(TestCanvasMouse)

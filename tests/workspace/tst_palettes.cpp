@@ -4,6 +4,8 @@
 // project then saves and reopens with it.
 
 #include "ScriptedUi.h"
+#include "WorkspaceTesting.h"
+#include "charts/Chart.h"
 #include "display/Graphic.h"
 #include "display/UDPGauge.h"
 #include "document/bvxlinkDoc.h"
@@ -27,26 +29,7 @@
 
 namespace {
 
-// A frame with its document, as the application wires them.
-struct Workspace
-{
-    Workspace()
-    {
-        doc.SetView(frame.View(), frame.View());
-        frame.SetDocument(&doc);
-        doc.OnNewDocument();
-        frame.InitializeWorkspace();
-    }
-    ~Workspace()
-    {
-        doc.OnCloseDocument();
-        frame.SetDocument(nullptr);
-    }
-
-    ScriptedUi ui;
-    CMainFrame frame;
-    CbvxlinkDoc doc{frame.Core()};
-};
+using Workspace = WorkspaceRig;
 
 QStringList Names(const CListModels& list)
 {
@@ -114,6 +97,7 @@ private Q_SLOTS:
     void dropPlacesAtTheGridAndTheProjectKeepsIt_data();
     void dropPlacesAtTheGridAndTheProjectKeepsIt();
     void foreignDragsAreRefused();
+    void chartsAreOfferedOnlyWhenAProjectCanHoldThem();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -254,6 +238,39 @@ void TestPalettes::foreignDragsAreRefused()
     broken.setData(palette::MimeType(), QByteArray("25\nzero\n54\nRectangle\n"));
     QVERIFY(!DropOn(view, broken, QPoint(200, 200)));
     QCOMPARE(w.doc.System().m_graphicMgr.GetCount(), 0);
+}
+
+// A chart of a kind the project file cannot hold yet made the project unsavable:
+// such an entry shows disabled with its reason, and every entry offered can be
+// dropped and saved. The charts' own answer decides, so storable kinds come back.
+void TestPalettes::chartsAreOfferedOnlyWhenAProjectCanHoldThem()
+{
+    Workspace w;
+    w.frame.resize(1200, 800);
+    CbvxlinkView& view = *w.frame.View();
+    view.resize(900, 700);
+    CListModels* list = w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS);
+    int offered = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        COutputTemplate entry;
+        QVERIFY(list->EntryAt(row, entry));
+        if (entry.m_nCategory != COMPONENT_CHART)
+            continue;
+        const QListWidgetItem* item = list->item(row);
+        const bool storable = CChart::IsArchivedKind(entry.Subtype());
+        QCOMPARE(bool(item->flags() & Qt::ItemIsEnabled), storable);
+        QCOMPARE(bool(item->flags() & Qt::ItemIsDragEnabled), storable);
+        QCOMPARE(item->toolTip().isEmpty(), storable);
+        if (!storable)
+            continue;
+        std::unique_ptr<QMimeData> data = DragData(*list, row);
+        QVERIFY(DropOn(view, *data, QPoint(200 + 20 * offered, 200)));
+        ++offered;
+    }
+    QVERIFY(offered > 0);
+    QCOMPARE(w.doc.System().m_listCharts.GetCount(), offered);
+    QVERIFY(w.doc.OnSaveDocument(m_dir->filePath(QStringLiteral("charts.bvxl"))));
+    QVERIFY(w.ui.Messages().isEmpty());
 }
 
 QTEST_MAIN(TestPalettes)

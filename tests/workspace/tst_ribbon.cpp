@@ -77,7 +77,8 @@ const NamedCommand kCommands[] = {
 // The accelerators of the frame that reach the view.
 const QPair<const char*, int> kAccelerators[] = {{"Ctrl+C", 57634},   {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637},
                                                  {"Shift+Ins", 57637}, {"Ctrl+Z", 57643},   {"Alt+Backspace", 57643},
-                                                 {"Ctrl+P", 57607}};
+                                                 {"Ctrl+P", 57607},    {"Ctrl+N", 32906},   {"Ctrl+O", 1081},
+                                                 {"Ctrl+S", 1105}};
 
 QList<QRgb> Ramp(std::initializer_list<int> rgb)
 {
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void descriptionNamesEveryCommandOnce();
     void elementsWithoutAHandlerAreDisabled();
     void everyAcceleratorIsBound();
+    void recentEntriesShowFileNames();
     void categoriesInOrder();
     void colourRampsAndGroups_data();
     void colourRampsAndGroups();
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void paneTogglesAndTheirFlags();
     void logClearCommands();
     void looksAreStored();
+    void ribbonTextStaysDarkInEveryLook();
     void panelHitTests();
     void contextMenusRouteLikeTheRibbon();
 };
@@ -195,6 +198,20 @@ void TestRibbon::everyAcceleratorIsBound()
         QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
         QVERIFY(action->associatedObjects().contains(frame.RibbonBar()));
     }
+}
+
+// The File tab's recent entries read "Recent File 1" whatever file they open.
+void TestRibbon::recentEntriesShowFileNames()
+{
+    CMainFrame frame;
+    frame.SetRecentFiles({QStringLiteral("/tmp/a/first.bvxl"), QStringLiteral("/tmp/b/second.bvxl")});
+    auto* first = frame.RibbonBar()->FindByIDAs<QToolButton>(57616);
+    auto* second = frame.RibbonBar()->FindByIDAs<QToolButton>(57617);
+    QVERIFY(first && second);
+    QCOMPARE(first->text(), QStringLiteral("&1 first.bvxl"));
+    QCOMPARE(second->text(), QStringLiteral("&2 second.bvxl"));
+    frame.SetRecentFiles({QStringLiteral("/tmp/c/third.bvxl")});
+    QCOMPARE(first->text(), QStringLiteral("&1 third.bvxl"));
 }
 
 void TestRibbon::categoriesInOrder()
@@ -500,6 +517,36 @@ void TestRibbon::looksAreStored()
     frame.UpdateCommandStates();
     QVERIFY(frame.RibbonBar()->Action(218)->isChecked());
     QVERIFY(!frame.RibbonBar()->Action(219)->isChecked());
+}
+
+// The Black look's light text on the ribbon's light face was unreadable, and back
+// in the Blue look the ribbon kept it until a restart.
+void TestRibbon::ribbonTextStaysDarkInEveryLook()
+{
+    CMainFrame frame;
+    frame.resize(1200, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    // the contrast of the button's label row (below its icon) on the ribbon's face,
+    // whatever the glyphs: its darkest pixel against its lightest
+    const auto labelContrast = [&frame] {
+        auto* button = frame.RibbonBar()->FindByIDAs<QToolButton>(32906);   // "New"
+        // the ribbon as drawn, with its own face behind the button
+        const QRect place(button->mapTo(frame.RibbonBar(), QPoint(0, 0)), button->size());
+        const QImage picture = frame.RibbonBar()->grab(place).toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = picture.height() / 2; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                darkest = qMin(darkest, qGray(picture.pixel(x, y)));
+                lightest = qMax(lightest, qGray(picture.pixel(x, y)));
+            }
+        return lightest - darkest;
+    };
+    for (int look : {216, 215, 216, 218}) {
+        frame.Commands().Execute(look);
+        QTest::qWait(50);   // the palette change reaches the widgets through posted events
+        QVERIFY2(labelContrast() > 80, qPrintable(QStringLiteral("look %1").arg(look)));
+    }
 }
 
 void TestRibbon::panelHitTests()

@@ -9,10 +9,14 @@
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
 #include "model/ModelLock.h"
+#include "model/RollingStats.h"
 #include "model/UDPSourceSensorItem.h"
 #include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
+#include "WidgetTesting.h"
+#include "links/dialogs/dlgSensorProps.h"
 #include "workspace/PaneHooks.h"
+#include "workspace/SourceTargetEditing.h"
 #include "workspace/SourcePane.h"
 #include "workspace/TargetPane.h"
 
@@ -97,6 +101,8 @@ private Q_SLOTS:
     void ratesFromRowCounters_data();
     void ratesFromRowCounters();
     void ratesFollowLoopbackTraffic();
+    void activityFollowsTextRowsWithoutActivityNotes();
+    void newTemplateShowsItsNames();
     void pauseIncomingTogglesText();
     void withoutProjectNewAndImportAreDisabled();
     void flushPortStaysDead();
@@ -248,6 +254,56 @@ void TestSourceTargetPanes::ratesFollowLoopbackTraffic()
     p.rig.frame.Hooks().OnSensorActivity();
     QCOMPARE(Cell(p.sourcePane.List(), 0, 0), QStringLiteral(" (0.0 dg/sec)"));
     QCOMPARE(RowImage(p.sourcePane.List(), 0), kImageIdle);
+}
+
+// Text rows post no sensor activity: the pane's "Activity" stayed at "0.0 dg/sec"
+// while they arrived. The pane's own timer now refreshes it.
+void TestSourceTargetPanes::activityFollowsTextRowsWithoutActivityNotes()
+{
+    vx::ManualClock clock(qint64(5000) * 1000000);
+    ClockScope scope(&clock);
+    PaneRig p;
+    CDataSourceVL* entry = p.rig.AddUdpSource(LifecycleRig::FreeUdpPort());
+    QVERIFY(entry && entry->IsReceiving());
+    CUDPSourceSensorItem* sensor = AddTemplate(entry, QStringLiteral("T1"), 2);
+    p.sourcePane.ShowSource(entry);
+    const int port = static_cast<CUDPSource*>(entry->Source())->m_nPort;
+    vx::UdpSocket sender;
+    QVERIFY(sender.Open());
+    int sent = 0;
+    const auto send = [&](int rows) {
+        for (int i = 0; i < rows; ++i, ++sent) {
+            const QByteArray row = "T1," + QByteArray::number(i) + ",7";
+            sender.SendTo(row.constData(), row.size(), 0x7F000001, quint16(port));
+        }
+        return QTest::qWaitFor([&] { return sensor->m_nReceivedRows.load() == sent; }, 20000);
+    };
+    // a rate window of rows, closed by the next row
+    QVERIFY(send(10));
+    clock.AdvanceMs(RollingStats::kRateWindowMs);
+    QVERIFY(send(1));
+    QCOMPARE(p.rig.frame.SensorActivityDelivered(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Text(p.sourcePane, "c1117") != QStringLiteral("0.0 dg/sec"), 5000);
+}
+
+// A template added through "Add Sensor..." showed a blank id and name until the
+// source was picked again.
+void TestSourceTargetPanes::newTemplateShowsItsNames()
+{
+    PaneRig p;
+    CDataSourceVL* entry = p.rig.AddCsvSource();
+    QVERIFY(entry);
+    p.sourcePane.ShowSource(entry);
+    WhenModalShows<CdlgSensorProps>([](CdlgSensorProps& d) {
+        FindControl<QLineEdit>(d, "c424")->setText(QStringLiteral("Engine"));
+        FindControl<QLineEdit>(d, "c1136")->setText(QStringLiteral("ENG"));
+        ClickControl(d, "c1");
+    });
+    QVERIFY(OpenSensorDialog(p.rig.frame, entry, nullptr, nullptr));
+    const CListUDPSourceMap* list = p.sourcePane.List();
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(Cell(list, 0, 2), QStringLiteral("ENG"));
+    QCOMPARE(Cell(list, 0, 3), QStringLiteral("Engine"));
 }
 
 void TestSourceTargetPanes::pauseIncomingTogglesText()

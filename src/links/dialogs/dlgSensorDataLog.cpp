@@ -89,7 +89,11 @@ CdlgSensorDataLog::CdlgSensorDataLog(CUDPGauge& window, const CDataSourceMgr& so
 
     m_ui->c1207->installEventFilter(this);
     connect(m_ui->c1200, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // a typed name needs its title and extension as much as a browsed one: the window shows them
+        const QFileInfo info(text);
         m_strPath = text;
+        m_strTitle = info.completeBaseName();
+        m_strExt = info.suffix();
         RefreshFileButtons();
     });
     connect(m_ui->c405, &QComboBox::activated, this, &CdlgSensorDataLog::ChooseSource);

@@ -1,11 +1,14 @@
 #include "links/dialogs/dlgWizCOMSource.h"
 
 #include "links/SerialPortInfo.h"
+#include "platform/Numbers.h"
+#include "platform/SerialDevice.h"
 #include "platform/UiServices.h"
 
 #include "ui_ComFormatPage.h"
 #include "ui_ComPortPage.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +53,7 @@ CdlgWizCOMSourceBase::CdlgWizCOMSourceBase(const SerialSourceSettings& settings,
                    {QStringLiteral("Configure the Source of the Data"), QStringLiteral("Configure the Data Message Structure"),
                     QStringLiteral("Finish")},
                    parent),
-      m_settings(settings), m_page1(new Ui::ComPortPage), m_page2(new Ui::ComFormatPage)
+      m_settings(settings), m_strOwnPath(settings.devicePath), m_page1(new Ui::ComPortPage), m_page2(new Ui::ComFormatPage)
 {
     for (const CSerialPortInfo* record : records.Items<CSerialPortInfo>())
         m_records << record;
@@ -82,6 +85,7 @@ CdlgWizCOMSourceBase::CdlgWizCOMSourceBase(const SerialSourceSettings& settings,
     connect(m_page1->c1008, &QComboBox::activated, this, [this](int i) { m_settings.stopBits = kStopBits.value(i); });
     connect(m_page1->c1022, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ChoosePort(m_page1->c1022->row(item)); });
+    connect(m_page1->devicePath, &QLineEdit::textEdited, this, &CdlgWizCOMSourceBase::TypePath);
 
     // the format controls write into the settings and refresh the step
     const auto change = [this](auto apply) {
@@ -133,7 +137,8 @@ void CdlgWizCOMSourceBase::GoToStep(int step)
 {
     m_nStep = step;
     static const char* const kTitles[] = {"Port and Parameters", "Data Format", "Sensors", "Commands", "Finish"};
-    SetButtons(step > 1, step < 5, step == 5);
+    // Finish closes with OK from any step once a device is named; Next never leaves the last step
+    SetButtons(step > 1, step < 5 && (step > 1 || HasDevice()), step > 1 || HasDevice());
     if (step == 1)
         FillPortStep();
     if (step == 2)
@@ -161,7 +166,57 @@ void CdlgWizCOMSourceBase::FillPortStep()
         if (record->m_nPortNumber == m_nChosenPort && m_nChosenPort > 0)
             m_page1->c1022->setCurrentRow(m_page1->c1022->count() - 1);
     }
-    m_pNext->setEnabled(m_nChosenPort > 0);
+    m_page1->devicePath->setText(m_settings.devicePath);
+    m_pNext->setEnabled(HasDevice());
+    m_pFinish->setEnabled(HasDevice());
+}
+
+const CSerialPortInfo* CdlgWizCOMSourceBase::RecordOf(const QString& path) const
+{
+    const QString key = SameDeviceKey(path);
+    for (const CSerialPortInfo* record : m_records)
+        if (SameDeviceKey(record->m_strDevicePath) == key)
+            return record;
+    return nullptr;
+}
+
+void CdlgWizCOMSourceBase::TypePath(const QString& text)
+{
+    m_settings.devicePath = text.trimmed();
+    const CSerialPortInfo* record = HasDevice() ? RecordOf(m_settings.devicePath) : nullptr;
+    const int row = record ? int(m_records.indexOf(record)) : -1;
+    m_page1->c1022->setCurrentRow(row);
+    if (row < 0)
+        m_page1->c1022->clearSelection();
+    // an unlisted device is numbered after the listed ones
+    m_nChosenPort = !HasDevice() ? 0 : record ? record->m_nPortNumber : int(m_records.size()) + 1;
+    m_settings.portNumber = QString::number(qMax(1, m_nChosenPort));
+    m_pNext->setEnabled(HasDevice());
+    m_pFinish->setEnabled(HasDevice());
+}
+
+QString CdlgWizCOMSourceBase::CheckDevice() const
+{
+    if (!HasDevice())
+        return QStringLiteral("Please select the serial port in the list, or type the path of its device.");
+    // the source being edited has its own device open: it is not opened twice
+    if (!m_strOwnPath.isEmpty() && SameDeviceKey(m_strOwnPath) == SameDeviceKey(m_settings.devicePath))
+        return QString();
+    if (const CSerialPortInfo* record = RecordOf(m_settings.devicePath); record && record->m_pAssociatedSource)
+        return QStringLiteral("COM Port %1 is already associated with a Serial Data Source. Please select another port.")
+            .arg(record->m_nPortNumber);
+    vx::SerialDevice device;
+    if (!device.Open(m_settings.devicePath))
+        return QStringLiteral("The serial device \"%1\" cannot be opened:\n%2")
+            .arg(m_settings.devicePath, vx::SerialDevice::DescribeError(device.LastError()));
+    // a file that is no terminal opens as well: the line settings tell
+    const QChar parity = m_settings.parity.isEmpty() ? QLatin1Char('N') : m_settings.parity.at(0);
+    if (!device.Configure(vx::ToInt(m_settings.baudRate), parity.toLatin1(), vx::ToInt(m_settings.dataBits),
+                          vx::ToInt(m_settings.stopBits)))
+        return QStringLiteral("The device \"%1\" cannot be used as a serial port with these settings:\n%2")
+            .arg(m_settings.devicePath, device.ErrorText());
+    device.Close();
+    return QString();
 }
 
 void CdlgWizCOMSourceBase::ChoosePort(int row)
@@ -176,6 +231,7 @@ void CdlgWizCOMSourceBase::ChoosePort(int row)
         m_nChosenPort = 0;
         m_page1->c1022->clearSelection();
         m_page1->c1022->setCurrentRow(-1);
+        m_settings.devicePath.clear();
     } else {
         m_nChosenPort = record->m_nPortNumber;
         m_settings.portNumber = QString::number(record->m_nPortNumber);
@@ -183,7 +239,9 @@ void CdlgWizCOMSourceBase::ChoosePort(int row)
         if (m_page1->c1001->text().size() < 2)
             m_page1->c1001->setText(record->m_strName);
     }
-    m_pNext->setEnabled(m_nChosenPort > 0);
+    m_page1->devicePath->setText(m_settings.devicePath);
+    m_pNext->setEnabled(HasDevice());
+    m_pFinish->setEnabled(HasDevice());
 }
 
 void CdlgWizCOMSourceBase::RefreshFormatStep()
@@ -227,5 +285,15 @@ void CdlgWizCOMSourceBase::OnFinish()
 {
     m_settings.name = m_page1->c1001->text();
     m_settings.description = m_page1->c1003->toPlainText();
+    // a device that cannot be opened is said here, where it can still be changed
+    if (const QString problem = CheckDevice(); !problem.isEmpty()) {
+        vx::MessageBox(problem, vx::MB_OK | vx::MB_ICONWARNING);
+        if (m_nStep != 1)
+            GoToStep(1);
+        m_page1->devicePath->setFocus();
+        return;
+    }
+    if (m_settings.name.size() < 2)
+        m_settings.name = QFileInfo(m_settings.devicePath).fileName();
     accept();
 }

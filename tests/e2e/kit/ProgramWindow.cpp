@@ -141,19 +141,36 @@ QString ProgramWindow::AnswerNoAndWaitClosed()
     return WaitClosedAfterAnswer();
 }
 
-QString ProgramWindow::AnswerNoIfAskedAndWaitClosed()
+bool ProgramWindow::WaitQuestionOrClosed(unsigned long& box)
 {
-    unsigned long box = 0;
-    const bool settled = WaitFor(
+    box = 0;
+    return WaitFor(
         [&] {
             box = m_display.FindWindow(m_app->Pid(), QStringLiteral("Varnhold Vistrel"), true);
             return box != 0 || m_app->WaitForMainWindowGone(0);
         },
         kStepDeadlineMs);
-    if (!settled)
+}
+
+QString ProgramWindow::AnswerNoIfAskedAndWaitClosed()
+{
+    unsigned long box = 0;
+    if (!WaitQuestionOrClosed(box))
         return QStringLiteral("neither a question nor the window closed");
     if (box && !m_display.Key(QStringLiteral("n")))
         return QStringLiteral("xdotool could not press a key");
+    return WaitClosedAfterAnswer();
+}
+
+QString ProgramWindow::WaitClosedWithoutQuestion()
+{
+    unsigned long box = 0;
+    if (!WaitQuestionOrClosed(box))
+        return QStringLiteral("the window did not close");
+    if (box) {
+        m_display.Key(QStringLiteral("n"));
+        return QStringLiteral("the program asked to save an unchanged project");
+    }
     return WaitClosedAfterAnswer();
 }
 

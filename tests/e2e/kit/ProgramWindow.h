@@ -40,16 +40,22 @@ public:
     // The overlay's simulation lamp is on: "System is live".
     bool Live() const;
     bool WaitLive(bool live);
-    // Going live marks the project changed, so closing asks to save it: answers "No"
-    // and checks that the window goes within two seconds (it goes once every worker
-    // has ended) and that the program then ends cleanly. Empty, or what went wrong.
+    // After a close request on a changed project: answers "No" to the question to
+    // save it and checks that the window goes within two seconds (it goes once every
+    // worker has ended) and that the program then ends cleanly. Empty, or what went wrong.
     QString AnswerNoAndWaitClosed();
+    // After a close request on an unchanged project: checks that the window goes
+    // without a question to save, and that the program ends cleanly.
+    QString WaitClosedWithoutQuestion();
     // After a close request: answers "No" when the program asks to save, then checks
     // as above that the window goes and the program ends cleanly.
     QString AnswerNoIfAskedAndWaitClosed();
 
 private:
     QString WaitClosedAfterAnswer();
+    // Waits for a question of the program (its message box, then in `box`) or for the
+    // window to go; false when neither came.
+    bool WaitQuestionOrClosed(unsigned long& box);
 
     VirtualDisplay& m_display;
     std::unique_ptr<AppUnderTest> m_app;

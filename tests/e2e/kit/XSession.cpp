@@ -1,11 +1,14 @@
 #include "XSession.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QThread>
+
+#include <cstdio>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -373,6 +376,28 @@ QByteArray AppUnderTest::Output()
 {
     m_output += m_process.readAll();
     return m_output;
+}
+
+// The system libraries a program loads under X keep these past exit (as in
+// lsan.supp, which the program under test is given): none is ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
+int RunOnVirtualDisplay(int argc, char** argv, const std::function<int()>& run)
+{
+    // the server comes before the application that connects to it, and outlives it
+    VirtualDisplay display;
+    QString error;
+    if (!display.Start(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    qputenv("DISPLAY", display.Name().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    return run();
 }
 
 } // namespace xkit

@@ -106,4 +106,9 @@ private:
 // The path of the vistrel executable this build made.
 QString AppPath();
 
+// Runs a test of real widgets on a virtual display of its own: starts the X server,
+// makes the application on it (the xcb platform) and returns what `run` returns
+// (QTest::qExec of the test object it makes), or 1 when no server starts.
+int RunOnVirtualDisplay(int argc, char** argv, const std::function<int()>& run);
+
 } // namespace xkit

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -71,6 +74,10 @@ private Q_SLOTS:
     void countersStayInTheirRanges();
     void navigationShowsStepsOneTwoFive();
     void sourceFromTheWizardReadsALine();
+    void typedDeviceFinishesFromAnyStep_data();
+    void typedDeviceFinishesFromAnyStep();
+    void deviceThatDoesNotOpenIsSaidOnFinish_data();
+    void deviceThatDoesNotOpenIsSaidOnFinish();
 };
 
 void TestComWizard::portStepListsAndChooses()
@@ -103,7 +110,9 @@ void TestComWizard::portStepListsAndChooses()
 void TestComWizard::lineSettingsComeBackAsTexts()
 {
     ScriptedUi ui;
-    Records records;
+    PtyPair pty;   // Finish opens the device
+    QVERIFY(pty.Open());
+    Records records(pty.SlavePath());
     SerialSourceSettings settings;
     settings.baudRate = QStringLiteral("4800");   // not in the list
     CdlgWizCOMSourceBase wizard(settings, records.list);
@@ -229,6 +238,77 @@ void TestComWizard::sourceFromTheWizardReadsALine()
             return item->m_nReceivedRows.load() > 0;
         },
         kWait));
+}
+
+void TestComWizard::typedDeviceFinishesFromAnyStep_data()
+{
+    QTest::addColumn<int>("nexts");
+    QTest::newRow("step 1") << 0;
+    QTest::newRow("step 2") << 1;
+    QTest::newRow("step 5") << 2;
+}
+
+// A pseudo-terminal is no enumerated port: its path is typed, and Finish closes with
+// OK from any step (it did nothing on steps 1 and 2).
+void TestComWizard::typedDeviceFinishesFromAnyStep()
+{
+    QFETCH(int, nexts);
+    ScriptedUi ui;
+    PtyPair pty;
+    QVERIFY(pty.Open());
+    Records records;
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
+    QVERIFY(!Find<QPushButton>(wizard, "c1")->isEnabled());
+    QTest::keyClicks(Find<QLineEdit>(wizard, "devicePath"), pty.SlavePath());
+    QCOMPARE(wizard.Settings().devicePath, pty.SlavePath());
+    QCOMPARE(wizard.ChosenPort(), 4);   // after the three listed ports
+    QCOMPARE(Find<QListWidget>(wizard, "c1022")->currentRow(), -1);
+    for (int i = 0; i < nexts; ++i)
+        Click(wizard, "c32652");
+    QCOMPARE(Find<QPushButton>(wizard, "c32652")->isEnabled(), nexts < 2);   // never beyond the last step
+    QVERIFY(Find<QPushButton>(wizard, "c1")->isEnabled());
+    Click(wizard, "c1");
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(wizard.Settings().portNumber, QString("4"));
+    QCOMPARE(wizard.Settings().name, QFileInfo(pty.SlavePath()).fileName());   // no name given
+
+    // a typed path of a listed device selects it
+    CdlgWizCOMSourceBase again(SerialSourceSettings(), records.list);
+    QTest::keyClicks(Find<QLineEdit>(again, "devicePath"), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(Find<QListWidget>(again, "c1022")->currentRow(), 2);
+    QCOMPARE(again.ChosenPort(), 3);
+}
+
+void TestComWizard::deviceThatDoesNotOpenIsSaidOnFinish_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no such device") << "/dev/vistrel-none" << "cannot be opened";
+    QTest::newRow("not a terminal") << "%" << "cannot be used as a serial port";
+    QTest::newRow("used by a source") << "/dev/ttyUSB1" << "already associated";
+}
+
+void TestComWizard::deviceThatDoesNotOpenIsSaidOnFinish()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, said);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    path.replace('%', plain.fileName());
+    Records records;
+    CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
+    QTest::keyClicks(Find<QLineEdit>(wizard, "devicePath"), path);
+    Click(wizard, "c32652");
+    Click(wizard, "c1");
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));   // still open
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY2(ui.Messages().first().text.contains(said), qPrintable(ui.Messages().first().text));
+    QVERIFY(ui.Messages().first().text.contains(path) || said == "already associated");
+    QCOMPARE(wizard.CurrentStep(), 1);   // back where the device is named
 }
 
 QTEST_MAIN(TestComWizard)

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void clearAndDeleteAskFirst();
     void typedPathIsCheckedOnOk_data();
     void typedPathIsCheckedOnOk();
+    void typedPathNamesTheFileOnTheWindow();
     void okRestructuresOnlyWhenAllowed_data();
     void okRestructuresOnlyWhenAllowed();
     void previewCells_data();
@@ -400,6 +401,18 @@ void TestDataLogDialog::typedPathIsCheckedOnOk()
     else
         QCOMPARE(dialog.Path(), path);
     QVERIFY(!QFileInfo::exists(r.rig.dir.filePath("new.csv")));   // OK made no file without a header row
+}
+
+// A typed path (no "Browse") left the window showing "File: (.)".
+void TestDataLogDialog::typedPathNamesTheFileOnTheWindow()
+{
+    LogRig r;
+    auto dialog = r.DialogWithColumns({0});
+    QTest::keyClicks(FindControl<QLineEdit>(*dialog, "c1200"), r.path);
+    QVERIFY(dialog->ApplyTo(*r.window, r.rig.frame.m_dataSourceMgr));
+    QCOMPARE(r.Logger().m_strFileTitle, QStringLiteral("log"));
+    QCOMPARE(r.Logger().m_strFileExt, QStringLiteral("csv"));
+    r.Logger().Close();
 }
 
 void TestDataLogDialog::okRestructuresOnlyWhenAllowed_data()

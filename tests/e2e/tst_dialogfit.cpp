@@ -1,0 +1,272 @@
+// Every property dialog and wizard on a real display (an X server of its own, the
+// xcb platform, the default font): each is opened the way the program opens it,
+// every page of a wizard shown, a screenshot of it saved into the test's folder
+// ("dialog-shots"), and no label, check box, radio button, push button, group
+// title or spin box may be narrower or lower than its text.
+
+#include "ProjectTesting.h"
+#include "ScriptedUi.h"
+#include "WorkspaceTesting.h"
+#include "XSession.h"
+#include "display/Graphic.h"
+#include "display/OutputWindow.h"
+#include "display/UDPGauge.h"
+#include "display/dialogs/DialogFit.h"
+#include "document/ComponentFactory.h"
+#include "links/dialogs/dlgWizCOMSource.h"
+#include "links/dialogs/dlgWizUDPSource.h"
+#include "links/dialogs/dlgWizUDPTarget.h"
+#include "links/dialogs/wizCommandBuilder.h"
+#include "model/DisplayTabMgr.h"
+#include "model/OutputTemplate.h"
+#include "model/System.h"
+#include "model/dialogs/dlgProjectInfo.h"
+#include "model/dialogs/dlgTabProperties.h"
+#include "workspace/MainFrame.h"
+#include "workspace/SourceTargetEditing.h"
+#include "workspace/bvxlinkView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// What one opened dialog showed: a screenshot per page and the texts that were cut.
+struct Seen
+{
+    QStringList pages;
+    QStringList cut;
+    bool opened = false;
+};
+
+QString ShotFolder()
+{
+    const QString folder = QDir::current().filePath(QStringLiteral("dialog-shots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Shows each page in turn (a wizard's `turn` shows page i and says false past the
+// last), takes its picture from the screen, notes what is cut, then rejects.
+void Inspect(QDialog& dialog, const QString& name, Seen& seen, const std::function<bool(QDialog&, int)>& turn)
+{
+    seen.opened = true;
+    QTest::qWaitForWindowExposed(&dialog);
+    for (int page = 0; page < 16; ++page) {
+        if (turn && !turn(dialog, page))
+            break;
+        // the fitter runs on the page turn after the events of the turn
+        QTest::qWait(50);
+        const QString label = page == 0 && !turn ? name : QStringLiteral("%1 page %2").arg(name).arg(page + 1);
+        const QImage shot = dialog.screen()->grabWindow(0, dialog.frameGeometry().x(), dialog.frameGeometry().y(),
+                                                        dialog.frameGeometry().width(),
+                                                        dialog.frameGeometry().height())
+                                .toImage();
+        shot.save(QDir(ShotFolder()).filePath(QString(label).replace(QLatin1Char(' '), QLatin1Char('-')) + ".png"));
+        seen.pages << label;
+        for (const QString& line : vx::CutTexts(dialog))
+            seen.cut << QStringLiteral("%1: %2").arg(label, line);
+        if (!turn)
+            break;
+    }
+    dialog.reject();
+}
+
+// Runs `open` (which shows a modal dialog) and inspects the dialog once it shows.
+Seen OpenAndInspect(const QString& name, const std::function<void()>& open,
+                    const std::function<bool(QDialog&, int)>& turn = {})
+{
+    Seen seen;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, &seen, turn] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        Inspect(*dialog, name, seen, turn);
+    });
+    timer->start();
+    open();
+    if (!seen.opened)
+        delete timer;
+    return seen;
+}
+
+// The frame shown on the display, as the user has it.
+struct Workspace : WorkspaceRig
+{
+    Workspace()
+    {
+        frame.resize(1400, 900);
+        frame.show();
+    }
+};
+
+} // namespace
+
+class TestDialogFit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void elementDialogs_data();
+    void elementDialogs();
+    void wizardsAndSourceDialogs_data();
+    void wizardsAndSourceDialogs();
+
+private:
+    std::unique_ptr<Workspace> m_w;
+    QMap<QString, CNode*> m_elements;
+    QMap<QString, qint32> m_categories;
+};
+
+void TestDialogFit::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_w = std::make_unique<Workspace>();
+    CSystem& system = m_w->doc.System();
+    CComponentFactory factory(m_w->frame.Core(), system, m_w->frame.View());
+    int x = 150;
+    for (COutputTemplate* entry : system.m_listOutputTemplates.Items<COutputTemplate>()) {
+        // charts have no dialogs yet; a picture is chosen through a file chooser first
+        if (entry->m_nCategory == COMPONENT_CHART || entry->IsCustom() || entry->m_strName == QLatin1String("Image"))
+            continue;
+        qint32 category = 0;
+        CNode* made = factory.AddComponent(x, 300, *entry, &category);
+        if (!made)
+            continue;
+        m_elements[entry->m_strName] = made;
+        m_categories[entry->m_strName] = category;
+        x += 10;
+    }
+    QVERIFY(m_elements.size() > 20);
+}
+
+void TestDialogFit::cleanupTestCase()
+{
+    m_w.reset();
+}
+
+void TestDialogFit::elementDialogs_data()
+{
+    QTest::addColumn<QString>("entry");
+    for (const QString& name : m_elements.keys())
+        QTest::newRow(name.toUtf8()) << name;
+}
+
+void TestDialogFit::elementDialogs()
+{
+    QFETCH(QString, entry);
+    CSystem& system = m_w->doc.System();
+    CNode* element = m_elements.value(entry);
+    int type = 0;
+    system.DeselectAll();
+    switch (m_categories.value(entry)) {
+    case COMPONENT_INPUT_WINDOW:
+        system.SelectInputWindow(static_cast<CUDPGauge*>(element), true, true);
+        type = CMainFrameCore::ELEMENT_INPUT_WINDOW;
+        break;
+    case COMPONENT_OUTPUT_WINDOW:
+        system.SelectOutputWindow(static_cast<COutputWindow*>(element), true, true);
+        type = CMainFrameCore::ELEMENT_OUTPUT_WINDOW;
+        break;
+    case COMPONENT_GRAPHIC:
+        system.m_graphicMgr.Select(static_cast<CGraphic*>(element), true, true, false);
+        type = CMainFrameCore::ELEMENT_GRAPHIC;
+        break;
+    default: QSKIP("no dialog");
+    }
+    const Seen seen = OpenAndInspect(entry, [&] { m_w->frame.View()->DoProperties(type); });
+    QVERIFY2(seen.opened, "no dialog showed");
+    QVERIFY2(seen.cut.isEmpty(), qPrintable(seen.cut.join(QLatin1Char('\n'))));
+}
+
+void TestDialogFit::wizardsAndSourceDialogs_data()
+{
+    QTest::addColumn<QString>("which");
+    for (const char* name : {"New UDP Source", "New COM Source", "New UDP Target", "New CSV Source", "Command Builder",
+                             "Sensor", "Configure Source", "Project Info", "Tab Properties"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestDialogFit::wizardsAndSourceDialogs()
+{
+    QFETCH(QString, which);
+    CMainFrameCore& core = m_w->frame.Core();
+    QWidget* parent = &m_w->frame;
+    static CDataSourceVL* source = nullptr;
+    static CDataTargetVL* target = nullptr;
+    if (!source) {
+        UdpSourceSettings s;
+        s.name = QStringLiteral("Bench");
+        s.port = 0;
+        source = core.AddUDPSource(s);
+        UdpTargetSettings t;
+        t.name = QStringLiteral("Rig");
+        t.port = 47399;
+        target = core.AddUDPTarget(t);
+    }
+    QVERIFY(source && target);
+
+    const auto pages = [](int count, const std::function<void(QDialog&, int)>& show) {
+        return [count, show](QDialog& d, int page) {
+            if (page >= count)
+                return false;
+            show(d, page);
+            return true;
+        };
+    };
+    Seen seen;
+    if (which == QLatin1String("New UDP Source")) {
+        seen = OpenAndInspect(which, [&] { OpenNewUdpSource(core, parent); },
+                              pages(2, [](QDialog& d, int p) { static_cast<CdlgWizUDPSourceBase&>(d).ShowPage(p + 1); }));
+    } else if (which == QLatin1String("New COM Source")) {
+        seen = OpenAndInspect(which, [&] { OpenNewComSource(core, parent); }, pages(3, [](QDialog& d, int p) {
+                                  static_cast<CdlgWizCOMSourceBase&>(d).GoToStep(p == 2 ? 5 : p + 1);
+                              }));
+    } else if (which == QLatin1String("New UDP Target")) {
+        seen = OpenAndInspect(which, [&] { OpenNewUdpTarget(core, parent); },
+                              pages(2, [](QDialog& d, int p) { static_cast<CdlgWizUDPTargetBase&>(d).ShowPage(p + 1); }));
+    } else if (which == QLatin1String("New CSV Source")) {
+        seen = OpenAndInspect(which, [&] { OpenNewCsvSource(core, parent); });
+    } else if (which == QLatin1String("Command Builder")) {
+        seen = OpenAndInspect(which, [&] { OpenNewCommandBuilder(core, target, parent); },
+                              pages(CWizCommandBuilder::PAGE_COUNT,
+                                    [](QDialog& d, int p) { static_cast<CWizCommandBuilder&>(d).ShowPage(p); }));
+    } else if (which == QLatin1String("Sensor")) {
+        seen = OpenAndInspect(which, [&] { OpenSensorDialog(core, source, nullptr, parent); });
+    } else if (which == QLatin1String("Configure Source")) {
+        seen = OpenAndInspect(which, [&] { OpenConfigureSource(core, source, parent); });
+    } else if (which == QLatin1String("Project Info")) {
+        seen = OpenAndInspect(which, [&] {
+            CdlgProjectInfo dialog(m_w->doc.System(), parent);
+            dialog.exec();
+        });
+    } else if (which == QLatin1String("Tab Properties")) {
+        CDisplayTab* tab = core.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>();
+        QVERIFY(tab);
+        seen = OpenAndInspect(which, [&] {
+            CdlgTabProperties dialog(*tab, nullptr, parent);
+            dialog.exec();
+        });
+    }
+    QVERIFY2(seen.opened, "no dialog showed");
+    QVERIFY2(seen.cut.isEmpty(), qPrintable(seen.cut.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char** argv)
+{
+    return xkit::RunOnVirtualDisplay(argc, argv, [&] {
+        TestDialogFit test;
+        return QTest::qExec(&test, argc, argv);
+    });
+}
+
+#include "tst_dialogfit.moc"
