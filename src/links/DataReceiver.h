@@ -148,6 +148,7 @@ private:
     // Datagrams read in one system call wait here; each is swapped into m_buffer in turn.
     static constexpr int kReceiveBatch = 16;
     std::vector<QByteArray> m_batch;
+    int m_nBatchRows = 0;   // rows of the batch not yet in the source's rate
 
     QFile m_logFile;
     QString m_strLogFileName;

@@ -205,6 +205,11 @@ int CDataReceiver::RunUdp()
             m_buffer[d.size] = '\0';
             HandleDatagram(*source, d.size, d.fromAddress, d.fromPort, running);
         }
+        // the rate takes the batch's rows at once: one look at the clock, not one a row
+        if (m_nBatchRows > 0) {
+            source->UpdateRate(m_nBatchRows);
+            m_nBatchRows = 0;
+        }
     }
     m_logFile.close();
     m_batch.clear();
@@ -248,7 +253,7 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
         return;
 
     ++m_nRowCount;
-    source.UpdateRate(1);
+    ++m_nBatchRows;
     bool commaDelimited = false;
     bool distributed = false;
     bool activity = false;
