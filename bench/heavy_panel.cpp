@@ -6,6 +6,11 @@
 // own CPU time per received row. Goal: live costs at most 1.5 times design mode
 // (exit code 0 when it holds).
 //
+// Then a flood of "$VHVL3,text" system commands at full speed for 10 s at the same
+// panel with the live system stopped, where each command asks for a redraw: how
+// soon after the flood's end the user-interface thread answers, and the process's
+// resident memory before, at its peak and after.
+//
 // `bench_heavy_panel [seconds] [rate]` changes the length and the rate of each run.
 
 #include "BenchSupport.h"
@@ -15,6 +20,7 @@
 #include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
 #include "links/UDPSource.h"
+#include "links/WorkspaceHooks.h"
 #include "model/HitRecord.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
@@ -145,6 +151,91 @@ Result RunPanel(bool live, double seconds, int rate)
     return r;
 }
 
+// The canvas drawn when the core asks for it.
+class RenderHooks : public IWorkspaceHooks
+{
+public:
+    explicit RenderHooks(CDisplay& display) : m_display(display) {}
+    void RenderAndPresent() override
+    {
+        m_display.Render();
+        m_display.Present();
+        ++m_nRenders;
+    }
+    int m_nRenders = 0;
+
+private:
+    CDisplay& m_display;
+};
+
+struct Flood
+{
+    qint64 sent = 0;
+    qint64 dropped = 0;
+    int renders = 0;
+    double answerMs = 0.0;   // from the flood's end until a posted call ran
+    qint64 rssBefore = 0, rssPeak = 0, rssAfter = 0;
+};
+
+Flood RunFlood(double seconds)
+{
+    CMainFrameCore frame;
+    CSystem system;
+    frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
+    CUDPSourceSensorItem* item = nullptr;
+    std::unique_ptr<CUDPSource> source = bench::TextSource(frame, system, QStringLiteral("PANEL"), kElements, &item);
+    AddWindows(system, *item);
+    CFontSet fonts;
+    HitRecord hit;
+    CDisplay display;
+    const RECT canvas{0, 62, kWidth, 62 + kHeight};
+    display.Initialize(&frame, &fonts, &hit, canvas);
+    display.Resize(canvas);
+    display.RenderBackground();
+    RenderHooks hooks(display);
+    frame.SetHooks(&hooks);
+    bench::StartReceiver(*source, frame);
+
+    Flood f;
+    QCoreApplication::processEvents();
+    f.rssBefore = f.rssPeak = bench::ResidentBytes();
+    const quint16 port = source->Socket().LocalPort();
+    std::atomic<bool> done{false};
+    std::atomic<qint64> sent{0};
+    std::thread sender([&] {
+        const QByteArray command = "$VHVL3,text";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            bench::SendRowsFrom(port, command, 1000, 0);
+            sent += 1000;
+        }
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        f.rssPeak = qMax(f.rssPeak, bench::ResidentBytes());
+    }
+    sender.join();
+    QElapsedTimer answer;
+    answer.start();
+    bool answered = false;
+    frame.Post([&] { answered = true; });
+    while (!answered && answer.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    f.answerMs = double(answer.nsecsElapsed()) / 1e6;
+    // what is left drains, then memory is looked at again
+    const QElapsedTimer settle = [] { QElapsedTimer t; t.start(); return t; }();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    f.rssAfter = bench::ResidentBytes();
+    f.sent = sent;
+    f.dropped = frame.DroppedCommands();
+    f.renders = hooks.m_nRenders;
+    source->m_thread.StopThread();
+    frame.SetHooks(nullptr);
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,5 +261,15 @@ int main(int argc, char** argv)
     const double ratio = design.UsPerRow() > 0 ? live.UsPerRow() / design.UsPerRow() : 0.0;
     const bool met = ratio > 0.0 && ratio <= 1.5;
     std::printf("live / design per row: %.2f (goal <= 1.5: %s)\n", ratio, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+
+    const Flood f = RunFlood(10.0);
+    const auto mb = [](qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); };
+    std::printf("flood of system commands for 10 s, live system stopped: %lld sent, %lld dropped, %d renders\n",
+                static_cast<long long>(f.sent), static_cast<long long>(f.dropped), f.renders);
+    std::printf("  user interface answers %.1f ms after the flood's end; resident memory %.1f MB before, %.1f MB "
+                "peak, %.1f MB after\n",
+                f.answerMs, mb(f.rssBefore), mb(f.rssPeak), mb(f.rssAfter));
+    const bool floodMet = f.answerMs <= 1000.0 && f.rssAfter <= f.rssBefore * 11 / 10;
+    std::printf("flood goals (answer within 1 s, memory back within 10 %%): %s\n", floodMet ? "met" : "MISSED");
+    return met && floodMet ? 0 : 1;
 }
