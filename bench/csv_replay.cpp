@@ -1,6 +1,7 @@
 // CSV replay: how fast a source replays a file when the rate is too high to pace
 // (1,000,000 rows into a template with one subscriber), how little processor a
-// paced replay at 1,000 rows per second takes, and what a source costs that was
+// paced replay at 1,000 rows per second takes (goal: at most 1 % of a core on the
+// replay thread; exit code 0 when it holds), and what a source costs that was
 // started while the live system is stopped. The replay thread's own processor time
 // is read from the kernel's count for that thread; the process figure also holds
 // the bench's own threads (the stand-in sender, the main thread's polling).
@@ -13,6 +14,7 @@
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
 
+#include "BenchSupport.h"
 #include "../tests/support/ThreadTesting.h"
 
 #include <QCoreApplication>
@@ -42,36 +44,6 @@ double WallSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-QSet<int> ThreadIds()
-{
-    QSet<int> ids;
-    for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        ids.insert(name.toInt());
-    return ids;
-}
-
-// Processor time of one thread of this process, in seconds; -1 when it cannot be read.
-double ThreadCpuSeconds(int tid)
-{
-    // nanoseconds on the processor, the first field
-    QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
-    if (schedstat.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const qint64 ns = schedstat.readAll().split(' ').value(0).toLongLong(&ok);
-        if (ok)
-            return double(ns) / 1e9;
-    }
-    // user and system time in clock ticks, the 12th and 13th fields after the name
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1.0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1.0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 bool WriteRows(const QString& path, int rows)
@@ -135,11 +107,11 @@ Run Replay(const QString& path, int rate, int rows, double seconds, Mode mode = 
     item->Subscribe(SUBSCRIBER_CHART, chart.id, 1, &chart, false);
 
     source->CreateStartEvent();
-    const QSet<int> before = ThreadIds();
+    const QSet<qint64> before = bench::ThreadIds();
     source->StartReceiverThread(&owner);
-    const QSet<int> launched = ThreadIds() - before;
-    const int tid = launched.size() == 1 ? *launched.begin() : 0;
-    const double thread0 = ThreadCpuSeconds(tid);
+    const QSet<qint64> launched = bench::ThreadIds() - before;
+    const qint64 tid = launched.size() == 1 ? *launched.begin() : 0;
+    const double thread0 = bench::ThreadCpuSeconds(tid);
     const double cpu0 = CpuSeconds();
     const double wall0 = WallSeconds();
     if (mode != Mode::NotReleased)
@@ -150,7 +122,7 @@ Run Replay(const QString& path, int rate, int rows, double seconds, Mode mode = 
     run.rows = item->m_nReceivedRows;
     run.wall = WallSeconds() - wall0;
     run.cpu = CpuSeconds() - cpu0;
-    run.thread = tid && thread0 >= 0.0 ? ThreadCpuSeconds(tid) - thread0 : -1.0;
+    run.thread = tid && thread0 >= 0.0 ? bench::ThreadCpuSeconds(tid) - thread0 : -1.0;
     source->StopThread();
     system.StopSimulationSender();
     return run;
@@ -186,5 +158,9 @@ int main(int argc, char** argv)
     std::printf("source started while the live system is stopped: %d rows; replay thread CPU %.4f s in %.1f s "
                 "(%.3f%% of one core), process %.3f s (%.1f%%)\n",
                 idle.rows, idle.thread, idle.wall, 100.0 * idle.thread / idle.wall, idle.cpu, 100.0 * idle.cpu / idle.wall);
-    return fast.rows == kRows ? 0 : 1;
+    // the goal: a paced replay at 1,000 rows/s takes at most 1 % of a core on its thread
+    const double pacedShare = slow.thread >= 0.0 ? 100.0 * slow.thread / slow.wall : 100.0;
+    const bool light = pacedShare <= 1.0;
+    std::printf("goal: paced replay thread <= 1 %% of a core at 1000 rows/s: %s\n", light ? "met" : "MISSED");
+    return fast.rows == kRows && light ? 0 : 1;
 }

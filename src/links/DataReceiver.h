@@ -84,7 +84,8 @@ public:
 
     // Rows per second of the fixed-rate pacing, read again while a row waits;
     // 0 or below counts as 1.
-    void SetSampleRate(int rowsPerSecond) { m_nSampleRate = rowsPerSecond; }
+    // A row waiting for its time is woken to take the new rate.
+    void SetSampleRate(int rowsPerSecond);
     int GetSampleRate() const { return m_nSampleRate.load(); }
     // The file ReadNextRow reads when it does not use the replay file.
     void SetCsvPath(const QString& path);
@@ -147,6 +148,7 @@ private:
     // Datagrams read in one system call wait here; each is swapped into m_buffer in turn.
     static constexpr int kReceiveBatch = 16;
     std::vector<QByteArray> m_batch;
+    int m_nBatchRows = 0;   // rows of the batch not yet in the source's rate
 
     QFile m_logFile;
     QString m_strLogFileName;
@@ -175,8 +177,8 @@ private:
     // The next line of the replay file and where it began; an unterminated last line
     // is taken only once the file has kept its length for one more look.
     CsvLine ReadReplayLine(QString& line, CsvMark& mark);
-    // Waits (sleeping in short slices on vx::Clock()) until the row is due. False when
-    // a pause, a stop or the live system's stop cut the wait short.
+    // Sleeps on vx::Clock() until the row is due. False when a pause, a stop or the
+    // live system's stop cut the wait short.
     bool WaitUntilDue(const CCSVSource& source, double rowTime);
     // End of the file, or of the data (a blank line).
     void CsvEndOfFile(CCSVSource& source);

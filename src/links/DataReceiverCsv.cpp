@@ -23,8 +23,6 @@ constexpr double kMaxWaitedIntervalUs = 8'500'000.0;
 // Holding (no file, end of the file, timeline limit): how long each look waits. A
 // stopped live system is waited for without looking.
 constexpr int kIdleMs = 3;
-// Pacing sleeps in slices this long at most, so a pause or a stop acts at once.
-constexpr qint64 kSleepSliceMs = 2;
 // A schedule further behind than this starts again from now instead of catching up.
 constexpr qint64 kMaxLagUs = 50'000;
 
@@ -255,11 +253,15 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
         m_bScheduled = true;
         return true;
     }
-    for (;;) {
+    for (bool waited = false;; waited = true) {
         const qint64 periodUs = PeriodUs(m_nSampleRate);
         m_nPeriodMicroseconds = periodUs;
         const qint64 due = m_nDueUs + (byTime ? intervalUs : periodUs);
         const qint64 now = m_stopwatch.ElapsedMicroseconds();
+        // a row whose wait a pause or a stop outlasted (the live system's stop does
+        // not wake the sleep) is held
+        if (waited && (!IsRunning() || !LiveSystemRuns(source)))
+            return false;
         if (now >= due) {
             // a row that is late only by a sleep's overshoot keeps the schedule, so the
             // rate holds on average; one far behind starts it again from now
@@ -268,7 +270,9 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
         }
         if (!IsRunning() || !LiveSystemRuns(source))
             return false;
-        vx::SleepMs(qBound<qint64>(1, (due - now + 999) / 1000, kSleepSliceMs));
+        // asleep until the row is due: a pause, a stop or a new rate sets the start
+        // event and wakes it sooner
+        vx::Clock().WaitUs(GetStartEvent(), due - now);
     }
 }
 
@@ -381,6 +385,13 @@ bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep)
 }
 
 // ---- row operations shared with the CSV timeline ------------------------------
+
+void CDataReceiver::SetSampleRate(int rowsPerSecond)
+{
+    m_nSampleRate = rowsPerSecond;
+    if (vx::AutoResetEvent* event = GetStartEvent())
+        event->Set();
+}
 
 void CDataReceiver::SetCsvPath(const QString& path)
 {

@@ -105,8 +105,9 @@ void RunSystemCommand(CFrameLinks& frame, const QStringList& fields)
         }
         // "text" and unknown words: the line above only
     }
+    // a burst of commands is drawn once per refresh period, not once each
     if (!system || !system->SimulationSenderRuns())
-        frame.Hooks().RenderAndPresent();
+        frame.RequestRender();
 }
 
 } // namespace
@@ -204,6 +205,11 @@ int CDataReceiver::RunUdp()
             m_buffer[d.size] = '\0';
             HandleDatagram(*source, d.size, d.fromAddress, d.fromPort, running);
         }
+        // the rate takes the batch's rows at once: one look at the clock, not one a row
+        if (m_nBatchRows > 0) {
+            source->UpdateRate(m_nBatchRows);
+            m_nBatchRows = 0;
+        }
     }
     m_logFile.close();
     m_batch.clear();
@@ -247,7 +253,7 @@ void CDataReceiver::HandleDatagram(CUDPSource& source, qint64 size, quint32 from
         return;
 
     ++m_nRowCount;
-    source.UpdateRate(1);
+    ++m_nBatchRows;
     bool commaDelimited = false;
     bool distributed = false;
     bool activity = false;
@@ -309,12 +315,13 @@ int CDataReceiver::HandleSystemCommand(const QStringList& fields)
         return 0;
     // The user-interface thread gets strings of its own: were it to share the reused
     // field list, the receiver's next split would free strings that thread had read,
-    // having checked the shared counts with relaxed loads only. Commands are rare.
+    // having checked the shared counts with relaxed loads only. The frame bounds the
+    // commands that wait.
     QStringList copy;
     copy.reserve(fields.size());
     for (const QString& field : fields)
         copy << QString(field.constData(), field.size());
-    frame->Post([frame, copy = std::move(copy)] { RunSystemCommand(*frame, copy); });
+    frame->PostCommand([frame, copy = std::move(copy)] { RunSystemCommand(*frame, copy); });
     CUDPSource* source = UdpSource();
     if (source && source->m_bShowActivity) {
         const char* data = m_buffer.constData();

@@ -6,6 +6,7 @@
 #include "model/System.h"
 #include "model/SystemTreeItem.h"
 #include "model/UDPSourceSensorItem.h"
+#include "platform/AutoResetEvent.h"
 #include "platform/Clock.h"
 #include "platform/StartResult.h"
 #include "platform/TextFile.h"
@@ -37,6 +38,9 @@ int CDataSourceBase::PauseReceiving()
     if (!m_thread.IsRunning())
         return 0;
     m_thread.Pause();
+    // a paced replay asleep until its next row hears the pause at once
+    if (vx::AutoResetEvent* event = m_thread.GetStartEvent())
+        event->Set();
     return 1;
 }
 

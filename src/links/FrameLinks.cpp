@@ -1,5 +1,8 @@
 #include "links/FrameLinks.h"
 
+#include "model/System.h"
+#include "platform/Logging.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <mutex>
@@ -12,6 +15,8 @@ std::vector<CFrameLinks*> g_frames;
 
 CFrameLinks::CFrameLinks(QObject* parent) : QObject(parent)
 {
+    m_renderTimer.setSingleShot(true);
+    connect(&m_renderTimer, &QTimer::timeout, this, &CFrameLinks::RenderRequested);
     std::lock_guard<std::mutex> lock(g_framesLock);
     g_frames.push_back(this);
 }
@@ -50,6 +55,43 @@ void CFrameLinks::RunPosted()
     }
     for (std::function<void()>& fn : batch)
         fn();
+}
+
+bool CFrameLinks::PostCommand(std::function<void()> fn)
+{
+    if (m_nQueuedCommands.fetch_add(1) >= kMaxQueuedCommands) {
+        m_nQueuedCommands.fetch_sub(1);
+        ++m_nDroppedCommands;
+        if (!m_bDroppingCommands.exchange(true))
+            vx::Trace(lcLinks, QStringLiteral("System commands: %1 waiting - further commands are dropped")
+                                   .arg(kMaxQueuedCommands));
+        return false;
+    }
+    m_bDroppingCommands = false;
+    Post([this, fn = std::move(fn)] {
+        m_nQueuedCommands.fetch_sub(1);
+        fn();
+    });
+    return true;
+}
+
+void CFrameLinks::RequestRender()
+{
+    m_bRenderPending = true;
+    if (m_renderTimer.isActive())
+        return;
+    const qint64 period = qMax(1, m_pSystem ? m_pSystem->m_nRefreshPeriod : 30);
+    const qint64 since = m_sinceRender.isValid() ? m_sinceRender.elapsed() : period;
+    m_renderTimer.start(int(qBound<qint64>(0, period - since, period)));
+}
+
+void CFrameLinks::RenderRequested()
+{
+    if (!m_bRenderPending)
+        return;
+    m_bRenderPending = false;
+    m_sinceRender.start();
+    Hooks().RenderAndPresent();
 }
 
 void CFrameLinks::PostSensorActivity()

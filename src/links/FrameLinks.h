@@ -16,7 +16,9 @@
 #include "links/WorkspaceHooks.h"
 #include "model/DisplayTabMgr.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -47,6 +49,20 @@ public:
     void PostSensorActivity();
     int SensorActivityDelivered() const { return m_nActivityDelivered.load(); }
 
+    // A system command from a source, posted like Post. A flood must not queue
+    // without bound: while kMaxQueuedCommands wait, further ones are dropped (one
+    // trace line per burst) until the user-interface thread has caught up. False
+    // when the command was dropped.
+    static constexpr int kMaxQueuedCommands = 256;
+    bool PostCommand(std::function<void()> fn);
+    int QueuedCommands() const { return m_nQueuedCommands.load(); }
+    qint64 DroppedCommands() const { return m_nDroppedCommands.load(); }
+
+    // The canvas is rendered and presented once more: at the next turn of the event
+    // loop, and no sooner than one refresh period after the last render asked for
+    // here, however many asks arrive meanwhile. User-interface thread only.
+    void RequestRender();
+
     // Registry entry with that id; null for 0 or below or absent.
     CDataSourceVL* FindDataSource(qint32 id) const { return m_dataSourceMgr.FindById(id); }
     CDataTargetVL* FindDataTarget(qint32 id) const { return m_dataTargetMgr.FindById(id); }
@@ -74,6 +90,7 @@ public:
 
 private:
     Q_INVOKABLE void RunPosted();
+    void RenderRequested();
 
     std::mutex m_postLock;
     std::deque<std::function<void()>> m_posted;
@@ -81,4 +98,10 @@ private:
     IWorkspaceHooks* m_pHooks = &m_noHooks;
     std::atomic<bool> m_bActivityPending{false};
     std::atomic<int> m_nActivityDelivered{0};
+    std::atomic<int> m_nQueuedCommands{0};
+    std::atomic<qint64> m_nDroppedCommands{0};
+    std::atomic<bool> m_bDroppingCommands{false};   // a burst of dropped commands has been traced
+    QTimer m_renderTimer;
+    QElapsedTimer m_sinceRender;   // since the last requested render
+    bool m_bRenderPending = false;
 };

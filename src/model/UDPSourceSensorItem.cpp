@@ -244,13 +244,27 @@ float CUDPSourceSensorItem::ComputeValue(int k)
     CUDPSourceSensorItemElement* e = Element(k);
     if (!e)
         return 0.0f;
-    e->m_fValue = float(vx::ToDouble(e->m_strValue));
+    e->m_fValue = float(ParsedValue(k));
     return e->m_fValue;
+}
+
+double CUDPSourceSensorItem::ParsedValue(int k)
+{
+    if (k < 0 || k >= kMaxElements)
+        return 0.0;
+    const quint64 bit = quint64(1) << k;
+    if (!(m_nParsedMask & bit)) {
+        m_dParsed[k] = vx::ToDouble(std::as_const(m_elements)[k].m_strValue);
+        m_nParsedMask |= bit;
+    }
+    return m_dParsed[k];
 }
 
 int CUDPSourceSensorItem::DistributeValues(bool integerIds)
 {
     vx::ModelLocker lock(vx::ModelLock());
+    // the texts are this row's: each is converted at its first use below
+    m_nParsedMask = 0;
     QList<const CUDPGauge*> logged;   // data-log windows that wrote this row
     for (CSubscriber* s : m_subscribers.Items<CSubscriber>()) {
         if (!s->m_pConsumer)
@@ -296,8 +310,8 @@ void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
         if (auto* imu = chart->HelperAs<CChartIMUGestures>()) {
             // elements k + 1 and k + 2 are read, not stored
             const float x = v;
-            const auto y = float(vx::ToDouble(ElementText(k + 1)));
-            const auto z = float(vx::ToDouble(ElementText(k + 2)));
+            const auto y = float(ParsedValue(k + 1));
+            const auto z = float(ParsedValue(k + 2));
             switch (s.m_nChannel) {
             case GESTURE_ACCEL: imu->AddAccelSample(x, y, z); break;
             case GESTURE_GYRO: imu->AddGyroSample(x, y, z); break;
@@ -308,7 +322,7 @@ void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
         break;
     case CHART_CONDITION:
         if (auto* condition = chart->HelperAs<CChartCondition>())
-            condition->OnValue(s.m_nChannel, vx::ToDouble(ElementText(k)));
+            condition->OnValue(s.m_nChannel, ParsedValue(k));
         break;
     default:
         // AddValue marks the chart when a trace took the value
@@ -334,7 +348,7 @@ void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUD
         for (CStackItem* row : window->m_StackItems.Items<CStackItem>()) {
             if (j >= kMaxElements)
                 break;
-            const double d = vx::ToDouble(m_elements[j].m_strValue);
+            const double d = ParsedValue(j);
             row->m_dValue = d;
             m_elements[j].m_fValue = float(d);
             ++j;
@@ -343,7 +357,7 @@ void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUD
     }
     case INPUTWIN_PITCHROLL:
         if (channel == 0) {
-            const double d = vx::ToDouble(ElementText(k));
+            const double d = ParsedValue(k);
             window->m_dValue = d;
             if (CUDPSourceSensorItemElement* e = Element(window->m_nElement))
                 e->m_fValue = float(d);

@@ -145,10 +145,17 @@ private:
     // The leading number of element k's text in single precision, also kept as the
     // element's value; 0 outside 0..49.
     float ComputeValue(int k);
+    // The leading number of element k's text; 0 outside 0..49. A text is converted
+    // once per distribution, however many consumers its element feeds.
+    double ParsedValue(int k);
 
     void FeedComponentInput(const CSubscriber& s);
     void FeedChart(const CSubscriber& s, bool integerIds);
     void FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged);
     void FeedOutputWindow(const CSubscriber& s);
     void WriteDataLogRow(CUDPGauge& window);
+
+    // This distribution's numbers (distributing thread, under vx::ModelLock()).
+    double m_dParsed[kMaxElements] = {};
+    quint64 m_nParsedMask = 0;   // bit k: m_dParsed[k] holds element k's number
 };

@@ -31,6 +31,15 @@ bool AutoResetEvent::Wait(int timeoutMs)
     return true;
 }
 
+bool AutoResetEvent::WaitUs(qint64 timeoutUs)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_cv.wait_for(lock, std::chrono::microseconds(qMax<qint64>(0, timeoutUs)), [this] { return m_set; }))
+        return false;
+    m_set = false;
+    return true;
+}
+
 bool AutoResetEvent::IsSet() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

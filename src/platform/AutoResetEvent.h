@@ -1,6 +1,7 @@
 #pragma once
 // An event that releases one waiter and then resets itself.
 
+#include <QtGlobal>
 #include <condition_variable>
 #include <mutex>
 
@@ -17,6 +18,8 @@ public:
     void Reset();
     // Waits until set (timeoutMs < 0: forever). Returns true when it was set, and resets it.
     bool Wait(int timeoutMs = -1);
+    // The same for a time-out in microseconds (0 or below: only looks).
+    bool WaitUs(qint64 timeoutUs);
     bool IsSet() const;
 
 private:

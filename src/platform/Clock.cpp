@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/AutoResetEvent.h"
+
 #include <chrono>
 #include <thread>
 
@@ -19,6 +21,21 @@ qint64 SteadyClock::HiResNs()
 {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool IClock::WaitUs(AutoResetEvent* /*event*/, qint64 us)
+{
+    SleepMs((us + 999) / 1000);
+    return false;
+}
+
+bool SteadyClock::WaitUs(AutoResetEvent* event, qint64 us)
+{
+    if (event)
+        return event->WaitUs(us);
+    if (us > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+    return false;
 }
 
 void SteadyClock::SleepMs(qint64 ms)

@@ -10,6 +10,8 @@
 
 namespace vx {
 
+class AutoResetEvent;
+
 class IClock
 {
 public:
@@ -20,6 +22,9 @@ public:
     virtual qint64 HiResNs() = 0;
     // Sleeps the calling thread (a manual clock advances instead).
     virtual void SleepMs(qint64 ms) = 0;
+    // Sleeps up to us microseconds, woken early when the event (if any) is set; true
+    // when it was. Unless a clock does better, whole milliseconds through SleepMs.
+    virtual bool WaitUs(AutoResetEvent* event, qint64 us);
 };
 
 class SteadyClock : public IClock
@@ -28,6 +33,7 @@ public:
     quint32 TickMs() override;
     qint64 HiResNs() override;
     void SleepMs(qint64 ms) override;
+    bool WaitUs(AutoResetEvent* event, qint64 us) override;
 };
 
 // Time stands still until a test advances it; sleeping advances it by the sleep.

@@ -80,6 +80,21 @@ private:
     std::atomic<int> m_nTicks{0};
 };
 
+// A manual clock that counts the sleeps taken on it.
+class SleepCountingClock : public vx::ManualClock
+{
+public:
+    void SleepMs(qint64 ms) override
+    {
+        ++m_nSleeps;
+        vx::ManualClock::SleepMs(ms);
+    }
+    int Sleeps() const { return m_nSleeps.load(); }
+
+private:
+    std::atomic<int> m_nSleeps{0};
+};
+
 // Opens the gate when it goes, so that a replay held in a sleep can be stopped.
 struct GateOpener
 {
@@ -207,6 +222,7 @@ private Q_SLOTS:
     void pacingByTimeColumn();
     void fixedRate_data();
     void fixedRate();
+    void pacedRowSleepsOnceUntilDue();
     void headerSkippedAfterEveryLoop();
     void blankLines_data();
     void blankLines();
@@ -263,6 +279,22 @@ void TestThreadCsvReplay::fixedRate()
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
     QCOMPARE(rig.Values(), Range(5));
     QCOMPARE(rig.Times(), (QList<double>{0, stepMs, 2 * stepMs, 3 * stepMs, 4 * stepMs}));
+}
+
+// A paced replay slept in slices of 2 ms whatever its rate: a few percent of a core
+// at any rate. It now sleeps once, until the row is due.
+void TestThreadCsvReplay::pacedRowSleepsOnceUntilDue()
+{
+    SleepCountingClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_nSampleRate = 1;
+    rig.Write(Rows({0, 0, 0, 0}));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kWaitMs);
+    QCOMPARE(rig.Times(), (QList<double>{0, 1000, 2000, 3000}));
+    // the first row goes at once; each later one is one sleep of a second
+    QCOMPARE(clock.Sleeps(), 3);
 }
 
 void TestThreadCsvReplay::headerSkippedAfterEveryLoop()

@@ -12,10 +12,15 @@
 #include "platform/Numbers.h"
 #include "visuals/ThermalView.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -49,6 +54,7 @@ private Q_SLOTS:
     void beaconsAndThermalFrames();
     void systemCommands_data();
     void systemCommands();
+    void commandFloodIsBoundedAndDrawnOnce();
     void shapeAndMoveCommands();
     void shapesStopAtTheCap();
     void pausedSourceTakesOnlyCommands();
@@ -315,12 +321,99 @@ void TestThreadUdpSource::systemCommands()
 
     QVERIFY(rig.Send(command));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Lines(), lines, kWait);
-    QCOMPARE(rig.Calls(), calls);
+    // the redraw follows at the event loop's next turn
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Calls(), calls, kWait);
     // while running, the command's text and then the datagram go into the ring
     QTRY_COMPARE_WITH_TIMEOUT(rig.source->m_rawRows.GetCount(), qint64(2), kWait);
     QCOMPARE(rig.LatestRow(), command);
     QCOMPARE(rig.source->GetReceiver()->GetRowCount(), 0);
     rig.system.StopSimulationSender();
+}
+
+namespace {
+
+// Counts the lines of one logging category's debug output while it lives.
+class TraceCounter
+{
+public:
+    TraceCounter(const char* category, const char* text) : m_category(category), m_text(text)
+    {
+        s_self = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("%1.debug=true").arg(QLatin1String(category)));
+        m_previous = qInstallMessageHandler(&Handle);
+    }
+    ~TraceCounter()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+        s_self = nullptr;
+    }
+    int Count() const { return m_nCount.load(); }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_self && context.category && qstrcmp(context.category, s_self->m_category) == 0 &&
+            message.contains(QLatin1String(s_self->m_text)))
+            ++s_self->m_nCount;
+    }
+    static inline TraceCounter* s_self = nullptr;
+    const char* m_category;
+    const char* m_text;
+    QtMessageHandler m_previous = nullptr;
+    std::atomic<int> m_nCount{0};
+};
+
+} // namespace
+
+// A flood of commands while the live system is stopped queued every one of them, and
+// each redrew the whole canvas: memory grew and the user interface froze until the
+// backlog had drained.
+void TestThreadUdpSource::commandFloodIsBoundedAndDrawnOnce()
+{
+    constexpr int kBurst = 200;
+    constexpr int kFlood = 2000;
+    const int cap = CFrameLinks::kMaxQueuedCommands;
+    TraceCounter drops("vistrel.links", "further commands are dropped");
+    UdpSourceRig rig;
+    QVERIFY(rig.Start());
+    // The receiver has read a datagram once the frame counts it queued or dropped; the
+    // user-interface thread (this one) handles none meanwhile. Sent in bursts that the
+    // socket holds whole.
+    const auto seen = [&] { return qint64(rig.frame.QueuedCommands()) + rig.frame.DroppedCommands(); };
+    const auto flood = [&](int count) {
+        const qint64 target = seen() + count;
+        for (int sent = 0; sent < count; sent += kBurst) {
+            const qint64 reached = seen() + qMin(kBurst, count - sent);
+            for (int i = 0; i < qMin(kBurst, count - sent); ++i)
+                if (!rig.Send("$VHVL3,text"))
+                    return false;
+            QDeadlineTimer deadline(kWait);
+            while (seen() < reached && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return seen() == target;
+    };
+
+    QVERIFY(flood(kFlood));
+    QCOMPARE(rig.frame.QueuedCommands(), cap);
+    QCOMPARE(rig.frame.DroppedCommands(), qint64(kFlood - cap));
+    QCOMPARE(drops.Count(), 1);
+    QCOMPARE(rig.hooks.Count("RenderAndPresent"), 0);
+
+    // one turn of the event loop runs what waits; the canvas is drawn once for all
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hooks.Count("RenderAndPresent"), 1, kWait);
+    QCOMPARE(rig.frame.QueuedCommands(), 0);
+    QCOMPARE(rig.Lines().size(), cap);
+    QTest::qWait(3 * rig.system.m_nRefreshPeriod);
+    QCOMPARE(rig.hooks.Count("RenderAndPresent"), 1);
+
+    // the next flood is a new burst: taken again, and traced again when it overflows
+    QVERIFY(flood(cap + 1));
+    QCOMPARE(rig.frame.DroppedCommands(), qint64(kFlood - cap + 1));
+    QCOMPARE(drops.Count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hooks.Count("RenderAndPresent"), 2, kWait);
+    QCOMPARE(rig.Lines().size(), 2 * cap);
 }
 
 void TestThreadUdpSource::shapeAndMoveCommands()

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void rawTextWindows_data();
     void rawTextWindows();
     void stackedRowsShowTheirElements();
+    void everyConsumerGetsEachRowsOwnNumber();
     void subscribeBindsTheConsumer();
     void skippedSubscribers();
     void chartSamplesPerSubscriber_data();
@@ -326,6 +327,43 @@ void TestDistribution::stackedRowsShowTheirElements()
         QCOMPARE(row->m_dValue, expected[i]);   // not rounded
         QCOMPARE(b.item->m_elements[i].m_fValue, float(expected[i]));
         ++i;
+    }
+}
+
+// A row's texts are converted once and the numbers handed to every consumer: each
+// consumer of an element, of any kind, gets that row's number, never the previous row's.
+void TestDistribution::everyConsumerGetsEachRowsOwnNumber()
+{
+    Bench b(3);
+    QList<CUDPGauge*> values;
+    for (int i = 0; i < 6; ++i) {
+        CUDPGauge* w = b.Window(i % 2 == 0 ? INPUTWIN_VALUE : INPUTWIN_CIRCULAR);
+        b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, w->id, i % 3, w, true);
+        values << w;
+    }
+    CUDPGauge* stack = b.Window(INPUTWIN_STACK);
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, stack->id, 0, stack, true);
+    CUDPGauge* pitchRoll = b.Window(INPUTWIN_PITCHROLL);
+    pitchRoll->m_nElement = 1;   // its main value goes to its own element
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, pitchRoll->id, 1, pitchRoll, true);
+    CUDPGauge* roll = b.Window(INPUTWIN_PITCHROLL);
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, roll->id, 1, roll, true)->m_nChannel = 1;
+
+    const QList<QStringList> rows{{"1.25", "2.5", "3.75"}, {"-4", "x", "6e2"}, {"7", "8", "9"}};
+    for (const QStringList& row : rows) {
+        QVERIFY(b.Row(row));
+        double expected[3];
+        for (int k = 0; k < 3; ++k)
+            expected[k] = vx::ToDouble(row[k]);
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(values[i]->m_dValue, double(float(expected[i % 3])));
+        int j = 0;
+        for (CStackItem* item : stack->m_StackItems.Items<CStackItem>())
+            QCOMPARE(item->m_dValue, expected[j++]);
+        QCOMPARE(pitchRoll->m_dValue, expected[1]);
+        QCOMPARE(roll->m_dRoll, double(float(expected[1])));
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(b.item->m_elements[k].m_fValue, float(expected[k]));
     }
 }
 
