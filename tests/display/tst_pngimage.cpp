@@ -315,7 +315,8 @@ void TestPngImage::pictureWhoseRowsRunOutIsRefused_data()
     QTest::newRow("image data ends early, file cut") << HugeSparsePng(10).chopped(12);
 }
 
-// A 70-byte file claiming 8,192 x 8,192 pixels was taken in full although cut short.
+// A 70-byte file claiming 8,192 x 8,192 pixels was decoded into the whole 256 MB
+// buffer although cut short: it is refused where its rows run out.
 void TestPngImage::pictureWhoseRowsRunOutIsRefused()
 {
     QFETCH(QByteArray, bytes);
@@ -323,9 +324,11 @@ void TestPngImage::pictureWhoseRowsRunOutIsRefused()
     const QString path = dir.filePath(QStringLiteral("short.png"));
     WriteBytes(path, bytes);
     ScriptedUi ui;
-    PngImage* image = LoadPngFile(path);
+    PngImage* image = nullptr;
+    const size_t largest = allocationtest::LargestAllocation([&] { image = LoadPngFile(path); });
     QVERIFY(!image);
     QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
+    QVERIFY2(largest < 16u * 1024 * 1024, qPrintable(QString::number(largest)));
 }
 
 void TestPngImage::drawing()
