@@ -75,6 +75,10 @@ void CChart::Serialize(CArchive& ar)
     SerializeInt(ar, id);
     vx::SerializeRect(ar, m_rcBitmap);
     vx::SerializeRect(ar, m_rcChart);
+    if (ar.IsLoading()) {
+        ar.CheckPixelSize(m_rcBitmap, "a chart");
+        ar.CheckPixelSize(m_rcChart, "a chart");
+    }
     vx::SerializeRect(ar, m_rcReserved);
     SerializeField(ar, m_strTitle);
     SerializeField(ar, m_strAxisLabel);
@@ -164,9 +168,11 @@ void CChart::SerializeTrace(CArchive& ar, ChartTrace& t)
     SerializeInt(ar, capacity);
     if (ar.IsStoring())
         return;
-    // samples are not stored: the arrays start empty at the stored size, capped so
-    // that a damaged size never asks for gigabytes
-    t.SetCapacity(qBound(0, capacity, kMaxTraceCapacity));
+    // samples are not stored: the arrays start empty and grow as samples arrive; a
+    // capacity beyond what a trace may hold is damage
+    if (capacity < 0 || capacity > kMaxTraceCapacity)
+        ar.ThrowBadData(QStringLiteral("Damaged file: a chart trace's capacity of %1 samples is not possible.").arg(capacity));
+    t.SetCapacity(capacity);
     t.MakeSolidPen();
 }
 

@@ -20,23 +20,16 @@ Qt::PenStyle ToQtPenStyle(qint32 style)
 int ChartTrace::SetCapacity(int n)
 {
     ReleaseBuffers();
-    if (n > 0) {
-        try {
-            m_values.assign(size_t(n), 0.0);
-            m_times.assign(size_t(n), 0.0);
-            m_nCapacity = n;
-        } catch (const std::bad_alloc&) {
-            ReleaseBuffers();
-        }
-    }
+    // the arrays grow as samples arrive: a trace that never receives costs nothing
+    m_nCapacity = n > 0 ? n : 0;
     ResetDataBuffer();
     return n;
 }
 
 void ChartTrace::ResetDataBuffer()
 {
-    std::fill(m_values.begin(), m_values.end(), 0.0);
-    std::fill(m_times.begin(), m_times.end(), 0.0);
+    m_values.clear();
+    m_times.clear();
     m_nCount = 0;
     m_dSum = 0.0;
     m_dMax = kResetMaximum;
@@ -47,9 +40,20 @@ int ChartTrace::Push(double value, double timeMs)
 {
     if (m_nCapacity < 1)
         return m_nCount;
-    if (m_nCount < m_nCapacity) {
-        m_values[size_t(m_nCount)] = value;
-        m_times[size_t(m_nCount)] = timeMs;
+    if (m_values.size() < size_t(m_nCapacity)) {
+        try {
+            if (m_values.size() == m_values.capacity()) {
+                // doubling, but never past the capacity
+                const size_t room = std::min(size_t(m_nCapacity), std::max<size_t>(16, m_values.size() * 2));
+                m_values.reserve(room);
+                m_times.reserve(room);
+            }
+            m_values.push_back(value);
+            m_times.push_back(timeMs);
+        } catch (const std::bad_alloc&) {
+            ReleaseBuffers();
+            return m_nCount;
+        }
     } else {
         m_dSum -= m_values.front();
         std::move(m_values.begin() + 1, m_values.end(), m_values.begin());

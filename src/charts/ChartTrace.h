@@ -20,12 +20,13 @@ public:
 
     ChartTrace() = default;
 
-    // Reallocates both arrays for n samples (zeroed) and resets the samples.
-    // When the arrays cannot be had the capacity stays 0. Returns n.
+    // Sets the capacity to n samples and empties the arrays, which then grow as
+    // samples are pushed (up to the capacity). Returns n.
     int SetCapacity(int n);
-    // Zeroes the arrays; count, sum, maximum and minimum start again.
+    // Empties the arrays; count, sum, maximum and minimum start again.
     void ResetDataBuffer();
-    // Appends a sample; a full trace first drops its oldest one. Count keeps
+    // Appends a sample; a full trace first drops its oldest one. When the arrays
+    // cannot grow the trace is emptied and its capacity becomes 0. Count keeps
     // growing past the capacity, so the newest sample is at
     // min(count, capacity) - 1. Returns the new count.
     int Push(double value, double timeMs);

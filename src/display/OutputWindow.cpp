@@ -120,6 +120,8 @@ void COutputWindow::SerializeChildren(CArchive& ar)
 void COutputWindow::Serialize(CArchive& ar)
 {
     SerializeFields(ar);
+    if (ar.IsLoading())
+        ar.CheckPixelSize(m_rect, "an output window");
     SerializeChildren(ar);
     if (ar.IsLoading()) {
         // neither switch is kept in the record: a loaded window shows both

@@ -3,12 +3,15 @@
 #include "display/PngImage.h"
 #include "platform/UiServices.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace vx {
 
@@ -44,7 +47,7 @@ QImage ReadPictureFile(const QString& file, QString& why)
     reader.setDecideFormatFromContent(true);
     // a damaged header must not ask for a huge buffer
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > qint64(16384) * 16384) {
+    if (size.isValid() && (size.width() > kMaxPixelSide || size.height() > kMaxPixelSide)) {
         why = QStringLiteral("the picture is too large");
         return QImage();
     }
@@ -54,6 +57,61 @@ QImage ReadPictureFile(const QString& file, QString& why)
         return image;
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Pictures in use, shared by every graphic and button that names the same file
+// (QImage shares its pixels), so a picture named eight times is decoded and held
+// once. An entry no one holds any more is dropped; a file changed on disk since is
+// read again.
+struct SharedPicture
+{
+    QString file;   // canonical path
+    qint64 size = 0;
+    QDateTime modified;
+    QImage image;
+};
+
+std::mutex& PicturesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<SharedPicture>& Pictures()
+{
+    static std::vector<SharedPicture> pictures;
+    return pictures;
+}
+
+void DropUnusedPictures()
+{
+    auto& pictures = Pictures();
+    std::erase_if(pictures, [](const SharedPicture& p) { return p.image.isDetached(); });
+}
+
+QImage SharedPictureOf(const QString& file, QString& why)
+{
+    const QFileInfo info(file);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        return ReadPictureFile(file, why);
+    {
+        std::lock_guard lock(PicturesLock());
+        DropUnusedPictures();
+        for (const SharedPicture& p : Pictures())
+            if (p.file == canonical && p.size == info.size() && p.modified == info.lastModified())
+                return p.image;
+    }
+    // read outside the lock: a large picture must not hold up the others
+    QImage image = ReadPictureFile(file, why);
+    if (image.isNull())
+        return image;
+    std::lock_guard lock(PicturesLock());
+    for (const SharedPicture& p : Pictures())
+        if (p.file == canonical && p.size == info.size() && p.modified == info.lastModified())
+            return p.image;
+    Pictures().push_back(SharedPicture{canonical, info.size(), info.lastModified(), image});
+    return image;
 }
 
 } // namespace
@@ -91,7 +149,7 @@ int PictureTypeOf(const QString& extension)
 QImage ReadPicture(const QString& file, QString* why)
 {
     QString reason;
-    QImage image = ReadPictureFile(file, reason);
+    QImage image = SharedPictureOf(file, reason);
     if (image.isNull() && why)
         *why = reason.isEmpty() ? QStringLiteral("not a picture this program reads") : reason;
     return image;

@@ -17,6 +17,7 @@ int LocatePicture(const QString& path, const QString& name, const QString& exten
 int PictureTypeOf(const QString& extension);
 // The picture in the file, premultiplied ARGB; a null image when it cannot be read
 // (why, when given, says what was wrong). A PNG file goes through our own reader.
+// Every caller naming the same unchanged file gets the same shared pixels.
 QImage ReadPicture(const QString& file, QString* why = nullptr);
 // Copies the picture (path, else "<name>.<extension>") into the folder as
 // "<name>.<extension>". Without a source the warning (with the name in its %s)

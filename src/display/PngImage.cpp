@@ -44,7 +44,30 @@ void Refuse(const QString& path, const QString& why)
     vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Could not load the PNG image %1: %2").arg(path, why));
 }
 
-// Reads the file into image (already sized by the header); false with the reason in error.
+// Ancillary chunks this reader has no use for (text, colour profiles, ...) are
+// skipped unread rather than held; tRNS is kept.
+void SkipUnusedChunks(png_structp png)
+{
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+}
+
+// Makes room for rows 0 .. y, growing by doubling up to the whole picture, so a file
+// cut short never costs the buffer its header claims.
+void RowsUpTo(PngImage* image, png_uint_32 y)
+{
+    const size_t rowBytes = size_t(image->width) * 4;
+    const size_t need = (size_t(y) + 1) * rowBytes;
+    if (image->pixels.size() >= need)
+        return;
+    const size_t whole = size_t(image->height) * rowBytes;
+    if (image->pixels.capacity() < need)
+        image->pixels.reserve(qMin(whole, qMax(need, image->pixels.capacity() * 2)));
+    image->pixels.resize(need, 0);
+}
+
+// Reads the file into image; false with the reason in error. A damaged or cut file
+// is an error, benign ones included: rows that run out are never shown as black.
 // Kept free of C++ objects with destructors between setjmp and longjmp.
 bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
 {
@@ -59,14 +82,16 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
         *why = QStringLiteral("out of memory");
         return false;
     }
-    std::vector<png_bytep> rows;
     if (setjmp(error->jump)) {
         png_destroy_read_struct(&png, &info, nullptr);
         *why = QString::fromLatin1(error->message);
         return false;
     }
     png_init_io(png, file);
-    png_set_user_limits(png, 1000000, 1000000);
+    png_set_user_limits(png, vx::kMaxPixelSide, vx::kMaxPixelSide);
+    png_set_benign_errors(png, 0);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    SkipUnusedChunks(png);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
@@ -82,7 +107,7 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != png_size_t(w) * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -91,11 +116,11 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
     }
     image->width = qint32(w);
     image->height = qint32(h);
-    image->pixels.assign(size_t(w) * size_t(h) * 4, 0);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = image->Row(int(y));
-    png_read_image(png, rows.data());
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y) {
+            RowsUpTo(image, y);
+            png_read_row(png, image->Row(int(y)), nullptr);
+        }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

@@ -5,8 +5,11 @@
 //
 // Besides 8-bit RGBA, RGB, grey (with or without alpha), palette, 16-bit and
 // interlaced files are expanded to 8-bit RGBA on load, so a user's picture never
-// silently shows as nothing. A file libpng refuses (not a PNG, damaged, cut short)
-// or one too large to hold loads as nothing, with one activity-log line naming it.
+// silently shows as nothing. A file libpng refuses (not a PNG, damaged, cut short,
+// even where libpng would only warn) or one too large to hold loads as nothing,
+// with one activity-log line naming it. Rows are allocated as they are read.
+
+#include "platform/Geometry.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -27,8 +30,10 @@ struct PngImage
     quint8* Row(int y) { return pixels.data() + size_t(y) * size_t(width) * 4; }
 };
 
-// Pictures with more pixels are refused.
-constexpr qint64 kMaxPngPixels = qint64(64) * 1024 * 1024;
+// Pictures with more pixels, or a side longer than vx::kMaxPixelSide, are refused.
+constexpr qint64 kMaxPngPixels = qint64(vx::kMaxPixelSide) * vx::kMaxPixelSide;
+// A chunk other than image data that claims more bytes is damage.
+constexpr unsigned kMaxPngChunkBytes = 1024 * 1024;
 
 // A new image, or null (the reason in the activity log).
 PngImage* LoadPngFile(const QString& path);

@@ -79,12 +79,13 @@ void CSliderControl::BindFrom(const CSliderControl& source, COutputWindow* owner
 
 void CSliderControl::Layout(const RECT& rect)
 {
+    // every part stays inside the coordinate range, as loading would hold it
     const RECT& w = rect;
     m_rcWindow = w;
-    m_rcTrack = RECT{w.left + 10, w.top + 26, w.right - 18, w.bottom - 26};
-    m_rcUpButton = RECT{w.left, w.top, w.right, w.top + kButtonHeight};
-    m_rcDownButton = RECT{w.left, w.bottom - kButtonHeight, w.right, w.bottom};
-    m_rcCaption = RECT{w.left, w.top - 20, w.right, w.top};
+    m_rcTrack = vx::HeldRect(qint64(w.left) + 10, qint64(w.top) + 26, qint64(w.right) - 18, qint64(w.bottom) - 26);
+    m_rcUpButton = vx::HeldRect(w.left, w.top, w.right, qint64(w.top) + kButtonHeight);
+    m_rcDownButton = vx::HeldRect(w.left, qint64(w.bottom) - kButtonHeight, w.right, w.bottom);
+    m_rcCaption = vx::HeldRect(w.left, qint64(w.top) - 20, w.right, w.top);
     SetValue(m_dValue);
 }
 
@@ -102,7 +103,9 @@ qint32 CSliderControl::ThumbCentre() const
     // an empty range or a track squeezed out by the buttons: the thumb rests at the minimum
     if (!(span > 0.0) || height <= 0)
         return m_rcTrack.bottom;
-    return qint32(m_rcTrack.bottom - (m_dValue - m_dMin) / span * height);
+    // a range of infinities read from a file gives no ratio: the minimum
+    const double ratio = (m_dValue - m_dMin) / span;
+    return m_rcTrack.bottom - qint32(ratio > 0.0 ? std::min(ratio, 1.0) * height : 0.0);
 }
 
 double CSliderControl::SetValue(double v)
@@ -115,8 +118,9 @@ double CSliderControl::SetValue(double v)
         v = m_dMin;
     m_dValue = v;
     const qint32 y = ThumbCentre();
-    m_rcThumb = RECT{m_rcWindow.left, y - kThumbHalfHeight, m_rcWindow.right, y + kThumbHalfHeight};
-    m_rcThumbText = RECT{m_rcWindow.left + 4, y - kThumbHalfHeight, m_rcWindow.right - 4, y + kThumbHalfHeight};
+    m_rcThumb = vx::HeldRect(m_rcWindow.left, qint64(y) - kThumbHalfHeight, m_rcWindow.right, qint64(y) + kThumbHalfHeight);
+    m_rcThumbText = vx::HeldRect(qint64(m_rcWindow.left) + 4, qint64(y) - kThumbHalfHeight, qint64(m_rcWindow.right) - 4,
+                                 qint64(y) + kThumbHalfHeight);
     if (m_pOwner)
         m_pOwner->m_dValue = v;
     return v;
@@ -185,7 +189,8 @@ void CSliderControl::Draw(QPainter& painter, const QString& title, bool selected
 
     // the tick count the slider holds, within what the track can show
     const qint32 height = track.bottom - track.top;
-    const int intervals = std::clamp(int(m_dTicks), 1, std::max(1, int(height)));
+    const double ticks = m_dTicks >= 1.0 ? std::min(m_dTicks, double(std::max(1, int(height)))) : 1.0;   // NaN: 1
+    const int intervals = int(ticks);
     const float step = float(height) / float(intervals);
     float y = float(track.bottom);
     const QColor pen = painter.pen().color();

@@ -145,6 +145,8 @@ void CUDPGauge::Serialize(CArchive& ar)
         Exchange(storing, ar, *s);
     vx::SerializePoint(ar, m_ptCentre);
     vx::SerializeRect(ar, m_rcWindow);
+    if (!storing)
+        ar.CheckPixelSize(m_rcWindow, "an input window");
     for (COLORREF* c : {&m_crBackground, &m_crOutline, &m_crIndicator, &m_crText})
         Exchange(storing, ar, *c);
     for (qint32* v : {&m_nReserved1, &m_nCompanionInputId, &m_nSourceId, &m_nSensorExtId, &m_nSensorItemId,
@@ -225,12 +227,18 @@ bool CUDPGauge::StartLogging()
     return m_pLogger->Reopen();
 }
 
+RECT CUDPGauge::StackRow(qint32 element) const
+{
+    // an element index read from a file may be any int: the row stays in range
+    const qint64 top = qint64(m_rcWindow.top) + qint64(CStackItem::kRowHeight) * element;
+    return vx::HeldRect(m_rcWindow.left, top, m_rcWindow.right, top + CStackItem::kRowHeight);
+}
+
 CStackItem* CUDPGauge::AddStackItem(int element)
 {
     auto* item = new CStackItem;
     item->id = m_StackItems.GetUniqueRandomId(32000);
-    item->m_rcRow = RECT{m_rcWindow.left, m_rcWindow.top + CStackItem::kRowHeight * element, m_rcWindow.right,
-                         m_rcWindow.top + CStackItem::kRowHeight * (element + 1)};
+    item->m_rcRow = StackRow(element);
     item->m_nSourceId = m_nSourceId;
     item->m_nSensorExtId = m_nSensorExtId;
     item->m_nSensorItemId = m_nSensorItemId;
@@ -285,10 +293,8 @@ void CUDPGauge::MoveTo(qint32 x, qint32 y)
     else
         m_ptCentre = POINT{(m_rcWindow.left + m_rcWindow.right) / 2, (m_rcWindow.top + m_rcWindow.bottom) / 2};
     if (m_nKind == INPUTWIN_STACK) {
-        for (CStackItem* item : m_StackItems.Items<CStackItem>()) {
-            const qint32 top = m_rcWindow.top + CStackItem::kRowHeight * item->m_nElement;
-            item->m_rcRow = RECT{m_rcWindow.left, top, m_rcWindow.right, top + CStackItem::kRowHeight};
-        }
+        for (CStackItem* item : m_StackItems.Items<CStackItem>())
+            item->m_rcRow = StackRow(item->m_nElement);
     }
 }
 

@@ -107,6 +107,8 @@ public:
     // threshold set, logger, value font). The factory and loading call it.
     void CreateOwnedObjects();
 
+    // The row of an element's stack item: window top + 20 x element, 20 high.
+    RECT StackRow(qint32 element) const;
     // Creates the row for element `element` of the bound template and appends it.
     CStackItem* AddStackItem(int element);
     // Kind 6 only: the first row showing the element.

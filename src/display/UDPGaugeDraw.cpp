@@ -168,6 +168,15 @@ qint32 Trunc(double v)
     return vx::TruncToInt32(v);
 }
 
+// The part of a bar of the given length that a value shows, within the bar: a
+// range read from a file (kept apart from minimum and maximum) may give any double.
+qint32 BarPart(float part, qint32 length)
+{
+    if (!(part > 0.0f))
+        return 0;
+    return part < float(length) ? qint32(part) : length;
+}
+
 // The pitch ladder: seven white bars from yFirst upwards, the fourth (the zero
 // line) 72 wide and the others 32, each end turned about c with the roll.
 void DrawLadder(QPainter& p, POINT c, int yFirst, int spacing, float cosA, float sinA)
@@ -577,7 +586,7 @@ void CUDPGauge::DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const L
     } else if (v.value >= m_dMax) {
         y = R.top + 1;
     } else {
-        y = R.bottom - Trunc(float((v.value - m_dMin) / m_dRange * h));
+        y = R.bottom - BarPart(float((v.value - m_dMin) / m_dRange * h), h);
         outOfRange = false;
     }
     const COLORREF bar = outOfRange ? kOutOfRange : m_crIndicator;
@@ -619,7 +628,7 @@ void CUDPGauge::DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const
     } else if (v.value >= m_dMax) {
         x = R.right - 1;
     } else {
-        x = R.left + Trunc(float((v.value - m_dMin) / m_dRange * w));
+        x = R.left + BarPart(float((v.value - m_dMin) / m_dRange * w), w);
         outOfRange = false;
     }
     const COLORREF bar = outOfRange ? kOutOfRange : m_crIndicator;

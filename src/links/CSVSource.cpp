@@ -31,7 +31,7 @@ void CCSVSource::Serialize(CArchive& ar)
         QString name;
         {
             vx::ModelLocker lock(vx::ModelLock());
-            path = m_strFilePath;
+            path = StoredFilePath();
             name = m_strFileName;
         }
         ar << id << m_strName << m_strDescription << path << name;
@@ -73,9 +73,16 @@ void CCSVSource::Serialize(CArchive& ar)
 
 qint32 CCSVSource::StoredTimeColumn() const
 {
-    // off is stored as a negative column: the one loaded is kept, else -1
-    const qint32 column = m_nTimeColumn;
-    return m_bUseTimeColumn || column < 0 ? column : qint32(-1);
+    // off is stored as -1, whatever negative column was read
+    return m_bUseTimeColumn ? m_nTimeColumn.load() : qint32(-1);
+}
+
+QString CCSVSource::StoredFilePath() const
+{
+    // the project and its data move together only while the path stays relative
+    if (!m_strStoredRelativePath.isEmpty() && m_strFilePath == m_strResolvedFromRelative)
+        return m_strStoredRelativePath;
+    return m_strFilePath;
 }
 
 void CCSVSource::ResetRuntimeState()
@@ -151,6 +158,11 @@ bool CCSVSource::ResolveFileAgainst(const QString& projectFolder)
     if (resolved.isEmpty() || resolved == path)
         return false;
     SetFile(resolved, name.isEmpty() ? QFileInfo(resolved).fileName() : name);
+    if (QDir::isRelativePath(path)) {
+        vx::ModelLocker lock(vx::ModelLock());
+        m_strStoredRelativePath = path;
+        m_strResolvedFromRelative = resolved;
+    }
     return true;
 }
 

@@ -101,8 +101,10 @@ public:
     QList<PanelRow> PanelRows() const;
 
 protected:
-    // The time column as the record stores it: a negative one when the column is off.
+    // The time column as the record stores it: -1 when the column is off.
     qint32 StoredTimeColumn() const;
+    // The file path as the record stores it (model lock held).
+    QString StoredFilePath() const;
     // ResetData reopens the file through the replay thread: the replay starts from the top.
     void RewindData() override;
 
@@ -110,6 +112,10 @@ public:
 
     QString m_strFileName;            // name and extension (model lock)
     QString m_strFilePath;            // full path (model lock)
+    // A path the project stored relative to its folder, and the full path it was
+    // resolved to: while the file stays that one, it is saved relative again.
+    QString m_strStoredRelativePath;  // (model lock)
+    QString m_strResolvedFromRelative;
     std::atomic<bool> m_bLoop{false};
     std::atomic<bool> m_bHeaderRow{false};
     std::atomic<qint32> m_nSampleRate{100};    // rows per second of the fixed rate

@@ -34,6 +34,12 @@ QString RowImportReport::Message(const QString& path) const
 int ReadAllRows(const QString& path, RowImportReport& report,
                 const std::function<void(int line, const QStringList& fields)>& row)
 {
+    return ReadAllRows(path, report, [&row](int line, const QStringList& fields, bool) { row(line, fields); });
+}
+
+int ReadAllRows(const QString& path, RowImportReport& report,
+                const std::function<void(int line, const QStringList& fields, bool lastQuoted)>& row)
+{
     CCSVFile file(path, false);
     QStringList fields;
     int line = 0;
@@ -42,7 +48,7 @@ int ReadAllRows(const QString& path, RowImportReport& report,
         if (file.LastLineTruncated())
             report.Bad(line);
         else
-            row(line, fields);
+            row(line, fields, file.LastFieldQuoted());
     }
     file.Close();
     return line;

@@ -28,3 +28,6 @@ struct RowImportReport
 // opened or read.
 int ReadAllRows(const QString& path, RowImportReport& report,
                 const std::function<void(int line, const QStringList& fields)>& row);
+// The same, also telling whether each row's last field was quoted.
+int ReadAllRows(const QString& path, RowImportReport& report,
+                const std::function<void(int line, const QStringList& fields, bool lastQuoted)>& row);

@@ -30,11 +30,13 @@ bool IsHeader(const QStringList& fields)
     return !fields.isEmpty() && fields[0].compare(QLatin1String("SENSORID"), Qt::CaseInsensitive) == 0;
 }
 
-// A template row's element names: up to the last non-empty field, at most 50.
-QStringList ElementNames(const QStringList& fields, bool& cut)
+// A template row's element names: up to the last non-empty field (a padded row's
+// empty tail is no elements), or to the end when the last field was written
+// quoted (an unnamed last element); at most 50.
+QStringList ElementNames(const QStringList& fields, bool lastQuoted, bool& cut)
 {
     qsizetype end = fields.size();
-    while (end > kFixedFields && fields[end - 1].isEmpty())
+    while (!lastQuoted && end > kFixedFields && fields[end - 1].isEmpty())
         --end;
     const qsizetype count = qMax<qsizetype>(0, end - kFixedFields);
     cut = count > CUDPSourceSensorItem::kMaxElements;
@@ -72,15 +74,17 @@ void Write(const QString& path, const CDataSourceBase& source)
 {
     CCSVFile file(path, true);
     file.WriteRow(HeaderRow());
+    // an unnamed last element is written as "" rather than a trailing comma, which
+    // would add no field and lose the element on import
     for (const CUDPSourceSensorItem* item : source.m_sensors.Items<CUDPSourceSensorItem>())
-        file.WriteRow(RowOf(*item));
+        file.WriteRow(RowOf(*item), item->m_nElementCount > 0);
     file.Close();
 }
 
 SensorTemplateFileContents Read(const QString& path)
 {
     SensorTemplateFileContents contents;
-    contents.rowsRead = ReadAllRows(path, contents.report, [&contents](int line, const QStringList& fields) {
+    contents.rowsRead = ReadAllRows(path, contents.report, [&contents](int line, const QStringList& fields, bool lastQuoted) {
         if (fields.isEmpty() || (line == 1 && IsHeader(fields)))
             return;
         // a row written with an empty description and no elements ends in a comma,
@@ -91,7 +95,7 @@ SensorTemplateFileContents Read(const QString& path)
         }
         bool cut = false;
         contents.templates.append(
-            SensorTemplateRow{fields[0], fields[1], fields.value(2), ElementNames(fields, cut)});
+            SensorTemplateRow{fields[0], fields[1], fields.value(2), ElementNames(fields, lastQuoted, cut)});
         if (cut)
             contents.report.Cut(line);
     });

@@ -82,11 +82,14 @@ void CSystem::BuildComponentCatalogue()
         m_listOutputTemplates.AddTail(
             new COutputTemplate(entry.subtype, QString::fromLatin1(entry.name), entry.category, entry.image));
 
-    // sub-folders are not searched; files are taken in name order
+    // sub-folders are not searched; files are taken in name order; only regular
+    // files are read (a FIFO named *.vlcg would block start-up for ever)
     for (const QString& folder : vx::CustomGaugeFolders()) {
         const QFileInfoList files =
             QDir(folder).entryInfoList({QStringLiteral("*.vlcg")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& file : files) {
+            if (!file.isFile())
+                continue;
             vx::CustomGaugeHeader header;
             if (!vx::ReadCustomGaugeHeader(file.filePath(), header))
                 continue;
@@ -107,7 +110,7 @@ COutputTemplate* CSystem::AddCustomGaugeTemplate(const QString& path, const QStr
     auto* entry = new COutputTemplate(COMPONENT_FROM_FILE, name, category, COutputTemplate::kCustomImage);
     m_listOutputTemplates.AddTail(entry);
     entry->m_strSourceFile = path;
-    if (QFileInfo::exists(icon)) {
+    if (QFileInfo(icon).isFile()) {
         entry->m_strIconFile = icon;
     } else if (FirstReportOf(icon)) {
         const QString text = QStringLiteral("Missing a bitmap icon file for this control: %1").arg(icon);

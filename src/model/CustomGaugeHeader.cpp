@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace vx {
 
@@ -23,10 +24,16 @@ CustomGaugeHeader LoadCustomGaugeHeader(CArchive& ar)
     return header;
 }
 
+bool IsRegularFile(const QString& path)
+{
+    // not a FIFO, socket or device: opening or reading one may wait for ever
+    return QFileInfo(path).isFile();
+}
+
 bool ReadCustomGaugeHeader(const QString& path, CustomGaugeHeader& header)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
     // the header is small; a damaged text length must not make us read the whole file
     CArchive ar(file.read(64 * 1024));

@@ -25,6 +25,8 @@ void StoreCustomGaugeHeader(CArchive& ar, const CustomGaugeHeader& header);
 // Throws CArchiveException when the file ends early.
 CustomGaugeHeader LoadCustomGaugeHeader(CArchive& ar);
 // The header of a file; false when it cannot be opened or read.
+// True for a regular file (or a link to one): gauge files are read only from those.
+bool IsRegularFile(const QString& path);
 bool ReadCustomGaugeHeader(const QString& path, CustomGaugeHeader& header);
 
 } // namespace vx

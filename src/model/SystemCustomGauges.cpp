@@ -64,7 +64,7 @@ CNode* CSystem::ReadCustomGaugeFile(const QString& path, qint32* categoryOut, QS
         return nullptr;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!vx::IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open the custom gauge file %1.").arg(path));
     CArchive ar(file.readAll());
     file.close();

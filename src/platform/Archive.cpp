@@ -35,6 +35,13 @@ void CArchive::ThrowBadData(const QString& message) const
     throw CArchiveException(CArchiveException::badIndex, QStringLiteral("%1 (at byte %2)").arg(message).arg(m_pos));
 }
 
+void CArchive::CheckPixelSize(const RECT& r, const char* what) const
+{
+    if (r.Width() > vx::kMaxPixelSide || r.Height() > vx::kMaxPixelSide)
+        ThrowBadData(QStringLiteral("Damaged file: %1 of %2 x %3 pixels is larger than any screen.")
+                         .arg(QString::fromLatin1(what)).arg(r.Width()).arg(r.Height()));
+}
+
 template <typename T> void CArchive::Put(T v)
 {
     RequireStoring();

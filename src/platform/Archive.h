@@ -88,6 +88,9 @@ public:
     void CheckCount(qint64 count, qint64 cap, qint64 minBytesEach, const char* what) const;
 
     [[noreturn]] void ThrowBadData(const QString& message) const;
+    // A rectangle read that becomes drawing memory: a side longer than
+    // vx::kMaxPixelSide is damage.
+    void CheckPixelSize(const RECT& r, const char* what) const;
 
 private:
     void Need(qint64 size) const;
@@ -108,7 +111,6 @@ namespace vx {
 // A rectangle as records keep it: 16 raw bytes, left, top, right, bottom (int32 each,
 // little-endian). A short read throws the end-of-file exception. Edges read are held
 // to +-kMaxFileCoordinate, so sizes and moves computed from them stay inside int.
-constexpr qint32 kMaxFileCoordinate = 1'000'000;
 void WriteRect(CArchive& ar, const RECT& r);
 RECT ReadRect(CArchive& ar);
 } // namespace vx

@@ -136,16 +136,20 @@ bool CCSVFile::ReadRow(QStringList& fields)
     QByteArray bytes;
     if (!ReadLineBytes(bytes))
         return false;
-    SplitRow(vx::FromLatin1(bytes), fields);
+    SplitRow(vx::FromLatin1(bytes), fields, &m_bLastQuoted);
     return true;
 }
 
-void CCSVFile::SplitRow(QStringView line, QStringList& fields)
+void CCSVFile::SplitRow(QStringView line, QStringList& fields, bool* lastQuoted)
 {
     const qsizetype n = line.size();
     qsizetype i = 0;
     qsizetype k = 0;
+    if (lastQuoted)
+        *lastQuoted = false;
     while (i < n) {
+        if (lastQuoted)
+            *lastQuoted = line[i] == u'"';
         // each field is written over the string already at its place, so a list
         // split row after row keeps its strings' storage instead of allocating anew
         if (k == fields.size())
@@ -187,14 +191,15 @@ void CCSVFile::SplitRow(QStringView line, QStringList& fields)
     fields.erase(fields.begin() + k, fields.end());
 }
 
-QString CCSVFile::FormatRow(const QStringList& fields)
+QString CCSVFile::FormatRow(const QStringList& fields, bool keepEmptyLast)
 {
     QString out;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QString& f = fields[i];
         if (i > 0)
             out.append(u',');
-        if (f.contains(u',') || f.contains(u'"')) {
+        const bool emptyLast = keepEmptyLast && f.isEmpty() && i == fields.size() - 1;
+        if (f.contains(u',') || f.contains(u'"') || emptyLast) {
             out.append(u'"');
             for (QChar c : f) {
                 if (c == u'"')
@@ -209,21 +214,21 @@ QString CCSVFile::FormatRow(const QStringList& fields)
     return out;
 }
 
-QByteArray CCSVFile::EncodeRow(const QStringList& fields, bool lineFeed)
+QByteArray CCSVFile::EncodeRow(const QStringList& fields, bool lineFeed, bool keepEmptyLast)
 {
-    QByteArray bytes = vx::ToLatin1Lines(FormatRow(fields));
+    QByteArray bytes = vx::ToLatin1Lines(FormatRow(fields, keepEmptyLast));
     if (lineFeed)
         bytes.append("\r\n", 2);
     return bytes;
 }
 
-void CCSVFile::WriteRow(const QStringList& fields)
+void CCSVFile::WriteRow(const QStringList& fields, bool keepEmptyLast)
 {
     if (!m_writer || !m_writer->isOpen())
         throw CFileException(CFileException::writeError, m_strPath, QStringLiteral("not open for writing"));
     if (m_bWriteFailed)
         ThrowWriteError(QStringLiteral("an earlier write failed"));
-    const QByteArray bytes = EncodeRow(fields);
+    const QByteArray bytes = EncodeRow(fields, true, keepEmptyLast);
     if (m_writer->write(bytes) != bytes.size())
         ThrowWriteError(m_writer->errorString());
 }

@@ -37,8 +37,13 @@ public:
     // line gives no fields. False at the end of the file, fields left unchanged.
     // Throws CFileException on a read error.
     bool ReadRow(QStringList& fields);
+    // Whether the last field of the row read last was quoted: a quoted empty last
+    // field is a field, where a trailing comma adds none.
+    bool LastFieldQuoted() const { return m_bLastQuoted; }
     // Writes the fields as one line. Throws CFileException when the write fails.
-    void WriteRow(const QStringList& fields);
+    // With keepEmptyLast an empty last field is written quoted, so that it reads
+    // back as a field of its own.
+    void WriteRow(const QStringList& fields, bool keepEmptyLast = false);
     // Closes the file; a file being written is put in place now (throws when that fails).
     void Close();
 
@@ -48,11 +53,12 @@ public:
     bool LastLineTruncated() const { return m_bTruncated; }
 
     // The row rules on their own, for the code that writes rows to files of its own.
-    static void SplitRow(QStringView line, QStringList& fields);
+    // lastQuoted, when given, tells whether the last field was quoted.
+    static void SplitRow(QStringView line, QStringList& fields, bool* lastQuoted = nullptr);
     // The fields of one row, quoted where needed, without a line end.
-    static QString FormatRow(const QStringList& fields);
+    static QString FormatRow(const QStringList& fields, bool keepEmptyLast = false);
     // FormatRow as bytes on disk, with CR LF when lineFeed is set.
-    static QByteArray EncodeRow(const QStringList& fields, bool lineFeed = true);
+    static QByteArray EncodeRow(const QStringList& fields, bool lineFeed = true, bool keepEmptyLast = false);
     // Reads one line from the device's position: its bytes without the line end
     // (CR LF or LF) into line, at most maxBytes of them kept, the rest skipped.
     // chunk is scratch space kept by the caller. Returns the bytes the line took
@@ -71,6 +77,7 @@ private:
     std::unique_ptr<QSaveFile> m_writer;
     QByteArray m_chunk;
     bool m_bTruncated = false;
+    bool m_bLastQuoted = false;
     bool m_bWriteFailed = false;
     int m_nUncaught = 0;
 };

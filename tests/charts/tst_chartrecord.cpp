@@ -1,3 +1,4 @@
+#include "AllocationTesting.h"
 #include "ArchiveTesting.h"
 #include "ByteBuilder.h"
 #include "ChartTesting.h"
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void truncatedRecordsThrow();
     void damagedCountsAndCapacities_data();
     void damagedCountsAndCapacities();
+    void traceStorageGrowsAsSamplesArrive();
     void otherKindsAreRefused();
     void storedGridColourComesFromTheColour();
     void boundChartRoundTrips();
@@ -131,10 +133,10 @@ void TestChartRecord::recordLoadsEveryField()
     QCOMPARE(t->m_pen.width(), 1);
     QCOMPARE(t->m_pen.style(), Qt::SolidLine);
     QCOMPARE(t->m_pen.color(), QColor(255, 0, 0));
-    // no samples, arrays of the stored size
+    // no samples: the capacity as stored, the arrays empty until samples arrive
     QCOMPARE(t->m_nCapacity, 10000);
     QCOMPARE(t->m_nCount, 0);
-    QCOMPARE(t->m_values.size(), size_t(10000));
+    QVERIFY(t->m_values.empty());
     QCOMPARE(chart.m_dataTraces.GetAt(1)->id, 9);
 }
 
@@ -183,10 +185,13 @@ void TestChartRecord::damagedCountsAndCapacities_data()
     QTest::newRow("negative trace count") << -1 << 100 << false << 0;
     QTest::newRow("more traces than bytes") << 3 << 100 << false << 0;
     QTest::newRow("huge trace count") << 0x7FFFFFFF << 100 << false << 0;
-    // 268,435,456 x 8 overflows 32 bits: capped instead of wrapping
-    QTest::newRow("capacity past 32-bit bytes") << 1 << 268435456 << true << CChart::kMaxTraceCapacity;
-    QTest::newRow("largest capacity") << 1 << 0x7FFFFFFF << true << CChart::kMaxTraceCapacity;
-    QTest::newRow("negative capacity") << 1 << -5 << true << 0;
+    // beyond the cap a capacity is damage: refused rather than cut, which would
+    // save back different
+    QTest::newRow("capacity past 32-bit bytes") << 1 << 268435456 << false << 0;
+    QTest::newRow("largest capacity") << 1 << 0x7FFFFFFF << false << 0;
+    QTest::newRow("one past the cap") << 1 << CChart::kMaxTraceCapacity + 1 << false << 0;
+    QTest::newRow("negative capacity") << 1 << -5 << false << 0;
+    QTest::newRow("no capacity") << 1 << 0 << true << 0;
     QTest::newRow("capacity at the cap") << 1 << CChart::kMaxTraceCapacity << true << CChart::kMaxTraceCapacity;
 }
 
@@ -212,6 +217,34 @@ void TestChartRecord::damagedCountsAndCapacities()
         QVERIFY2(!loads, qPrintable(e.Message()));
         QVERIFY(e.Message().contains(QStringLiteral("chart trace")));
     }
+}
+
+// A 57-byte trace record of the largest capacity allocated its arrays at load, so a
+// 2 MB file of them could ask for hundreds of gigabytes.
+void TestChartRecord::traceStorageGrowsAsSamplesArrive()
+{
+    ChartBytes c;
+    c.traceCount = 200;
+    QByteArray traces;
+    for (int i = 0; i < c.traceCount; ++i) {
+        TraceBytes t;
+        t.id = 100 + i;
+        t.capacity = CChart::kMaxTraceCapacity;
+        traces += Trace(t).data();
+    }
+    c.traces = traces;
+    const QByteArray bytes = Chart(c);
+    CChart chart;
+    const size_t largest = allocationtest::LargestAllocation([&] { LoadRecord(chart, bytes); });
+    QVERIFY2(largest < 1024 * 1024, qPrintable(QString::number(largest)));
+    QCOMPARE(chart.m_dataTraces.GetCount(), 200);
+    auto* trace = chart.m_dataTraces.FirstAs<ChartTrace>();
+    QVERIFY(trace->m_values.empty());
+    for (int i = 0; i < 3; ++i)
+        trace->Push(double(i), double(i));
+    QCOMPARE(trace->m_values, (std::vector<double>{0.0, 1.0, 2.0}));
+    QCOMPARE(trace->m_times.size(), size_t(3));
+    QCOMPARE(StoreRecord(chart).toHex(), bytes.toHex());
 }
 
 void TestChartRecord::otherKindsAreRefused()

@@ -3,7 +3,10 @@
 // drawing never reads outside the picture or writes outside the target.
 
 #include "display/PngImage.h"
+#include "AllocationTesting.h"
 #include "ScriptedUi.h"
+
+#include <QtEndian>
 
 #include <QFile>
 #include <QImage>
@@ -123,6 +126,50 @@ PngImage* MadeImage(int w, int h)
     return image;
 }
 
+// PNG files written byte by byte, for damage libpng's writer would never make.
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray BigEndian(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(v, out.data());
+    return out;
+}
+
+// One chunk; length, when given, is the length the chunk claims instead of its own.
+QByteArray Chunk(const char* type, const QByteArray& data, qint64 length = -1)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return BigEndian(quint32(length < 0 ? data.size() : length)) + body + BigEndian(Crc32(body));
+}
+
+const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+
+QByteArray Header(quint32 w, quint32 h, int bitDepth, int colourType)
+{
+    return Chunk("IHDR", BigEndian(w) + BigEndian(h) + QByteArray(1, char(bitDepth)) + QByteArray(1, char(colourType))
+                             + QByteArray(3, '\0'));
+}
+
+// An 8,192 x 8,192 one-bit grey picture (256 MB once expanded) of which only the
+// first `rows` rows are in its image data: 8 KB on disk when whole.
+QByteArray HugeSparsePng(int rows)
+{
+    const int side = 8192;
+    const QByteArray raw(qsizetype(rows) * (1 + side / 8), '\0');
+    return kSignature + Header(side, side, 1, PNG_COLOR_TYPE_GRAY) + Chunk("IDAT", qCompress(raw, 9).mid(4))
+           + Chunk("IEND", QByteArray());
+}
+
 } // namespace
 
 class TestPngImage : public QObject
@@ -133,6 +180,10 @@ private Q_SLOTS:
     void loads();
     void refused_data();
     void refused();
+    void hugeTextChunkIsRefusedWithoutItsMemory();
+    void cutPictureAllocatesOnlyRowsRead();
+    void pictureWhoseRowsRunOutIsRefused_data();
+    void pictureWhoseRowsRunOutIsRefused();
     void drawing();
     void drawingClips_data();
     void drawingClips();
@@ -220,6 +271,64 @@ void TestPngImage::refused()
     const QStringList lines = ui.Lines(vx::OUTPUT_DESIGN);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines[0].contains(path));
+}
+
+// A 52-byte file whose text chunk claimed 1.5 GB: libpng only warned, and the
+// reader allocated it.
+void TestPngImage::hugeTextChunkIsRefusedWithoutItsMemory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.png"));
+    const QByteArray bytes =
+        kSignature + Header(1, 1, 8, PNG_COLOR_TYPE_RGBA) + Chunk("tEXt", "Comment\0abc", 1'500'000'000).left(19);
+    QCOMPARE(bytes.size(), 52);
+    WriteBytes(path, bytes);
+    ScriptedUi ui;
+    PngImage* image = nullptr;
+    const size_t largest = allocationtest::LargestAllocation([&] { image = LoadPngFile(path); });
+    QVERIFY(!image);
+    QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
+    QVERIFY2(largest < 16u * 1024 * 1024, qPrintable(QString::number(largest)));
+}
+
+// A picture cut after 100 bytes allocated the 256 MB its header claims before the
+// first row was read.
+void TestPngImage::cutPictureAllocatesOnlyRowsRead()
+{
+    if (!allocationtest::CanWatch())
+        QSKIP("allocations are watched in sanitised builds only");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.png"));
+    WriteBytes(path, HugeSparsePng(8192).left(100));
+    ScriptedUi ui;
+    PngImage* image = nullptr;
+    const size_t largest = allocationtest::LargestAllocation([&] { image = LoadPngFile(path); });
+    QVERIFY(!image);
+    QVERIFY2(largest < 16u * 1024 * 1024, qPrintable(QString::number(largest)));
+}
+
+void TestPngImage::pictureWhoseRowsRunOutIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut after 70 bytes") << HugeSparsePng(8192).left(70);
+    QTest::newRow("image data ends after 10 rows") << HugeSparsePng(10);
+    QTest::newRow("image data ends early, file cut") << HugeSparsePng(10).chopped(12);
+}
+
+// A 70-byte file claiming 8,192 x 8,192 pixels was decoded into the whole 256 MB
+// buffer although cut short: it is refused where its rows run out.
+void TestPngImage::pictureWhoseRowsRunOutIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.png"));
+    WriteBytes(path, bytes);
+    ScriptedUi ui;
+    PngImage* image = nullptr;
+    const size_t largest = allocationtest::LargestAllocation([&] { image = LoadPngFile(path); });
+    QVERIFY(!image);
+    QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
+    QVERIFY2(largest < 16u * 1024 * 1024, qPrintable(QString::number(largest)));
 }
 
 void TestPngImage::drawing()

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void cleanup();
     void copyAndPasteEveryFamily_data();
     void copyAndPasteEveryFamily();
+    void pastedAtTheEdgeReopensUnchanged_data();
+    void pastedAtTheEdgeReopensUnchanged();
     void secondPasteAddsNothing();
     void copyWithoutSelectionEmpties();
     void pastedRangedValueOwnsItsThresholds();
@@ -111,6 +113,34 @@ void TestComponentClipboard::copyAndPasteEveryFamily()
         QCOMPARE(System().m_graphicMgr.m_selection.First(), copy);
         QCOMPARE(System().m_graphicMgr.m_selection.GetCount(), 1);
         break;
+    }
+}
+
+void TestComponentClipboard::pastedAtTheEdgeReopensUnchanged_data()
+{
+    copyAndPasteEveryFamily_data();
+}
+
+// A component at the edge of the coordinate range was pasted past it, saved there
+// and held back on the next load: the project reopened to other places. Pastes now
+// stop at the edge, and the pasted record reads back as it was saved.
+void TestComponentClipboard::pastedAtTheEdgeReopensUnchanged()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, category);
+    CNode* component = Drop(entry.toLatin1().constData(), 1);
+    QVERIFY(component);
+    const RECT at = RectOf(component, category);
+    MoveBy(component, category, vx::kMaxFileCoordinate - at.right, vx::kMaxFileCoordinate - at.bottom);
+    for (int i = 0; i < 3; ++i) {
+        System().m_clipboard.Copy(category, component);
+        QCOMPARE(m_f->doc->PasteComponents(1).Count(), 1);
+        component = vx::FamilyList(System(), category).Last();
+        const RECT rc = RectOf(component, category);
+        QVERIFY2(rc.right <= vx::kMaxFileCoordinate && rc.bottom <= vx::kMaxFileCoordinate,
+                 qPrintable(QStringLiteral("%1, %2").arg(rc.right).arg(rc.bottom)));
+        const QByteArray difference = Difference(ReopenedRecord(component, category), Record(component, category));
+        QVERIFY2(difference.isEmpty(), difference.constData());
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QImage>
+
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void failedWriteKeepsTheEarlierFile();
+    void fifoInTheFolderIsNotRead();
     void iconKeepsTheAspectRatio();
     void galleryNames_data();
     void galleryNames();
@@ -132,6 +135,28 @@ void TestCustomGaugeFiles::badFilesAreRefused()
     QCOMPARE(System().ReadCustomGaugeFile(PathOf("bad.vlcg"), nullptr, &error), nullptr);
     QVERIFY(!error.isEmpty());
     QCOMPARE(System().m_listInputWindows.GetCount(), 1);
+}
+
+// A FIFO named like a gauge file (or its icon) in the folder blocked start-up for
+// ever: only regular files are read.
+void TestCustomGaugeFiles::fifoInTheFolderIsNotRead()
+{
+    CNode* window = Drop("Text Value");
+    QVERIFY(System().WriteCustomGaugeFile(window, COMPONENT_INPUT_WINDOW, PathOf("real.vlcg"), QString()));
+    QFile::remove(PathOf("real.bmp"));
+    QCOMPARE(mkfifo(QFile::encodeName(PathOf("pipe.vlcg")).constData(), 0600), 0);
+    QCOMPARE(mkfifo(QFile::encodeName(PathOf("real.bmp")).constData(), 0600), 0);
+    System().BuildComponentCatalogue();
+    QStringList custom;
+    for (const COutputTemplate* entry : System().m_listOutputTemplates.Items<COutputTemplate>())
+        if (!entry->m_strSourceFile.isEmpty()) {
+            custom << entry->m_strName;
+            QCOMPARE(entry->m_strIconFile, QString());
+        }
+    QCOMPARE(custom, QStringList{QStringLiteral("real")});
+    QString error;
+    QCOMPARE(System().ReadCustomGaugeFile(PathOf("pipe.vlcg"), nullptr, &error), nullptr);
+    QVERIFY(!error.isEmpty());
 }
 
 void TestCustomGaugeFiles::failedWriteKeepsTheEarlierFile()

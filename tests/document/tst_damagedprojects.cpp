@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,21 +71,28 @@ QList<qsizetype> PanelOffsets(const QByteArray& bytes, const QList<RECT>& panels
 // normalises as decided: a byte saved as it was before the damage (a field read and
 // not used, such as a reserved field or the first of a command's two value counts), a
 // bool byte other than 0 saved as 1, panel rectangles (held to the sane range and
-// placed), and the tabs' view settings (the file's tail), which go by tab id (a changed
-// tab id or owner id moves or drops them).
+// placed), a negative CSV time column (off) saved as -1, and the tabs' view settings
+// (the file's tail), which go by tab id (a changed tab id or owner id moves or drops
+// them).
 QList<qsizetype> Differences(const QByteArray& damaged, const QByteArray& original, const QByteArray& saved,
-                             const QList<qsizetype>& panelsAt, qsizetype viewSettingsAt)
+                             const QList<qsizetype>& panelsAt, qsizetype viewSettingsAt, qsizetype timeColumnAt)
 {
     const auto inPanel = [&panelsAt](qsizetype i) {
         return std::any_of(panelsAt.begin(), panelsAt.end(), [i](qsizetype at) { return i >= at && i < at + 16; });
     };
+    const auto int32At = [](const QByteArray& bytes, qsizetype at) {
+        return bytes.size() >= at + 4 ? qFromLittleEndian<qint32>(bytes.constData() + at) : 0;
+    };
+    const bool timeColumnOff = int32At(damaged, timeColumnAt) < 0 && int32At(saved, timeColumnAt) == -1;
+    const auto inTimeColumn = [timeColumnAt](qsizetype i) { return i >= timeColumnAt && i < timeColumnAt + 4; };
     QList<qsizetype> out;
     for (qsizetype i = 0; i < qMax(saved.size(), damaged.size()); ++i) {
         if (i >= saved.size() || i >= damaged.size()) {
             out.append(i);
             break;
         }
-        if (saved[i] == damaged[i] || saved[i] == original[i] || i >= viewSettingsAt || inPanel(i))
+        if (saved[i] == damaged[i] || saved[i] == original[i] || i >= viewSettingsAt || inPanel(i)
+            || (timeColumnOff && inTimeColumn(i)))
             continue;
         const bool boolByte = saved[i] == 1 && (original[i] == 0 || original[i] == 1) && damaged[i] != 0;
         if (!boolByte)
@@ -101,6 +109,7 @@ void TestDamagedProjects::silentOpensRoundTrip()
     const QString full = dir.filePath(QStringLiteral("full.bvxl"));
     QByteArray bytes;
     QList<qsizetype> panelsAt;
+    qsizetype csvPanel = 0;
     {
         DocFixture f;
         BuildProject(f, kUnbindablePort, dir.filePath(QStringLiteral("none.csv")),
@@ -109,12 +118,17 @@ void TestDamagedProjects::silentOpensRoundTrip()
         QVERIFY(f.doc->OnSaveDocument(full));
         bytes = FileBytes(full);
         panelsAt = PanelOffsets(bytes, panels);
+        csvPanel = f.frame.m_udpManager.m_sources.GetCount() + f.frame.m_serialPortMgr.m_ports.GetCount();
         QCOMPARE(panelsAt.size(), panels.size());
     }
     // The UDP source's port follows its panel, empty prefix and seven flags. Any one
     // changed byte leaves it unbindable; two could name a real port, so it is left alone.
     const qsizetype portAt = panelsAt.first() + 16 + 4 + 7;
     QCOMPARE(bytes.mid(portAt, 4), QByteArray::fromHex("00000040"));
+    // The CSV source's time column follows its panel, empty prefix, seven flags, sample
+    // rate, three reserved values and prefix length.
+    const qsizetype timeColumnAt = panelsAt[csvPanel] + 16 + 4 + 7 + 4 + 3 * 4 + 4;
+    QCOMPARE(bytes.mid(timeColumnAt, 4), QByteArray::fromHex("01000000"));
     // two tabs' view settings of 60 bytes each end the file
     const qsizetype viewSettingsAt = bytes.size() - 2 * 60;
     DocFixture f;
@@ -146,7 +160,7 @@ void TestDamagedProjects::silentOpensRoundTrip()
         QCOMPARE(f.ui.Messages().size(), 0);
         QVERIFY(f.doc->OnSaveDocument(again));
         const QByteArray saved = FileBytes(again);
-        const QList<qsizetype> differences = Differences(damaged, bytes, saved, panelsAt, viewSettingsAt);
+        const QList<qsizetype> differences = Differences(damaged, bytes, saved, panelsAt, viewSettingsAt, timeColumnAt);
         if (!differences.isEmpty()) {
             std::sort(changed.begin(), changed.end());
             QStringList at;

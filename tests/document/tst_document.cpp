@@ -477,13 +477,16 @@ void TestDocument::malformedFilesAreRefused()
 void TestDocument::unusedStoredFieldsSurviveASave()
 {
     // a prefix length not in use, a 32-character prefix in use, a serial header length
-    // with the header off, CSV sample rates of 0 and below, a time column of -7 (off):
-    // all saved back as they were
+    // with the header off, CSV sample rates of 0 and below: all saved back as they
+    // were; a time column of -7 (off) is saved as -1, the form of off
     const RECT panel{0, 76, 360, 118};
-    const QByteArray b = SourcesProject({UdpSourceRecord(11, panel, QStringLiteral("AB"), false, 40),
-                                         UdpSourceRecord(12, panel, QString(32, QLatin1Char('Q')), true, 32)},
-                                        {SerialPortRecord(21, panel, QStringLiteral("$HD"), false, 50)},
-                                        {CsvSourceRecord(31, panel, 0), CsvSourceRecord(32, panel, -5, -7)});
+    const auto project = [&panel](qint32 offColumn) {
+        return SourcesProject({UdpSourceRecord(11, panel, QStringLiteral("AB"), false, 40),
+                               UdpSourceRecord(12, panel, QString(32, QLatin1Char('Q')), true, 32)},
+                              {SerialPortRecord(21, panel, QStringLiteral("$HD"), false, 50)},
+                              {CsvSourceRecord(31, panel, 0), CsvSourceRecord(32, panel, -5, offColumn)});
+    };
+    const QByteArray b = project(-7);
     QTemporaryDir dir;
     const QString path = SavePath(dir, "fields.bvxl");
     QVERIFY(WriteFile(path, b));
@@ -491,7 +494,7 @@ void TestDocument::unusedStoredFieldsSurviveASave()
     QVERIFY(f.doc->OnOpenDocument(path));
     QCOMPARE(f.ui.Messages().size(), 0);
     QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")).toHex(), b.toHex());
+    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")).toHex(), project(-1).toHex());
     // the prefix in use compares 31 bytes
     QCOMPARE(QByteArray(f.frame.m_udpManager.m_sources.AtAs<CUDPSource>(1)->m_szPrefix), QByteArray(31, 'Q'));
 }

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void recordBytes();
     void recordTimeColumn_data();
     void recordTimeColumn();
+    void negativeTimeColumnSavesAsMinusOne_data();
+    void negativeTimeColumnSavesAsMinusOne();
     void recordRoundTrip();
     void damagedRecords();
     void managerRecords();
@@ -192,6 +194,24 @@ void TestCSVSource::recordTimeColumn()
     LoadRecord(off, StoreRecord(source));
     QVERIFY(!off.m_bUseTimeColumn);
     QCOMPARE(off.m_nTimeColumn.load(), -1);
+}
+
+void TestCSVSource::negativeTimeColumnSavesAsMinusOne_data()
+{
+    recordTimeColumn_data();
+}
+
+// A negative time column was saved as read (-7 stayed -7): off is saved as -1.
+void TestCSVSource::negativeTimeColumnSavesAsMinusOne()
+{
+    QFETCH(qint32, stored);
+    CCSVSource source;
+    source.m_nTimeColumn = stored;
+    CCSVSource loaded;
+    QCOMPARE(LoadRecord(loaded, StoreRecord(source)), 0);
+    CCSVSource expected;
+    expected.m_nTimeColumn = qMax(stored, -1);
+    QCOMPARE(StoreRecord(loaded).toHex(), StoreRecord(expected).toHex());
 }
 
 void TestCSVSource::recordRoundTrip()

@@ -61,6 +61,8 @@ class TestSensorTemplateFile : public QObject
 private Q_SLOTS:
     void exportWritesHeaderAndRows();
     void roundTrip();
+    void unnamedLastElementSurvivesTheRoundTrip_data();
+    void unnamedLastElementSurvivesTheRoundTrip();
     void damagedFiles_data();
     void damagedFiles();
     void externalIdByKind();
@@ -100,6 +102,36 @@ void TestSensorTemplateFile::roundTrip()
     QCOMPARE(to.ImportSensorItems(path), 7);
     QCOMPARE(TemplatesOf(to), TemplatesOf(from));
     QCOMPARE(to.m_sensors.AtAs<CUDPSourceSensorItem>(1)->m_nElementCount, 20);
+    QVERIFY(ui.Messages().isEmpty());
+}
+
+void TestSensorTemplateFile::unnamedLastElementSurvivesTheRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("elements");
+    QTest::addColumn<QByteArray>("row");   // as exported
+
+    QTest::newRow("last unnamed") << QStringList{"a", "b", ""} << QByteArray("ID,T,,a,b,\"\"\r\n");
+    QTest::newRow("two unnamed at the end") << QStringList{"a", "", ""} << QByteArray("ID,T,,a,,\"\"\r\n");
+    QTest::newRow("only element unnamed") << QStringList{""} << QByteArray("ID,T,,\"\"\r\n");
+    QTest::newRow("named last stays unquoted") << QStringList{"", "b"} << QByteArray("ID,T,,,b\r\n");
+}
+
+// An unnamed last element used to be exported as a trailing comma, which adds no
+// field, so the import dropped the element.
+void TestSensorTemplateFile::unnamedLastElementSurvivesTheRoundTrip()
+{
+    QFETCH(QStringList, elements);
+    QFETCH(QByteArray, row);
+    QTemporaryDir dir;
+    CUDPSource from;
+    AddTemplate(from, QStringLiteral("ID"), QStringLiteral("T"), QString(), elements);
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    SensorTemplateFile::Write(path, from);
+    QCOMPARE(FileBytes(path), kHeader + row);
+    CUDPSource to;
+    ScriptedUi ui;
+    QCOMPARE(to.ImportSensorItems(path), 2);
+    QCOMPARE(TemplatesOf(to), TemplatesOf(from));
     QVERIFY(ui.Messages().isEmpty());
 }
 
