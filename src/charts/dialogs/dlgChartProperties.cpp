@@ -63,7 +63,8 @@ void CdlgChartAddData::accept()
     m_trace.sourceId = m_chain->SourceId();
     m_trace.sensorId = sensor->id;
     m_trace.externalId = sensor->m_nExternalId;
-    m_trace.name = sensor->m_strName;
+    // the name values are matched by on a source that keys its sensors by text
+    m_trace.name = sensor->m_strExtName;
     m_trace.element = m_chain->Element();
     m_trace.legend = element->m_strName;
     m_trace.inLegend = m_ui->c1042->isChecked();
