@@ -96,7 +96,8 @@ CHistoBin* CChartHistogram::AddValue(double value)
     if (!peakExists || m_bins[size_t(m_nPeakIndex)].m_nCount < bin->m_nCount)
         m_nPeakIndex = bin->m_nIndex;
 
-    if (bin->m_nCount >= m_nYAxisTop) {
+    // a step of 0 or less (only a damaged file holds one) leaves the axis as it is
+    if (bin->m_nCount >= m_nYAxisTop && m_nGridStep > 0) {
         constexpr qint32 kMax = std::numeric_limits<qint32>::max();
         // steps drawn closer than 8 pixels are thinned out by doubling the step
         if (m_fStepHeight < 8.0f && m_nGridStep <= kMax / 2)

@@ -158,26 +158,6 @@ void CChartStretchColBar::DrawStatic(QPainter& p)
     Outline(p, bitmap, m_chartOutline);
     Outline(p, P, m_track);
 
-    if (m_bShowAxisLabel) {
-        // the label gets its own place: along the top of a bar's track, or reading
-        // upwards in the lower half of a column's track, clear of the value text
-        p.setFont(chartkit::Font(CFontSet::FONT_14_HEAVY));
-        p.setPen(Qt::black);
-        if (vertical) {
-            m_rcAxisLabel = RECT{P.left, (P.top + P.bottom) / 2, P.right, P.bottom};
-            const int cx = (m_rcAxisLabel.left + m_rcAxisLabel.right) / 2;
-            const int cy = (m_rcAxisLabel.top + m_rcAxisLabel.bottom) / 2;
-            p.save();
-            p.translate(cx, cy);
-            p.rotate(-90.0);
-            const int half = m_rcAxisLabel.Height() / 2;
-            CTGraphics::DrawText(p, m_strAxisLabel, RECT{-half, -10, half, 10}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            p.restore();
-        } else {
-            m_rcAxisLabel = RECT{P.left, P.top, P.right, P.top + 20};
-            CTGraphics::DrawText(p, m_strAxisLabel, m_rcAxisLabel, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
-    }
     p.restore();
 }
 
@@ -203,6 +183,8 @@ void CChartStretchColBar::DrawOnCanvas(QPainter& canvas, const QPoint& origin)
     if (!m_pChart)
         return;
     const CChart& chart = *m_pChart;
+    const RECT& P = chart.m_rcPlot;
+    const bool vertical = m_nOrientation == 0;
     PlaceTitle();
     canvas.save();
     if (chart.m_bShowTitle) {
@@ -211,6 +193,30 @@ void CChartStretchColBar::DrawOnCanvas(QPainter& canvas, const QPoint& origin)
         canvas.setFont(chart.m_titleFont);
         canvas.setPen(vx::ToQColor(chart.m_crTitle));
         CTGraphics::DrawText(canvas, chart.m_strTitle, title, unsigned(m_nTitleFormat));
+    }
+    if (m_bShowAxisLabel) {
+        // the label gets its own place: along the top of a bar's track, or reading
+        // upwards in the lower half of a column's track, clear of the value text; it
+        // goes over the column so that the column never hides it
+        canvas.setFont(chartkit::Font(CFontSet::FONT_14_HEAVY));
+        canvas.setPen(Qt::black);
+        if (vertical) {
+            m_rcAxisLabel = RECT{P.left, (P.top + P.bottom) / 2, P.right, P.bottom};
+            const int cx = (m_rcAxisLabel.left + m_rcAxisLabel.right) / 2;
+            const int cy = (m_rcAxisLabel.top + m_rcAxisLabel.bottom) / 2;
+            canvas.save();
+            canvas.translate(origin.x() + cx, origin.y() + cy);
+            canvas.rotate(-90.0);
+            const int half = m_rcAxisLabel.Height() / 2;
+            CTGraphics::DrawText(canvas, m_strAxisLabel, RECT{-half, -10, half, 10},
+                                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            canvas.restore();
+        } else {
+            m_rcAxisLabel = RECT{P.left, P.top, P.right, P.top + 20};
+            RECT at = m_rcAxisLabel;
+            at.Offset(origin.x(), origin.y());
+            CTGraphics::DrawText(canvas, m_strAxisLabel, at, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
     }
     if (m_bShowValue) {
         RECT value = m_rcValue;
