@@ -17,7 +17,9 @@
 #include "display/dialogs/DialogKit.h"
 #include "document/MainFrameCore.h"
 #include "links/UDPSource.h"
+#include "model/BVComponent.h"
 #include "model/Subscriber.h"
+#include "model/dialogs/dlgBVComponent.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Numbers.h"
@@ -114,6 +116,7 @@ private Q_SLOTS:
     void histogramRefusals_data();
     void histogramRefusals();
     void stretchOkWritesTheBar();
+    void processingInputChosenWithTheChooser();
 };
 
 void TestChartDialogs::addedTraceIsBoundAndSubscribed_data()
@@ -417,6 +420,33 @@ void TestChartDialogs::stretchOkWritesTheBar()
     QCOMPARE(f.chart.m_dYMax, 200.0);
     QCOMPARE(f.chart.m_dMajorStep, 20.0);
     QVERIFY(f.Subscribed(1));
+}
+
+void TestChartDialogs::processingInputChosenWithTheChooser()
+{
+    Fixture f(CHART_LINE);
+    CBVComponent component;
+    component.id = 31;
+    auto* input = new CBVInput;
+    input->id = 10;
+    input->m_strName = QStringLiteral("in0");
+    component.m_inputs.AddTail(input);
+    WhenShows<CdlgBVComponent>([](CdlgBVComponent& d) {
+        C<QListWidget>(d, "c1396")->setCurrentRow(0);
+        ChooseElement(2);
+        ClickControl(d, "c422");
+        // the working copy took the choice; the component waits for OK
+        QCOMPARE(d.WorkingCopy().m_inputs.FirstAs<CBVInput>()->m_nElement, 2);
+        ClickControl(d, "c1");
+    });
+    QCOMPARE(input->m_nSourceId, 0);
+    QVERIFY(EditProcessingComponent(nullptr, f.core, component));
+    const auto* bound = component.m_inputs.FirstAs<CBVInput>();
+    QCOMPARE(bound->m_nSourceId, 7);
+    QCOMPARE(bound->m_nSensorItemId, f.sensor->id);
+    QCOMPARE(bound->m_nElement, 2);
+    QCOMPARE(bound->m_strName, QStringLiteral("e2"));   // the element's name, once subscribed
+    QCOMPARE(f.Subscriptions(), 1);
 }
 
 QTEST_MAIN(TestChartDialogs)
