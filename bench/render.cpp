@@ -14,8 +14,8 @@
 // frame that makes every picture anew; a live frame in which a quarter of the
 // elements got new values; one with no new values.
 //
-// Last, 10 line charts of 4 traces x 10,000 samples, fed new samples by a receiver
-// thread while the frames are measured: the live frame, its ratio to the present
+// Last, 10 line charts of 4 traces x 10,000 samples, a histogram, a stretch column
+// and a stretch bar, fed new values by a receiver thread while the frames are measured: the live frame, its ratio to the present
 // alone and the longest wait and hold of a chart's lock on the receiver's side.
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
@@ -24,6 +24,8 @@
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
 #include "charts/Chart.h"
+#include "charts/ChartHistogram.h"
+#include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
@@ -471,7 +473,7 @@ void AddOutputWindowsAndGraphics(CSystem& system, const QString& picture)
 }
 
 // 10 line charts of 4 traces, each trace full with `samples` samples one millisecond
-// apart, ending at `now` (ms).
+// apart, ending at `now` (ms); below them a histogram and a stretch bar each way.
 void AddCharts(CSystem& system, double now, int samples = 10000)
 {
     for (int c = 0; c < 10; ++c) {
@@ -499,6 +501,27 @@ void AddCharts(CSystem& system, double now, int samples = 10000)
                 trace->Push(std::sin((i + 250 * t) * 0.01), now - (samples - i));
         }
         system.m_listCharts.AddTail(chart);
+    }
+    // below them a histogram of 20 bins, a stretch column and a stretch bar
+    static char view;
+    auto* histogram = new CChart;
+    histogram->id = 3100;
+    histogram->SetKind(CHART_HISTOGRAM);
+    histogram->CreateHistogram(20, -1.0, 1.0);
+    histogram->Create(reinterpret_cast<CbvxlinkView*>(&view), &system, RECT{20, 850, 400, 990});
+    system.m_listCharts.AddTail(histogram);
+    for (int b = 0; b < 2; ++b) {
+        const bool horizontal = b == 1;
+        const RECT rc = horizontal ? RECT{520, 880, 820, 960} : RECT{420, 850, 500, 990};
+        auto* bar = new CChart;
+        bar->id = 3101 + b;
+        bar->SetKind(CHART_STRETCHCOLBAR);
+        bar->m_crPlotBackground = 0xD2D2D2;
+        bar->CreateStretchColBar(horizontal, rc, -1.0, 1.0, 0.2);
+        bar->Create(reinterpret_cast<CbvxlinkView*>(&view), &system, rc);
+        bar->m_nDecimals = 1;
+        bar->SetRange(-1.0, 1.0, 0.2, 0.1);
+        system.m_listCharts.AddTail(bar);
     }
 }
 
@@ -548,6 +571,13 @@ private:
                     trace->Push(std::sin((n + 250 * t++) * 0.01), now);
                 const auto done = clock::now();
                 lock.unlock();
+                // the helper kinds take their value as the distribution does, under the model lock
+                if (auto* bar = chart->HelperAs<CChartStretchColBar>())
+                    bar->m_dValue = std::sin(n * 0.01);
+                if (auto* histogram = chart->HelperAs<CChartHistogram>()) {
+                    vx::ModelLocker model(vx::ModelLock());
+                    histogram->AddValue(std::sin(n * 0.01));
+                }
                 Longest(m_longestWaitNs, std::chrono::nanoseconds(got - asked).count());
                 Longest(m_longestHoldNs, std::chrono::nanoseconds(done - got).count());
                 m_waits.push_back(std::chrono::nanoseconds(got - asked).count());
@@ -761,7 +791,8 @@ int main(int argc, char** argv)
         display.Present();
         show();
     });
-    std::printf("%d line charts of 4 traces x 10,000 samples, fed by a receiver thread (%lld rows)\n",
+    std::printf("%d charts (10 line charts of 4 traces x 10,000 samples, a histogram, a stretch column and a "
+                "stretch bar), fed by a receiver thread (%lld rows)\n",
                 system.m_listCharts.GetCount(), qint64(feeder.Rows()));
     std::printf("live refresh frame:          %8.3f ms\n", charts);
     std::printf("present alone:               %8.3f ms\n", chartsPresent);

@@ -2,6 +2,7 @@
 
 #include "charts/ChartCSVTimeline.h"
 #include "charts/ChartCondition.h"
+#include "charts/ChartDataAnalyzer.h"
 #include "charts/ChartHelper.h"
 #include "charts/ChartHistogram.h"
 #include "charts/ChartStretchColBar.h"
@@ -166,6 +167,9 @@ int CChart::CreateFonts()
     m_titleFont = make(m_strTitleFace, m_nTitleFontSize, m_bTitleBold);
     m_axisFont = make(m_strAxisFace, m_nAxisFontSize, m_bAxisBold);
     m_axisLabelFont = make(m_strAxisLabelFace, m_nAxisLabelFontSize, m_bAxisLabelBold);
+    if (auto* bar = HelperAs<CChartStretchColBar>())
+        bar->CreateFonts();
+    InvalidateStatic();
     return 0;
 }
 
@@ -215,6 +219,12 @@ CChartHelper* CChart::CreateCSVTimeline(const RECT& rc)
 {
     m_crBackground = 0xF0F0F0;
     return AdoptOver(new CChartCSVTimeline, rc);
+}
+
+CChartHelper* CChart::CreateDataAnalyzer(const RECT& rc)
+{
+    m_crBackground = 0xF0F0F0;
+    return AdoptOver(new CChartDataAnalyzer, rc);
 }
 
 CChartHelper* CChart::CreateCondition(const RECT& rc)
@@ -351,8 +361,17 @@ void CChart::DemoTick()
     const auto n = double(quint32(m_nDemoTick));
     switch (m_nKind) {
     case CHART_HISTOGRAM:
-    case CHART_CUSTOMGAUGE:
+        if (auto* histogram = HelperAs<CChartHistogram>()) {
+            vx::ModelLocker lock(vx::ModelLock());
+            histogram->AddValue(histogram->RandomValue());
+            MarkChanged();
+        }
+        break;
     case CHART_STRETCHCOLBAR:
+        if (auto* bar = HelperAs<CChartStretchColBar>())
+            bar->DemoStep(quint32(m_nDemoTick));
+        break;
+    case CHART_CUSTOMGAUGE:
     case CHART_MAP:
         break;   // these kinds animate their helpers, which draw themselves
     default: {

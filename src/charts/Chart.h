@@ -109,6 +109,7 @@ public:
     CChartHelper* CreateHistogram(int bins, double minimum, double maximum);
     CChartHelper* CreateStretchColBar(bool horizontal, const RECT& rc, double minimum, double maximum, double majorStep);
     CChartHelper* CreateCSVTimeline(const RECT& rc);
+    CChartHelper* CreateDataAnalyzer(const RECT& rc);
     CChartHelper* CreateCondition(const RECT& rc);
     CChartHelper* CreateIMUGestures(const RECT& rc);
     CChartHelper* CreateThermalView(const RECT& rc);

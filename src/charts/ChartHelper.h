@@ -43,6 +43,10 @@ public:
         DrawStatic(painter);
         DrawDynamic(painter);
     }
+    // What a kind draws on the canvas around its chart after the chart's picture was
+    // copied there (a title or value placed outside the chart); origin: the chart's
+    // top-left corner on that canvas.
+    virtual void DrawOnCanvas(QPainter& /*canvas*/, const QPoint& /*origin*/) {}
 
     // Mouse on the canvas, in the chart's own coordinates; flags as the view's mouse
     // messages carry them (MK_SHIFT 0x4, MK_CONTROL 0x8). True when the helper took

@@ -2,8 +2,15 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "display/FontSet.h"
+#include "display/TGraphics.h"
+#include "model/ModelLock.h"
+#include "platform/Archive.h"
 #include "platform/Numbers.h"
+#include "platform/Random.h"
 
+#include <QPainter>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -89,7 +96,8 @@ CHistoBin* CChartHistogram::AddValue(double value)
     if (!peakExists || m_bins[size_t(m_nPeakIndex)].m_nCount < bin->m_nCount)
         m_nPeakIndex = bin->m_nIndex;
 
-    if (bin->m_nCount >= m_nYAxisTop) {
+    // a step of 0 or less (only a damaged file holds one) leaves the axis as it is
+    if (bin->m_nCount >= m_nYAxisTop && m_nGridStep > 0) {
         constexpr qint32 kMax = std::numeric_limits<qint32>::max();
         // steps drawn closer than 8 pixels are thinned out by doubling the step
         if (m_fStepHeight < 8.0f && m_nGridStep <= kMax / 2)
@@ -122,6 +130,7 @@ void CChartHistogram::Layout()
 {
     if (!m_pChart)
         return;
+    vx::ModelLocker lock(vx::ModelLock());
     const RECT& p = m_pChart->m_rcPlot;
     const float height = float(p.Height());
     const float top = float(m_nYAxisTop);
@@ -138,27 +147,210 @@ void CChartHistogram::Layout()
     }
 }
 
+void CChartHistogram::Relabel()
+{
+    if (m_nBinCount <= 0)
+        return;
+    const double width = (m_dRangeMax - m_dRangeMin) / m_nBinCount;
+    double lower = m_dRangeMin;
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CHistoBin& b : m_bins) {
+        b.SetRange(lower, lower + width, m_nLabelDecimals);
+        lower = b.m_dUpper;
+    }
+}
+
+double CChartHistogram::RandomValue() const
+{
+    const int k = vx::Rand() % 101;
+    return m_dRangeMin + (m_dRangeMax - m_dRangeMin) * (double(k) * double(0.01f));
+}
+
+void CChartHistogram::CopyFrom(const CChartHistogram& o)
+{
+    m_nLabelDecimals = o.m_nLabelDecimals;
+    m_nYAxisTop = o.m_nYAxisTop;
+    m_nGridStep = o.m_nGridStep;
+    m_nMinorStep = o.m_nMinorStep;
+    m_nSpare = o.m_nSpare;
+    m_strReservedA = o.m_strReservedA;
+    m_strReservedB = o.m_strReservedB;
+    m_strReservedC = o.m_strReservedC;
+    m_nColumnPenStyle = o.m_nColumnPenStyle;
+    m_nColumnPenWidth = o.m_nColumnPenWidth;
+    m_crColumnPen = o.m_crColumnPen;
+    m_crColumnFill = o.m_crColumnFill;
+    m_crChartFrame = o.m_crChartFrame;
+    m_crPeakFill = o.m_crPeakFill;
+    m_bReserved1 = o.m_bReserved1;
+    m_bReserved2 = o.m_bReserved2;
+    m_bReserved3 = o.m_bReserved3;
+    m_bReserved4 = o.m_bReserved4;
+    m_bReserved5 = o.m_bReserved5;
+    m_bHighlightPeak = o.m_bHighlightPeak;
+    m_bShowCounts = o.m_bShowCounts;
+    m_nReservedIntA = o.m_nReservedIntA;
+    m_nReservedIntB = o.m_nReservedIntB;
+    m_nSourceId = o.m_nSourceId;
+    m_nSensorId = o.m_nSensorId;
+    m_nElement = o.m_nElement;
+    m_strXAxisTitle = o.m_strXAxisTitle;
+    m_strYAxisTitle = o.m_strYAxisTitle;
+    m_bShowXAxisTitle = o.m_bShowXAxisTitle;
+    m_bShowYAxisTitle = o.m_bShowYAxisTitle;
+    m_bPlotFrame = o.m_bPlotFrame;
+    m_bChartFrame = o.m_bChartFrame;
+    m_bShowTotals = o.m_bShowTotals;
+    vx::ModelLocker lock(vx::ModelLock());
+    DeleteBins();
+    MakeBins(o.m_nBinCount, o.m_dRangeMin, o.m_dRangeMax);
+    for (size_t i = 0; i < m_bins.size() && i < o.m_bins.size(); ++i)
+        for (int l = 0; l < 4; ++l)
+            m_bins[i].m_strLabels[l] = o.m_bins[i].m_strLabels[l];
+    m_nPeakIndex = 0;
+    m_nSampleTotal = 0;
+}
+
+namespace {
+
+template <typename T> void Field(CArchive& ar, T& v)
+{
+    if (ar.IsStoring())
+        ar << v;
+    else
+        ar >> v;
+}
+
+void Colour(CArchive& ar, COLORREF& c)
+{
+    if (ar.IsStoring())
+        ar << qint32(c);
+    else
+        c = COLORREF(ar.ReadInt());
+}
+
+// Reserved items: zeros written, whatever is read dropped.
+void Reserved(CArchive& ar, int ints, int bools, int doubles = 0, int texts = 0, int rawBlocks = 0)
+{
+    for (int i = 0; i < ints; ++i)
+        ar.IsStoring() ? void(ar << qint32(0)) : void(ar.ReadInt());
+    for (int i = 0; i < bools; ++i) {
+        bool b = false;
+        Field(ar, b);
+    }
+    for (int i = 0; i < doubles; ++i) {
+        double d = 0.0;
+        Field(ar, d);
+    }
+    for (int i = 0; i < texts; ++i) {
+        QString t;
+        Field(ar, t);
+    }
+    for (int i = 0; i < rawBlocks; ++i) {
+        char block[16] = {};
+        if (ar.IsStoring())
+            ar.Write(block, 16);
+        else
+            ar.Read(block, 16);
+    }
+}
+
+} // namespace
+
+void CChartHistogram::Serialize(CArchive& ar)
+{
+    const bool storing = ar.IsStoring();
+    qint32 bins = m_nBinCount;
+    Field(ar, bins);
+    if (!storing && (bins < 1 || bins > kMaxBins))
+        ar.ThrowBadData(QStringLiteral("A histogram with %1 bins is damaged (1 to %2 expected)").arg(bins).arg(kMaxBins));
+    Field(ar, m_nLabelDecimals);
+    Field(ar, m_nYAxisTop);
+    Field(ar, m_nGridStep);
+    Field(ar, m_nMinorStep);
+    Field(ar, m_nSpare);
+    double rangeMin = m_dRangeMin;
+    double rangeMax = m_dRangeMax;
+    Field(ar, rangeMin);
+    Field(ar, rangeMax);
+    Field(ar, m_strReservedA);
+    Field(ar, m_strReservedB);
+    Field(ar, m_nSpare);
+    Field(ar, m_nColumnPenStyle);
+    Field(ar, m_nColumnPenWidth);
+    Colour(ar, m_crColumnPen);
+    Colour(ar, m_crColumnFill);
+    Colour(ar, m_crChartFrame);
+    Colour(ar, m_crPeakFill);
+    for (bool* b : {&m_bReserved1, &m_bReserved2, &m_bReserved3, &m_bHighlightPeak, &m_bReserved4, &m_bShowCounts})
+        Field(ar, *b);
+    Field(ar, m_nReservedIntB);
+    Field(ar, m_nSourceId);
+    Field(ar, m_nSensorId);
+    Field(ar, m_nReservedIntA);
+    Field(ar, m_nElement);
+    Field(ar, m_strReservedC);
+    Field(ar, m_strXAxisTitle);
+    Field(ar, m_strYAxisTitle);
+    for (bool* b : {&m_bShowXAxisTitle, &m_bShowYAxisTitle, &m_bPlotFrame, &m_bChartFrame, &m_bShowTotals,
+                    &m_bReserved5})
+        Field(ar, *b);
+    Reserved(ar, 4, 3, 3, 2, 2);
+    Reserved(ar, 6, 0);
+
+    if (storing) {
+        for (CHistoBin& b : m_bins) {
+            for (QString& label : b.m_strLabels)
+                ar << label;
+            Reserved(ar, 4, 3);
+        }
+        return;
+    }
+    std::vector<std::array<QString, 4>> labels(static_cast<size_t>(bins));
+    for (auto& l : labels) {
+        for (QString& label : l)
+            ar >> label;
+        Reserved(ar, 4, 3);
+    }
+    vx::ModelLocker lock(vx::ModelLock());
+    DeleteBins();
+    MakeBins(bins, rangeMin, rangeMax);
+    m_nMinorStep = qint32(m_nGridStep / 10.0);
+    for (size_t i = 0; i < m_bins.size(); ++i)
+        for (int l = 0; l < 4; ++l)
+            m_bins[i].m_strLabels[l] = labels[i][size_t(l)];
+    m_nPeakIndex = 0;
+    m_nSampleTotal = 0;
+    m_nLabelMode = HISTO_LABEL_INDEX;
+}
+
 // ---------------------------------------------------------------------------
 // The kind's entry
 
 namespace {
 
+CChartHelper* MakeHistogram(CChart&)
+{
+    return new CChartHistogram;
+}
+
+void SerializeHistogram(CChart&, CChartHelper& helper, CArchive& ar)
+{
+    static_cast<CChartHistogram&>(helper).Serialize(ar);
+}
+
 bool CopyHistogram(CChart& d, const CChart& s)
 {
     auto* histogram = static_cast<CChartHistogram*>(d.CreateHistogram(0, 0.0, 0.0));
-    if (auto* from = s.HelperAs<CChartHistogram>()) {
-        histogram->DeleteBins();
-        histogram->MakeBins(from->m_nBinCount, from->m_dRangeMin, from->m_dRangeMax);
-        histogram->SetAxis(from->m_nYAxisTop, from->m_nGridStep);
-        histogram->m_nLabelDecimals = from->m_nLabelDecimals;
-        histogram->m_nSourceId = from->m_nSourceId;
-        histogram->m_nSensorId = from->m_nSensorId;
-        histogram->m_nElement = from->m_nElement;
-    }
+    // the plot area's colour is part of this kind's look (the chart's own copy leaves it)
+    d.m_crPlotBackground = s.m_crPlotBackground;
+    if (auto* from = s.HelperAs<CChartHistogram>())
+        histogram->CopyFrom(*from);
     d.Rescale();
     return true;
 }
 
 } // namespace
 
-extern const ChartKindEntry kHistogramKind{CHART_HISTOGRAM, nullptr, false, nullptr, nullptr, &CopyHistogram};
+extern const ChartKindEntry kHistogramKind{CHART_HISTOGRAM, nullptr, true, &MakeHistogram, &SerializeHistogram,
+                                           &CopyHistogram};

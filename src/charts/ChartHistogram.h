@@ -2,15 +2,19 @@
 // The helper of a histogram chart: equal-width bins between a minimum and a
 // maximum that count the values of one sensor element, and the vertical axis
 // that grows as the tallest bin rises. Values arrive on the receiving threads
-// through the value distribution, under vx::ModelLock().
+// through the value distribution, under vx::ModelLock(); drawing and the dialog
+// take the same lock while they read or rebuild the bins.
 
 #include "charts/ChartHelper.h"
 #include "platform/Geometry.h"
+
+#include "platform/Color.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <vector>
 
+class CArchive;
 class CDataSourceVL;
 
 class CHistoBin
@@ -31,9 +35,21 @@ public:
     RECT m_rcCount;
 };
 
+// Which text labels each bin under the axis.
+enum HistogramLabelMode : qint32 {
+    HISTO_LABEL_INDEX = 0,
+    HISTO_LABEL_LOWER = 1,
+    HISTO_LABEL_UPPER = 2,
+    HISTO_LABEL_RANGE = 3,
+    HISTO_LABEL_NONE = 5,
+};
+
 class CChartHistogram : public CChartHelper
 {
 public:
+    // Bins a histogram may hold; a stored count outside 1..kMaxBins is a damaged file.
+    static constexpr qint32 kMaxBins = 200;
+
     CChartHistogram() = default;
 
     // Appends n bins of width (maximum - minimum) / n, the edges accumulated from the
@@ -53,6 +69,20 @@ public:
     // Lays the bins out in the chart's plot rectangle and works out the step height.
     void Layout();
     void LayoutIn(const RECT&) override { Layout(); }
+    // Edges and labels anew from the range, bin count and label decimals; counts stay.
+    void Relabel();
+    // Every stored setting of the other histogram and bins made anew over its range
+    // with its labels; counts start at 0.
+    void CopyFrom(const CChartHistogram& other);
+    // The record after the chart's own fields.
+    void Serialize(CArchive& ar);
+    // A demo value: one of 101 evenly spaced points of the range.
+    double RandomValue() const;
+
+    // Frame, plot area, axes, grid, bin labels, titles.
+    void DrawStatic(QPainter& painter) override;
+    // Columns, counts, the peak and the totals.
+    void DrawDynamic(QPainter& painter) override;
 
     std::vector<CHistoBin> m_bins;
     qint32 m_nBinCount = 0;
@@ -70,4 +100,36 @@ public:
     qint32 m_nSensorId = 0;
     qint32 m_nElement = 0;        // -1: none
     CDataSourceVL* m_pSourceEntry = nullptr;   // run time
+
+    QString m_strReservedA;
+    QString m_strReservedB;
+    QString m_strReservedC;
+    qint32 m_nSpare = 0;
+    qint32 m_nReservedIntA = 0;
+    qint32 m_nReservedIntB = 0;
+    qint32 m_nColumnPenStyle = 0;   // Windows pen style
+    qint32 m_nColumnPenWidth = 1;
+    COLORREF m_crColumnPen = 0x000000;
+    bool m_bReserved1 = false;
+    bool m_bReserved2 = false;
+    bool m_bReserved3 = true;
+    bool m_bReserved4 = false;
+    bool m_bReserved5 = false;
+    bool m_bHighlightPeak = true;
+    COLORREF m_crColumnFill = 0x2871E1;
+    COLORREF m_crChartFrame = 0x000000;
+    COLORREF m_crPeakFill = 0x24ADE5;
+    qint32 m_nLabelMode = HISTO_LABEL_INDEX;   // not stored
+    bool m_bShowCounts = true;
+    QString m_strXAxisTitle = QStringLiteral("Raw Data Bins");
+    QString m_strYAxisTitle = QStringLiteral("Observations");
+    bool m_bShowXAxisTitle = true;
+    bool m_bShowYAxisTitle = true;
+    bool m_bPlotFrame = true;
+    bool m_bChartFrame = true;
+    bool m_bShowTotals = true;
+
+private:
+    // Column tops from the counts (the layout's, without moving labels).
+    void PlaceColumns();
 };

@@ -35,6 +35,8 @@ struct ChartKindEntry
     // The helper step of CChart::CopySettings: the destination receives the source's
     // helper. False ends the copy there (no layout, no render).
     bool (*copy)(CChart& destination, const CChart& source) = nullptr;
+    // The palette picture (image index) of a kind with a palette label.
+    qint32 paletteImage = 0;
 };
 
 // The entry of a kind, or null (line, column and bar charts have none).

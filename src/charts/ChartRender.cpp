@@ -199,6 +199,8 @@ int CChart::CalcLayout()
         } else {
             const int labelWidth = axis.horizontalAdvance(vx::FormatFixed(m_dYMax, std::clamp(m_nDecimals, 0, 30))) + 4;
             m_rcPlot = RECT{labelWidth, 10, w, h - 10};
+            if (bar)
+                bar->m_nLabelWidth = bar->m_bShowScaleLabels ? labelWidth : 0;
         }
         return 0;
     }
@@ -724,5 +726,7 @@ int CChart::Draw(QPainter& canvas, qint32 dx, qint32 dy)
             DrawSelection(canvas, dx, dy);
     }
     canvas.drawImage(at.left, at.top, m_bitmap, 0, 0, m_rcBitmap.Width(), m_rcBitmap.Height());
+    if (m_pHelper)
+        m_pHelper->DrawOnCanvas(canvas, QPoint(at.left, at.top));
     return 0;
 }

@@ -1,21 +1,10 @@
 #include "charts/ChartTrace.h"
 
+#include "charts/ChartDrawKit.h"
+
 #include <algorithm>
 #include <new>
 
-namespace {
-Qt::PenStyle ToQtPenStyle(qint32 style)
-{
-    switch (style) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-} // namespace
 
 int ChartTrace::SetCapacity(int n)
 {
@@ -84,7 +73,7 @@ void ChartTrace::ReleaseBuffers()
 void ChartTrace::SetColor(COLORREF colour)
 {
     m_crColour = colour;
-    m_pen = QPen(vx::ToQColor(colour), m_nPenWidth, ToQtPenStyle(m_nPenStyle));
+    m_pen = QPen(vx::ToQColor(colour), m_nPenWidth, chartkit::PenStyle(m_nPenStyle));
 }
 
 void ChartTrace::SetPen(qint32 style, qint32 width, COLORREF colour)

@@ -271,6 +271,12 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
         chart->m_pHelper->LayoutIn(rc);
         break;
     }
+    case CHART_ANALYZER:
+        rc = Centred(x0, y0, 600, 400);
+        chart->m_strTitle = idTitle("Data Analyzer (ID: %1)");
+        chart->CreateDataAnalyzer(rc);
+        chart->Create(m_pView, &m_system, rc);
+        break;
     default:
         chart->Create(m_pView, &m_system, rc);
         break;

@@ -1,5 +1,7 @@
 #include "document/PropertiesApply.h"
 
+#include "charts/Chart.h"
+#include "charts/ChartTrace.h"
 #include "display/GaugeProperties.h"
 #include "display/GaugeThresholds.h"
 #include "display/GraphicButton.h"
@@ -232,4 +234,102 @@ void props::FinishProperties(CMainFrameCore& core, bool forElement)
         return;
     core.Hooks().RefreshTree();
     core.Hooks().SetDocumentModified();
+}
+
+// ---- charts
+
+void props::ApplyChart(CMainFrameCore& core, CChart& chart, const ChartChoice& choice)
+{
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        // every subscription of the chart goes; the traces kept subscribe again below
+        for (CDataSourceVL* entry : core.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+            if (CDataSourceBase* source = entry->Source())
+                source->RemoveSubscribersOf(SUBSCRIBER_CHART, &chart);
+
+        std::vector<ChartTrace*> kept;
+        {
+            std::lock_guard traces(chart.TraceLock());
+            std::vector<ChartTrace*> old;
+            for (ChartTrace* trace : chart.m_dataTraces.Items<ChartTrace>())
+                old.push_back(trace);
+            chart.m_dataTraces.RemoveAll();
+            for (const ChartTraceChoice& c : choice.traces) {
+                ChartTrace* trace = c.trace;
+                if (!trace || std::find(old.begin(), old.end(), trace) == old.end())
+                    continue;
+                const bool rebound = trace->m_nSourceId != c.sourceId || trace->m_nSensorId != c.sensorId
+                                     || trace->m_nElement != c.element;
+                if (rebound)
+                    trace->ResetDataBuffer();
+                trace->m_nSourceId = c.sourceId;
+                trace->m_nSensorId = c.sensorId;
+                trace->m_nSensorKey = c.externalId;
+                trace->m_nElement = c.element;
+                trace->m_strName = c.name;
+                trace->m_strLegend = c.legend;
+                trace->m_bInLegend = c.inLegend;
+                trace->m_nCompanionInputId = c.companionId;
+                if (c.entry)
+                    trace->m_pSourceEntry = c.entry;
+                trace->SetColor(c.colour);
+                chart.m_dataTraces.AddTail(trace);
+                kept.push_back(trace);
+            }
+            for (ChartTrace* trace : old)
+                if (std::find(kept.begin(), kept.end(), trace) == kept.end())
+                    delete trace;
+        }
+        for (const ChartTraceChoice& c : choice.traces) {
+            if (c.trace)
+                continue;
+            ChartTraceSpec spec;
+            spec.sourceId = c.sourceId;
+            spec.sensorId = c.sensorId;
+            spec.externalId = c.externalId;
+            spec.element = c.element;
+            spec.name = c.name;
+            spec.capacity = chart.m_nKind == CHART_LINE ? 10000 : 100;
+            spec.colour = c.colour;
+            spec.entry = c.entry;
+            if (ChartTrace* trace = chart.AddTrace(spec)) {
+                trace->m_strLegend = c.legend;
+                trace->m_bInLegend = c.inLegend;
+                trace->m_nCompanionInputId = c.companionId;
+            }
+        }
+        // in list order; the template of each trace is looked up by its id
+        std::vector<std::pair<qint32, std::pair<qint32, qint32>>> bindings;
+        for (ChartTrace* trace : chart.m_dataTraces.Items<ChartTrace>())
+            bindings.push_back({trace->m_nSourceId, {trace->m_nSensorId, trace->m_nElement}});
+        for (const auto& [sourceId, b] : bindings)
+            if (CUDPSourceSensorItem* item = FindTemplate(core, sourceId, b.first))
+                if (!item->FindSubscriber(SUBSCRIBER_CHART, chart.id, b.second))
+                    item->Subscribe(SUBSCRIBER_CHART, chart.id, b.second, &chart, true);
+    }
+    chart.m_strTitle = choice.title;
+    chart.m_bShowTimeLabels = choice.timeLabels;
+    chart.m_bShowYLabels = choice.yLabels;
+    chart.m_dYMin = choice.minimum;
+    chart.m_dYMax = choice.maximum;
+    chart.m_dMajorStep = choice.majorStep;
+    chart.m_dMinorStep = choice.minorStep;
+    chart.Resize();
+    chart.Rescale();
+    chart.UpdateFrameRects();
+    chart.InvalidateStatic();
+    chart.Render();
+    if (!choice.traces.empty())
+        core.PostSensorActivity();
+}
+
+void props::ApplyChartBinding(CMainFrameCore& core, CChart& chart, qint32 sourceId, qint32 sensorId, qint32 element)
+{
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        for (CDataSourceVL* entry : core.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+            if (CDataSourceBase* source = entry->Source())
+                source->RemoveSubscribersOf(SUBSCRIBER_CHART, &chart);
+    }
+    SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, sourceId, sensorId, element);
 }

@@ -5,8 +5,16 @@
 // step runs under the model lock: a distribution pass sees the element either
 // with its old subscriptions or with its new ones, never half-way.
 
-#include <QString>
+#include "platform/Color.h"
 
+#include <QString>
+#include <vector>
+
+class CChart;
+class CChartHistogram;
+class CChartStretchColBar;
+class CDataSourceVL;
+class ChartTrace;
 class CGaugeProperties;
 class CGaugeThreshold;
 class CMainFrameCore;
@@ -71,6 +79,45 @@ void ApplyImageButton(CMainFrameCore& core, COutputWindow& window, COutputWindow
                       const PictureChoice& down);
 // After any output-window dialog: companion output links renewed.
 void AfterOutputWindow(CMainFrameCore& core);
+
+// One trace as the line, column and bar chart dialog leaves it: the trace it edits
+// (null for one added) and what it is bound to and shows.
+struct ChartTraceChoice
+{
+    ChartTrace* trace = nullptr;
+    qint32 sourceId = 0;
+    qint32 sensorId = 0;
+    qint32 externalId = 0;
+    qint32 element = 0;
+    QString name;     // the sensor's
+    QString legend;   // the element's
+    bool inLegend = false;
+    COLORREF colour = 0;
+    qint32 companionId = 0;
+    CDataSourceVL* entry = nullptr;
+};
+
+// The chart's settings as that dialog leaves them; the traces in list order.
+struct ChartChoice
+{
+    QString title;
+    bool timeLabels = true;
+    bool yLabels = true;
+    double minimum = 0.0;
+    double maximum = 100.0;
+    double majorStep = 10.0;
+    double minorStep = 5.0;
+    std::vector<ChartTraceChoice> traces;
+};
+
+// A line, column or bar chart takes the dialog's settings and traces: traces left
+// out are deleted, edited ones re-pointed (emptied when their element changed),
+// new ones made (10,000 samples on a line chart, else 100); then every data trace
+// is subscribed to its own element, and nothing else of the chart stays subscribed.
+void ApplyChart(CMainFrameCore& core, CChart& chart, const ChartChoice& choice);
+// A chart with one bound element (histogram, stretch bar): its old subscriptions
+// go and the chart subscribes to the element chosen.
+void ApplyChartBinding(CMainFrameCore& core, CChart& chart, qint32 sourceId, qint32 sensorId, qint32 element);
 
 // The end step of every properties dialog, confirmed or not: active commands and
 // data elements recounted; for an element, the system tree rebuilt and the

@@ -719,7 +719,8 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
             CDataSourceVL* entry = m_frame.FindDataSource(bar->m_nSourceId);
             if (bar->m_nSourceId != 0)
                 bar->m_pSourceEntry = entry;
-            CMainFrameCore::SubscribeChartToSensor(entry, chart, bar->m_nSensorId);
+            // the bar watches the element it was bound to, not the template's first
+            SubscribeElement(FindTemplate(entry, bar->m_nSensorId), SUBSCRIBER_CHART, chart, bar->m_nElement, true);
         }
         break;
     case CHART_CSVTIMELINE:
@@ -769,6 +770,12 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
     // the helper kinds: plot area at the chart's corner, frames, layout
     chart->m_rcPlot.MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
     chart->UpdateFrameRects();
+    // a chart read from a file is bound to the view here, as the other kinds above
+    const bool drawnKind = kind == CHART_HISTOGRAM || kind == CHART_STRETCHCOLBAR || kind == CHART_ANALYZER;
+    if (drawnKind && !chart->IsCreated()) {
+        chart->Create(m_pView, &m_system, chart->m_rcChart);
+        chart->Render();
+    }
     if (auto* histogram = chart->HelperAs<CChartHistogram>())
         histogram->Layout();
     if (auto* timeline = chart->HelperAs<CChartCSVTimeline>(); timeline && timeline->m_nSourceId != 0) {

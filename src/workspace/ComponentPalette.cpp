@@ -1,6 +1,7 @@
 #include "workspace/ComponentPalette.h"
 
 #include "charts/Chart.h"
+#include "charts/ChartKinds.h"
 #include "model/OutputTemplate.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
@@ -247,4 +248,14 @@ QMimeData* CListModels::mimeData(const QList<QListWidgetItem*>& items) const
     if (items.isEmpty() || !EntryAt(row(items.first()), entry))
         return nullptr;
     return palette::MimeFor(entry);
+}
+
+void CListModels::AddChartKinds()
+{
+    m_nItemCount = count();
+    for (const ChartKindEntry* kind : ChartKindEntries())
+        if (kind->paletteLabel)
+            AddEntry(COutputTemplate(kind->kind, QString::fromLatin1(kind->paletteLabel), COMPONENT_CHART,
+                                     kind->paletteImage),
+                     palette::IconFor(kind->paletteImage, COMPONENT_CHART));
 }

@@ -38,6 +38,8 @@ public:
     // Every entry with an icon file, shown with that file's picture. A missing picture
     // is logged once per file and its entry left out.
     void FillCustomGauges(const CNodeList& catalogue);
+    // Appends the chart kinds the catalogue does not list (ChartKinds.h palette labels).
+    void AddChartKinds();
     void ClearAll();
     int ItemCount() const { return m_nItemCount; }
     // The entry an item holds (a copy); false for a row out of range.

@@ -6,6 +6,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include "charts/Chart.h"
+#include "charts/dialogs/ChartDialogs.h"
 #include "display/GaugeProperties.h"
 #include "display/GaugeThresholds.h"
 #include "display/Graphic.h"
@@ -143,9 +144,23 @@ void OutputWindowProperties(QWidget* parent, CMainFrameCore& core, COutputWindow
 
 // ---- charts
 
-void ChartProperties(CChart& chart)
+void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
 {
     switch (chart.m_nKind) {
+    case CHART_LINE:
+    case CHART_COLUMN:
+    case CHART_BAR:
+        EditChartProperties(parent, core, chart);
+        break;
+    case CHART_HISTOGRAM:
+        EditHistogramProperties(parent, core, chart);
+        break;
+    case CHART_STRETCHCOLBAR:
+        EditStretchProperties(parent, core, chart);
+        break;
+    case CHART_ANALYZER:
+        ShowDataAnalysisProperties(parent);
+        break;
     case CHART_DATAANALYZER:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));
         break;
@@ -153,7 +168,7 @@ void ChartProperties(CChart& chart)
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_IMU"));
         break;
     default:
-        // the chart dialogs are the charts' own work
+        // the dialogs of the other kinds come with their kinds
         NotAvailable();
         break;
     }
@@ -223,7 +238,7 @@ void CbvxlinkView::DoProperties(int type)
     case CMainFrameCore::ELEMENT_CHART:
         if (auto* chart = system->m_listSelectedCharts.FirstAs<CChart>()) {
             element = chart;
-            ChartProperties(*chart);
+            ChartProperties(this, core, *chart);
         }
         break;
     case CMainFrameCore::ELEMENT_GRAPHIC:

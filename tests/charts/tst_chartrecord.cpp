@@ -249,8 +249,7 @@ void TestChartRecord::traceStorageGrowsAsSamplesArrive()
 
 void TestChartRecord::otherKindsAreRefused()
 {
-    for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, CHART_HISTOGRAM, CHART_CUSTOMGAUGE,
-                                                    CHART_STRETCHCOLBAR, CHART_CONDITION, 99}) {
+    for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, CHART_CUSTOMGAUGE, CHART_CONDITION, 99}) {
         ChartBytes c;
         c.kind = kind;
         CChart chart;

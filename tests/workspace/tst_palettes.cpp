@@ -128,11 +128,12 @@ void TestPalettes::palettesShowTheirFamilies()
     Workspace w;
     CListModels* sensors = w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS);
     QCOMPARE(sensors->objectName(), QStringLiteral("c1044"));
-    QCOMPARE(sensors->count(), 20);
-    // the charts first, then the input windows, each in catalogue order
+    QCOMPARE(sensors->count(), 21);
+    // the charts first, then the input windows, each in catalogue order, then the
+    // chart kinds the catalogue does not list
     QCOMPARE(Names(*sensors).mid(0, 2), QStringList({"Custom Gauge", "Line Chart"}));
     QCOMPARE(Names(*sensors).mid(5, 2), QStringList({"Stretch Bar", "Bordered Gauge"}));
-    QCOMPARE(Names(*sensors).last(), QStringLiteral("Data Scroll"));
+    QCOMPARE(Names(*sensors).mid(19), QStringList({"Data Scroll", "Data Analyzer"}));
     QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_SHOWCOMMANDPANE)->count(), 8);
     QCOMPARE(Names(*w.frame.Palette(CMainFrame::ID_CHECK_SHOWGRAPHICSPANE)),
              QStringList({"Rectangle", "Circle", "Text", "Image"}));
@@ -159,7 +160,7 @@ void TestPalettes::customGaugesAreListedOnceWithTheirIcons()
     CListModels* custom = w.frame.Palette(CMainFrame::ID_CHECK_SHOWCUSTOMMODELS);
     QCOMPARE(Names(*custom), QStringList({"Tank"}));
     // an entry with an icon is listed in the custom palette only
-    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 20);
+    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 21);
     COutputTemplate entry;
     QVERIFY(custom->EntryAt(0, entry));
     QCOMPARE(entry.m_strSourceFile, path);

@@ -1,5 +1,10 @@
 #include "model/dialogs/dlgBVComponent.h"
 
+#include "charts/dialogs/dlgChartProperties.h"
+#include "document/MainFrameCore.h"
+#include "document/ProcessingComponents.h"
+#include "links/DataSourceMgr.h"
+
 #include "ui_dlgBVComponent.h"
 
 CdlgBVComponent::CdlgBVComponent(const CBVComponent& component, QWidget* parent)
@@ -41,4 +46,34 @@ void CdlgBVComponent::FillLists()
     for (CBVOutput* output : m_working.m_outputs.Items<CBVOutput>())
         m_ui->c1397->addItem(PinRow(output->m_strName, output->m_connections.GetCount()));
     m_ui->c1396->setCurrentRow(selected);
+}
+
+bool ChooseInputSource(QWidget* parent, CDataSourceMgr& sources, CBVInput& input)
+{
+    props::ChartTraceChoice choice;
+    choice.sourceId = input.m_nSourceId;
+    choice.sensorId = input.m_nSensorItemId;
+    choice.element = input.m_nElement;
+    choice.colour = input.m_crColour;
+    CdlgChartAddData dialog(sources, choice, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    input.m_pSource = choice.entry;
+    input.m_nSourceId = choice.entry ? choice.sourceId : 0;
+    input.m_nSensorItemId = choice.sensorId;
+    input.m_nElement = choice.element;
+    input.m_crColour = choice.colour;
+    return true;
+}
+
+bool EditProcessingComponent(QWidget* parent, CMainFrameCore& core, CBVComponent& component)
+{
+    CdlgBVComponent dialog(component, parent);
+    dialog.m_editInput = [&dialog, &core](CBVInput& input) {
+        return ChooseInputSource(&dialog, core.m_dataSourceMgr, input);
+    };
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    BindComponentInputs(core, component, dialog.WorkingCopy());
+    return true;
 }

@@ -13,6 +13,18 @@ namespace Ui {
 class dlgBVComponent;
 }
 
+class CMainFrameCore;
+class CDataSourceMgr;
+
+// The data-source chooser of "Edit...": "Add Data Source" preset with the input's
+// source, template, element and colour; on OK the input takes what was chosen (source
+// id 0 when none). False when cancelled.
+bool ChooseInputSource(QWidget* parent, CDataSourceMgr& sources, CBVInput& input);
+// "Processing Component Properties" on the component, "Edit..." choosing with
+// ChooseInputSource; on OK the inputs are bound anew (BindComponentInputs). True
+// when confirmed.
+bool EditProcessingComponent(QWidget* parent, CMainFrameCore& core, CBVComponent& component);
+
 class CdlgBVComponent : public QDialog
 {
     Q_OBJECT

@@ -1,0 +1,75 @@
+#include "charts/ChartDataAnalyzer.h"
+
+#include "charts/Chart.h"
+#include "charts/ChartKinds.h"
+#include "display/TGraphics.h"
+#include "platform/Archive.h"
+#include "platform/UiServices.h"
+
+#include <QPainter>
+
+void CChartDataAnalyzer::Reset()
+{
+    // a line in the log rather than a box per analyzer on every reset of all charts
+    vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Data Analyzer Reset Function needs to be filled in..."));
+}
+
+void CChartDataAnalyzer::Serialize(CArchive& ar)
+{
+    const bool storing = ar.IsStoring();
+    for (int i = 0; i < 5; ++i)
+        storing ? void(ar << qint32(0)) : void(ar.ReadInt());
+    for (int i = 0; i < 5; ++i) {
+        double d = 0.0;
+        storing ? void(ar << d) : void(ar >> d);
+    }
+    storing ? void(ar << qint32(0)) : void(ar.ReadInt());
+    for (int i = 0; i < 5; ++i) {
+        bool b = false;
+        storing ? void(ar << b) : void(ar >> b);
+    }
+    if (!storing && m_pChart)
+        m_pChart->Render();
+}
+
+void CChartDataAnalyzer::DrawStatic(QPainter& p)
+{
+    if (!m_pChart)
+        return;
+    p.save();
+    p.setPen(Qt::black);
+    p.setFont(m_pChart->m_axisFont);
+    const RECT all{0, 0, m_pChart->m_rcBitmap.Width(), m_pChart->m_rcBitmap.Height()};
+    CTGraphics::DrawText(p, QStringLiteral("Data Analyzer Component"), all,
+                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// The kind's entry
+
+namespace {
+
+CChartHelper* MakeDataAnalyzer(CChart&)
+{
+    return new CChartDataAnalyzer;
+}
+
+void SerializeDataAnalyzer(CChart&, CChartHelper& helper, CArchive& ar)
+{
+    static_cast<CChartDataAnalyzer&>(helper).Serialize(ar);
+}
+
+bool CopyDataAnalyzer(CChart& d, const CChart&)
+{
+    if (d.m_pHelper)
+        return false;
+    d.ReplaceHelper(new CChartDataAnalyzer);
+    d.Rescale();
+    return true;
+}
+
+} // namespace
+
+extern const ChartKindEntry kDataAnalyzerKind{CHART_ANALYZER, "Data Analyzer", true, &MakeDataAnalyzer,
+                                              &SerializeDataAnalyzer, &CopyDataAnalyzer, 12};
