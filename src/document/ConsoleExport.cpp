@@ -66,13 +66,8 @@ void CbvxlinkDoc::WriteConsoleScreen(CArchive& ar, const ConsoleOptions& options
         ar << kHeadIntegerValue;
     for (quint8 flag : options)
         ar << (flag != 0);
-    m_frame.m_udpManager.m_pSystem = &m_system;
-    m_frame.m_udpManager.Serialize(ar);
-    m_frame.m_serialPortMgr.Serialize(ar);
-    m_frame.m_csvSourceMgr.Serialize(ar);
-    m_frame.m_comTargetsMgr.Serialize(ar);
-    CDisplayTabMgr& tabs = m_frame.m_displayTabMgr;
-    tabs.Serialize(ar);
+    StoreManagerRecords(ar);
+    const CDisplayTabMgr& tabs = m_frame.m_displayTabMgr;
     ar << m_system.m_strName << m_system.GetVersion() << m_system.m_nRefreshPeriod;
     for (int i = 0; i < kReservedRecords; ++i)
         ar << qint32(0) << false << qint32(0) << QString();

@@ -451,13 +451,8 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
     if (m_system.GetVersion() == 0)
         m_system.SetVersion(kFirstStoredVersion);
     m_system.Serialize(ar);
-    m_frame.m_udpManager.m_pSystem = &m_system;
-    m_frame.m_udpManager.Serialize(ar);
-    m_frame.m_serialPortMgr.Serialize(ar);
-    m_frame.m_csvSourceMgr.Serialize(ar);
-    m_frame.m_comTargetsMgr.Serialize(ar);
+    StoreManagerRecords(ar);
     CDisplayTabMgr& tabs = m_frame.m_displayTabMgr;
-    tabs.Serialize(ar);
     ar << tabs.m_nCurrentTabId << qint32(tabs.m_tabGraphics.GetCount()) << qint32(tabs.m_tabs.GetCount());
     for (int i = 0; i < kReservedInts; ++i)
         ar << qint32(0);
@@ -466,6 +461,16 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
     for (CGraphic* graphic : tabs.m_tabGraphics.Items<CGraphic>())
         graphic->Serialize(ar);
     tabs.WriteTabExtraData(ar);
+}
+
+void CbvxlinkDoc::StoreManagerRecords(CArchive& ar)
+{
+    m_frame.m_udpManager.m_pSystem = &m_system;
+    m_frame.m_udpManager.Serialize(ar);
+    m_frame.m_serialPortMgr.Serialize(ar);
+    m_frame.m_csvSourceMgr.Serialize(ar);
+    m_frame.m_comTargetsMgr.Serialize(ar);
+    m_frame.m_displayTabMgr.Serialize(ar);
 }
 
 void CbvxlinkDoc::LoadArchive(CArchive& ar)

@@ -137,6 +137,8 @@ private:
     void RestoreSettings(const ProjectSettings& settings);
 
     void LoadArchive(CArchive& ar);
+    // The source, target and tab managers' records, as the project and the console screen file hold them.
+    void StoreManagerRecords(CArchive& ar);
     void StoreArchive(CArchive& ar);
     // Reads the file into the model; an error text, empty on success.
     QString ReadProjectFile(const QString& path);

@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "workspace/CommandRegistry.h"
 #include "workspace/bvxlinkView.h"
+#include "workspace/dialogs/dlgUpdateCheck.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -25,6 +26,7 @@ enum ProjectCommand : int {
     ID_BUTTON_PROJECTSETTINGS = 32905,
     ID_BUTTON_HELP = 32797,
     ID_BUTTON_ABOUTVARNHOLD = 32798,
+    ID_BUTTON_CHECKFORUPDATES = 32799,
     ID_EDIT_UNDO = 57643,
     ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_DIRECT = 57608,
@@ -95,6 +97,10 @@ void CMainFrame::RegisterProjectCommands()
     m_commands.Add(R::View, ID_BUTTON_PROJECTSETTINGS, [this] { EditProjectInfo(); });
     m_commands.Add(R::View, ID_BUTTON_HELP, [] { vx::OpenHelpPage(QStringLiteral("default")); });
     m_commands.Add(R::View, ID_BUTTON_ABOUTVARNHOLD, [] { vx::Ui().OpenUrl(MakerHomePage()); });
+    m_commands.Add(R::View, ID_BUTTON_CHECKFORUPDATES, [this] {
+        CdlgUpdateCheck dialog(this);
+        dialog.exec();
+    });
     // nothing is undone: the count goes to the debug output
     m_commands.Add(R::View, ID_EDIT_UNDO, [] { qCDebug(lcWorkspace, "Number of Undo Levels: %d", 0); });
 }
