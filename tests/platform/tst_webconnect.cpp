@@ -4,6 +4,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "ScriptedUi.h"
+#include "SigningKeys.h"
 #include "platform/WebConnect.h"
 
 #include <QFile>
@@ -15,32 +16,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sodium.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-
-struct KeyPair
-{
-    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, 0);
-    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, 0);
-    KeyPair()
-    {
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-    }
-    QByteArray Sign(const QByteArray& data) const
-    {
-        crypto_sign_state state;
-        crypto_sign_init(&state);
-        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(data.constData()), quint64(data.size()));
-        QByteArray sig(crypto_sign_BYTES, 0);
-        crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                                 reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return sig;
-    }
-};
 
 QByteArray ReadAll(const QString& path)
 {
@@ -111,13 +90,12 @@ private:
     ScriptedUi m_ui;
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
-    KeyPair m_keys;
+    SigningKeys m_keys;
     QString m_program;
 };
 
 void TestWebConnect::initTestCase()
 {
-    QVERIFY(sodium_init() >= 0);
     QStandardPaths::setTestModeEnabled(true);
 }
 
@@ -309,7 +287,7 @@ void TestWebConnect::failuresLeaveProgramUntouched_data()
     QTest::addColumn<qsizetype>("cutAfter");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
-    const KeyPair other;
+    const SigningKeys other;
     QTest::newRow("signature by another key") << other.Sign(kProgram) << qsizetype(-1) << 200 << "signature check";
     QTest::newRow("signature of other bytes") << m_keys.Sign("other") << qsizetype(-1) << 200 << "signature check";
     QTest::newRow("damaged signature") << QByteArray("garbage") << qsizetype(-1) << 200 << "signature is damaged";
