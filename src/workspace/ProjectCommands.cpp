@@ -5,6 +5,7 @@
 #include "workspace/MainFrame.h"
 
 #include "document/bvxlinkDoc.h"
+#include "document/dialogs/dlgWizConsoleBase.h"
 #include "model/System.h"
 #include "model/dialogs/dlgProjectInfo.h"
 #include "platform/Logging.h"
@@ -24,6 +25,7 @@ enum ProjectCommand : int {
     ID_BUTTON_SAVE = 1105,
     ID_BUTTON_SAVEAS = 32860,
     ID_BUTTON_PROJECTSETTINGS = 32905,
+    ID_BUTTON_CREATECONSOLE = 33244,
     ID_BUTTON_HELP = 32797,
     ID_BUTTON_ABOUTVARNHOLD = 32798,
     ID_BUTTON_CHECKFORUPDATES = 32799,
@@ -95,6 +97,15 @@ void CMainFrame::RegisterProjectCommands()
         m_pView->RedrawAll();
     });
     m_commands.Add(R::View, ID_BUTTON_PROJECTSETTINGS, [this] { EditProjectInfo(); });
+    m_commands.Add(R::View, ID_BUTTON_CREATECONSOLE, [this] {
+        if (!m_pDoc)
+            return;
+        CdlgWizConsoleBase wizard(*m_pDoc, m_pView->Display(), this);
+        wizard.exec();
+        // whatever the wizard did to the renderer's layout, the view lays it out again
+        m_pView->LayoutCanvas();
+        m_pView->RedrawAll();
+    });
     m_commands.Add(R::View, ID_BUTTON_HELP, [] { vx::OpenHelpPage(QStringLiteral("default")); });
     m_commands.Add(R::View, ID_BUTTON_ABOUTVARNHOLD, [] { vx::Ui().OpenUrl(MakerHomePage()); });
     m_commands.Add(R::View, ID_BUTTON_CHECKFORUPDATES, [this] {
