@@ -310,9 +310,9 @@ void TestUpdateCheck::installWithBadSignatureSaysSo()
     QVERIFY(installed.wait(20000));
     QCOMPARE(installed.first().first().toInt(), int(CWebGrab::DOWNLOAD_FAILED));
     QCOMPARE(ReadAll(m_dir->filePath("vistrel")), QByteArray("OLD"));
-    QVERIFY(!dialog->BandText().contains("Complete"));
-    QVERIFY(dialog->BandText().contains("signature check"));
-    QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText().startsWith("The update was not installed"));
+    QCOMPARE(dialog->BandText(), QStringLiteral("Update Not Installed"));
+    const QString status = FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText();
+    QVERIFY2(status.contains("signature check") && status.endsWith("Varnhold Vistrel is unchanged."), qPrintable(status));
 }
 
 void TestUpdateCheck::downloadOutsideBaseIsRefused()
@@ -344,7 +344,8 @@ void TestUpdateCheck::cancelLeavesProgram()
     QCOMPARE(installed.first().first().toInt(), int(CWebGrab::DOWNLOAD_FAILED));
     QVERIFY(!cancel->isVisible());
     QCOMPARE(ReadAll(m_dir->filePath("vistrel")), QByteArray("OLD"));
-    QVERIFY(dialog->BandText().contains("cancelled"));
+    QCOMPARE(dialog->BandText(), QStringLiteral("Update Not Installed"));
+    QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText().contains("cancelled"));
 }
 
 void TestUpdateCheck::startupCheckSpeaksOnlyForUpdates_data()

@@ -246,7 +246,8 @@ void CdlgWizConsoleBase::ConsoleDrawPreview()
     const QSize area = m_ui->c1189->size().isEmpty() ? m_ui->c1189->minimumSize() : m_ui->c1189->size();
     QImage preview(area, QImage::Format_RGB32);
     preview.fill(kPreviewBackground);
-    const double scale = double(area.width()) / screen.width();
+    // the whole screen fits, frame included
+    const double scale = qMin(double(area.width()) / screen.width(), double(area.height()) / screen.height());
     const QSize scaled(int(screen.width() * scale), int(screen.height() * scale));
     QPainter painter(&preview);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -147,10 +147,10 @@ void CdlgUpdateCheck::OnInstallFinished(int outcome)
                       .arg(QDir::toNativeSeparators(m_pGrab->m_strSavedPath)));
         break;
     default:
-        m_strBand = m_pGrab->m_strLastError;
+        // the band is one short line; the status line carries the reason
+        m_strBand = QStringLiteral("Update Not Installed");
         m_crBand = updatecheck::kFailedBand;
-        SetStatus(QStringLiteral("The update was not installed; Varnhold Vistrel is unchanged. %1")
-                      .arg(m_pGrab->m_strLastError));
+        SetStatus(QStringLiteral("%1 Varnhold Vistrel is unchanged.").arg(m_pGrab->m_strLastError));
         break;
     }
     DrawBand();
