@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -453,6 +454,9 @@ void CWebGrab::Install(const QByteArray& signature)
     const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     m_pFile->setPermissions(program.isFile() ? program.permissions() | QFile::WriteOwner : executable);
+    // on the disk before it takes the program's name, so a crash leaves one whole program
+    if (::fsync(m_pFile->handle()) != 0)
+        return Fail(QStringLiteral("The update could not be written: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     m_pFile->close();
     const QByteArray from = QFile::encodeName(m_pFile->fileName());
     if (!m_bToProgramFolder) {

@@ -4,6 +4,7 @@
 #include "workspace/dialogs/UpdateReply.h"
 #include "workspace/dialogs/dlgUpdateCheck.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,13 +30,24 @@ void CUpdateStartupCheck::Run()
         if (result == CWebConnect::QUERY_ANSWERED)
             available = DecideUpdateOutcome(ParseUpdateReply(m_pQuery->GetReplyText()), settings.supportContact)
                             .updateAvailable;
-        if (available && m_pWindow) {
-            auto* dialog = new CdlgUpdateCheck(m_pWindow);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->open();
-        }
+        if (available)
+            ShowWhenFree();
         Q_EMIT checked(available);
     });
     if (!m_pQuery->HttpQuery())
         Q_EMIT checked(false);
+}
+
+void CUpdateStartupCheck::ShowWhenFree()
+{
+    if (!m_pWindow)
+        return;
+    // a dialog the user is working in is not covered: the offer waits until it closes
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kRetryMs, this, &CUpdateStartupCheck::ShowWhenFree);
+        return;
+    }
+    auto* dialog = new CdlgUpdateCheck(m_pWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }

@@ -15,6 +15,7 @@ class CUpdateStartupCheck : public QObject
     Q_OBJECT
 public:
     static constexpr int kDelayMs = 5000;
+    static constexpr int kRetryMs = 1000;
     explicit CUpdateStartupCheck(QWidget* window);
     // Starts the query after the delay (0 starts it at once); false when the setting is off.
     bool Start(int delayMs = kDelayMs);
@@ -25,6 +26,7 @@ Q_SIGNALS:
 
 private:
     void Run();
+    void ShowWhenFree();
     QPointer<QWidget> m_pWindow;
     CWebConnect* m_pQuery = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "workspace/dialogs/UpdateReply.h"
 #include "workspace/dialogs/dlgUpdateCheck.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void cancelLeavesProgram();
     void startupCheckSpeaksOnlyForUpdates_data();
     void startupCheckSpeaksOnlyForUpdates();
+    void startupOfferWaitsForOpenDialog();
 
 private:
     // The dialog shown and its version query answered.
@@ -384,6 +386,25 @@ void TestUpdateCheck::startupCheckSpeaksOnlyForUpdates()
     Settings().setValue("General/CheckUpdates", 0);
     CUpdateStartupCheck off(&window);
     QVERIFY(!off.Start(0));
+}
+
+void TestUpdateCheck::startupOfferWaitsForOpenDialog()
+{
+    m_server->Set("/svc/q.php", QByteArray("6|x|m|v2.bin|0|0|0|1|0|0||New"));
+    QWidget window;
+    window.show();
+    QDialog busy(&window);
+    busy.setModal(true);
+    busy.show();
+    QCOMPARE(QApplication::activeModalWidget(), &busy);
+    CUpdateStartupCheck check(&window);
+    QSignalSpy checked(&check, &CUpdateStartupCheck::checked);
+    QVERIFY(check.Start(0));
+    QVERIFY(checked.wait(20000));
+    QVERIFY(checked.first().first().toBool());
+    QVERIFY(window.findChildren<CdlgUpdateCheck*>().isEmpty());
+    busy.close();
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChildren<CdlgUpdateCheck*>().size(), 1, 20000);
 }
 
 QTEST_MAIN(TestUpdateCheck)
