@@ -120,10 +120,14 @@ void CdlgUpdateCheck::UpdateCheckInstall()
     m_pNotice->ops = kInstallNotice;
     m_pNotice->HttpQuery();
     const QUrl address = vx::AddressUnder(m_settings.downloadBase, m_strDownloadPath);
-    if (address.isEmpty() || !m_pGrab->Download(address)) {
+    if (address.isEmpty()) {
         m_pGrab->m_strLastError = QStringLiteral("The download address \"%1\" is not under %2.")
                                       .arg(m_strDownloadPath, m_settings.downloadBase);
         OnInstallFinished(CWebGrab::DOWNLOAD_FAILED);
+        return;
+    }
+    if (!m_pGrab->Download(address)) {
+        OnInstallFinished(CWebGrab::DOWNLOAD_FAILED);   // the address is refused; the downloader says why
         return;
     }
     m_ui->cCancelDownload->show();
