@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libqt6svg6
-  libpng-dev locales fonts-liberation
+  libpng-dev libsodium-dev locales fonts-liberation
   xvfb xdotool libx11-dev
 )
 

@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "workspace/MainFrame.h"
 #include "workspace/SplashScreen.h"
+#include "workspace/UpdateCheck.h"
 #include "workspace/WidgetUiServices.h"
 #include "workspace/bvxlinkView.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 CbvxlinkApp::CbvxlinkApp() = default;
 
@@ -102,6 +104,9 @@ bool CbvxlinkApp::InitInstance(const QStringList& args)
         m_pMainFrame->SetSplash(nullptr);
     }
     m_pMainFrame->setAcceptDrops(true);
+    // a quiet look for a newer version; tests never reach the maker's service
+    if (!QStandardPaths::isTestModeEnabled())
+        (new CUpdateStartupCheck(m_pMainFrame.get()))->Start();
     return true;
 }
 

@@ -22,11 +22,19 @@ bool IsFile(const QString& name)
     return !name.isEmpty() && QFileInfo(name).isFile();
 }
 
-// A file name from a project may only name a file inside the export folder.
-bool StaysInFolder(const QString& name)
+// A file name from a project becomes a bare name inside the export folder: any folder
+// part ("../", "/etc/", a drive) is dropped. Empty when nothing usable is left.
+QString BareFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QStringLiteral("..") && !name.startsWith(QStringLiteral(".."));
+    QString bare = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    bare.remove(QLatin1Char(':'));
+    for (QChar& c : bare) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    if (bare.isEmpty() || bare == QStringLiteral(".") || bare == QStringLiteral(".."))
+        return QString();
+    return bare;
 }
 
 // Decided by the signature, so a PNG under another extension still goes through our reader.
@@ -167,9 +175,15 @@ bool ExportPicture(const QString& folder, const QString& path, const QString& na
         MessageBox(QString::fromUtf8(missingWarning).replace(QStringLiteral("%s"), name), MB_ICONWARNING);
         return false;
     }
-    const QString fileName = name + QLatin1Char('.') + extension;
-    if (!StaysInFolder(fileName))
+    const QString fileName = BareFileName(name + QLatin1Char('.') + extension);
+    if (fileName.isEmpty())
         return false;
+    // a project must not smuggle other files (keys, documents) into the export
+    QString why;
+    if (ReadPictureFile(source, why).isNull()) {
+        WriteOutput(OUTPUT_DESIGN, QStringLiteral("The file %1 is not a picture and was not exported.").arg(source));
+        return false;
+    }
     const QString destination = QDir(folder).filePath(fileName);
     if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return true;

@@ -20,8 +20,9 @@ int PictureTypeOf(const QString& extension);
 // Every caller naming the same unchanged file gets the same shared pixels.
 QImage ReadPicture(const QString& file, QString* why = nullptr);
 // Copies the picture (path, else "<name>.<extension>") into the folder as
-// "<name>.<extension>". Without a source the warning (with the name in its %s)
-// is shown. A name that would leave the folder is refused. True when copied.
+// "<name>.<extension>" with any folder part of that name dropped, so nothing is
+// written outside the folder. Without a source the warning (with the name in its %s)
+// is shown; a source that does not read as a picture is not copied. True when copied.
 bool ExportPicture(const QString& folder, const QString& path, const QString& name, const QString& extension,
                    const char* missingWarning);
 

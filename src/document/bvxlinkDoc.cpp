@@ -259,28 +259,36 @@ bool CbvxlinkDoc::OnSaveDocument(const QString& path)
                        vx::MB_OK | vx::MB_ICONERROR);
         return false;
     };
+    const QString why = StoreToFile(path, [this](CArchive& ar) { Serialize(ar); });
+    if (!why.isEmpty())
+        return fail(why);
+    SetModifiedFlag(false);
+    return true;
+}
+
+QString CbvxlinkDoc::StoreToFile(const QString& path, const std::function<void(CArchive&)>& write)
+{
     CArchive ar;
     try {
-        Serialize(ar);
+        write(ar);
     } catch (const CArchiveException& e) {
-        return fail(e.Message());
+        return e.Message();
     } catch (const std::bad_alloc&) {
-        return fail(QStringLiteral("Not enough memory."));
+        return QStringLiteral("Not enough memory.");
     }
     // Unbuffered, so that a short write (a full disk) is seen here: a buffered flush
     // may drop the rest of a partly written block without an error.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
+        return file.errorString();
     QString why;
     if (!vx::WriteAll(file, ar.Data(), why)) {
         file.cancelWriting();
-        return fail(why);
+        return why;
     }
     if (!file.commit())
-        return fail(file.errorString());
-    SetModifiedFlag(false);
-    return true;
+        return file.errorString();
+    return QString();
 }
 
 bool CbvxlinkDoc::DoSave(const QString& path, bool replacePath)
@@ -443,13 +451,8 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
     if (m_system.GetVersion() == 0)
         m_system.SetVersion(kFirstStoredVersion);
     m_system.Serialize(ar);
-    m_frame.m_udpManager.m_pSystem = &m_system;
-    m_frame.m_udpManager.Serialize(ar);
-    m_frame.m_serialPortMgr.Serialize(ar);
-    m_frame.m_csvSourceMgr.Serialize(ar);
-    m_frame.m_comTargetsMgr.Serialize(ar);
+    StoreManagerRecords(ar);
     CDisplayTabMgr& tabs = m_frame.m_displayTabMgr;
-    tabs.Serialize(ar);
     ar << tabs.m_nCurrentTabId << qint32(tabs.m_tabGraphics.GetCount()) << qint32(tabs.m_tabs.GetCount());
     for (int i = 0; i < kReservedInts; ++i)
         ar << qint32(0);
@@ -458,6 +461,16 @@ void CbvxlinkDoc::StoreArchive(CArchive& ar)
     for (CGraphic* graphic : tabs.m_tabGraphics.Items<CGraphic>())
         graphic->Serialize(ar);
     tabs.WriteTabExtraData(ar);
+}
+
+void CbvxlinkDoc::StoreManagerRecords(CArchive& ar)
+{
+    m_frame.m_udpManager.m_pSystem = &m_system;
+    m_frame.m_udpManager.Serialize(ar);
+    m_frame.m_serialPortMgr.Serialize(ar);
+    m_frame.m_csvSourceMgr.Serialize(ar);
+    m_frame.m_comTargetsMgr.Serialize(ar);
+    m_frame.m_displayTabMgr.Serialize(ar);
 }
 
 void CbvxlinkDoc::LoadArchive(CArchive& ar)

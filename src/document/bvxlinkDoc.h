@@ -12,6 +12,7 @@
 // application tells the document about its view (SetView), tests run without one.
 // User-interface thread only.
 
+#include "document/ConsoleExport.h"
 #include "model/System.h"
 #include "platform/Color.h"
 
@@ -103,6 +104,13 @@ public:
     // Called after the file path changed (opened, saved, new) with the new path.
     void SetPathChangedHandler(std::function<void(const QString&)> handler) { m_onPathChanged = std::move(handler); }
 
+    // The console screen file of the project for the stand-alone console, written
+    // whole or not at all; false with the reason when it could not be written. The
+    // file name does not change what is written.
+    bool ExportConsoleFile(const QString& path, const QString& fileName, const ConsoleOptions& options,
+                           const QString& attribution, QString* why = nullptr);
+    void WriteConsoleScreen(CArchive& ar, const ConsoleOptions& options, const QString& attribution);
+
     CSystem& System() { return m_system; }
     CMainFrameCore& Frame() { return m_frame; }
 
@@ -122,10 +130,15 @@ private:
         QString description;
         int catalogueCount = 0;
     };
+    // Writes what write puts in an archive to the file, whole or not at all: a
+    // temporary file renamed into place. The reason when it failed, else empty.
+    static QString StoreToFile(const QString& path, const std::function<void(CArchive&)>& write);
     ProjectSettings SaveSettings() const;
     void RestoreSettings(const ProjectSettings& settings);
 
     void LoadArchive(CArchive& ar);
+    // The source, target and tab managers' records, as the project and the console screen file hold them.
+    void StoreManagerRecords(CArchive& ar);
     void StoreArchive(CArchive& ar);
     // Reads the file into the model; an error text, empty on success.
     QString ReadProjectFile(const QString& path);

@@ -5,12 +5,14 @@
 #include "workspace/MainFrame.h"
 
 #include "document/bvxlinkDoc.h"
+#include "document/dialogs/dlgWizConsoleBase.h"
 #include "model/System.h"
 #include "model/dialogs/dlgProjectInfo.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/CommandRegistry.h"
 #include "workspace/bvxlinkView.h"
+#include "workspace/dialogs/dlgUpdateCheck.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,8 +25,10 @@ enum ProjectCommand : int {
     ID_BUTTON_SAVE = 1105,
     ID_BUTTON_SAVEAS = 32860,
     ID_BUTTON_PROJECTSETTINGS = 32905,
+    ID_BUTTON_CREATECONSOLE = 33244,
     ID_BUTTON_HELP = 32797,
     ID_BUTTON_ABOUTVARNHOLD = 32798,
+    ID_BUTTON_CHECKFORUPDATES = 32799,
     ID_EDIT_UNDO = 57643,
     ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_DIRECT = 57608,
@@ -93,8 +97,21 @@ void CMainFrame::RegisterProjectCommands()
         m_pView->RedrawAll();
     });
     m_commands.Add(R::View, ID_BUTTON_PROJECTSETTINGS, [this] { EditProjectInfo(); });
+    m_commands.Add(R::View, ID_BUTTON_CREATECONSOLE, [this] {
+        if (!m_pDoc)
+            return;
+        CdlgWizConsoleBase wizard(*m_pDoc, m_pView->Display(), this);
+        wizard.exec();
+        // whatever the wizard did to the renderer's layout, the view lays it out again
+        m_pView->LayoutCanvas();
+        m_pView->RedrawAll();
+    });
     m_commands.Add(R::View, ID_BUTTON_HELP, [] { vx::OpenHelpPage(QStringLiteral("default")); });
     m_commands.Add(R::View, ID_BUTTON_ABOUTVARNHOLD, [] { vx::Ui().OpenUrl(MakerHomePage()); });
+    m_commands.Add(R::View, ID_BUTTON_CHECKFORUPDATES, [this] {
+        CdlgUpdateCheck dialog(this);
+        dialog.exec();
+    });
     // nothing is undone: the count goes to the debug output
     m_commands.Add(R::View, ID_EDIT_UNDO, [] { qCDebug(lcWorkspace, "Number of Undo Levels: %d", 0); });
 }

@@ -432,9 +432,12 @@ void TestGraphics::exportCopiesOnlyPictures()
     QCOMPARE(g.ExportImageFile(target.path()), 1);
     QVERIFY(QFile::exists(target.filePath("logo.png")));
 
-    // a name from a file never leaves the chosen folder
+    // a name from a file never leaves the chosen folder: only its bare name is used
+    QDir(target.path()).mkdir("inner");
     g.m_strImageName = "../escape";
-    QCOMPARE(g.ExportImageFile(target.path()), 0);
+    QCOMPARE(g.ExportImageFile(target.filePath("inner")), 1);
+    QVERIFY(QFile::exists(target.filePath("inner/escape.png")));
+    QVERIFY(!QFile::exists(target.filePath("escape.png")));
 
     m_ui.Clear();
     g.m_strImagePath = source.filePath("none.png");

@@ -313,6 +313,11 @@ bool AppUnderTest::Start(const QStringList& arguments, QString* error)
     }
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+    // no update check after start: nothing from the network appears over the tested window
+    QDir(m_dir.path()).mkpath(QStringLiteral("config/Varnhold Systems"));
+    QFile settings(m_dir.filePath(QStringLiteral("config/Varnhold Systems/Varnhold Vistrel.conf")));
+    if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+        settings.write("[%General]\nCheckUpdates=0\n");   // the group "General" is escaped
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
