@@ -24,3 +24,19 @@ function(vistrel_split_dialogs files core_out dialogs_out)
   set(${dialogs_out} ${dialogs} PARENT_SCOPE)
 endfunction()
 
+
+# Precompiled headers (cmake/VistrelPch.h): the Qt headers cost most of each file's
+# compile time. Targets of one kind have the same flags and Qt module macros, so the
+# first target of a kind builds the header and the others reuse it.
+function(vistrel_precompile target kind)
+  if(NOT VISTREL_PCH)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY VISTREL_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/VistrelPch.h)
+    set_property(GLOBAL PROPERTY VISTREL_PCH_OWNER_${kind} ${target})
+  endif()
+endfunction()

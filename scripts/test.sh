@@ -13,5 +13,5 @@ if [ "${VISTREL_SKIP_TSAN:-0}" != "1" ]; then
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVISTREL_TSAN=ON \
     -DVISTREL_BUILD_BENCH=OFF >/dev/null
   cmake --build build/tsan --target vistrel_thread_tests -j"$(nproc)"
-  (cd build/tsan && ctest --output-on-failure -L threads)
+  (cd build/tsan && ctest --output-on-failure -j"$(nproc)" -L threads)
 fi
