@@ -4,6 +4,7 @@
 extern const ChartKindEntry kHistogramKind;
 extern const ChartKindEntry kStretchColBarKind;
 extern const ChartKindEntry kCustomGaugeKind;
+extern const ChartKindEntry kConditionKind;
 
 const std::vector<const ChartKindEntry*>& ChartKindEntries()
 {
@@ -11,6 +12,7 @@ const std::vector<const ChartKindEntry*>& ChartKindEntries()
         &kHistogramKind,
         &kStretchColBarKind,
         &kCustomGaugeKind,
+        &kConditionKind,
     };
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "workspace/ComponentPalette.h"
 
+#include "charts/ChartKinds.h"
 #include "model/OutputTemplate.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
@@ -174,6 +175,19 @@ void CListModels::FillCategory(const CNodeList& catalogue, int category, bool cl
         if (!entry->m_strIconFile.isEmpty() && QFileInfo::exists(entry->m_strIconFile))
             continue;
         AddEntry(*entry, palette::IconFor(entry->m_nImage, entry->m_nCategory));
+    }
+}
+
+void CListModels::FillChartKinds()
+{
+    m_nItemCount = count();
+    for (const ChartKindEntry* kind : ChartKindEntries()) {
+        if (!kind->paletteLabel)
+            continue;
+        const COutputTemplate entry(kind->kind, QString::fromLatin1(kind->paletteLabel), COMPONENT_CHART, -1);
+        QListWidgetItem* item = AddEntry(entry, palette::IconFor(entry.m_nImage, entry.m_nCategory));
+        if (!kind->stored)
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
 }
 

@@ -33,6 +33,8 @@ public:
 
     // Entries of the category whose icon file is empty or missing; clear first or append.
     void FillCategory(const CNodeList& catalogue, int category, bool clearFirst);
+    // Appends the chart kinds that carry a palette label in the chart-kind table.
+    void FillChartKinds();
     // Every entry with an icon file, shown with that file's picture. A missing picture
     // is logged once per file and its entry left out.
     void FillCustomGauges(const CNodeList& catalogue);
