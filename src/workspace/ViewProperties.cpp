@@ -6,6 +6,8 @@
 #include "workspace/bvxlinkView.h"
 
 #include "charts/Chart.h"
+#include "charts/ChartCondition.h"
+#include "charts/dialogs/ConditionDialogs.h"
 #include "display/GaugeProperties.h"
 #include "display/GaugeThresholds.h"
 #include "display/Graphic.h"
@@ -143,9 +145,33 @@ void OutputWindowProperties(QWidget* parent, CMainFrameCore& core, COutputWindow
 
 // ---- charts
 
-void ChartProperties(CChart& chart)
+// The monitor takes the dialog's copy under the chart's lock, then subscribes the
+// chart to the element of every test, the test's id riding with each value.
+void ConditionProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
+{
+    auto* monitor = chart.HelperAs<CChartCondition>();
+    if (!monitor)
+        return;
+    CdlgChartCondition dialog(monitor, core.m_dataSourceMgr, core.m_dataTargetMgr, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    core.m_dataSourceMgr.UnsubscribeConsumer(&chart, SUBSCRIBER_CHART);
+    monitor->CopyFrom(dialog.Working());
+    monitor->m_bEnabled = dialog.Working().m_bEnabled;
+    for (CChartConditionTest* test : monitor->m_tests.Items<CChartConditionTest>()) {
+        const CDataConnectInfo& c = test->m_connection;
+        props::SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, c.m_nSourceId, c.m_nSensorItemId, c.m_nElement,
+                                 test->id);
+    }
+    chart.InvalidateStatic();
+}
+
+void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
 {
     switch (chart.m_nKind) {
+    case CHART_CONDITION:
+        ConditionProperties(parent, core, chart);
+        break;
     case CHART_DATAANALYZER:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));
         break;
@@ -223,7 +249,7 @@ void CbvxlinkView::DoProperties(int type)
     case CMainFrameCore::ELEMENT_CHART:
         if (auto* chart = system->m_listSelectedCharts.FirstAs<CChart>()) {
             element = chart;
-            ChartProperties(*chart);
+            ChartProperties(this, core, *chart);
         }
         break;
     case CMainFrameCore::ELEMENT_GRAPHIC:
