@@ -326,8 +326,12 @@ int CChartCondition::HitTest(const QPoint& canvasPoint) const
 
 bool CChartCondition::OnMouseDown(const QPoint& at, unsigned /*flags*/)
 {
-    if (at.x() >= 0 && at.y() >= 0 && at.x() < kCornerWidth && at.y() < kCornerHeight)
+    if (at.x() >= 0 && at.y() >= 0 && at.x() < kCornerWidth && at.y() < kCornerHeight) {
         TriggerAll();
+        // a click comes on the user-interface thread, which may draw the chart at once
+        if (m_pChart)
+            m_pChart->Render();
+    }
     // the chart is still selected as for any click
     return false;
 }
