@@ -71,7 +71,7 @@ class tst_ConditionRecord : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void styleRecordRoundTrips()
     {
         const QByteArray bytes = StyleBytes(true, true, 0x112233, 0x445566, -14, 600, "Courier");
