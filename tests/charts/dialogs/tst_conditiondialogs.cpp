@@ -195,7 +195,7 @@ private Q_SLOTS:
         auto* target = C<QComboBox>(dialog, 1034);
         QCOMPARE(target->count(), 1);
         target->setCurrentIndex(0);
-        emit target->activated(0);
+        Q_EMIT target->activated(0);
         C<QLineEdit>(dialog, 1029)->setText(QStringLiteral("ALARM"));
         C<QLineEdit>(dialog, 1012)->setText(QStringLiteral("new"));
         C<QLineEdit>(dialog, 1443)->setText(QStringLiteral("250"));
