@@ -216,8 +216,9 @@ void TestChartRecord::damagedCountsAndCapacities()
 
 void TestChartRecord::otherKindsAreRefused()
 {
+    // the condition monitor (32) is stored with its helper record (tst_conditionrecord)
     for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, CHART_HISTOGRAM, CHART_CUSTOMGAUGE,
-                                                    CHART_STRETCHCOLBAR, CHART_CONDITION, 99}) {
+                                                    CHART_STRETCHCOLBAR, 99}) {
         ChartBytes c;
         c.kind = kind;
         CChart chart;
