@@ -144,10 +144,11 @@ void TestPalettes::palettesShowTheirFamilies()
     Workspace w;
     CListModels* sensors = w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS);
     QCOMPARE(sensors->objectName(), QStringLiteral("c1044"));
-    QCOMPARE(sensors->count(), 20);
-    // the charts first, then the input windows, each in catalogue order
+    QCOMPARE(sensors->count(), 21);
+    // the charts first, then the chart kinds the catalogue does not list, then the
+    // input windows, each in catalogue order
     QCOMPARE(Names(*sensors).mid(0, 2), QStringList({"Custom Gauge", "Line Chart"}));
-    QCOMPARE(Names(*sensors).mid(5, 2), QStringList({"Stretch Bar", "Bordered Gauge"}));
+    QCOMPARE(Names(*sensors).mid(5, 3), QStringList({"Stretch Bar", "Conditions Test", "Bordered Gauge"}));
     QCOMPARE(Names(*sensors).last(), QStringLiteral("Data Scroll"));
     QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_SHOWCOMMANDPANE)->count(), 8);
     QCOMPARE(Names(*w.frame.Palette(CMainFrame::ID_CHECK_SHOWGRAPHICSPANE)),
@@ -175,7 +176,7 @@ void TestPalettes::customGaugesAreListedOnceWithTheirIcons()
     CListModels* custom = w.frame.Palette(CMainFrame::ID_CHECK_SHOWCUSTOMMODELS);
     QCOMPARE(Names(*custom), QStringList({"Tank"}));
     // an entry with an icon is listed in the custom palette only
-    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 20);
+    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 21);
     COutputTemplate entry;
     QVERIFY(custom->EntryAt(0, entry));
     QCOMPARE(entry.m_strSourceFile, path);
