@@ -5,6 +5,7 @@ extern const ChartKindEntry kHistogramKind;
 extern const ChartKindEntry kStretchColBarKind;
 extern const ChartKindEntry kCustomGaugeKind;
 extern const ChartKindEntry kDataAnalyzerKind;
+extern const ChartKindEntry kConditionKind;
 
 const std::vector<const ChartKindEntry*>& ChartKindEntries()
 {
@@ -13,6 +14,7 @@ const std::vector<const ChartKindEntry*>& ChartKindEntries()
         &kStretchColBarKind,
         &kCustomGaugeKind,
         &kDataAnalyzerKind,
+        &kConditionKind,
     };
     return entries;
 }

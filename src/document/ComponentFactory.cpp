@@ -277,6 +277,11 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
         chart->CreateDataAnalyzer(rc);
         chart->Create(m_pView, &m_system, rc);
         break;
+    case CHART_CONDITION:
+        chart->m_strTitle = idTitle("Conditions Test (ID: %1)");
+        chart->CreateCondition(rc);
+        chart->Create(m_pView, &m_system, rc);
+        break;
     default:
         chart->Create(m_pView, &m_system, rc);
         break;

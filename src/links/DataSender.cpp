@@ -340,6 +340,8 @@ void CDataSender::SendConditionMessages()
         const CChartCondition* condition = chart->HelperAs<CChartCondition>();
         if (!condition || !condition->m_bEnabled)
             continue;
+        // the properties dialog's OK replaces the actions under this lock
+        std::lock_guard actionsLock(condition->ListLock());
         for (CChartConditionAction* action : condition->m_actions.Items<CChartConditionAction>()) {
             if (action->m_nType != CONDITION_SEND_COMMAND || action->m_nTargetId != m_pTarget->id)
                 continue;

@@ -31,6 +31,11 @@ void IUiServices::OpenUrl(const QString& url)
     Trace(lcPlatform, QStringLiteral("open (no user interface): %1").arg(url));
 }
 
+void IUiServices::PlaySound(const QString& file)
+{
+    Trace(lcPlatform, QStringLiteral("play (no user interface): %1").arg(file.isEmpty() ? QStringLiteral("beep") : file));
+}
+
 QString HelpPageUrl(const QString& topic)
 {
     const QSettings settings(QStringLiteral("Varnhold Systems"), QStringLiteral("Varnhold Vistrel"));

@@ -45,6 +45,9 @@ public:
     virtual void RequestRedraw() = 0;
     // Opens an address in the user's browser (help pages); without a desktop it is traced.
     virtual void OpenUrl(const QString& url);
+    // Plays a WAV file once, from its start; an empty name sounds the system beep. Any
+    // thread: the request is queued to the user-interface thread, which owns the sounds.
+    virtual void PlaySound(const QString& file);
 };
 
 // Answers every question with its safe default (Cancel or No), logs lines to the debug output.

@@ -146,6 +146,7 @@ void CMainFrame::RegisterEnvironmentCommands()
         }
         QSettings().setValue(kGridWidthKey, kDefaultGridSpacing);
         view->RenderBackground();
+        vx::Ui().PlaySound(QStringLiteral(":/vistrel/sounds/restore.wav"));
         view->RedrawAll();
     });
     m_commands.Add(R::View, ID_BUTTON_CENTERVIEW, [=, this, &display] {

@@ -5,6 +5,7 @@
 
 #include "canvas/CanvasInteraction.h"
 #include "charts/Chart.h"
+#include "charts/ChartHelper.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
@@ -200,9 +201,21 @@ void CbvxlinkView::OnLButtonDown(const QPoint& p, Qt::KeyboardModifiers keys)
         }
         core.Hooks().RefreshTree();
     } else if (object) {
-        SelectOnPress(type, object, shift);
+        // a chart's helper may take the press (a corner button, a control of its own)
+        if (!(type == CDisplay::HIT_CHART && PressChartHelper(static_cast<CChart*>(object), p, Flags(keys))))
+            SelectOnPress(type, object, shift);
     }
     RedrawAll();
+}
+
+bool CbvxlinkView::PressChartHelper(CChart* chart, const QPoint& p, unsigned flags)
+{
+    if (!chart->m_pHelper)
+        return false;
+    // the helper works in the chart's own coordinates, as the hit test places charts
+    const QPoint at(p.x() - m_display.m_rcCanvas.left - m_display.m_ptScroll.x - chart->m_rcChart.left,
+                    p.y() - m_display.m_rcCanvas.top - m_display.m_ptScroll.y - chart->m_rcChart.top);
+    return chart->m_pHelper->OnMouseDown(at, flags);
 }
 
 void CbvxlinkView::SelectOnPress(int type, void* object, bool shift)

@@ -7,6 +7,8 @@
 
 #include "charts/Chart.h"
 #include "charts/dialogs/ChartDialogs.h"
+#include "charts/ChartCondition.h"
+#include "charts/dialogs/ConditionDialogs.h"
 #include "display/GaugeProperties.h"
 #include "display/GaugeThresholds.h"
 #include "display/Graphic.h"
@@ -144,6 +146,27 @@ void OutputWindowProperties(QWidget* parent, CMainFrameCore& core, COutputWindow
 
 // ---- charts
 
+// The monitor takes the dialog's copy under the chart's lock, then subscribes the
+// chart to the element of every test, the test's id riding with each value.
+void ConditionProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
+{
+    auto* monitor = chart.HelperAs<CChartCondition>();
+    if (!monitor)
+        return;
+    CdlgChartCondition dialog(monitor, core.m_dataSourceMgr, core.m_dataTargetMgr, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    core.m_dataSourceMgr.UnsubscribeConsumer(&chart, SUBSCRIBER_CHART);
+    monitor->CopyFrom(dialog.Working());
+    monitor->m_bEnabled = dialog.Working().m_bEnabled;
+    for (CChartConditionTest* test : monitor->m_tests.Items<CChartConditionTest>()) {
+        const CDataConnectInfo& c = test->m_connection;
+        props::SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, c.m_nSourceId, c.m_nSensorItemId, c.m_nElement,
+                                 test->id);
+    }
+    chart.InvalidateStatic();
+}
+
 void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
 {
     switch (chart.m_nKind) {
@@ -160,6 +183,9 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
         break;
     case CHART_ANALYZER:
         ShowDataAnalysisProperties(parent);
+        break;
+    case CHART_CONDITION:
+        ConditionProperties(parent, core, chart);
         break;
     case CHART_DATAANALYZER:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));

@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "workspace/MainFrame.h"
+#include "workspace/SoundService.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 WidgetUiServices::WidgetUiServices(CMainFrame* frame) : m_frame(frame)
 {
+    m_sounds = SoundService::Instance() ? SoundService::Instance() : new SoundService(qApp);
     vx::SetUi(this);
 }
 
@@ -100,4 +102,9 @@ void WidgetUiServices::OpenUrl(const QString& url)
                                   "computer.")
                        .arg(url),
                    QString(), vx::MB_OK | vx::MB_ICONWARNING);
+}
+
+void WidgetUiServices::PlaySound(const QString& file)
+{
+    m_sounds->Play(file);
 }

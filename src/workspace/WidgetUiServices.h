@@ -1,11 +1,12 @@
 #pragma once
-// The user-interface services over widgets: message boxes, file choosers and the activity log.
+// The user-interface services over widgets: message boxes, file choosers, the activity log and sounds.
 
 #include "platform/UiServices.h"
 
 #include <QPointer>
 
 class CMainFrame;
+class SoundService;
 
 class WidgetUiServices : public vx::IUiServices
 {
@@ -19,7 +20,9 @@ public:
     QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) override;
     void RequestRedraw() override;
     void OpenUrl(const QString& url) override;
+    void PlaySound(const QString& file) override;
 
 private:
     QPointer<CMainFrame> m_frame;
+    SoundService* m_sounds = nullptr;   // owned by the application object
 };

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+class CChart;
 class CDisplayTab;
 class CMainFrame;
 class QMenu;
@@ -127,6 +128,8 @@ private:
     void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers keys);
     void OnRButtonUp(const QPoint& p);
     void SelectOnPress(int type, void* object, bool shift);
+    // Hands a press on a chart to its helper; true when the helper took it.
+    bool PressChartHelper(CChart* chart, const QPoint& p, unsigned flags);
     void PressLiveWindow(class COutputWindow* window, const QPoint& p, bool doubleClick);
     void OnChar(const QString& text);
 

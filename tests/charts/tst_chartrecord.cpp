@@ -249,7 +249,8 @@ void TestChartRecord::traceStorageGrowsAsSamplesArrive()
 
 void TestChartRecord::otherKindsAreRefused()
 {
-    for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, CHART_CUSTOMGAUGE, CHART_CONDITION, 99}) {
+    // the condition monitor (32) is stored with its helper record (tst_conditionrecord)
+    for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, CHART_CUSTOMGAUGE, 99}) {
         ChartBytes c;
         c.kind = kind;
         CChart chart;

@@ -87,6 +87,7 @@ void ScriptedUi::Clear()
     m_answers.clear();
     m_fileNames.clear();
     m_messages.clear();
+    m_sounds.clear();
     m_lines.clear();
     m_urls.clear();
     m_redraws = 0;
@@ -102,4 +103,16 @@ QStringList ScriptedUi::OpenedUrls() const
 {
     QMutexLocker lock(&m_lock);
     return m_urls;
+}
+
+void ScriptedUi::PlaySound(const QString& file)
+{
+    QMutexLocker lock(&m_lock);
+    m_sounds << file;
+}
+
+QStringList ScriptedUi::PlayedSounds() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_sounds;
 }

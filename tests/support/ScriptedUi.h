@@ -34,6 +34,9 @@ public:
     void RequestRedraw() override { ++m_redraws; }
     void OpenUrl(const QString& url) override;
     QStringList OpenedUrls() const;
+    // Sound requests, in order; an empty name is the system beep.
+    void PlaySound(const QString& file) override;
+    QStringList PlayedSounds() const;
 
     QList<ShownMessage> Messages() const;
     QStringList Lines(int tab) const;    // in the order written
@@ -48,6 +51,7 @@ private:
     QStringList m_fileNames;
     QList<ShownMessage> m_messages;
     QStringList m_urls;
+    QStringList m_sounds;
     QList<QPair<int, QString>> m_lines;
     std::atomic<int> m_redraws{0};
 };

@@ -128,12 +128,12 @@ void TestPalettes::palettesShowTheirFamilies()
     Workspace w;
     CListModels* sensors = w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS);
     QCOMPARE(sensors->objectName(), QStringLiteral("c1044"));
-    QCOMPARE(sensors->count(), 21);
+    QCOMPARE(sensors->count(), 22);
     // the charts first, then the input windows, each in catalogue order, then the
     // chart kinds the catalogue does not list
     QCOMPARE(Names(*sensors).mid(0, 2), QStringList({"Custom Gauge", "Line Chart"}));
     QCOMPARE(Names(*sensors).mid(5, 2), QStringList({"Stretch Bar", "Bordered Gauge"}));
-    QCOMPARE(Names(*sensors).mid(19), QStringList({"Data Scroll", "Data Analyzer"}));
+    QCOMPARE(Names(*sensors).mid(19), QStringList({"Data Scroll", "Data Analyzer", "Conditions Test"}));
     QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_SHOWCOMMANDPANE)->count(), 8);
     QCOMPARE(Names(*w.frame.Palette(CMainFrame::ID_CHECK_SHOWGRAPHICSPANE)),
              QStringList({"Rectangle", "Circle", "Text", "Image"}));

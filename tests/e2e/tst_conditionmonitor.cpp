@@ -1,0 +1,115 @@
+// A condition monitor placed with the real mouse from the "Sensor Components"
+// palette shows its normal state; a click into its top-left corner triggers it,
+// and its state text turns to the triggered style (red) on screen. The program
+// then closes after "No" to saving.
+
+#include "ProjectTesting.h"
+#include "ProgramWindow.h"
+#include "ScreenChecks.h"
+#include "document/ComponentFactory.h"
+#include "model/DisplayTabMgr.h"
+#include "model/OutputTemplate.h"
+#include "workspace/ComponentPalette.h"
+
+#include <QTest>
+
+using namespace xkit;
+
+namespace {
+
+constexpr QSize kChartSize(300, 200);
+constexpr int kMargin = 12;
+
+// Pixels of the triggered text colour (pure red, softened at the glyph edges) in the area.
+int RedPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 160 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+        }
+    return n;
+}
+
+// Pixels of the normal text colour (black, softened at the glyph edges) in the area.
+int DarkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestConditionMonitor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_display.Start(&error), qPrintable(error));
+    }
+
+    void placeAndTriggerByCorner()
+    {
+        ProgramWindow program(m_display);
+        const QString project = program.WorkDir() + QStringLiteral("/monitor.bvxl");
+        {
+            DocFixture f;
+            QVERIFY(f.doc->OnNewDocument());
+            QVERIFY(f.doc->OnSaveDocument(project));
+        }
+        const QString opened = program.Open(project);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+
+        // the monitor's palette picture, left of the canvas view
+        const QImage icon =
+            palette::IconFor(-1, COMPONENT_CHART).pixmap(CListModels::kIconSize).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect window = program.WindowRect();
+        const QRect panes(window.topLeft(), QPoint(program.View().left() - 1, window.bottom()));
+        QPoint iconAt;
+        QVERIFY2(WaitFor(
+                     [&] {
+                         iconAt = FindPicture(m_display.Grab(), icon, panes);
+                         return !iconAt.isNull();
+                     },
+                     kStepDeadlineMs),
+                 "the palette shows no condition monitor");
+
+        const QPoint canvas = program.Canvas();
+        const QPoint drop = canvas + QPoint(kMargin + kChartSize.width() / 2 + 3,
+                                            CDisplayTabMgr::kTabHeight + kMargin + kChartSize.height() / 2 + 3);
+        const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(),
+                                                          RECT{0, 0, 10000, 10000}, POINT{0, 0});
+        const QRect placed(canvas + QPoint(centre.x - kChartSize.width() / 2, centre.y - kChartSize.height() / 2),
+                           kChartSize);
+        QVERIFY(m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop));
+
+        // the state line across the middle of the monitor: black "Normal" first
+        const QRect text(placed.left() + 60, placed.center().y() - 15, placed.width() - 120, 30);
+        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(text)) > 20; }, kStepDeadlineMs),
+                 "the monitor shows no normal state text");
+        QCOMPARE(RedPixels(m_display.Grab(text)), 0);
+
+        // its top-left corner triggers it
+        QVERIFY(m_display.Click(placed.topLeft() + QPoint(20, 20)));
+        QVERIFY2(WaitFor([&] { return RedPixels(m_display.Grab(text)) > 20; }, kStepDeadlineMs),
+                 "the state text did not turn to the triggered style");
+
+        const unsigned long main = m_display.FindWindow(program.App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
+        QVERIFY(m_display.RequestClose(main));
+        const QString closed = program.AnswerNoIfAskedAndWaitClosed();
+        QVERIFY2(closed.isEmpty(), qPrintable(closed));
+    }
+
+private:
+    VirtualDisplay m_display;
+};
+
+QTEST_MAIN(TestConditionMonitor)
+#include "tst_conditionmonitor.moc"
