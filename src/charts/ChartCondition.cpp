@@ -483,4 +483,4 @@ bool CopyCondition(CChart& destination, const CChart& source)
 } // namespace
 
 extern const ChartKindEntry kConditionKind{CHART_CONDITION, "Conditions Test", true, &CreateCondition,
-                                           &SerializeCondition, &CopyCondition};
+                                           &SerializeCondition, &CopyCondition, -1};

@@ -51,8 +51,9 @@ int CMainFrame::RefreshComponentPanes(CSystem* system)
         return 0;
     const CNodeList& catalogue = system->m_listOutputTemplates;
     Palette(ID_CHECK_PANE_COMPONENTS)->FillCategory(catalogue, COMPONENT_CHART, true);
-    Palette(ID_CHECK_PANE_COMPONENTS)->FillCategory(catalogue, COMPONENT_INPUT_WINDOW, false);
+    // the chart kinds the catalogue does not list follow its charts
     Palette(ID_CHECK_PANE_COMPONENTS)->AddChartKinds();
+    Palette(ID_CHECK_PANE_COMPONENTS)->FillCategory(catalogue, COMPONENT_INPUT_WINDOW, false);
     Palette(ID_CHECK_SHOWCOMMANDPANE)->FillCategory(catalogue, COMPONENT_OUTPUT_WINDOW, true);
     Palette(ID_CHECK_SHOWGRAPHICSPANE)->FillCategory(catalogue, COMPONENT_GRAPHIC, true);
     Palette(ID_CHECK_SHOWCUSTOMMODELS)->FillCustomGauges(catalogue);

@@ -219,10 +219,10 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
         QVERIFY(f.doc->OnSaveDocument(path));
         bytes = FileBytes(path);
 
-        // a condition monitor cannot be stored yet: the save fails and the file stays
+        // a thermal view cannot be stored yet: the save fails and the file stays
         auto* condition = new CChart;
-        condition->SetKind(CHART_CONDITION);
-        condition->CreateCondition(RECT{0, 0, 160, 74});
+        condition->SetKind(CHART_THERMAL);
+        condition->CreateThermalView(RECT{0, 0, 160, 74});
         f.doc->System().m_listCharts.AddTail(condition);
         QVERIFY(!f.doc->OnSaveDocument(path));
         QVERIFY(f.ui.Messages().last().text.contains(QStringLiteral("cannot be saved by this version yet")));
@@ -238,12 +238,12 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
     // after the title: the empty axis label, six colours and seven ints, then the kind
     const qsizetype kindAt = at + utf16.size() + 4 + 6 * 4 + 7 * 4;
     QCOMPARE(bytes.mid(kindAt, 4), QByteArray::fromHex("08000000"));
-    bytes[kindAt] = char(CHART_CONDITION);
-    const QString damaged = dir.filePath(QStringLiteral("condition.bvxl"));
+    bytes[kindAt] = char(CHART_THERMAL);
+    const QString damaged = dir.filePath(QStringLiteral("thermal.bvxl"));
     QVERIFY(WriteFile(damaged, bytes));
     DocFixture g;
     QVERIFY(!g.doc->OnOpenDocument(damaged));
-    QVERIFY(g.ui.Messages().last().text.contains(QStringLiteral("Charts of kind 32 cannot be read by this version yet")));
+    QVERIFY(g.ui.Messages().last().text.contains(QStringLiteral("Charts of kind 7 cannot be read by this version yet")));
     QCOMPARE(g.doc->System().m_listCharts.GetCount(), 0);
 }
 

@@ -168,7 +168,7 @@ void TestCustomGaugeFiles::failedWriteKeepsTheEarlierFile()
     const QByteArray before = file.readAll();
     file.close();
     // a chart kind whose record cannot be stored yet writes nothing
-    auto* chart = static_cast<CChart*>(Drop("Histogram"));
+    auto* chart = static_cast<CChart*>(Drop("Custom Gauge"));
     QVERIFY(!System().WriteCustomGaugeFile(chart, COMPONENT_CHART, PathOf("keep.vlcg"), QString()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

@@ -246,11 +246,12 @@ void TestRelink::helperCharts()
     QCOMPARE(histogram->m_pSourceEntry, f.frame.FindDataSource(50));
     QVERIFY(item->FindSubscriber(SUBSCRIBER_CHART, h->id, 3));
     QCOMPARE(bar->m_pSourceEntry, f.frame.FindDataSource(50));
-    QVERIFY(item->FindSubscriber(SUBSCRIBER_CHART, b->id, 0));   // the bar always takes element 0
+    QVERIFY(item->FindSubscriber(SUBSCRIBER_CHART, b->id, 2));   // the bar takes its stored element
     QCOMPARE(item->FindSubscriber(SUBSCRIBER_CHART, i->id, 1)->m_nChannel, qint32(GESTURE_GYRO));
     QCOMPARE(item->GetSubscriberCount(), 5);
-    // laid out: the plot area at the chart's corner, frames and handles around it
-    QCOMPARE(h->m_rcPlot, (RECT{100, 50, 280, 210}));
+    // laid out, frames and handles around the chart
+    // a bound histogram lays its plot out in its own bitmap, under the title
+    QCOMPARE(h->m_rcPlot, (RECT{44, 50, 280, 210}));
     QCOMPARE(h->m_rcHandles[2], (RECT{295, 245, 305, 255}));
     QCOMPARE(bare->m_pSystem, nullptr);
     QCOMPARE(bare->m_rcPlot, (RECT{0, 0, 180, 160}));

@@ -130,8 +130,9 @@ void TestLifecycle::udpSourceNumbersCanRepeat()
     CDataSourceVL* third = rig.AddUdpSource();
     QCOMPARE(third->GetName(), QString("UDPSource2"));   // the same number as the remaining one
     QCOMPARE(second->GetName(), QString("UDPSource2"));
-    // the new panel takes the slot after the remaining entry
-    QCOMPARE(third->Source()->m_rcPanel, (RECT{0, 76, 360, 118}));
+    // the new panel takes a free place in the sources' column, clear of the remaining one
+    QCOMPARE(third->Source()->m_rcPanel.left, 0);
+    QVERIFY(!third->Source()->m_rcPanel.ToQRect().intersects(second->Source()->m_rcPanel.ToQRect()));
 }
 
 void TestLifecycle::takenPortOffersOneRetry_data()

@@ -231,7 +231,7 @@ void TestChartBinding::lineChartBoundFromThePalette()
     QVERIFY2(WaitFor([&] { return m_display.Grab(plot) != first; }, kStepDeadlineMs), "the trace stands still");
 
     // stopped, saved, read back: the chart keeps its trace of the CSV source
-    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->ClickRibbon("id_button_startsim"), QString());
     QVERIFY(m_program->WaitLive(false));
     QCOMPARE(m_program->ClickRibbon("id_button_save"), QString());
     if (m_program->App().WaitForMessageBox())

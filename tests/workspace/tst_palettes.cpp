@@ -129,11 +129,11 @@ void TestPalettes::palettesShowTheirFamilies()
     CListModels* sensors = w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS);
     QCOMPARE(sensors->objectName(), QStringLiteral("c1044"));
     QCOMPARE(sensors->count(), 22);
-    // the charts first, then the input windows, each in catalogue order, then the
-    // chart kinds the catalogue does not list
+    // the charts first, then the chart kinds the catalogue does not list, then the
+    // input windows, each in catalogue order
     QCOMPARE(Names(*sensors).mid(0, 2), QStringList({"Custom Gauge", "Line Chart"}));
-    QCOMPARE(Names(*sensors).mid(5, 2), QStringList({"Stretch Bar", "Bordered Gauge"}));
-    QCOMPARE(Names(*sensors).mid(19), QStringList({"Data Scroll", "Data Analyzer", "Conditions Test"}));
+    QCOMPARE(Names(*sensors).mid(5, 4), QStringList({"Stretch Bar", "Data Analyzer", "Conditions Test", "Bordered Gauge"}));
+    QCOMPARE(Names(*sensors).last(), QStringLiteral("Data Scroll"));
     QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_SHOWCOMMANDPANE)->count(), 8);
     QCOMPARE(Names(*w.frame.Palette(CMainFrame::ID_CHECK_SHOWGRAPHICSPANE)),
              QStringList({"Rectangle", "Circle", "Text", "Image"}));
@@ -160,7 +160,7 @@ void TestPalettes::customGaugesAreListedOnceWithTheirIcons()
     CListModels* custom = w.frame.Palette(CMainFrame::ID_CHECK_SHOWCUSTOMMODELS);
     QCOMPARE(Names(*custom), QStringList({"Tank"}));
     // an entry with an icon is listed in the custom palette only
-    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 21);
+    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 22);
     COutputTemplate entry;
     QVERIFY(custom->EntryAt(0, entry));
     QCOMPARE(entry.m_strSourceFile, path);
@@ -265,7 +265,7 @@ void TestPalettes::chartsAreOfferedOnlyWhenAProjectCanHoldThem()
         if (!storable)
             continue;
         std::unique_ptr<QMimeData> data = DragData(*list, row);
-        QVERIFY(DropOn(view, *data, QPoint(200 + 20 * offered, 200)));
+        QVERIFY2(DropOn(view, *data, QPoint(200 + 10 * offered, 200)), qPrintable(entry.m_strName));
         ++offered;
     }
     QVERIFY(offered > 0);
