@@ -5,6 +5,7 @@
 
 #include "charts/ChartHelper.h"
 #include "charts/ChartKinds.h"
+#include "charts/ChartRecordFields.h"
 #include "charts/ChartTrace.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
@@ -25,22 +26,8 @@ void SerializeInt(CArchive& ar, qint32& v)
         ar >> v;
 }
 
-void SerializeColour(CArchive& ar, COLORREF& c)
-{
-    if (ar.IsStoring()) {
-        ar << qint32(c);
-    } else {
-        c = COLORREF(ar.ReadInt());
-    }
-}
-
-template <typename T> void SerializeField(CArchive& ar, T& v)
-{
-    if (ar.IsStoring())
-        ar << v;
-    else
-        ar >> v;
-}
+using vx::SerializeColour;
+using vx::SerializeField;
 
 // Grid colour bytes as the record keeps them in reserved values B 0-2.
 void PutGridColour(qint32* slots, COLORREF grid)

@@ -2,6 +2,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "charts/ChartRecordFields.h"
 #include "display/FontSet.h"
 #include "display/TGraphics.h"
 #include "model/ModelLock.h"
@@ -213,21 +214,8 @@ void CChartHistogram::CopyFrom(const CChartHistogram& o)
 
 namespace {
 
-template <typename T> void Field(CArchive& ar, T& v)
-{
-    if (ar.IsStoring())
-        ar << v;
-    else
-        ar >> v;
-}
-
-void Colour(CArchive& ar, COLORREF& c)
-{
-    if (ar.IsStoring())
-        ar << qint32(c);
-    else
-        c = COLORREF(ar.ReadInt());
-}
+using vx::SerializeColour;
+using vx::SerializeField;
 
 // Reserved items: zeros written, whatever is read dropped.
 void Reserved(CArchive& ar, int ints, int bools, int doubles = 0, int texts = 0, int rawBlocks = 0)
@@ -236,15 +224,15 @@ void Reserved(CArchive& ar, int ints, int bools, int doubles = 0, int texts = 0,
         ar.IsStoring() ? void(ar << qint32(0)) : void(ar.ReadInt());
     for (int i = 0; i < bools; ++i) {
         bool b = false;
-        Field(ar, b);
+        SerializeField(ar, b);
     }
     for (int i = 0; i < doubles; ++i) {
         double d = 0.0;
-        Field(ar, d);
+        SerializeField(ar, d);
     }
     for (int i = 0; i < texts; ++i) {
         QString t;
-        Field(ar, t);
+        SerializeField(ar, t);
     }
     for (int i = 0; i < rawBlocks; ++i) {
         char block[16] = {};
@@ -261,40 +249,40 @@ void CChartHistogram::Serialize(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
     qint32 bins = m_nBinCount;
-    Field(ar, bins);
+    SerializeField(ar, bins);
     if (!storing && (bins < 1 || bins > kMaxBins))
         ar.ThrowBadData(QStringLiteral("A histogram with %1 bins is damaged (1 to %2 expected)").arg(bins).arg(kMaxBins));
-    Field(ar, m_nLabelDecimals);
-    Field(ar, m_nYAxisTop);
-    Field(ar, m_nGridStep);
-    Field(ar, m_nMinorStep);
-    Field(ar, m_nSpare);
+    SerializeField(ar, m_nLabelDecimals);
+    SerializeField(ar, m_nYAxisTop);
+    SerializeField(ar, m_nGridStep);
+    SerializeField(ar, m_nMinorStep);
+    SerializeField(ar, m_nSpare);
     double rangeMin = m_dRangeMin;
     double rangeMax = m_dRangeMax;
-    Field(ar, rangeMin);
-    Field(ar, rangeMax);
-    Field(ar, m_strReservedA);
-    Field(ar, m_strReservedB);
-    Field(ar, m_nSpare);
-    Field(ar, m_nColumnPenStyle);
-    Field(ar, m_nColumnPenWidth);
-    Colour(ar, m_crColumnPen);
-    Colour(ar, m_crColumnFill);
-    Colour(ar, m_crChartFrame);
-    Colour(ar, m_crPeakFill);
+    SerializeField(ar, rangeMin);
+    SerializeField(ar, rangeMax);
+    SerializeField(ar, m_strReservedA);
+    SerializeField(ar, m_strReservedB);
+    SerializeField(ar, m_nSpare);
+    SerializeField(ar, m_nColumnPenStyle);
+    SerializeField(ar, m_nColumnPenWidth);
+    SerializeColour(ar, m_crColumnPen);
+    SerializeColour(ar, m_crColumnFill);
+    SerializeColour(ar, m_crChartFrame);
+    SerializeColour(ar, m_crPeakFill);
     for (bool* b : {&m_bReserved1, &m_bReserved2, &m_bReserved3, &m_bHighlightPeak, &m_bReserved4, &m_bShowCounts})
-        Field(ar, *b);
-    Field(ar, m_nReservedIntB);
-    Field(ar, m_nSourceId);
-    Field(ar, m_nSensorId);
-    Field(ar, m_nReservedIntA);
-    Field(ar, m_nElement);
-    Field(ar, m_strReservedC);
-    Field(ar, m_strXAxisTitle);
-    Field(ar, m_strYAxisTitle);
+        SerializeField(ar, *b);
+    SerializeField(ar, m_nReservedIntB);
+    SerializeField(ar, m_nSourceId);
+    SerializeField(ar, m_nSensorId);
+    SerializeField(ar, m_nReservedIntA);
+    SerializeField(ar, m_nElement);
+    SerializeField(ar, m_strReservedC);
+    SerializeField(ar, m_strXAxisTitle);
+    SerializeField(ar, m_strYAxisTitle);
     for (bool* b : {&m_bShowXAxisTitle, &m_bShowYAxisTitle, &m_bPlotFrame, &m_bChartFrame, &m_bShowTotals,
                     &m_bReserved5})
-        Field(ar, *b);
+        SerializeField(ar, *b);
     Reserved(ar, 4, 3, 3, 2, 2);
     Reserved(ar, 6, 0);
 

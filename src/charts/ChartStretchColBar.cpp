@@ -2,6 +2,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "charts/ChartRecordFields.h"
 #include "display/FontSet.h"
 #include "display/TGraphics.h"
 #include "platform/Archive.h"
@@ -16,35 +17,22 @@ constexpr double kPi = 3.141592653589793;
 // Font heights a file or the font dialog may set; beyond them nothing fits a chart.
 constexpr qint32 kMaxFontHeight = 400;
 
-template <typename T> void Field(CArchive& ar, T& v)
-{
-    if (ar.IsStoring())
-        ar << v;
-    else
-        ar >> v;
-}
-
-void Colour(CArchive& ar, COLORREF& c)
-{
-    if (ar.IsStoring())
-        ar << qint32(c);
-    else
-        c = COLORREF(ar.ReadInt());
-}
+using vx::SerializeColour;
+using vx::SerializeField;
 
 void Line(CArchive& ar, ChartLineStyle& l)
 {
-    Field(ar, l.shown);
-    Colour(ar, l.colour);
-    Field(ar, l.style);
-    Field(ar, l.width);
+    SerializeField(ar, l.shown);
+    SerializeColour(ar, l.colour);
+    SerializeField(ar, l.style);
+    SerializeField(ar, l.width);
 }
 
 void Fill(CArchive& ar, ChartFillStyle& f)
 {
-    Field(ar, f.filled);
-    Field(ar, f.gradient);
-    Colour(ar, f.colour);
+    SerializeField(ar, f.filled);
+    SerializeField(ar, f.gradient);
+    SerializeColour(ar, f.colour);
 }
 
 // A font's height in pixels, whether it was given in pixels or in points.
@@ -142,25 +130,25 @@ void CChartStretchColBar::CopyFrom(const CChartStretchColBar& o)
 
 void CChartStretchColBar::Serialize(CArchive& ar)
 {
-    Field(ar, m_nDemoPeriod);
+    SerializeField(ar, m_nDemoPeriod);
     for (bool* b : {&m_bShowAxisLabel, &m_bShowScaleLabels, &m_bValueItalic, &m_bShowValue, &m_bScaleBold,
                     &m_bScaleItalic})
-        Field(ar, *b);
+        SerializeField(ar, *b);
     for (qint32* v : {&m_nOrientation, &m_nDivisions, &m_nTitleOffsetX, &m_nTitleOffsetY, &m_nValueFontHeight,
                       &m_nValueFontWeight, &m_nValueDecimals, &m_nTitleVPos, &m_nTitleHPos, &m_nScaleFontHeight,
                       &m_nSourceId, &m_nSensorId, &m_nElement, &m_nReservedInt, &m_nTitleFormat})
-        Field(ar, *v);
-    Field(ar, m_fDivisionHeight);
+        SerializeField(ar, *v);
+    SerializeField(ar, m_fDivisionHeight);
     double value = m_dValue.load();
-    Field(ar, value);
-    Colour(ar, m_crScaleLabel);
+    SerializeField(ar, value);
+    SerializeColour(ar, m_crScaleLabel);
     qint32 reserved = m_nReservedColour;
-    Field(ar, reserved);
+    SerializeField(ar, reserved);
     m_nReservedColour = reserved;
-    Colour(ar, m_crValue);
-    Field(ar, m_strAxisLabel);
-    Field(ar, m_strValueFace);
-    Field(ar, m_strScaleFace);
+    SerializeColour(ar, m_crValue);
+    SerializeField(ar, m_strAxisLabel);
+    SerializeField(ar, m_strValueFace);
+    SerializeField(ar, m_strScaleFace);
     for (ChartLineStyle* l : {&m_column, &m_track, &m_chartOutline, &m_grid})
         Line(ar, *l);
     for (ChartFillStyle* f : {&m_chartFill, &m_columnFill, &m_trackFill})
@@ -170,12 +158,12 @@ void CChartStretchColBar::Serialize(CArchive& ar)
         ar.IsStoring() ? void(ar << qint32(0)) : void(ar.ReadInt());
     for (int i = 0; i < 5; ++i) {
         double d = 0.0;
-        Field(ar, d);
+        SerializeField(ar, d);
     }
     ar.IsStoring() ? void(ar << qint32(0)) : void(ar.ReadInt());
     for (int i = 0; i < 5; ++i) {
         bool b = false;
-        Field(ar, b);
+        SerializeField(ar, b);
     }
     if (ar.IsStoring())
         return;
