@@ -1,3 +1,4 @@
+#include "PrivatePaths.h"
 #include "ScriptedUi.h"
 #include "app/AboutDlg.h"
 #include "app/bvxlinkApp.h"
@@ -70,7 +71,7 @@ QString FirstTabName(CbvxlinkApp& app)
 
 void TestApp::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);   // keep the user's settings out of it
+    UsePrivatePaths();
     QCoreApplication::setOrganizationName("Varnhold Systems");
     QCoreApplication::setApplicationName("Varnhold Vistrel");
     QSettings().clear();

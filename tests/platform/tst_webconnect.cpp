@@ -2,6 +2,7 @@
 // is sent, how replies and failures come back, and that a program file is replaced
 // only by a download whose signature holds, never left damaged otherwise.
 
+#include "PrivatePaths.h"
 #include "LoopbackHttpServer.h"
 #include "ScriptedUi.h"
 #include "SigningKeys.h"
@@ -96,7 +97,7 @@ private:
 
 void TestWebConnect::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    UsePrivatePaths();
 }
 
 void TestWebConnect::init()

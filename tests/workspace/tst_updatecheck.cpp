@@ -2,6 +2,7 @@
 // dialog as a user sees it against a local web service: band, buttons, "More Info",
 // the start-up check box, and an installation that succeeds, fails or is cancelled.
 
+#include "PrivatePaths.h"
 #include "LoopbackHttpServer.h"
 #include "ScriptedUi.h"
 #include "SigningKeys.h"
@@ -75,7 +76,7 @@ private:
 
 void TestUpdateCheck::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    UsePrivatePaths();
 }
 
 void TestUpdateCheck::init()
