@@ -9,9 +9,11 @@
 #include "charts/ChartTrace.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
+#include "platform/Clock.h"
 #include "platform/Random.h"
 #include "visuals/ChartCustomGauge.h"
 #include "visuals/ChartIMUGestures.h"
+#include "visuals/ChartMap.h"
 #include "visuals/ThermalView.h"
 
 #include <cmath>
@@ -372,8 +374,12 @@ void CChart::DemoTick()
             bar->DemoStep(quint32(m_nDemoTick));
         break;
     case CHART_CUSTOMGAUGE:
+        break;   // the gauge animates itself as it draws
     case CHART_MAP:
-        break;   // these kinds animate their helpers, which draw themselves
+        // objects run on the clock of their loading, not on the run time
+        if (auto* map = HelperAs<CChartMap>())
+            map->AdvancePathObjects(double(vx::TickMs()));
+        break;
     default: {
         std::lock_guard lock(m_traceLock);
         for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>()) {

@@ -12,6 +12,7 @@
 #include "model/System.h"
 #include "platform/UiServices.h"
 #include "visuals/ChartCustomGauge.h"
+#include "visuals/ChartMap.h"
 
 #include <QFileInfo>
 
@@ -280,6 +281,12 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
     case CHART_CONDITION:
         chart->m_strTitle = idTitle("Conditions Test (ID: %1)");
         chart->CreateCondition(rc);
+        chart->Create(m_pView, &m_system, rc);
+        break;
+    case CHART_MAP:
+        rc = Centred(x0, y0, 1000, 700);
+        chart->m_strTitle = idTitle("Scaled Map (ID: %1)");
+        CreateMapHelper(*chart, rc);
         chart->Create(m_pView, &m_system, rc);
         break;
     default:
