@@ -243,6 +243,10 @@ public:
     // The rows of a path file.
     static QList<QStringList> PathRows(const CChartMapPath& path);
 
+    // The path menu of a right click on the selected path (empty elsewhere) and its commands.
+    std::vector<ChartMenuItem> ContextMenuAt(const QPoint& at) override;
+    void OnMenuCommand(int id, const QPoint& at) override;
+
     // Marks the world picture and paths for drawing again.
     void MarkForRender();
     bool NeedsRender() const { return m_bNeedsRender; }
@@ -280,21 +284,12 @@ public:
         ID_PATH_INSERTMIDPOINT = 33273,
     };
     // Runs a command of the path menu on the selected path; false when it did nothing.
+    // The commands that need a dialog leave their id as the helper's request.
     bool RunPathCommand(int id);
     void AlignSelected(bool vertical);
     // After an edit of a path's coordinates: positions, geometry, render.
     void PathEdited(CChartMapPath* path);
 
-    // Dialog hooks the workspace installs (the helper cannot show widgets).
-    struct Hooks
-    {
-        // Edits a path; true on OK.
-        bool (*editPath)(CChartMap* map, CChartMapPath& path) = nullptr;
-        // Asks for a factor or an angle; true on OK.
-        bool (*askScale)(float& factor) = nullptr;
-        bool (*askRotation)(int& degrees) = nullptr;
-    };
-    static Hooks& DialogHooks();
 
     qint32 m_nUnused = 0;
     CNodeList m_freeCoords;      // CChartMapCoord, owned

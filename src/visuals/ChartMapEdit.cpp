@@ -22,12 +22,6 @@ bool Yes(const QString& question)
 
 } // namespace
 
-CChartMap::Hooks& CChartMap::DialogHooks()
-{
-    static Hooks hooks;
-    return hooks;
-}
-
 bool CChartMap::OnMouseDown(const QPoint& at, unsigned flags)
 {
     if (!m_pChart || !Plot().PtInRect(at.x(), at.y()))
@@ -151,6 +145,44 @@ bool CChartMap::PathMenuWanted(const QPoint& at)
     return false;
 }
 
+std::vector<ChartMenuItem> CChartMap::ContextMenuAt(const QPoint& at)
+{
+    if (!PathMenuWanted(at))
+        return {};
+    const auto item = [](int id, const char* text, bool enabled = true) {
+        ChartMenuItem entry;
+        entry.id = id;
+        entry.text = QString::fromLatin1(text);
+        entry.enabled = enabled;
+        return entry;
+    };
+    ChartMenuItem separator;
+    separator.separator = true;
+    return {
+        item(ID_PATH_PROPERTIES, "Path Properties..."),
+        separator,
+        item(ID_PATH_ALIGNVERTICAL, "Align Vertical"),
+        item(ID_PATH_ALIGNHORIZONTAL, "Aligh Horizontal"),
+        separator,
+        item(ID_PATH_EXPORT, "Export Path..."),
+        item(ID_PATH_DELETE, "Delete Path"),
+        separator,
+        // moving by the menu was never made: shown, but not offered
+        item(ID_PATH_MOVE, "Move Path...", false),
+        item(ID_PATH_SCALE, "Scale Path..."),
+        item(ID_PATH_OFFSET, "Offset Path..."),
+        item(ID_PATH_MOVETO, "Move Path to...", false),
+        item(ID_PATH_ROTATE, "Rotate Path"),
+        item(ID_PATH_CENTER, "Center Path"),
+        item(ID_PATH_INSERTMIDPOINT, "Insert Midpoint..."),
+    };
+}
+
+void CChartMap::OnMenuCommand(int id, const QPoint& /*at*/)
+{
+    RunPathCommand(id);
+}
+
 void CChartMap::PathEdited(CChartMapPath* path)
 {
     if (path)
@@ -194,9 +226,11 @@ bool CChartMap::RunPathCommand(int id)
         return false;
     switch (id) {
     case ID_PATH_PROPERTIES:
-        if (!DialogHooks().editPath || !DialogHooks().editPath(this, *path))
-            return false;
-        break;
+    case ID_PATH_SCALE:
+    case ID_PATH_ROTATE:
+        // the workspace opens the dialog and applies it (OpenMapRequest)
+        Request(id);
+        return true;
     case ID_PATH_ALIGNVERTICAL:
     case ID_PATH_ALIGNHORIZONTAL:
         if (path->m_selectedCoords.IsEmpty())
@@ -211,23 +245,9 @@ bool CChartMap::RunPathCommand(int id)
         DeletePath(path);
         vx::Ui().RequestRedraw();
         return true;
-    case ID_PATH_SCALE: {
-        float factor = 1.0f;
-        if (!DialogHooks().askScale || !DialogHooks().askScale(factor))
-            return false;
-        path->Scale(factor);
-        break;
-    }
     case ID_PATH_OFFSET:
         path->Offset(-10.0f, 0.0f);
         break;
-    case ID_PATH_ROTATE: {
-        int degrees = 0;
-        if (!DialogHooks().askRotation || !DialogHooks().askRotation(degrees))
-            return false;
-        path->Rotate(degrees);
-        break;
-    }
     case ID_PATH_CENTER:
         ZoomToPath(path);
         MarkForRender();
