@@ -79,6 +79,12 @@ void DrawPictogram(QPainter& p, int image, const QColor& ink)
         p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(12, 6), QPointF(26, 6), QPointF(26, 20), QPointF(20, 26)}));
         p.drawLine(QPointF(20, 12), QPointF(26, 6));
         break;
+    case 530:   // dynamic map: a closed path with an object on it
+        p.drawRect(box);
+        p.drawPolygon(QPolygonF({QPointF(8, 22), QPointF(11, 9), QPointF(24, 10), QPointF(22, 24)}));
+        p.setBrush(ink);
+        p.drawEllipse(QRectF(19, 7, 6, 6));
+        break;
     default:   // buttons, markers, pictures, values
         p.drawRoundedRect(QRectF(4, 9, 24, 14), 3, 3);
         p.fillRect(QRectF(8, 14, 16, 4), ink);

@@ -23,6 +23,7 @@
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "platform/UiServices.h"
+#include "visuals/dialogs/dlgChartMap.h"
 #include "workspace/MainFrame.h"
 #include "workspace/SourceTargetEditing.h"
 
@@ -193,6 +194,9 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
     case CHART_IMU:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_IMU"));
         break;
+    case CHART_MAP:
+        EditMapProperties(parent, chart);
+        break;
     default:
         // the dialogs of the other kinds come with their kinds
         NotAvailable();
@@ -248,6 +252,9 @@ void CbvxlinkView::OpenChartRequest(CChart& chart, int request)
     switch (chart.m_nKind) {
     // a kind whose helper asks for dialogs adds its case here:
     // confirmed = Open<Kind>Request(this, core, chart, request);
+    case CHART_MAP:
+        confirmed = OpenMapRequest(this, chart, request);
+        break;
     default:
         Q_UNUSED(request);
         break;
