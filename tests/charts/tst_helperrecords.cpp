@@ -233,6 +233,7 @@ void TestHelperRecords::truncatedRecordsThrow_data()
     QTest::newRow("histogram") << Histogram().data() << qint32(CHART_HISTOGRAM);
     QTest::newRow("stretch bar") << StretchBar().data() << qint32(CHART_STRETCHCOLBAR);
     QTest::newRow("data analyzer") << QByteArray(69, '\0') << qint32(CHART_ANALYZER);
+    QTest::newRow("dynamic map: three zeros") << QByteArray(12, '\0') << qint32(CHART_MAP);
 }
 
 void TestHelperRecords::truncatedRecordsThrow()
