@@ -107,9 +107,9 @@ bool CChartMap::OnMouseMove(const QPoint& at, unsigned flags)
 
 bool CChartMap::OnMouseUp(const QPoint& /*at*/, unsigned /*flags*/)
 {
-    const bool was = m_bDragging;
+    // the release of a press the map took is the map's, dragged or not
     m_bDragging = false;
-    return was;
+    return true;
 }
 
 bool CChartMap::OnDoubleClick(const QPoint& /*at*/, unsigned /*flags*/)
