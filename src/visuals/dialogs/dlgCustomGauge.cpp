@@ -58,6 +58,16 @@ QFont FontOf(const QString& face, int pixels, bool bold, bool italic)
     return font;
 }
 
+// The scale starts at another angle. The major ticks keep the start angle they were
+// made with, so they are made anew to turn with the axis and the arcs.
+void TurnScale(CChartCustomGauge& g, float startAngle)
+{
+    g.m_fStartAngle = startAngle;
+    g.SetMajorDivisions(g.m_nMajorDivisions);
+    g.UpdateScaleGeometry();
+    g.UpdateRangeArcs();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- start and end
@@ -563,9 +573,7 @@ bool CdlgCustomGauge::ApplyEnter()
         case 1326: {
             const int angle = integer(1326);
             if (angle >= 0 && angle <= 360) {
-                g.m_fStartAngle = float(angle);
-                g.UpdateScaleGeometry();
-                g.UpdateRangeArcs();
+                TurnScale(g, float(angle));
                 accepted = true;
             }
             break;
@@ -704,9 +712,7 @@ void CdlgCustomGauge::ConnectTypeAndRange()
         const int angle = int(g->m_fStartAngle) + 2 * dir;
         if (angle >= int(g->m_fStartAngle + g->m_dSweep))
             return;
-        g->m_fStartAngle = float(angle);
-        g->UpdateScaleGeometry();
-        g->UpdateRangeArcs();
+        TurnScale(*g, float(angle));
         Repaint();
         UpdateControls();
     });

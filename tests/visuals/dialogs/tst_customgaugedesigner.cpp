@@ -11,6 +11,7 @@
 #include "WidgetTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "charts/ChartScale.h"
 #include "display/GaugeTextItem.h"
 #include "document/MainFrameCore.h"
 #include "links/UDPSource.h"
@@ -312,6 +313,10 @@ void TestCustomGaugeDesigner::retypedStartPosKeepsTheScale()
     const QString shown = C<QLineEdit>(d, "c1326")->text();
     QCOMPARE(shown, QStringLiteral("260"));
     const POINT start = d.WorkingGauge()->m_ptScaleStart;
+    // the first major tick turned with the axis
+    const POINT tick = d.WorkingGauge()->m_listMajorTicks.FirstAs<CChartMajorTick>()->m_ptOuter;
+    QVERIFY2(std::abs(tick.x - start.x) <= 1 && std::abs(tick.y - start.y) <= 1,
+             qPrintable(QStringLiteral("tick at %1,%2, axis starts at %3,%4").arg(tick.x).arg(tick.y).arg(start.x).arg(start.y)));
     Type(d, "c1326", shown);
     Enter(d, "c1326");
     QCOMPARE(d.WorkingGauge()->m_fStartAngle, 260.0f);
