@@ -2,6 +2,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "charts/ChartRecordFields.h"
 #include "charts/ChartScale.h"
 #include "display/GaugeTextItem.h"
 #include "display/PngImage.h"
@@ -801,54 +802,9 @@ void CChartCustomGauge::CopyFrom(const CChartCustomGauge& s)
 void CChartCustomGauge::Serialize(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
-    const auto ints = [&ar, storing](std::initializer_list<qint32*> fields) {
-        for (qint32* f : fields) {
-            if (storing)
-                ar << *f;
-            else
-                ar >> *f;
-        }
-    };
-    const auto bools = [&ar, storing](std::initializer_list<bool*> fields) {
-        for (bool* f : fields) {
-            if (storing)
-                ar << *f;
-            else
-                ar >> *f;
-        }
-    };
-    const auto floats = [&ar, storing](std::initializer_list<float*> fields) {
-        for (float* f : fields) {
-            if (storing)
-                ar << *f;
-            else
-                ar >> *f;
-        }
-    };
-    const auto doubles = [&ar, storing](std::initializer_list<double*> fields) {
-        for (double* f : fields) {
-            if (storing)
-                ar << *f;
-            else
-                ar >> *f;
-        }
-    };
-    const auto strings = [&ar, storing](std::initializer_list<QString*> fields) {
-        for (QString* f : fields) {
-            if (storing)
-                ar << *f;
-            else
-                ar >> *f;
-        }
-    };
-    const auto colours = [&ar, storing](std::initializer_list<COLORREF*> fields) {
-        for (COLORREF* f : fields) {
-            if (storing)
-                ar << qint32(*f);
-            else
-                *f = COLORREF(ar.ReadInt());
-        }
-    };
+    // fields of one type in record order, read or written by the archive's direction
+    const auto fields = [&ar](auto... f) { (vx::SerializeField(ar, *f), ...); };
+    const auto colours = [&ar](auto... c) { (vx::SerializeColour(ar, *c), ...); };
     const auto zeros = [&ar, storing](int bytes) {
         const QByteArray zero(bytes, '\0');
         if (storing) {
@@ -863,32 +819,32 @@ void CChartCustomGauge::Serialize(CArchive& ar)
     double angle = 0.0;
     GetValue(value, angle);
 
-    ints({&m_nDemoPeriod, &m_nReserved0, &m_nMinorTickWidth, &m_nMajorTickWidth, &m_nReserved30, &m_nReserved5,
+    fields(&m_nDemoPeriod, &m_nReserved0, &m_nMinorTickWidth, &m_nMajorTickWidth, &m_nReserved30, &m_nReserved5,
           &m_nMajorTickLength, &m_nMinorTickLength, &m_nBorderWidth, &m_nNeedleOutlineWidth, &m_nTickLabelSize,
           &m_nCapRadius, &m_nMajorDivisions, &m_nMinorDivisions, &m_nDiameter, &m_nDialMargin, &m_nTrackWidth,
           &m_nNeedleWidth, &m_nCapBorderWidth, &m_nBaseHeight, &m_nValueFontHeight, &m_nValueFontWeight,
           &m_nTickOffset, &m_nMinorTickOffset, &m_nFaceFill, &m_nImageKind, &m_nImageAlpha, &m_nAxisWidth,
           &m_nTickLabelPlacement, &m_nTickPrecision, &m_nValuePrecision, &m_nReserved3, &m_nReserved4,
           &m_nTrackWidthCopy, &m_nSourceId, &m_nSensorId, &m_nReserved2, &m_nCompanionInputId, &m_nElementIndex,
-          &m_ptTitleOffset.x, &m_ptTitleOffset.y});
+          &m_ptTitleOffset.x, &m_ptTitleOffset.y);
     zeros(32 + 80 + 4);
-    bools({&m_bShowCompanionBinding, &m_bShowSourceBinding});
+    fields(&m_bShowCompanionBinding, &m_bShowSourceBinding);
     zeros(8);
-    doubles({&m_dMinimum, &m_dMaximum, &m_dRange, &value, &angle, &m_dScaleStart, &m_dScaleEnd});
-    bools({&m_bRangeSet, &m_bShowTickLabels, &m_bShowMajorTicks, &m_bShowMinorTicks, &m_bShowValue, &m_bShowCap,
+    fields(&m_dMinimum, &m_dMaximum, &m_dRange, &value, &angle, &m_dScaleStart, &m_dScaleEnd);
+    fields(&m_bRangeSet, &m_bShowTickLabels, &m_bShowMajorTicks, &m_bShowMinorTicks, &m_bShowValue, &m_bShowCap,
            &m_bTickLabelBold, &m_bNeedleMode, &m_bReservedTrue, &m_bTransparent, &m_bNeedleBody, &m_bSemiCircle,
            &m_bValueFontItalic, &m_bHighlight, &m_bNarrowNeedle, &m_bShowTextItems, &m_bShowMinLabel,
            &m_bShowMaxLabel, &m_bReservedFalse, &m_bTickLabelItalic, &m_bShowScaleAxis, &m_bRotateTickLabels,
-           &m_bShowTrackBase});
-    floats({&m_fMinorTickInnerRadius, &m_fMinorTickOuterRadius, &m_fMajorTickInnerRadius, &m_fAxisRadius,
+           &m_bShowTrackBase);
+    fields(&m_fMinorTickInnerRadius, &m_fMinorTickOuterRadius, &m_fMajorTickInnerRadius, &m_fAxisRadius,
             &m_fDirection, &m_fStartAngle, &m_fGaugeRadius, &m_fLabelRadius, &m_fLabelOffset, &m_fMajorStepAngle,
-            &m_fMinorStepAngle, &m_fNeedleTailLength, &m_fNeedleTailWidth});
+            &m_fMinorStepAngle, &m_fNeedleTailLength, &m_fNeedleTailWidth);
     POINT imageSize{m_nImageWidth, m_nImageHeight};
     SerializePointRaw(ar, imageSize);
-    strings({&m_strTickLabelFace, &m_strReserved1, &m_strReserved2, &m_strValueFontFace, &m_strImagePath,
-             &m_strImageTitle, &m_strImageExtension});
-    colours({&m_crFace, &m_crTrackBase, &m_crTrack, &m_crValue, &m_crMajorTick, &m_crMinorTick, &m_crBorder,
-             &m_crTickLabel, &m_crNeedle, &m_crCapFill, &m_crCapBorder, &m_crAxis});
+    fields(&m_strTickLabelFace, &m_strReserved1, &m_strReserved2, &m_strValueFontFace, &m_strImagePath,
+             &m_strImageTitle, &m_strImageExtension);
+    colours(&m_crFace, &m_crTrackBase, &m_crTrack, &m_crValue, &m_crMajorTick, &m_crMinorTick, &m_crBorder,
+             &m_crTickLabel, &m_crNeedle, &m_crCapFill, &m_crCapBorder, &m_crAxis);
     SerializePointRaw(ar, m_ptValueOffset);
     SerializePointRaw(ar, m_ptImageOffset);
 

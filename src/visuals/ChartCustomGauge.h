@@ -135,6 +135,9 @@ public:
 
     // ---- Bindings
     void SetCompanionInput(CompanionIODescriptor* descriptor) { m_pCompanionInput = descriptor; }
+    // The template the gauge shows, or none; its number and element name are kept as
+    // text, so the labels never reach into a template that was deleted since.
+    void SetBoundSensor(const CUDPSourceSensorItem* sensor);
 
     // ---- Copy and record
     void CopyFrom(const CChartCustomGauge& other);
@@ -296,7 +299,9 @@ public:
     bool m_bShowTrackBase = true;
     CompanionIODescriptor* m_pCompanionInput = nullptr;   // run time
     POINT m_ptTitleOffset{0, -32};
-    CUDPSourceSensorItem* m_pBoundSensor = nullptr;       // run time
+    const CUDPSourceSensorItem* m_pBoundSensor = nullptr; // run time; compared, never followed
+    QString m_strBoundSensorLabel;                         // "[SENS ID: ...]"
+    QString m_strBoundElementName;
     bool m_bShowSourceBinding = true;
     bool m_bShowCompanionBinding = true;
 

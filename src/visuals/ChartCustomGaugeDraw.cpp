@@ -123,7 +123,18 @@ void CChartCustomGauge::DrawOnCanvas(QPainter& canvas, const QPoint& origin)
 {
     if (!m_pChart)
         return;
-    RECT R = m_pChart->m_rcChart;
+    const CChart& chart = *m_pChart;
+    if (chart.m_bShowTitle) {
+        // the title sits above the gauge, at the title offset from its corner
+        RECT title = chart.m_rcTitle;
+        title.MoveTo(origin.x() + m_ptTitleOffset.x, origin.y() + m_ptTitleOffset.y);
+        canvas.save();
+        canvas.setFont(chart.m_titleFont);
+        canvas.setPen(Colour(chart.m_crTitle));
+        CTGraphics::DrawText(canvas, chart.m_strTitle, title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        canvas.restore();
+    }
+    RECT R = chart.m_rcChart;
     R.MoveTo(origin.x(), origin.y());
     DrawBindingLabels(canvas, R, 20);
 }
@@ -530,6 +541,21 @@ void CChartCustomGauge::DrawCap(QPainter& p)
 // ---------------------------------------------------------------------------
 // Binding labels
 
+void CChartCustomGauge::SetBoundSensor(const CUDPSourceSensorItem* sensor)
+{
+    m_pBoundSensor = sensor;
+    m_strBoundSensorLabel.clear();
+    m_strBoundElementName.clear();
+    if (sensor) {
+        m_strBoundSensorLabel = sensor->m_nExternalId != 0
+                                    ? QStringLiteral("[SENS ID: %1]").arg(sensor->m_nExternalId)
+                                    : QStringLiteral("[SENS ID: %1]").arg(sensor->m_strExtName);
+        if (const CUDPSourceSensorItemElement* e = sensor->Element(m_nElementIndex))
+            m_strBoundElementName = e->m_strName;
+    }
+    Invalidate();
+}
+
 void CChartCustomGauge::DrawBindingLabels(QPainter& p, const RECT& R, int x)
 {
     p.save();
@@ -567,13 +593,10 @@ void CChartCustomGauge::DrawBindingLabels(QPainter& p, const RECT& R, int x)
             T.Offset(0, 14);
         }
         if (m_pBoundSensor) {
-            const CUDPSourceSensorItem& s = *m_pBoundSensor;
-            line(T, s.m_nExternalId != 0 ? QStringLiteral("[SENS ID: %1]").arg(s.m_nExternalId)
-                                         : QStringLiteral("[SENS ID: %1]").arg(s.m_strExtName));
+            line(T, m_strBoundSensorLabel);
             T.Offset(0, 14);
             if (m_nElementIndex >= 0) {
-                const CUDPSourceSensorItemElement* e = s.Element(m_nElementIndex);
-                line(T, QStringLiteral("[Item: %1]").arg(e ? e->m_strName : QString()));
+                line(T, QStringLiteral("[Item: %1]").arg(m_strBoundElementName));
                 T.Offset(0, 14);
             }
         } else {
