@@ -6,6 +6,7 @@
 #include "display/dialogs/DialogKit.h"
 #include "document/MainFrameCore.h"
 #include "document/PropertiesApply.h"
+#include "links/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -386,16 +387,19 @@ QPoint CdlgCustomGauge::ToGauge(const QPoint& at) const
     return QPoint(int(std::trunc(at.x() * s)), int(std::trunc(at.y() * s)));
 }
 
-// The needle or track swings between the minimum and 99.8 % of the range, one full
-// swing every demo period of ticks.
+// The chart's demo tick swings the needle or track between the minimum and 99.8 % of
+// the range, one full swing every demo period of ticks; a gauge that never ran in
+// demo mode has no period yet and swings with a period of our own.
 void CdlgCustomGauge::OnTimer()
 {
-    m_working.DemoTick();
-    if (CChartCustomGauge* g = WorkingGauge()) {
-        const int period = g->m_nDemoPeriod > 0 ? g->m_nDemoPeriod : kDefaultDemoPeriod;
+    CChartCustomGauge* g = WorkingGauge();
+    if (g && g->m_nDemoPeriod <= 0) {
         const double n = double(quint32(m_working.m_nDemoTick));
         g->SetValue(g->m_dMinimum + 0.499 * g->m_dRange
-                    + 0.499 * g->m_dRange * std::sin(2.0 * std::numbers::pi * n / double(period)));
+                    + 0.499 * g->m_dRange * std::sin(2.0 * std::numbers::pi * n / double(kDefaultDemoPeriod)));
+        m_working.m_nDemoTick = qint32(quint32(m_working.m_nDemoTick) + 1u);
+    } else {
+        m_working.DemoTick();
     }
     UpdateGaugePreview();
 }
@@ -1282,6 +1286,9 @@ bool EditCustomGaugeProperties(QWidget* parent, CMainFrameCore& core, CChart& ch
         chart.m_rcChart.bottom = chart.m_rcChart.top + size.Height();
     }
     props::ApplyChartBinding(core, chart, edited->m_nSourceId, edited->m_nSensorId, edited->m_nElementIndex);
+    // the labels beside the gauge name the template now bound
+    CDataSourceVL* entry = core.m_dataSourceMgr.FindById(edited->m_nSourceId);
+    edited->SetBoundSensor(entry ? entry->FindSensorItemById(edited->m_nSensorId) : nullptr);
     chart.UpdateFrameRects();
     chart.Resize();
     chart.InvalidateStatic();
