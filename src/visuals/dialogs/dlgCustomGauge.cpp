@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kTimerMs = 50;
+constexpr int kPreviewSide = 340;
 // A gauge that never ran in demo mode has no period of its own yet.
 constexpr int kDefaultDemoPeriod = 100;
 
@@ -78,6 +79,9 @@ CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore
 {
     m_ui->setupUi(this);
     m_pPreview = m_ui->c1227;
+    // square, so the gauge scaled to the preview's width shows whole
+    m_pPreview->setFixedSize(kPreviewSide, kPreviewSide);
+    m_ui->c1001->setMaximumWidth(QWIDGETSIZE_MAX);
     m_pPreview->setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPreview->setMouseTracking(false);
     for (CMyEdit* box : findChildren<CMyEdit*>())
