@@ -156,6 +156,7 @@ private Q_SLOTS:
     void retypedStartPosKeepsTheScale();
     void cancelLeavesTheGaugeRecord();
     void okWritesTheGaugeNameAndSize();
+    void okBindsTheChosenElement();
     void newTextItemsAndMouseSelection();
     void exportFaceWritesTheFace_data();
     void exportFaceWritesTheFace();
@@ -378,6 +379,30 @@ void TestCustomGaugeDesigner::okWritesTheGaugeNameAndSize()
     CChartCustomGauge copy;
     QCOMPARE(LoadRecord(copy, after), qint64(0));
     QCOMPARE(StoreRecord(copy), after);
+}
+
+void TestCustomGaugeDesigner::okBindsTheChosenElement()
+{
+    Fixture f;
+    WhenModalShows<CdlgCustomGauge>([](CdlgCustomGauge& d) {
+        WhenModalShows<CdlgChooseDataSource>([](CdlgChooseDataSource& chooser) {
+            C<QComboBox>(chooser, "c405")->setCurrentIndex(0);
+            C<QComboBox>(chooser, "c402")->setCurrentIndex(0);
+            C<QComboBox>(chooser, "c1004")->setCurrentIndex(2);
+            ClickControl(chooser, "c1");
+        });
+        ClickControl(d, "c1013");
+        // the working gauge holds the binding; the edited one waits for OK
+        QCOMPARE(d.WorkingGauge()->m_nElementIndex, 2);
+        ClickControl(d, "c1");
+    });
+    QCOMPARE(f.sensor->GetSubscriberCount(), 0);
+    QVERIFY(EditCustomGaugeProperties(nullptr, f.core, f.chart));
+    QCOMPARE(f.Gauge().m_nSourceId, kSourceId);
+    QCOMPARE(f.Gauge().m_nSensorId, f.sensor->id);
+    QCOMPARE(f.Gauge().m_nElementIndex, 2);
+    QVERIFY(f.sensor->FindSubscriber(SUBSCRIBER_CHART, f.chart.id, 2));
+    QCOMPARE(f.sensor->GetSubscriberCount(), 1);
 }
 
 void TestCustomGaugeDesigner::newTextItemsAndMouseSelection()
