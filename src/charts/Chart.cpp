@@ -348,8 +348,11 @@ void CChart::ResetDemo()
         }
         return;
     }
-    if (m_nKind == CHART_CUSTOMGAUGE)
-        return;   // the gauge's own demo period comes with the gauge's drawing
+    if (m_nKind == CHART_CUSTOMGAUGE) {
+        if (auto* gauge = HelperAs<CChartCustomGauge>())
+            gauge->m_nDemoPeriod = FreshDemoPeriod();
+        return;
+    }
     std::lock_guard lock(m_traceLock);
     for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>()) {
         trace->ResetDataBuffer();
@@ -374,7 +377,14 @@ void CChart::DemoTick()
             bar->DemoStep(quint32(m_nDemoTick));
         break;
     case CHART_CUSTOMGAUGE:
-        break;   // the gauge animates itself as it draws
+        if (auto* gauge = HelperAs<CChartCustomGauge>()) {
+            // a swing over nearly the whole range, one period every p ticks
+            const int p = gauge->m_nDemoPeriod;
+            const double r = gauge->m_dRange;
+            const double phase = p != 0 ? std::sin(2.0 * kPi * n / double(p)) : 0.0;
+            gauge->SetValue(gauge->m_dMinimum + 0.499 * r + 0.499 * r * phase);
+        }
+        break;
     case CHART_MAP:
         // objects run on the clock of their loading, not on the run time
         if (auto* map = HelperAs<CChartMap>())

@@ -17,6 +17,8 @@ public:
     // The bounding square of side 2 x radius around (x, y), kept both as the RECT and
     // as the four ints.
     void SetCentre(int x, int y);
+    // The width, and the pen made anew: solid in the arc's colour, flat ends, mitred joins.
+    void SetWidth(qint32 width);
 
     QPen m_pen;                 // made by the gauge: solid, flat ends, mitred joins
     RECT m_rcBounds;

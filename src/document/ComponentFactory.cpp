@@ -251,10 +251,11 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
         auto* gauge = static_cast<CChartCustomGauge*>(chart->CreateCustomGauge());
         chart->Create(m_pView, &m_system, rc);
         // a full circle over the values 0 to 1000
-        gauge->m_dScaleAngle = 360.0;
-        gauge->m_dScaleMin = 0.0;
-        gauge->m_dScaleMax = 1000.0;
+        gauge->SetFullCircle();
+        gauge->SetRange(0.0, 1000.0);
         chart->SetRange(0, 360, 10, 5);
+        gauge->SetMajorDivisions(10);
+        gauge->SetMinorDivisions(5);
         gauge->SetValue(0.0);
         chart->MoveTo(rc.left, rc.top);
         break;

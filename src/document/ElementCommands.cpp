@@ -120,7 +120,7 @@ bool ToggleCustomGaugeIdFlag(CSystem& system, bool companion)
     auto* first = system.m_listSelectedCharts.FirstAs<CChart>();
     if (!first || !gaugeOf(*first))
         return false;
-    bool CChartCustomGauge::*flag = companion ? &CChartCustomGauge::m_bShowCompanionId : &CChartCustomGauge::m_bShowSensorId;
+    bool CChartCustomGauge::*flag = companion ? &CChartCustomGauge::m_bShowCompanionBinding : &CChartCustomGauge::m_bShowSourceBinding;
     return ToggleFirstSelected<CChart>(
         system.m_listSelectedCharts, [&](const CChart& c) { return gaugeOf(c)->*flag; },
         [&](CChart& c, bool on) { gaugeOf(c)->*flag = on; }, [&](const CChart& c) { return gaugeOf(c) != nullptr; });

@@ -25,6 +25,7 @@
 #include "platform/Logging.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
+#include "visuals/ChartCustomGauge.h"
 #include "visuals/ChartIMUGestures.h"
 
 #include <QCoreApplication>
@@ -738,6 +739,16 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
         break;
     case CHART_CSVTIMELINE:
         break;   // bound to its source after the layout, below
+    case CHART_CUSTOMGAUGE:
+        if (auto* gauge = chart->HelperAs<CChartCustomGauge>()) {
+            CUDPSourceSensorItem* item = FindTemplate(m_frame.FindDataSource(gauge->m_nSourceId), gauge->m_nSensorId);
+            // the binding labels name the template the gauge shows
+            gauge->SetBoundSensor(item);
+            SubscribeElement(item, SUBSCRIBER_CHART, chart, gauge->m_nElementIndex, true);
+        }
+        chart->Create(m_pView, &m_system, chart->m_rcChart);
+        chart->Render();
+        return;
     case CHART_IMUGESTURES:
         if (auto* imu = chart->HelperAs<CChartIMUGestures>()) {
             if (CDataSourceVL* entry = m_frame.FindDataSource(imu->m_nSourceId)) {

@@ -2,28 +2,973 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "charts/ChartRecordFields.h"
+#include "charts/ChartScale.h"
+#include "display/GaugeTextItem.h"
+#include "display/PngImage.h"
+#include "model/CustomGaugeFolder.h"
+#include "platform/Archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// More major or minor divisions than this cannot be told apart on any dial; a
+// record with more is damaged.
+constexpr qint32 kMaxDivisions = 1000;
+// Smallest records of a text item (font, id, empty text, position, rectangle,
+// colour, format) and of an extra arc (every string empty).
+constexpr qint32 kMinTextItemBytes = LogFontRecord::kBytes + 4 + 1 + 8 + 16 + 4 + 4;
+constexpr qint32 kMinArcBytes = 4 + 8 + 8 + 4 + 4 + 1 + 4 + 4 + 1 + 8;
+
+// Products are cut toward zero before the centre is added, as the dial's integer
+// geometry takes them; NaN and huge values stay on the picture's far side.
+qint32 Cut(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return qint32(std::clamp(v, -1e7, 1e7));
+}
+
+COLORREF Channels(int r, int g, int b)
+{
+    return vx::Rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+}
+
+int RedOf(COLORREF c) { return int(c & 0xFF); }
+int GreenOf(COLORREF c) { return int((c >> 8) & 0xFF); }
+int BlueOf(COLORREF c) { return int((c >> 16) & 0xFF); }
+
+QStringList& PictureFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+qint32 ImageKindOf(const QString& extension)
+{
+    const QString e = extension.toLower();
+    if (e == QLatin1String("bmp"))
+        return GAUGE_IMAGE_BMP;
+    if (e == QLatin1String("jpg"))
+        return GAUGE_IMAGE_JPG;
+    if (e == QLatin1String("gif"))
+        return GAUGE_IMAGE_GIF;
+    if (e == QLatin1String("png"))
+        return GAUGE_IMAGE_PNG;
+    return GAUGE_IMAGE_OTHER;
+}
+
+// An arc's fields that the record and the copy carry.
+void CopyArcFields(CArc& d, const CArc& s)
+{
+    d.m_dStartValue = s.m_dStartValue;
+    d.m_dStopValue = s.m_dStopValue;
+    d.m_fRadius = s.m_fRadius;
+    d.m_fRadiusFraction = s.m_fRadiusFraction;
+    d.m_bShown = s.m_bShown;
+    d.m_crColour = s.m_crColour;
+    d.m_nPenWidth = s.m_nPenWidth;
+    d.m_strLabel = s.m_strLabel;
+    d.m_nReserved[0] = s.m_nReserved[0];
+    d.m_nReserved[1] = s.m_nReserved[1];
+}
+
+void SerializeArc(CArchive& ar, CArc& arc)
+{
+    if (ar.IsStoring()) {
+        ar << arc.m_dStartValue << arc.m_dStopValue << arc.m_fRadius << arc.m_fRadiusFraction << arc.m_bShown
+           << qint32(arc.m_crColour) << arc.m_nPenWidth << arc.m_strLabel;
+        ar.Write(arc.m_nReserved, 8);
+        return;
+    }
+    ar >> arc.m_dStartValue >> arc.m_dStopValue >> arc.m_fRadius >> arc.m_fRadiusFraction >> arc.m_bShown;
+    arc.m_crColour = COLORREF(ar.ReadInt());
+    ar >> arc.m_nPenWidth >> arc.m_strLabel;
+    ar.Read(arc.m_nReserved, 8);
+}
+
+void SerializePointRaw(CArchive& ar, POINT& p)
+{
+    qint32 raw[2] = {p.x, p.y};
+    if (ar.IsStoring()) {
+        ar.Write(raw, 8);
+        return;
+    }
+    ar.Read(raw, 8);
+    p = POINT{raw[0], raw[1]};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
+CChartCustomGauge::CChartCustomGauge()
+{
+    SetFaceColour(m_crFace);
+    SetNeedleColour(m_crNeedle);
+    RecreateValueFont();
+    UpdateTickLabelFont();
+    for (CArc& arc : m_arcs)
+        arc.SetWidth(arc.m_nPenWidth);
+}
+
+CChartCustomGauge::~CChartCustomGauge()
+{
+    ReleaseResources();
+}
+
+void CChartCustomGauge::ReleaseResources()
+{
+    m_faceImage = QImage();
+    FreePngImage(m_pPngImage);
+    m_pPngImage = nullptr;
+    m_listExtraArcs.DeleteAllPlain();
+    m_listTextItems.DeleteAll();
+    m_listMajorTicks.DeleteAll();
+}
+
+void CChartCustomGauge::Invalidate()
+{
+    if (m_pChart)
+        m_pChart->InvalidateStatic();
+}
+
+void CChartCustomGauge::MarkChanged()
+{
+    if (m_pChart)
+        m_pChart->MarkChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Value intake
+
+void CChartCustomGauge::SetValue(double value)
+{
+    {
+        // the drawing reads the pair under the same lock, so it never sees half of it
+        std::unique_lock<std::mutex> lock;
+        if (m_pChart)
+            lock = std::unique_lock(m_pChart->TraceLock());
+        m_dValue = value;
+        m_dNeedleAngle = RelativeAngle(value);
+    }
+    MarkChanged();
+}
+
+void CChartCustomGauge::GetValue(double& value, double& needleAngle) const
+{
+    std::unique_lock<std::mutex> lock;
+    if (m_pChart)
+        lock = std::unique_lock(m_pChart->TraceLock());
+    value = m_dValue;
+    needleAngle = m_dNeedleAngle;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+double CChartCustomGauge::RelativeAngle(double value) const
+{
+    // an empty range has no angle to give; the needle rests at the scale start
+    if (m_dRange == 0.0 || !std::isfinite(m_dRange))
+        return 0.0;
+    return (value - m_dMinimum) / m_dRange * m_dSweep;
+}
+
+double CChartCustomGauge::ScreenAngle(double relative) const
+{
+    return (relative - m_dScaleStart) * double(m_fDirection) + double(m_fStartAngle);
+}
+
+POINT CChartCustomGauge::PointAt(double screenAngle, double r) const
+{
+    const double a = screenAngle * kRadians;
+    return POINT{m_ptCentre.x + Cut(std::cos(a) * r), m_ptCentre.y + Cut(std::sin(a) * r)};
+}
+
+POINT CChartCustomGauge::NeedleTip(double needleAngle) const
+{
+    return PointAt(ScreenAngle(needleAngle), double(float(m_rcDial.Width()) * 0.5f));
+}
+
+std::array<POINT, 6> CChartCustomGauge::NeedlePolygon(double a) const
+{
+    const int w = m_nNeedleWidth / 2;
+    const double t = double(m_fNeedleTailWidth) * 0.5;
+    const double body = double(m_fGaugeRadius) * 0.25;
+    const double tail = double(m_fNeedleTailLength);
+    const auto at = [this](double relative, double r) { return PointAt(ScreenAngle(double(float(relative))), r); };
+    const POINT tip = NeedleTip(a);
+    return {tip, at(a - 0.5 - w, body), at(a + 180.0 + 0.5 + t, tail), at(a + 180.0 - 0.5 - t, tail),
+            at(a + 0.5 + w, body), tip};
+}
+
+// ---------------------------------------------------------------------------
+// Range and scale
+
+double CChartCustomGauge::SetRange(double minimum, double maximum)
+{
+    m_dMinimum = minimum;
+    m_dMaximum = maximum;
+    m_bRangeSet = true;
+    m_dRange = maximum - minimum;
+    UpdateScaleGeometry();
+    SetMajorDivisions(m_nMajorDivisions);
+    UpdateTickLabelFont();
+    return m_dRange;
+}
+
+double CChartCustomGauge::SetScaleArc(double start, double end)
+{
+    m_dScaleStart = start;
+    m_dScaleEnd = end;
+    m_dSweep = end - start;
+    UpdateScaleGeometry();
+    SetMajorDivisions(m_nMajorDivisions);
+    UpdateTickLabelFont();
+    return m_dSweep;
+}
+
+void CChartCustomGauge::SetFullCircle()
+{
+    m_dScaleStart = 0.0;
+    m_bSemiCircle = false;
+    m_fStartAngle = 270.0f;
+    m_dScaleEnd = m_dSweep = 360.0;
+    UpdateScaleGeometry();
+    SetMajorDivisions(m_nMajorDivisions);
+    UpdateTickLabelFont();
+    UpdateRangeArcs();
+}
+
+void CChartCustomGauge::SetSemiCircle()
+{
+    m_dScaleStart = 0.0;
+    m_bSemiCircle = true;
+    m_fStartAngle = 180.0f;
+    m_dScaleEnd = m_dSweep = 180.0;
+    UpdateScaleGeometry();
+    SetMajorDivisions(m_nMajorDivisions);
+    UpdateTickLabelFont();
+    UpdateRangeArcs();
+}
+
+void CChartCustomGauge::SetMajorDivisions(qint32 n)
+{
+    // no division would divide the sweep by zero; thousands would be one grey smear
+    n = std::clamp(n, 1, kMaxDivisions);
+    m_nMajorDivisions = n;
+    m_fMajorStepAngle = float(m_dSweep / n);
+    m_fMinorStepAngle = m_nMinorDivisions != 0 ? m_fMajorStepAngle / float(m_nMinorDivisions) : 0.0f;
+    const double step = m_dRange / n;
+    m_listMajorTicks.DeleteAll();
+    for (int i = 0; i <= n; ++i) {
+        auto* tick = new CChartMajorTick;
+        tick->id = i + 1;
+        tick->Setup(m_dMinimum + i * step, m_dMinimum, m_dRange, m_fStartAngle, m_dSweep, m_fTickRadius, m_ptCentre.x,
+                    m_ptCentre.y, m_nMajorTickLength, m_fLabelOffset, m_bRotateTickLabels, m_strTickLabelFace,
+                    m_nTickLabelSize, m_bTickLabelBold, m_nTickLabelPlacement);
+        tick->SetDecimals(m_nTickPrecision);
+        m_listMajorTicks.AddTail(tick);
+    }
+    Invalidate();
+}
+
+void CChartCustomGauge::SetMinorDivisions(qint32 n)
+{
+    n = std::clamp(n, 1, kMaxDivisions);
+    m_nMinorDivisions = n;
+    m_fMinorStepAngle = m_fMajorStepAngle / float(n);
+    Invalidate();
+}
+
+void CChartCustomGauge::SetMajorTickLength(qint32 length)
+{
+    m_nMajorTickLength = length;
+    for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
+        tick->SetLength(length, false);
+    m_fAxisRadius = m_fGaugeRadius - 4.0f - float(m_nTickOffset);
+    m_fMajorTickInnerRadius = m_fAxisRadius - float(length);
+    m_fLabelRadius = m_fMajorTickInnerRadius - m_fLabelOffset;
+    UpdateScaleGeometry();
+}
+
+void CChartCustomGauge::SetTickOffset(qint32 pixels)
+{
+    m_nTickOffset = pixels;
+    m_fAxisRadius = m_fGaugeRadius - 4.0f - float(pixels);
+    m_fMajorTickInnerRadius = m_fAxisRadius - float(m_nMajorTickLength);
+    m_fLabelRadius = m_fMajorTickInnerRadius - m_fLabelOffset;
+    UpdateScaleGeometry();
+}
+
+void CChartCustomGauge::SetMinorTickLength(qint32 length)
+{
+    m_nMinorTickLength = length;
+    m_fMinorTickOuterRadius = m_fGaugeRadius - 4.0f - float(m_nMinorTickOffset);
+    m_fMinorTickInnerRadius = m_fMinorTickOuterRadius - float(length);
+    Invalidate();
+}
+
+void CChartCustomGauge::SetLabelOffset(float offset)
+{
+    m_fLabelOffset = offset;
+    for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
+        tick->PlaceLabel(offset);
+    Invalidate();
+}
+
+void CChartCustomGauge::SetTickPrecision(qint32 n)
+{
+    m_nTickPrecision = n;
+    for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
+        tick->SetDecimals(n);
+    Invalidate();
+}
+
+void CChartCustomGauge::SetTickLabelSize(qint32 pixels)
+{
+    m_nTickLabelSize = pixels;
+    UpdateTickLabelFont();
+}
+
+void CChartCustomGauge::SetTickLabelFont(const LogFontRecord& font)
+{
+    m_strTickLabelFace = font.FaceName();
+    m_bTickLabelBold = font.lfWeight > 400;
+    m_nTickLabelSize = -font.lfHeight;
+    m_bTickLabelItalic = font.lfItalic != 0;
+    m_tickLabelFont = font.ToQFont();
+    Invalidate();
+}
+
+void CChartCustomGauge::UpdateTickLabelFont()
+{
+    for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
+        tick->SetLabelFont(m_strTickLabelFace, m_nTickLabelSize, m_bTickLabelBold, m_bRotateTickLabels,
+                           m_nTickLabelPlacement);
+    LogFontRecord font = LogFontRecord::Default();
+    font.lfHeight = -m_nTickLabelSize;
+    font.lfWeight = m_bTickLabelBold ? 700 : 400;
+    font.lfItalic = m_bTickLabelItalic ? 1 : 0;
+    font.lfCharSet = 0;
+    font.lfOutPrecision = 3;
+    font.lfClipPrecision = 2;
+    font.lfQuality = 4;
+    font.lfPitchAndFamily = 0x22;
+    font.SetFaceName(m_strTickLabelFace);
+    m_tickLabelFont = font.ToQFont();
+    Invalidate();
+}
+
+void CChartCustomGauge::UpdateScaleGeometry()
+{
+    m_fTickRadius = m_fAxisRadius;
+    m_ptScaleStart = PointAt(double(m_fDirection) * double(m_fStartAngle), double(m_fAxisRadius));
+    m_ptScaleEnd = PointAt(m_dSweep * double(m_fDirection) + double(m_fStartAngle), double(m_fAxisRadius));
+    for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
+        tick->SetRadius(m_fTickRadius, m_ptCentre.x, m_ptCentre.y);
+    for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
+        tick->PlaceLabel(m_fLabelOffset);
+    Invalidate();
+}
+
+void CChartCustomGauge::Layout(const RECT& rc)
+{
+    const int d = std::clamp(rc.Width(), 0, vx::kMaxPixelSide);
+    m_nDiameter = d;
+    m_fGaugeRadius = float(d) * 0.5f;
+    m_rcFace = RECT{0, 0, d, d};
+    if (m_pChart) {
+        const RECT& chart = m_pChart->m_rcChart;
+        m_pChart->m_rcTitle = RECT{chart.left, chart.top - 32, chart.right, chart.top};
+    }
+    m_rcDial = m_rcFace.Inflated(-m_nDialMargin);
+    m_rcTrackInner = m_rcDial.Inflated(-m_nTrackWidth);
+    m_ptCentre = POINT{(m_rcDial.left + m_rcDial.right) / 2, (m_rcDial.top + m_rcDial.bottom) / 2};
+    m_ptCapCentre = m_ptCentre;
+    m_rcValueBox = m_rcDial;
+    m_rcCap = RECT{m_ptCapCentre.x - m_nCapRadius, m_ptCapCentre.y - m_nCapRadius, m_ptCapCentre.x + m_nCapRadius,
+                   m_ptCapCentre.y + m_nCapRadius};
+    m_fMinorTickOuterRadius = m_fGaugeRadius - 4.0f - float(m_nMinorTickOffset);
+    m_fMinorTickInnerRadius = m_fMinorTickOuterRadius - float(m_nMinorTickLength);
+    SetMajorTickLength(m_nMajorTickLength);
+    UpdateScaleGeometry();
+    UpdateTextItemPositions();
+    UpdateRangeArcs();
+}
+
+// ---------------------------------------------------------------------------
+// Colours and fonts
+
+void CChartCustomGauge::SetFaceColour(COLORREF c)
+{
+    m_crFace = c;
+    const auto light = [](int x) { return std::min(255, int(x + 0.4 * (255 - x))); };
+    const auto dark = [](int x) { return std::max(0, int(x - 0.4 * (255 - x))); };
+    m_crGradientLight = Channels(light(RedOf(c)), light(GreenOf(c)), light(BlueOf(c)));
+    m_crGradientDark = Channels(dark(RedOf(c)), dark(GreenOf(c)), dark(BlueOf(c)));
+    Invalidate();
+}
+
+void CChartCustomGauge::SetNeedleColour(COLORREF c)
+{
+    m_crNeedle = c;
+    // the lift is taken from the red channel and added to all three, as the lit half has always looked
+    const double d = 0.4 * (255 - RedOf(c));
+    const auto lit = [d](int x) { return std::min(255, int(x + d)); };
+    m_crNeedleHighlight = Channels(lit(RedOf(c)), lit(GreenOf(c)), lit(BlueOf(c)));
+    MarkChanged();
+}
+
+void CChartCustomGauge::SetTrackWidth(qint32 width)
+{
+    m_nTrackWidth = width;
+    m_nTrackWidthCopy = width;
+    m_rcTrackInner = m_rcDial.Inflated(-width);
+    Invalidate();
+}
+
+void CChartCustomGauge::RecreateValueFont()
+{
+    LogFontRecord font = LogFontRecord::Default();
+    font.lfHeight = m_nValueFontHeight;
+    font.lfWeight = m_nValueFontWeight;
+    font.lfItalic = m_bValueFontItalic ? 1 : 0;
+    font.SetFaceName(m_strValueFontFace);
+    m_valueFont = font.ToQFont();
+    MarkChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Range arcs
+
+void CChartCustomGauge::UpdateArcGeometry(CArc& arc)
+{
+    arc.m_fRadiusFraction = m_fGaugeRadius != 0.0f ? arc.m_fRadius / m_fGaugeRadius : 0.0f;
+    const auto ends = [this, &arc](double value) {
+        const float relative = float(RelativeAngle(value));
+        const float radians = float(ScreenAngle(double(relative)) * kRadians);
+        const double r = double(arc.m_fRadius);
+        return POINT{m_ptCentre.x + Cut(std::cos(double(radians)) * r), m_ptCentre.y + Cut(std::sin(double(radians)) * r)};
+    };
+    arc.m_ptStart = ends(arc.m_dStartValue);
+    arc.m_ptEnd = ends(arc.m_dStopValue);
+    arc.SetCentre(m_ptCentre.x, m_ptCentre.y);
+}
+
+void CChartCustomGauge::UpdateRangeArc(int index)
+{
+    if (index >= 0 && index < kRangeArcs)
+        UpdateArcGeometry(m_arcs[index]);
+    Invalidate();
+}
+
+void CChartCustomGauge::UpdateRangeArcs()
+{
+    for (CArc& arc : m_arcs) {
+        if (!arc.m_bShown)
+            continue;
+        arc.m_fRadius = arc.m_fRadiusFraction * m_fGaugeRadius;
+        const float fraction = arc.m_fRadiusFraction;
+        UpdateArcGeometry(arc);
+        // an empty gauge must not lose the proportion the arc keeps
+        if (m_fGaugeRadius == 0.0f)
+            arc.m_fRadiusFraction = fraction;
+    }
+    Invalidate();
+}
+
+void CChartCustomGauge::SetRangeArc(int index, const QString& name, double start, double stop, qint32 radius,
+                                    qint32 width, COLORREF colour)
+{
+    if (index < 0 || index >= kRangeArcs)
+        return;
+    CArc& arc = m_arcs[index];
+    arc.m_bShown = true;
+    arc.m_strLabel = name;
+    arc.m_fRadius = float(radius);
+    arc.m_crColour = colour;
+    arc.m_dStartValue = start;
+    arc.m_dStopValue = stop;
+    UpdateArcGeometry(arc);
+    arc.SetWidth(width);
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Text items
+
+CGaugeTextItem* CChartCustomGauge::AddTextItem(const QString& text, qint32 x, qint32 y, COLORREF colour, qint32 size)
+{
+    auto* item = new CGaugeTextItem;
+    item->id = m_listTextItems.GetUniqueRandomId(32000);
+    LogFontRecord font = LogFontRecord::Default();
+    font.lfHeight = -size;
+    item->SetFont(font);
+    item->SetText(text);
+    item->m_crText = colour;
+    const double r = std::trunc(double(m_fGaugeRadius));
+    item->SetPosition(x, y, r != 0.0 ? r : 1.0);
+    m_listTextItems.AddTail(item);
+    Invalidate();
+    return item;
+}
+
+int CChartCustomGauge::SelectTextItem(CGaugeTextItem* item, bool selected, bool clearOthers)
+{
+    if (clearOthers)
+        for (CGaugeTextItem* other : m_listTextItems.Items<CGaugeTextItem>())
+            other->m_bSelected = false;
+    if (item)
+        item->m_bSelected = selected;
+    Invalidate();
+    return 0;
+}
+
+void CChartCustomGauge::UpdateTextItemPositions()
+{
+    const double p = 2.0 * std::trunc(double(m_fGaugeRadius));
+    for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>()) {
+        const qint32 x = Cut(double(item->m_fRelX) * p);
+        const qint32 y = Cut(double(item->m_fRelY) * p);
+        RECT& r = item->m_rcText;
+        r.right += x - r.left;
+        r.bottom += y - r.top;
+        r.left = x;
+        r.top = y;
+        item->m_nX = x;
+        item->m_nY = y;
+    }
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Face picture
+
+void CChartCustomGauge::SetPictureFolders(const QStringList& folders)
+{
+    PictureFolders() = folders;
+}
+
+void CChartCustomGauge::SetFaceImage(const QString& path, const QString& title, const QString& extension)
+{
+    m_nImageKind = GAUGE_IMAGE_OTHER;
+    m_faceImage = QImage();
+    if (!QFileInfo(path).isFile())
+        return;
+    m_strImagePath = path;
+    m_strImageTitle = title;
+    m_strImageExtension = extension;
+    m_nImageKind = ImageKindOf(extension);
+    m_nFaceFill = GAUGE_FACE_PICTURE;
+    m_ptImageOffset = POINT{0, 0};
+    LoadFaceImage();
+}
+
+void CChartCustomGauge::LoadFaceImage()
+{
+    if (m_nFaceFill != GAUGE_FACE_PICTURE)
+        return;
+    m_faceImage = QImage();
+    FreePngImage(m_pPngImage);
+    m_pPngImage = nullptr;
+    Invalidate();
+
+    QString file;
+    if (QFileInfo(m_strImagePath).isFile()) {
+        file = m_strImagePath;
+    } else if (!m_strImageTitle.isEmpty()) {
+        // a moved project or gallery file finds its picture beside it, and nowhere else:
+        // only the bare file name is taken, so a stored name cannot reach other folders
+        const QString name = QFileInfo(QStringLiteral("%1.%2").arg(m_strImageTitle, m_strImageExtension)).fileName();
+        QStringList folders = PictureFolders();
+        folders += vx::CustomGaugeFolders();
+        for (const QString& folder : folders) {
+            const QString candidate = QDir(folder).filePath(name);
+            if (!folder.isEmpty() && QFileInfo(candidate).isFile()) {
+                file = candidate;
+                break;
+            }
+        }
+    }
+    m_bImageValid = !file.isEmpty();
+    if (!m_bImageValid)
+        return;
+    if (m_nImageKind == GAUGE_IMAGE_PNG) {
+        m_pPngImage = LoadPngFile(file);
+        m_nImageWidth = m_pPngImage ? m_pPngImage->width : 0;
+        m_nImageHeight = m_pPngImage ? m_pPngImage->height : 0;
+    } else {
+        QImageReader reader(file);
+        const QSize size = reader.size();
+        // a picture too large to hold loads as nothing rather than as a huge allocation
+        if (size.isValid() && size.width() <= vx::kMaxPixelSide && size.height() <= vx::kMaxPixelSide)
+            m_faceImage = reader.read();
+        m_nImageWidth = m_faceImage.width();
+        m_nImageHeight = m_faceImage.height();
+    }
+    // a picture that could not be read has no width to divide by
+    m_fImageAspect = m_nImageWidth != 0 ? float(m_nImageHeight) / float(m_nImageWidth) : 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Copy
+
+void CChartCustomGauge::CopyFrom(const CChartCustomGauge& s)
+{
+    if (&s == this)
+        return;
+    m_nDemoPeriod = s.m_nDemoPeriod;
+    m_nReserved0 = s.m_nReserved0;
+    m_nMinorTickWidth = s.m_nMinorTickWidth;
+    m_nMajorTickWidth = s.m_nMajorTickWidth;
+    m_nReserved30 = s.m_nReserved30;
+    m_nReserved5 = s.m_nReserved5;
+    m_nMajorTickLength = s.m_nMajorTickLength;
+    m_nMinorTickLength = s.m_nMinorTickLength;
+    m_nBorderWidth = s.m_nBorderWidth;
+    m_nNeedleOutlineWidth = s.m_nNeedleOutlineWidth;
+    m_nTickLabelSize = s.m_nTickLabelSize;
+    m_nCapRadius = s.m_nCapRadius;
+    m_nMajorDivisions = s.m_nMajorDivisions;
+    m_nMinorDivisions = s.m_nMinorDivisions;
+    m_nDiameter = s.m_nDiameter;
+    m_nDialMargin = s.m_nDialMargin;
+    m_nTrackWidth = s.m_nTrackWidth;
+    m_nNeedleWidth = s.m_nNeedleWidth;
+    m_nCapBorderWidth = s.m_nCapBorderWidth;
+    m_nBaseHeight = s.m_nBaseHeight;
+    m_nValueFontHeight = s.m_nValueFontHeight;
+    m_nValueFontWeight = s.m_nValueFontWeight;
+    m_nTickOffset = s.m_nTickOffset;
+    m_nMinorTickOffset = s.m_nMinorTickOffset;
+    m_nFaceFill = s.m_nFaceFill;
+    m_nImageKind = s.m_nImageKind;
+    m_nImageAlpha = s.m_nImageAlpha;
+    m_nAxisWidth = s.m_nAxisWidth;
+    m_nTickLabelPlacement = s.m_nTickLabelPlacement;
+    m_nTickPrecision = s.m_nTickPrecision;
+    m_nValuePrecision = s.m_nValuePrecision;
+    m_nReserved3 = s.m_nReserved3;
+    m_nReserved4 = s.m_nReserved4;
+    m_nTrackWidthCopy = s.m_nTrackWidthCopy;
+    m_nSourceId = s.m_nSourceId;
+    m_nSensorId = s.m_nSensorId;
+    m_nReserved2 = s.m_nReserved2;
+    m_nCompanionInputId = s.m_nCompanionInputId;
+    m_nElementIndex = s.m_nElementIndex;
+    m_ptTitleOffset = s.m_ptTitleOffset;
+    m_bShowCompanionBinding = s.m_bShowCompanionBinding;
+    m_bShowSourceBinding = s.m_bShowSourceBinding;
+    m_dMinimum = s.m_dMinimum;
+    m_dMaximum = s.m_dMaximum;
+    m_dRange = s.m_dRange;
+    double value = 0.0;
+    double angle = 0.0;
+    s.GetValue(value, angle);
+    {
+        std::unique_lock<std::mutex> lock;
+        if (m_pChart)
+            lock = std::unique_lock(m_pChart->TraceLock());
+        m_dValue = value;
+        m_dNeedleAngle = angle;
+    }
+    m_dScaleStart = s.m_dScaleStart;
+    m_dScaleEnd = s.m_dScaleEnd;
+    m_bRangeSet = s.m_bRangeSet;
+    m_bShowTickLabels = s.m_bShowTickLabels;
+    m_bShowMajorTicks = s.m_bShowMajorTicks;
+    m_bShowMinorTicks = s.m_bShowMinorTicks;
+    m_bShowValue = s.m_bShowValue;
+    m_bShowCap = s.m_bShowCap;
+    m_bTickLabelBold = s.m_bTickLabelBold;
+    m_bNeedleMode = s.m_bNeedleMode;
+    m_bReservedTrue = s.m_bReservedTrue;
+    m_bTransparent = s.m_bTransparent;
+    m_bNeedleBody = s.m_bNeedleBody;
+    m_bSemiCircle = s.m_bSemiCircle;
+    m_bValueFontItalic = s.m_bValueFontItalic;
+    m_bHighlight = s.m_bHighlight;
+    m_bNarrowNeedle = s.m_bNarrowNeedle;
+    m_bShowTextItems = s.m_bShowTextItems;
+    m_bShowMinLabel = s.m_bShowMinLabel;
+    m_bShowMaxLabel = s.m_bShowMaxLabel;
+    m_bReservedFalse = s.m_bReservedFalse;
+    m_bTickLabelItalic = s.m_bTickLabelItalic;
+    m_bShowScaleAxis = s.m_bShowScaleAxis;
+    m_bRotateTickLabels = s.m_bRotateTickLabels;
+    m_bShowTrackBase = s.m_bShowTrackBase;
+    m_fMinorTickInnerRadius = s.m_fMinorTickInnerRadius;
+    m_fMinorTickOuterRadius = s.m_fMinorTickOuterRadius;
+    m_fMajorTickInnerRadius = s.m_fMajorTickInnerRadius;
+    m_fAxisRadius = s.m_fAxisRadius;
+    m_fDirection = s.m_fDirection;
+    m_fStartAngle = s.m_fStartAngle;
+    m_fGaugeRadius = s.m_fGaugeRadius;
+    m_fLabelRadius = s.m_fLabelRadius;
+    m_fLabelOffset = s.m_fLabelOffset;
+    m_fMajorStepAngle = s.m_fMajorStepAngle;
+    m_fMinorStepAngle = s.m_fMinorStepAngle;
+    m_fNeedleTailLength = s.m_fNeedleTailLength;
+    m_fNeedleTailWidth = s.m_fNeedleTailWidth;
+    m_nImageWidth = s.m_nImageWidth;
+    m_nImageHeight = s.m_nImageHeight;
+    m_strTickLabelFace = s.m_strTickLabelFace;
+    m_strReserved1 = s.m_strReserved1;
+    m_strReserved2 = s.m_strReserved2;
+    m_strValueFontFace = s.m_strValueFontFace;
+    m_strImagePath = s.m_strImagePath;
+    m_strImageTitle = s.m_strImageTitle;
+    m_strImageExtension = s.m_strImageExtension;
+    m_crFace = s.m_crFace;
+    m_crTrackBase = s.m_crTrackBase;
+    m_crTrack = s.m_crTrack;
+    m_crValue = s.m_crValue;
+    m_crMajorTick = s.m_crMajorTick;
+    m_crMinorTick = s.m_crMinorTick;
+    m_crBorder = s.m_crBorder;
+    m_crTickLabel = s.m_crTickLabel;
+    m_crNeedle = s.m_crNeedle;
+    m_crCapFill = s.m_crCapFill;
+    m_crCapBorder = s.m_crCapBorder;
+    m_crAxis = s.m_crAxis;
+    m_ptValueOffset = s.m_ptValueOffset;
+    m_ptImageOffset = s.m_ptImageOffset;
+    // the geometry the layout made, so a copy draws before it is laid out again
+    m_rcFace = s.m_rcFace;
+    m_rcDial = s.m_rcDial;
+    m_rcTrackInner = s.m_rcTrackInner;
+    m_ptCentre = s.m_ptCentre;
+    m_ptCapCentre = s.m_ptCapCentre;
+    m_rcValueBox = s.m_rcValueBox;
+    m_rcCap = s.m_rcCap;
+    m_fTickRadius = s.m_fTickRadius;
+    m_ptScaleStart = s.m_ptScaleStart;
+    m_ptScaleEnd = s.m_ptScaleEnd;
+
+    SetFaceColour(m_crFace);
+    SetMajorDivisions(m_nMajorDivisions);
+    m_tickLabelFont = s.m_tickLabelFont;
+    RecreateValueFont();
+    SetNeedleColour(m_crNeedle);
+
+    m_listTextItems.DeleteAll();
+    for (const CGaugeTextItem* from : s.m_listTextItems.Items<CGaugeTextItem>()) {
+        auto* item = new CGaugeTextItem;
+        item->CopyFrom(*from);
+        item->m_bSelected = from->m_bSelected;
+        m_listTextItems.AddTail(item);
+    }
+    m_listExtraArcs.DeleteAllPlain();
+    for (const CArc* from : s.m_listExtraArcs.Items<CArc>()) {
+        auto* arc = new CArc;
+        arc->id = from->id;
+        CopyArcFields(*arc, *from);
+        UpdateArcGeometry(*arc);
+        arc->SetWidth(arc->m_nPenWidth);
+        m_listExtraArcs.AddTail(arc);
+    }
+    for (int i = 0; i < kRangeArcs; ++i) {
+        CopyArcFields(m_arcs[i], s.m_arcs[i]);
+        UpdateArcGeometry(m_arcs[i]);
+        m_arcs[i].SetWidth(m_arcs[i].m_nPenWidth);
+    }
+    UpdateRangeArcs();
+    const qint32 width = m_nImageWidth;
+    const qint32 height = m_nImageHeight;
+    LoadFaceImage();
+    m_nImageWidth = width;
+    m_nImageHeight = height;
+    m_fImageAspect = width != 0 ? float(height) / float(width) : 1.0f;
+    m_bImageValid = s.m_bImageValid || m_bImageValid;
+    if (m_nFaceFill == GAUGE_FACE_PICTURE && !m_pPngImage && m_faceImage.isNull() && !s.m_faceImage.isNull()) {
+        // the source holds a picture whose file is gone: the copy shows the same face
+        m_faceImage = s.m_faceImage;
+    }
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Record
+
+void CChartCustomGauge::Serialize(CArchive& ar)
+{
+    const bool storing = ar.IsStoring();
+    // fields of one type in record order, read or written by the archive's direction
+    const auto fields = [&ar](auto... f) { (vx::SerializeField(ar, *f), ...); };
+    const auto colours = [&ar](auto... c) { (vx::SerializeColour(ar, *c), ...); };
+    const auto zeros = [&ar, storing](int bytes) {
+        const QByteArray zero(bytes, '\0');
+        if (storing) {
+            ar.Write(zero.constData(), bytes);
+        } else {
+            QByteArray ignored(bytes, '\0');
+            ar.Read(ignored.data(), bytes);
+        }
+    };
+
+    double value = 0.0;
+    double angle = 0.0;
+    GetValue(value, angle);
+
+    fields(&m_nDemoPeriod, &m_nReserved0, &m_nMinorTickWidth, &m_nMajorTickWidth, &m_nReserved30, &m_nReserved5,
+          &m_nMajorTickLength, &m_nMinorTickLength, &m_nBorderWidth, &m_nNeedleOutlineWidth, &m_nTickLabelSize,
+          &m_nCapRadius, &m_nMajorDivisions, &m_nMinorDivisions, &m_nDiameter, &m_nDialMargin, &m_nTrackWidth,
+          &m_nNeedleWidth, &m_nCapBorderWidth, &m_nBaseHeight, &m_nValueFontHeight, &m_nValueFontWeight,
+          &m_nTickOffset, &m_nMinorTickOffset, &m_nFaceFill, &m_nImageKind, &m_nImageAlpha, &m_nAxisWidth,
+          &m_nTickLabelPlacement, &m_nTickPrecision, &m_nValuePrecision, &m_nReserved3, &m_nReserved4,
+          &m_nTrackWidthCopy, &m_nSourceId, &m_nSensorId, &m_nReserved2, &m_nCompanionInputId, &m_nElementIndex,
+          &m_ptTitleOffset.x, &m_ptTitleOffset.y);
+    zeros(32 + 80 + 4);
+    fields(&m_bShowCompanionBinding, &m_bShowSourceBinding);
+    zeros(8);
+    fields(&m_dMinimum, &m_dMaximum, &m_dRange, &value, &angle, &m_dScaleStart, &m_dScaleEnd);
+    fields(&m_bRangeSet, &m_bShowTickLabels, &m_bShowMajorTicks, &m_bShowMinorTicks, &m_bShowValue, &m_bShowCap,
+           &m_bTickLabelBold, &m_bNeedleMode, &m_bReservedTrue, &m_bTransparent, &m_bNeedleBody, &m_bSemiCircle,
+           &m_bValueFontItalic, &m_bHighlight, &m_bNarrowNeedle, &m_bShowTextItems, &m_bShowMinLabel,
+           &m_bShowMaxLabel, &m_bReservedFalse, &m_bTickLabelItalic, &m_bShowScaleAxis, &m_bRotateTickLabels,
+           &m_bShowTrackBase);
+    fields(&m_fMinorTickInnerRadius, &m_fMinorTickOuterRadius, &m_fMajorTickInnerRadius, &m_fAxisRadius,
+            &m_fDirection, &m_fStartAngle, &m_fGaugeRadius, &m_fLabelRadius, &m_fLabelOffset, &m_fMajorStepAngle,
+            &m_fMinorStepAngle, &m_fNeedleTailLength, &m_fNeedleTailWidth);
+    POINT imageSize{m_nImageWidth, m_nImageHeight};
+    SerializePointRaw(ar, imageSize);
+    fields(&m_strTickLabelFace, &m_strReserved1, &m_strReserved2, &m_strValueFontFace, &m_strImagePath,
+             &m_strImageTitle, &m_strImageExtension);
+    colours(&m_crFace, &m_crTrackBase, &m_crTrack, &m_crValue, &m_crMajorTick, &m_crMinorTick, &m_crBorder,
+             &m_crTickLabel, &m_crNeedle, &m_crCapFill, &m_crCapBorder, &m_crAxis);
+    SerializePointRaw(ar, m_ptValueOffset);
+    SerializePointRaw(ar, m_ptImageOffset);
+
+    if (storing) {
+        ar << qint32(m_listTextItems.GetCount());
+        for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
+            item->Serialize(ar);
+        ar << qint32(m_listExtraArcs.GetCount());
+        for (CArc* arc : m_listExtraArcs.Items<CArc>()) {
+            ar << arc->id;
+            SerializeArc(ar, *arc);
+        }
+        for (CArc& arc : m_arcs)
+            SerializeArc(ar, arc);
+        return;
+    }
+
+    // what a damaged record could make the drawing divide by, allocate or walk
+    if (m_nMajorDivisions < 1 || m_nMajorDivisions > kMaxDivisions || m_nMinorDivisions < 1
+        || m_nMinorDivisions > kMaxDivisions)
+        ar.ThrowBadData(QStringLiteral("The custom gauge's divisions are out of range."));
+    if (m_nDiameter < 0 || m_nDiameter > vx::kMaxPixelSide || imageSize.x < 0 || imageSize.y < 0
+        || imageSize.x > vx::kMaxPixelSide || imageSize.y > vx::kMaxPixelSide)
+        ar.ThrowBadData(QStringLiteral("The custom gauge's sizes are out of range."));
+    m_nImageWidth = imageSize.x;
+    m_nImageHeight = imageSize.y;
+    {
+        std::unique_lock<std::mutex> lock;
+        if (m_pChart)
+            lock = std::unique_lock(m_pChart->TraceLock());
+        m_dValue = value;
+        m_dNeedleAngle = angle;
+    }
+
+    SetFaceColour(m_crFace);
+    RecreateAxisPen();
+    SetMajorDivisions(m_nMajorDivisions);
+    UpdateTickLabelFont();
+    RecreateValueFont();
+    SetNeedleColour(m_crNeedle);
+
+    m_listTextItems.DeleteAll();
+    const qint32 items = ar.ReadCount(kMaxTextItems, kMinTextItemBytes, "custom gauge text items");
+    for (qint32 i = 0; i < items; ++i) {
+        auto item = std::make_unique<CGaugeTextItem>();
+        item->Serialize(ar);
+        m_listTextItems.AddTail(item.release());
+    }
+    m_listExtraArcs.DeleteAllPlain();
+    const qint32 arcs = ar.ReadCount(kMaxExtraArcs, kMinArcBytes, "custom gauge extra arcs");
+    for (qint32 i = 0; i < arcs; ++i) {
+        auto arc = std::make_unique<CArc>();
+        ar >> arc->id;
+        SerializeArc(ar, *arc);
+        UpdateArcGeometry(*arc);
+        arc->SetWidth(arc->m_nPenWidth);
+        m_listExtraArcs.AddTail(arc.release());
+    }
+    for (CArc& arc : m_arcs) {
+        SerializeArc(ar, arc);
+        UpdateArcGeometry(arc);
+        arc.SetWidth(arc.m_nPenWidth);
+    }
+    UpdateRangeArcs();
+    const double p = 2.0 * std::trunc(double(m_fGaugeRadius));
+    for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>()) {
+        item->m_fRelX = p != 0.0 ? float(item->m_nX / p) : 0.0f;
+        item->m_fRelY = p != 0.0 ? float(item->m_nY / p) : 0.0f;
+    }
+    LoadFaceImage();
+    // the picture is drawn at the size the gauge was designed with
+    m_nImageWidth = imageSize.x;
+    m_nImageHeight = imageSize.y;
+    m_fImageAspect = imageSize.x != 0 ? float(imageSize.y) / float(imageSize.x) : 1.0f;
+}
 
 // ---------------------------------------------------------------------------
 // The kind's entry
 
 namespace {
 
+CChartHelper* CreateCustomGauge(CChart& chart)
+{
+    auto* gauge = new CChartCustomGauge;
+    gauge->m_pChart = &chart;
+    return gauge;
+}
+
+// The chart's part of loading: the sweep is not stored, and what depends on it is made again.
+void SerializeCustomGauge(CChart& /*chart*/, CChartHelper& helper, CArchive& ar)
+{
+    auto& gauge = static_cast<CChartCustomGauge&>(helper);
+    gauge.Serialize(ar);
+    if (ar.IsStoring())
+        return;
+    const qint32 major = gauge.m_nMajorDivisions;
+    const qint32 minor = gauge.m_nMinorDivisions;
+    gauge.SetScaleArc(gauge.m_dScaleStart, gauge.m_dScaleEnd);
+    gauge.SetRange(gauge.m_dMinimum, gauge.m_dMaximum);
+    gauge.SetMajorDivisions(major);
+    gauge.SetMinorDivisions(minor);
+    gauge.UpdateRangeArcs();
+}
+
 bool CopyCustomGauge(CChart& d, const CChart& s)
 {
-    if (d.m_pHelper)
+    const auto* from = s.HelperAs<CChartCustomGauge>();
+    if (!from)
         return false;
-    auto* gauge = static_cast<CChartCustomGauge*>(d.CreateCustomGauge());
-    if (auto* from = s.HelperAs<CChartCustomGauge>()) {
-        gauge->m_dScaleMin = from->m_dScaleMin;
-        gauge->m_dScaleMax = from->m_dScaleMax;
-        gauge->m_dScaleAngle = from->m_dScaleAngle;
-        gauge->m_nCompanionInputId = from->m_nCompanionInputId;
-    }
-    d.SetRange(0.0, 360.0, 10.0, 5.0);
-    d.Rescale();
+    auto* to = d.HelperAs<CChartCustomGauge>();
+    if (!to)
+        to = static_cast<CChartCustomGauge*>(d.CreateCustomGauge());
+    to->m_pChart = &d;
+    to->CopyFrom(*from);
+    to->Layout(RECT{0, 0, s.m_rcChart.Width(), s.m_rcChart.Height()});
+    to->SetScaleArc(from->m_dScaleStart, from->m_dScaleEnd);
+    to->SetRange(from->m_dMinimum, from->m_dMaximum);
+    to->SetMajorDivisions(from->m_nMajorDivisions);
+    to->SetMinorDivisions(from->m_nMinorDivisions);
+    to->UpdateRangeArcs();
     return true;
 }
 
 } // namespace
 
-extern const ChartKindEntry kCustomGaugeKind{CHART_CUSTOMGAUGE, nullptr, false, nullptr, nullptr, &CopyCustomGauge};
+extern const ChartKindEntry kCustomGaugeKind{CHART_CUSTOMGAUGE, nullptr, true, &CreateCustomGauge,
+                                             &SerializeCustomGauge, &CopyCustomGauge, 0};

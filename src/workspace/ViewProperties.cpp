@@ -188,6 +188,9 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
     case CHART_CONDITION:
         ConditionProperties(parent, core, chart);
         break;
+    case CHART_CUSTOMGAUGE:
+        // the custom gauge designer opens here once it has landed
+        break;
     case CHART_DATAANALYZER:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));
         break;

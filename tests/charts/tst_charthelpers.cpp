@@ -383,12 +383,11 @@ void TestChartHelpers::windowLengthsAtLeastOne()
 void TestChartHelpers::customGaugeNeedle()
 {
     CChartCustomGauge gauge;
-    gauge.m_dScaleMin = -50.0;
-    gauge.m_dScaleMax = 50.0;
-    gauge.m_dScaleAngle = 180.0;
+    gauge.SetRange(-50.0, 50.0);
+    gauge.SetScaleArc(0.0, 180.0);
     gauge.SetValue(0.0);
     QCOMPARE(gauge.m_dNeedleAngle, 90.0);
-    gauge.m_dScaleMax = gauge.m_dScaleMin;   // an empty scale
+    gauge.SetRange(-50.0, -50.0);   // an empty scale
     gauge.SetValue(7.0);
     QCOMPARE(gauge.m_dValue, 7.0);
     QCOMPARE(gauge.m_dNeedleAngle, 0.0);

@@ -126,7 +126,9 @@ void TestCanvasUtilities::failedSaveKeepsTheOldEntry()
     const QByteArray before = FileBytes(gallery::PathOf(QStringLiteral("Keep")));
     m_f->ui.PushAnswer(vx::IDYES);
     // a chart whose record this version cannot store yet
-    QVERIFY(!gallery::SaveComponent(System(), Drop("Custom Gauge"), COMPONENT_CHART, QStringLiteral("Keep"), QString()));
+    auto* chart = static_cast<CChart*>(Drop("Line Chart"));
+    chart->SetKind(CHART_THERMAL);
+    QVERIFY(!gallery::SaveComponent(System(), chart, COMPONENT_CHART, QStringLiteral("Keep"), QString()));
     QCOMPARE(m_f->ui.Messages().size(), 2);
     QVERIFY(m_f->ui.Messages().last().text.contains(QStringLiteral("could not be written")));
     QCOMPARE(FileBytes(gallery::PathOf(QStringLiteral("Keep"))), before);

@@ -168,7 +168,8 @@ void TestCustomGaugeFiles::failedWriteKeepsTheEarlierFile()
     const QByteArray before = file.readAll();
     file.close();
     // a chart kind whose record cannot be stored yet writes nothing
-    auto* chart = static_cast<CChart*>(Drop("Custom Gauge"));
+    auto* chart = static_cast<CChart*>(Drop("Line Chart"));
+    chart->SetKind(CHART_THERMAL);
     QVERIFY(!System().WriteCustomGaugeFile(chart, COMPONENT_CHART, PathOf("keep.vlcg"), QString()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

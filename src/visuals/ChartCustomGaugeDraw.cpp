@@ -1,0 +1,607 @@
+// Drawing of the custom gauge: the face and everything that does not move go into
+// the chart's cached picture; the needle or track fill, the value and, for a track
+// gauge, the scale laid over the track are drawn on top each frame.
+
+#include "visuals/ChartCustomGauge.h"
+
+#include "charts/Chart.h"
+#include "charts/ChartScale.h"
+#include "display/GaugeTextItem.h"
+#include "display/PngImage.h"
+#include "display/TGraphics.h"
+#include "model/UDPSourceSensorItem.h"
+#include "platform/Numbers.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor Colour(COLORREF c)
+{
+    return vx::ToQColor(c);
+}
+
+// The ellipse a rectangle's outline pen of width w draws in (centred on the edge,
+// right and bottom edges exclusive); a rectangle filled without a pen loses its
+// right and bottom pixel.
+QRectF EllipseBox(const RECT& r, const QPen& pen)
+{
+    if (pen.style() == Qt::NoPen)
+        return QRectF(r.left, r.top, r.Width() - 1, r.Height() - 1);
+    const double w = std::max(1.0, pen.widthF());
+    return QRectF(r.left + w / 2.0 - 0.5, r.top + w / 2.0 - 0.5, r.Width() - w, r.Height() - w);
+}
+
+// The angle of a point seen from the middle of a rectangle, counter-clockwise on the
+// screen from the positive x axis, degrees.
+double AngleOf(const RECT& r, const POINT& p)
+{
+    const double cx = (r.left + r.right) / 2.0;
+    const double cy = (r.top + r.bottom) / 2.0;
+    return std::atan2(-(p.y - cy), p.x - cx) * 180.0 / M_PI;
+}
+
+// The counter-clockwise span from one point to the other around the rectangle's
+// middle, in Qt's sixteenths; the same point twice is the whole turn.
+struct Span
+{
+    int start = 0;
+    int span = 0;
+};
+
+Span CounterClockwise(const RECT& r, const POINT& from, const POINT& to)
+{
+    const double a = AngleOf(r, from);
+    double s = std::fmod(AngleOf(r, to) - a + 720.0, 360.0);
+    if (s < 1e-9 || from == to)
+        s = 360.0;
+    return Span{int(std::lround(a * 16.0)), int(std::lround(s * 16.0))};
+}
+
+void Arc(QPainter& p, const RECT& box, const POINT& from, const POINT& to)
+{
+    const Span s = CounterClockwise(box, from, to);
+    p.drawArc(QRectF(box.left, box.top, box.Width(), box.Height()), s.start, s.span);
+}
+
+void Pie(QPainter& p, const RECT& box, const POINT& from, const POINT& to)
+{
+    const Span s = CounterClockwise(box, from, to);
+    p.drawPie(EllipseBox(box, p.pen()), s.start, s.span);
+}
+
+// The upper half of the rectangle's ellipse, closed by its middle line.
+void UpperChord(QPainter& p, const RECT& box)
+{
+    p.drawChord(EllipseBox(box, p.pen()), 0, 180 * 16);
+}
+
+QPainterPath EllipsePath(const RECT& r)
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(r.left, r.top, r.Width(), r.Height()));
+    return path;
+}
+
+// A one-pixel anti-aliased outline of the rectangle's ellipse, its right and bottom
+// edges two pixels in.
+void SmoothEllipse(QPainter& p, const RECT& r, COLORREF colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Colour(colour), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 2, r.Height() - 2));
+    p.restore();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The two halves
+
+void CChartCustomGauge::DrawStatic(QPainter& painter)
+{
+    DrawSteps(painter, false, true, false);
+}
+
+void CChartCustomGauge::DrawDynamic(QPainter& painter)
+{
+    DrawSteps(painter, false, false, true);
+}
+
+void CChartCustomGauge::Draw(QPainter& painter, bool faceOnly)
+{
+    DrawSteps(painter, faceOnly, true, true);
+}
+
+void CChartCustomGauge::DrawOnCanvas(QPainter& canvas, const QPoint& origin)
+{
+    if (!m_pChart)
+        return;
+    const CChart& chart = *m_pChart;
+    if (chart.m_bShowTitle) {
+        // the title sits above the gauge, at the title offset from its corner
+        RECT title = chart.m_rcTitle;
+        title.MoveTo(origin.x() + m_ptTitleOffset.x, origin.y() + m_ptTitleOffset.y);
+        canvas.save();
+        canvas.setFont(chart.m_titleFont);
+        canvas.setPen(Colour(chart.m_crTitle));
+        CTGraphics::DrawText(canvas, chart.m_strTitle, title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        canvas.restore();
+    }
+    RECT R = chart.m_rcChart;
+    R.MoveTo(origin.x(), origin.y());
+    DrawBindingLabels(canvas, R, 20);
+}
+
+void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, bool dynamicPart)
+{
+    double value = 0.0;
+    double angle = 0.0;
+    GetValue(value, angle);
+    m_ptNeedleTip = NeedleTip(angle);
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (staticPart)
+        DrawFace(p);
+    if (m_bNeedleMode) {
+        // the glare and the texts lie still over a still face
+        if (staticPart) {
+            if (m_bHighlight)
+                DrawHighlight(p);
+            if (m_bShowTextItems)
+                for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
+                    item->Draw(p);
+        }
+        if (dynamicPart) {
+            if (m_bShowValue && !faceOnly)
+                DrawValue(p, value);
+            if (!faceOnly)
+                DrawNeedle(p, angle);
+            if (m_bShowCap)
+                DrawCap(p);
+        }
+    } else if (dynamicPart) {
+        // the fill moves, and the scale, glare and texts lie over it
+        DrawTrack(p, angle);
+        if (m_bHighlight)
+            DrawHighlight(p);
+        if (m_bShowValue && !faceOnly)
+            DrawValue(p, value);
+        if (m_bShowTextItems)
+            for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
+                item->Draw(p);
+        if (faceOnly && m_bShowCap)
+            DrawCap(p);
+    }
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Face
+
+void CChartCustomGauge::DrawFace(QPainter& p)
+{
+    RECT face = m_rcFace;
+    const QPen borderPen(Colour(m_crBorder), m_nBorderWidth);
+    if (m_nBorderWidth == 0) {
+        p.setPen(Qt::NoPen);
+    } else {
+        p.setPen(borderPen);
+        // a wide pen stays inside the face
+        if (m_nBorderWidth > 2)
+            m_rcFace = face.Inflated(-(m_nBorderWidth / 2));
+    }
+    const QBrush faceBrush(Colour(m_crFace));
+    p.setBrush(faceBrush);
+    const int cy = m_ptCentre.y;
+    const RECT& f = m_rcFace;
+    const auto baseOutline = [&]() {
+        const QPoint corners[4] = {{f.left, cy}, {f.left, cy + m_nBaseHeight}, {f.right - 1, cy + m_nBaseHeight},
+                                   {f.right - 1, cy}};
+        p.drawPolyline(corners, 4);
+    };
+    const auto shadedFace = [&](bool metallic) {
+        if (!m_bSemiCircle) {
+            p.save();
+            p.setClipPath(EllipsePath(f), Qt::IntersectClip);
+            if (metallic)
+                CTGraphics::DrawBandedGradient(p, f, false, 0.19, 0.82);
+            else
+                CTGraphics::GradientFillRect(p, f, m_crGradientLight, m_crGradientDark, false);
+            p.restore();
+            DrawScale(p);
+            p.setBrush(Qt::NoBrush);
+            DrawFaceOutline(p);
+            return;
+        }
+        p.setBrush(Qt::NoBrush);
+        if (m_nBorderWidth > 0) {
+            UpperChord(p, f);
+            baseOutline();
+        }
+        QPainterPath clip = EllipsePath(f);
+        QPainterPath lower;
+        lower.addRect(QRectF(f.left, (f.top + f.bottom) / 2, f.Width(), f.Height()));
+        clip = clip.subtracted(lower);
+        QPainterPath base;
+        base.addRect(QRectF(f.left, cy, f.Width(), m_nBaseHeight));
+        clip = clip.united(base);
+        p.save();
+        p.setClipPath(clip, Qt::IntersectClip);
+        if (metallic)
+            CTGraphics::DrawBandedGradient(p, f, false, 0.19, 0.82);
+        else
+            CTGraphics::GradientFillRect(p, f, m_crGradientLight, m_crGradientDark, false);
+        p.restore();
+        DrawScale(p);
+    };
+
+    switch (m_nFaceFill) {
+    case GAUGE_FACE_TRANSPARENT:
+        p.setBrush(Qt::NoBrush);
+        if (m_bSemiCircle) {
+            UpperChord(p, f);
+            DrawScale(p);
+        } else {
+            DrawScale(p);
+            DrawFaceOutline(p);
+        }
+        break;
+    case GAUGE_FACE_SOLID:
+        if (m_bSemiCircle) {
+            UpperChord(p, f);
+            p.fillRect(QRect(f.left, cy - 2, m_nDiameter, m_nBaseHeight + 2), Colour(m_crFace));
+            baseOutline();
+            DrawScale(p);
+        } else {
+            DrawFaceOutline(p);
+            DrawScale(p);
+        }
+        break;
+    case GAUGE_FACE_GRADIENT:
+        shadedFace(false);
+        break;
+    case GAUGE_FACE_METALLIC:
+        shadedFace(true);
+        break;
+    case GAUGE_FACE_PICTURE:
+        if (m_bImageValid) {
+            const int ox = m_ptImageOffset.x;
+            const int oy = m_ptImageOffset.y;
+            if (m_nImageKind == GAUGE_IMAGE_PNG) {
+                // a PNG face is drawn square, over the corners too
+                if (m_pPngImage) {
+                    const QImage png = PngToImage(*m_pPngImage);
+                    const int w = m_nImageWidth - ox;
+                    const int h = m_nImageHeight - oy;
+                    if (w > 0 && h > 0)
+                        p.drawImage(QRect(0, 0, w, h), png, QRect(ox, oy, w, h));
+                }
+            } else if (!m_faceImage.isNull()) {
+                p.save();
+                p.setClipPath(EllipsePath(f), Qt::IntersectClip);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                const int sw = std::min(m_nImageWidth, m_nImageWidth - ox);
+                const int sh = std::min(m_nImageHeight, m_nImageHeight - oy);
+                const int dh = int(double(face.Height()) * double(m_fImageAspect));
+                if (sw > 0 && sh > 0 && dh > 0 && face.Width() > 0)
+                    CTGraphics::AlphaBlend(p, QRect(0, 0, face.Width(), dh), m_faceImage, QRect(ox, oy, sw, sh),
+                                           std::clamp(m_nImageAlpha, 0, 255), false);
+                p.restore();
+            }
+            DrawScale(p);
+            p.setBrush(Qt::NoBrush);
+            DrawFaceOutline(p);
+        } else {
+            p.setPen(m_nBorderWidth == 0 ? QPen(Qt::NoPen) : borderPen);
+            p.drawEllipse(EllipseBox(f, p.pen()));
+            DrawScale(p);
+            p.setBrush(Qt::NoBrush);
+            DrawFaceOutline(p);
+            RECT text = f;
+            text.Offset(0, -40);
+            p.setPen(Qt::black);
+            CTGraphics::DrawText(p, QStringLiteral("No Valid File Yet"), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        break;
+    default:
+        break;
+    }
+    m_rcFace = face;
+}
+
+void CChartCustomGauge::DrawFaceOutline(QPainter& p)
+{
+    p.save();
+    if (m_nBorderWidth == 1) {
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(EllipseBox(m_rcFace, p.pen()));
+        RECT r = m_rcFace;
+        r.right -= 2;
+        r.bottom -= 2;
+        SmoothEllipse(p, RECT{r.left, r.top, r.right + 2, r.bottom + 2}, m_crBorder);
+    } else if (m_nBorderWidth == 0) {
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(EllipseBox(m_rcFace, p.pen()));
+    } else {
+        p.setPen(QPen(Colour(m_crBorder), m_nBorderWidth));
+        p.drawEllipse(EllipseBox(m_rcFace, p.pen()));
+    }
+    p.restore();
+}
+
+void CChartCustomGauge::DrawHighlight(QPainter& p)
+{
+    const int inset = int(m_fGaugeRadius * 0.25f);
+    RECT glare{m_rcFace.left, m_rcFace.top + inset, m_rcFace.right, m_rcFace.bottom - inset};
+    glare.Offset(0, -10 - glare.top);
+    p.save();
+    p.setClipPath(EllipsePath(glare), Qt::IntersectClip);
+    CTGraphics::DrawFadeRect(p, glare, 0xFFFFFF, true, true);
+    CTGraphics::DrawFadeRect(p, glare, 0xFFFFFF, true, true);
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+void CChartCustomGauge::DrawScale(QPainter& p)
+{
+    DrawRangeArcs(p);
+    if (m_bShowMinorTicks)
+        DrawMinorTicks(p);
+    if (m_bShowMajorTicks)
+        DrawMajorTicks(p);
+}
+
+void CChartCustomGauge::DrawRangeArcs(QPainter& p)
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (const CArc& arc : m_arcs) {
+        if (!arc.m_bShown)
+            continue;
+        p.setPen(arc.m_pen);
+        Arc(p, arc.m_rcBounds, arc.m_ptEnd, arc.m_ptStart);
+    }
+    p.restore();
+}
+
+void CChartCustomGauge::DrawMinorTicks(QPainter& p)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Colour(m_crMinorTick), 1));
+    for (int i = 0; i < m_nMajorDivisions; ++i) {
+        for (int j = 1; j < m_nMinorDivisions; ++j) {
+            const float relative = float(j) * m_fMinorStepAngle + float(i) * m_fMajorStepAngle;
+            const double a = ScreenAngle(double(relative));
+            const POINT inner = PointAt(a, double(m_fMinorTickInnerRadius));
+            const POINT outer = PointAt(a, double(m_fMinorTickOuterRadius));
+            p.drawLine(inner.x, inner.y, outer.x, outer.y);
+        }
+    }
+    p.restore();
+}
+
+void CChartCustomGauge::DrawMajorTicks(QPainter& p)
+{
+    p.save();
+    p.setFont(m_tickLabelFont);
+    if (m_bShowTickLabels) {
+        const CChartMajorTick* last = m_listMajorTicks.Last() ? static_cast<CChartMajorTick*>(m_listMajorTicks.Last())
+                                                              : nullptr;
+        int k = 0;
+        for (const CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>()) {
+            const bool label = k == 0 ? m_bShowMinLabel : (last && tick->id == last->id ? m_bShowMaxLabel : true);
+            // the tick in its pen, then its label in the label colour (a one-pixel line
+            // in the tick's colour lies inside the tick already drawn)
+            p.setPen(QPen(Colour(m_crMajorTick), m_nMajorTickWidth, Qt::SolidLine, Qt::FlatCap));
+            tick->Draw(p, false, m_nMajorTickWidth, m_crMajorTick);
+            if (label) {
+                p.setPen(Colour(m_crTickLabel));
+                tick->Draw(p, true, 1, m_crMajorTick);
+            }
+            ++k;
+        }
+    }
+    if (m_bShowScaleAxis && !m_listMajorTicks.IsEmpty()) {
+        const double r = double(m_fAxisRadius);
+        const int left = int(m_ptCentre.x - r + 0.5);
+        const int top = int(m_ptCentre.y - r + 0.5);
+        const int side = int(2.0 * r + 0.5);
+        RECT square{left, top, left + side, top + side};
+        if (m_nAxisWidth == 1) {
+            square.Offset(-1, -1);
+            const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
+            const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
+            const double from = double(first->m_fStartAngle + first->m_fAngle);
+            const double to = double(last->m_fStartAngle + last->m_fAngle);
+            p.setPen(QPen(Colour(m_crAxis), 1));
+            p.setBrush(Qt::NoBrush);
+            // screen degrees grow clockwise; Qt's grow counter-clockwise
+            p.drawArc(QRectF(square.left + 0.5, square.top + 0.5, side, side), int(std::lround(-from * 16.0)),
+                      int(std::lround(-(to - from) * 16.0)));
+        } else {
+            p.setPen(QPen(Colour(m_crAxis), m_nAxisWidth, Qt::SolidLine, Qt::FlatCap));
+            p.setBrush(Qt::NoBrush);
+            Arc(p, square, m_ptScaleEnd, m_ptScaleStart);
+        }
+    }
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// What moves
+
+void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    if (!m_bSemiCircle) {
+        const QPainterPath ring = EllipsePath(m_rcDial).subtracted(EllipsePath(m_rcTrackInner));
+        p.save();
+        p.setClipPath(ring, Qt::IntersectClip);
+        const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
+        const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
+        if (first && last) {
+            if (m_bShowTrackBase) {
+                p.setBrush(Colour(m_crTrackBase));
+                Pie(p, m_rcDial, last->m_ptOuter, first->m_ptOuter);
+            }
+            if (needleAngle > 1.0) {
+                p.setBrush(Colour(m_crTrack));
+                Pie(p, m_rcDial, m_ptNeedleTip, first->m_ptOuter);
+            }
+        }
+        p.restore();
+    } else {
+        const int cy = m_ptCentre.y;
+        p.setBrush(Colour(m_crTrackBase));
+        UpperChord(p, m_rcDial);
+        if (needleAngle > 1.0) {
+            p.setBrush(Colour(m_crTrack));
+            Pie(p, m_rcDial, m_ptNeedleTip, POINT{m_rcDial.left, cy});
+        }
+        p.setBrush(Colour(m_crFace));
+        UpperChord(p, m_rcTrackInner);
+    }
+    p.restore();
+    DrawRangeArcs(p);
+    if (m_bShowMinorTicks)
+        DrawMinorTicks(p);
+    if (m_bShowMajorTicks)
+        DrawMajorTicks(p);
+}
+
+void CChartCustomGauge::DrawValue(QPainter& p, double value)
+{
+    RECT box = m_rcValueBox;
+    box.Offset(m_ptValueOffset.x, m_ptValueOffset.y);
+    if (m_bNeedleMode)
+        box.Offset(0, m_bSemiCircle ? -40 : 40);
+    p.save();
+    p.setFont(m_valueFont);
+    p.setPen(Colour(m_crValue));
+    CTGraphics::DrawText(p, vx::FormatFixed(value, std::clamp(m_nValuePrecision, 0, 30)), box,
+                         DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    p.restore();
+}
+
+void CChartCustomGauge::DrawNeedle(QPainter& p, double needleAngle)
+{
+    p.save();
+    const QPen pen(Colour(m_crNeedle), m_nNeedleOutlineWidth);
+    p.setPen(pen);
+    if (!m_bNarrowNeedle) {
+        if (m_bNeedleBody) {
+            const std::array<POINT, 6> points = NeedlePolygon(needleAngle);
+            QPolygon body;
+            for (const POINT& pt : points)
+                body << QPoint(pt.x, pt.y);
+            p.setBrush(Colour(m_crNeedle));
+            p.drawPolygon(body);
+            // one half of the needle lit
+            QPolygon lit;
+            lit << body[0] << body[1] << body[2] << body[0];
+            p.setBrush(Colour(m_crNeedleHighlight));
+            p.drawPolygon(lit);
+        }
+    } else {
+        p.drawLine(m_ptCapCentre.x, m_ptCapCentre.y, m_ptNeedleTip.x, m_ptNeedleTip.y);
+    }
+    p.restore();
+}
+
+void CChartCustomGauge::DrawCap(QPainter& p)
+{
+    p.save();
+    p.setBrush(Colour(m_crCapFill));
+    if (m_nCapBorderWidth > 1) {
+        p.setPen(QPen(Colour(m_crCapBorder), m_nCapBorderWidth));
+        p.drawEllipse(EllipseBox(m_rcCap, p.pen()));
+    } else {
+        p.setPen(Qt::NoPen);
+        RECT cap = m_rcCap;
+        cap.Offset(1, 1);
+        p.drawEllipse(EllipseBox(cap, p.pen()));
+        if (m_nCapBorderWidth == 1)
+            SmoothEllipse(p, cap, m_crCapBorder);
+    }
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Binding labels
+
+void CChartCustomGauge::SetBoundSensor(const CUDPSourceSensorItem* sensor)
+{
+    m_pBoundSensor = sensor;
+    m_strBoundSensorLabel.clear();
+    m_strBoundElementName.clear();
+    if (sensor) {
+        m_strBoundSensorLabel = sensor->m_nExternalId != 0
+                                    ? QStringLiteral("[SENS ID: %1]").arg(sensor->m_nExternalId)
+                                    : QStringLiteral("[SENS ID: %1]").arg(sensor->m_strExtName);
+        if (const CUDPSourceSensorItemElement* e = sensor->Element(m_nElementIndex))
+            m_strBoundElementName = e->m_strName;
+    }
+    Invalidate();
+}
+
+void CChartCustomGauge::DrawBindingLabels(QPainter& p, const RECT& R, int x)
+{
+    p.save();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(10);
+    p.setFont(font);
+    const auto mark = [&p](bool bound, int left, int top) {
+        // bound: a green dot; not bound: a hollow red ring
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        if (bound) {
+            p.setPen(QPen(QColor(0, 120, 0), 1));
+            p.setBrush(QColor(40, 180, 40));
+        } else {
+            p.setPen(QPen(QColor(200, 30, 30), 2));
+            p.setBrush(Qt::NoBrush);
+        }
+        p.drawEllipse(QRectF(left + 3, top + 3, 10, 10));
+        p.restore();
+    };
+    const auto line = [&p](const RECT& r, const QString& text) {
+        p.setPen(Qt::black);
+        CTGraphics::DrawText(p, text, r, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
+    };
+    if (m_bShowCompanionBinding) {
+        mark(m_pCompanionInput != nullptr, R.left + x - 4, R.top - 5);
+        line(RECT{R.left + x - 30, R.top - 4, R.left + x - 8, R.top + 10},
+             QStringLiteral("[BVX ID: %1]").arg(m_nCompanionInputId));
+    }
+    if (m_bShowSourceBinding) {
+        mark(m_pBoundSensor != nullptr, R.left + x - 4, R.bottom - 8);
+        RECT T{R.left + x - 30, R.bottom - 10, R.left + x - 8, R.bottom + 4};
+        if (m_nSourceId != 0) {
+            line(T, QStringLiteral("[SRC ID: %1]").arg(m_nSourceId));
+            T.Offset(0, 14);
+        }
+        if (m_pBoundSensor) {
+            line(T, m_strBoundSensorLabel);
+            T.Offset(0, 14);
+            if (m_nElementIndex >= 0) {
+                line(T, QStringLiteral("[Item: %1]").arg(m_strBoundElementName));
+                T.Offset(0, 14);
+            }
+        } else {
+            line(T, QStringLiteral("[SENS ID: --]"));
+        }
+    }
+    p.restore();
+}

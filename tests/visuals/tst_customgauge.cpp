@@ -1,0 +1,744 @@
+// The custom gauge: its layout and angles for a gauge placed from the palette,
+// range arcs and text items across a resize, an empty range and an unreadable
+// picture, the picture of each face kind and of needle and track checked at
+// computed places, the split between the cached face and what moves, and its
+// record pinned by hand-written bytes, refused when cut short or hostile.
+// VISTREL_GAUGE_PICTURES=<dir> keeps the pictures.
+
+#include "ArchiveTesting.h"
+#include "ByteBuilder.h"
+#include "ChartTesting.h"
+#include "ComponentTesting.h"
+#include "PixelTesting.h"
+#include "charts/Chart.h"
+#include "charts/ChartScale.h"
+#include "display/GaugeTextItem.h"
+#include "platform/Archive.h"
+#include "visuals/ChartCustomGauge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace charttest;
+
+namespace {
+
+constexpr COLORREF kBackground = 0xFF00FF;   // magenta: what lies behind the gauge
+
+// A gauge made the way the palette makes one: 300 x 300, a full circle over 0 to
+// 1000 with 10 major and 5 minor divisions.
+CChartCustomGauge* PaletteGauge(CChart& chart, int side = 300)
+{
+    chart.SetKind(CHART_CUSTOMGAUGE);
+    auto* gauge = static_cast<CChartCustomGauge*>(chart.CreateCustomGauge());
+    chart.Create(StandInView(), nullptr, RECT{0, 0, side, side});
+    gauge->SetFullCircle();
+    gauge->SetRange(0.0, 1000.0);
+    chart.SetRange(0, 360, 10, 5);
+    gauge->SetMajorDivisions(10);
+    gauge->SetMinorDivisions(5);
+    gauge->SetValue(0.0);
+    return gauge;
+}
+
+void Resize(CChart& chart, int side)
+{
+    chart.m_rcChart = RECT{0, 0, side, side};
+    chart.Resize();
+}
+
+QImage Picture(CChartCustomGauge& gauge, const QString& name, bool faceOnly = false)
+{
+    QImage image(gauge.m_nDiameter, gauge.m_nDiameter, QImage::Format_RGB32);
+    image.fill(vx::ToQColor(kBackground));
+    QPainter p(&image);
+    gauge.Draw(p, faceOnly);
+    p.end();
+    const QString dir = qEnvironmentVariable("VISTREL_GAUGE_PICTURES");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    return image;
+}
+
+// Near in every channel: anti-aliased edges and gradients are never compared exactly.
+bool Near(COLORREF a, COLORREF b, int tolerance = 6)
+{
+    const auto ch = [](COLORREF c, int shift) { return int((c >> shift) & 0xFF); };
+    for (int shift : {0, 8, 16})
+        if (std::abs(ch(a, shift) - ch(b, shift)) > tolerance)
+            return false;
+    return true;
+}
+
+#define COMPARE_RECORDS(a, b)                                                                                        \
+    do {                                                                                                             \
+        const QByteArray difference = componenttest::Difference((a), (b));                                                         \
+        QVERIFY2(difference.isEmpty(), difference.constData());                                                      \
+    } while (false)
+
+int Luma(COLORREF c)
+{
+    return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF);
+}
+
+// The record of the palette gauge above, field by field as the record lays them out.
+struct GaugeRecord
+{
+    qint32 majorDivisions = 10;
+    qint32 faceFill = 1;
+    qint32 companionId = 0;
+    qint32 textItems = 0;
+    qint32 extraArcs = 0;
+    double value = 0.0;
+    double angle = 0.0;
+    QString imagePath;
+    // hidden range arcs: a gauge's own layout leaves their fraction at 0; loading and
+    // copying give every arc its fraction of the gauge's radius
+    float hiddenArcFraction = 0.0f;
+};
+
+QByteArray TextItemBytes(qint32 id, const QString& text, qint32 x, qint32 y, COLORREF colour)
+{
+    LogFontRecord font = LogFontRecord::Default();
+    font.lfHeight = -24;
+    return ByteBuilder()
+        .bytes(font.ToBytes())
+        .i32(id)
+        .str(text)
+        .i32(x)
+        .i32(y)
+        .zeros(16)   // the rectangle, measured again before drawing
+        .i32(qint32(colour))
+        .i32(288);
+}
+
+QByteArray RecordBytes(const GaugeRecord& r, const QByteArray& textItems = QByteArray())
+{
+    ByteBuilder b;
+    b.i32(0).i32(0);                                       // demo period, reserved
+    b.i32(1).i32(3).i32(30).i32(5).i32(10).i32(5).i32(1);  // tick widths, reserved, lengths, border
+    b.i32(1).i32(18).i32(10).i32(r.majorDivisions).i32(5);
+    b.i32(300).i32(10).i32(30);                            // diameter, dial margin, track width
+    b.i32(10).i32(1).i32(28).i32(28).i32(400);
+    b.i32(0).i32(0).i32(r.faceFill).i32(r.imagePath.isEmpty() ? 0 : 2);
+    b.i32(255).i32(1);
+    b.i32(0).i32(0).i32(0).i32(0).i32(0).i32(30);
+    b.i32(0).i32(0).i32(0).i32(r.companionId).i32(0);
+    b.i32(0).i32(-32);                                     // title offset
+    b.zeros(32 + 80 + 4);
+    b.b(true).b(true);                                     // companion and source binding shown
+    b.zeros(8);
+    b.f64(0.0).f64(1000.0).f64(1000.0).f64(r.value).f64(r.angle).f64(0.0).f64(360.0);
+    b.b(true).b(true).b(true).b(true).b(true).b(true).b(false).b(true).b(true).b(false);
+    b.b(true).b(false).b(false);
+    b.b(false).b(false).b(true).b(true).b(false).b(false);
+    b.b(false).b(true).b(false).b(true);
+    b.f32(141.0f).f32(146.0f).f32(136.0f).f32(146.0f);
+    b.f32(1.0f).f32(270.0f).f32(150.0f).f32(106.0f).f32(30.0f);
+    b.f32(36.0f).f32(7.2f).f32(20.0f).f32(12.0f);
+    b.i32(0).i32(0);                                       // image size
+    b.str(QStringLiteral("Arial")).str(QString()).str(QString()).str(QStringLiteral("Arial"));
+    b.str(r.imagePath).str(QString()).str(QString());
+    b.i32(0xFFF8F8).i32(0xF4F4F4).i32(0x0000FF).i32(0).i32(0x5C5C5C).i32(0x808080).i32(0x808080);
+    b.i32(0).i32(0).i32(0xFFFFFF).i32(0).i32(0);
+    b.i32(0).i32(0).i32(0).i32(0);                         // value offset, image offset
+    b.i32(r.textItems).bytes(textItems);
+    b.i32(r.extraArcs);
+    for (int i = 0; i < 4; ++i)
+        b.f64(0.0).f64(0.0).f32(80.0f).f32(r.hiddenArcFraction).b(false).i32(0).i32(1).str(QString()).zeros(8);
+    return b;
+}
+
+} // namespace
+
+class TestCustomGauge : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void paletteLayout();
+    void tickPoints_data();
+    void tickPoints();
+    void needlePolygon_data();
+    void needlePolygon();
+    void rangeArcsKeepTheirProportion();
+    void textItemsKeepTheirPlaceAcrossAResize();
+    void semiCircleScale();
+    void valuesAreNotClamped();
+    void emptyRangeAndEmptyPictureDivideByNothing();
+    void colourDerivations();
+    void faceKinds_data();
+    void faceKinds();
+    void pictureFaces_data();
+    void pictureFaces();
+    void missingPictureIsLookedForInTheGalleryOnly();
+    void needleVersusTrack_data();
+    void needleVersusTrack();
+    void staticThenDynamicIsTheWhole_data();
+    void staticThenDynamicIsTheWhole();
+    void aNewValueLeavesTheFaceCached();
+    void recordOfThePaletteGauge();
+    void recordWithATextItem();
+    void recordCutShortIsRefused();
+    void hostileRecords_data();
+    void hostileRecords();
+    void copyIsDeep();
+};
+
+void TestCustomGauge::paletteLayout()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    QCOMPARE(g.m_nDiameter, 300);
+    QCOMPARE(g.m_fGaugeRadius, 150.0f);
+    QCOMPARE(g.m_rcFace, (RECT{0, 0, 300, 300}));
+    QCOMPARE(g.m_rcDial, (RECT{10, 10, 290, 290}));
+    QCOMPARE(g.m_rcTrackInner, (RECT{40, 40, 260, 260}));
+    QCOMPARE(g.m_ptCentre, (POINT{150, 150}));
+    QCOMPARE(g.m_rcCap, (RECT{140, 140, 160, 160}));
+    QCOMPARE(g.m_rcValueBox, g.m_rcDial);
+    QCOMPARE(g.m_fAxisRadius, 146.0f);
+    QCOMPARE(g.m_fTickRadius, 146.0f);
+    QCOMPARE(g.m_fMajorTickInnerRadius, 136.0f);
+    QCOMPARE(g.m_fLabelRadius, 106.0f);
+    QCOMPARE(g.m_fMinorTickOuterRadius, 146.0f);
+    QCOMPARE(g.m_fMinorTickInnerRadius, 141.0f);
+    QCOMPARE(g.m_fMajorStepAngle, 36.0f);
+    QCOMPARE(g.m_fMinorStepAngle, 7.2f);
+    QCOMPARE(g.m_dSweep, 360.0);
+    // 11 ticks labelled 0 to 1000 in steps of 100, no decimals
+    QCOMPARE(g.m_listMajorTicks.GetCount(), 11);
+    QStringList labels;
+    for (CChartMajorTick* tick : g.m_listMajorTicks.Items<CChartMajorTick>())
+        labels << tick->m_strLabel;
+    QCOMPARE(labels.first(), QStringLiteral("0"));
+    QCOMPARE(labels.at(5), QStringLiteral("500"));
+    QCOMPARE(labels.last(), QStringLiteral("1000"));
+    // value 0 points straight up; the last label is hidden so it does not overprint the first
+    QCOMPARE(g.NeedleTip(g.m_dNeedleAngle), (POINT{150, 10}));
+    QVERIFY(!g.m_bShowMaxLabel);
+    QCOMPARE(g.m_ptScaleStart, (POINT{150, 4}));
+}
+
+void TestCustomGauge::tickPoints_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<POINT>("outer");
+    QTest::addColumn<POINT>("inner");
+    QTest::newRow("0 at the top") << 0 << POINT{150, 4} << POINT{150, 14};
+    QTest::newRow("100") << 1 << POINT{235, 32} << POINT{229, 40};
+    QTest::newRow("300") << 3 << POINT{288, 195} << POINT{279, 192};
+    QTest::newRow("500 at the bottom") << 5 << POINT{150, 296} << POINT{150, 286};
+    QTest::newRow("800") << 8 << POINT{12, 105} << POINT{21, 108};
+    QTest::newRow("1000 back at the top") << 10 << POINT{150, 4} << POINT{150, 14};
+}
+
+void TestCustomGauge::tickPoints()
+{
+    QFETCH(int, k);
+    QFETCH(POINT, outer);
+    QFETCH(POINT, inner);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    auto* tick = static_cast<CChartMajorTick*>(g.m_listMajorTicks.GetAt(k));
+    QVERIFY(tick);
+    QCOMPARE(tick->m_ptOuter, outer);
+    QCOMPARE(tick->m_ptInner, inner);
+    QCOMPARE(tick->m_fAngle, float(36 * k));
+}
+
+void TestCustomGauge::needlePolygon_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QList<POINT>>("points");
+    QTest::newRow("0: up") << 0.0
+                           << QList<POINT>{{150, 10}, {147, 113}, {148, 169}, {152, 169}, {153, 113}, {150, 10}};
+    QTest::newRow("125: up right") << 125.0
+                                   << QList<POINT>{{248, 52}, {173, 122}, {135, 162}, {138, 165}, {178, 127}, {248, 52}};
+    QTest::newRow("500: down") << 500.0
+                               << QList<POINT>{{150, 290}, {153, 187}, {152, 131}, {148, 131}, {147, 187}, {150, 290}};
+}
+
+void TestCustomGauge::needlePolygon()
+{
+    QFETCH(double, value);
+    QFETCH(QList<POINT>, points);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetValue(value);
+    const auto polygon = g.NeedlePolygon(g.m_dNeedleAngle);
+    QCOMPARE(QList<POINT>(polygon.begin(), polygon.end()), points);
+}
+
+void TestCustomGauge::rangeArcsKeepTheirProportion()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetRangeArc(0, QStringLiteral("Low"), 0.0, 500.0, 120, 8, 0x00FF00);
+    const CArc& arc = g.m_arcs[0];
+    QVERIFY(arc.m_bShown);
+    QCOMPARE(arc.m_fRadiusFraction, 0.8f);
+    QCOMPARE(arc.m_ptStart, (POINT{150, 31}));
+    QCOMPARE(arc.m_ptEnd, (POINT{150, 269}));
+    QCOMPARE(arc.m_rcBounds, (RECT{30, 30, 270, 270}));
+    QCOMPARE(arc.m_pen.width(), 8);
+    // an index outside the four changes nothing
+    g.SetRangeArc(4, QStringLiteral("None"), 0.0, 1.0, 10, 1, 0);
+    g.SetRangeArc(-1, QStringLiteral("None"), 0.0, 1.0, 10, 1, 0);
+    QVERIFY(!g.m_arcs[1].m_bShown && !g.m_arcs[3].m_bShown);
+
+    Resize(chart, 200);
+    QCOMPARE(arc.m_fRadius, 80.0f);
+    QCOMPARE(arc.m_ptStart, (POINT{100, 21}));
+    QCOMPARE(arc.m_ptEnd, (POINT{100, 179}));
+    QCOMPARE(arc.m_rcBounds, (RECT{20, 20, 180, 180}));
+}
+
+void TestCustomGauge::textItemsKeepTheirPlaceAcrossAResize()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    CGaugeTextItem* item = g.AddTextItem(QStringLiteral("RPM"), 150, 225, 0x0000FF, 24);
+    QCOMPARE(item->m_fRelX, 0.5f);
+    QCOMPARE(item->m_fRelY, 0.75f);
+    QVERIFY(item->id >= 1 && item->id < 32000);
+    Resize(chart, 200);
+    QCOMPARE(item->m_nX, 100);
+    QCOMPARE(item->m_nY, 150);
+    Resize(chart, 401);   // the whole-number radius 200 is what positions scale with
+    QCOMPARE(item->m_nX, 200);
+    QCOMPARE(item->m_nY, 300);
+    // selection: clearing the others, then marking one
+    CGaugeTextItem* other = g.AddTextItem(QStringLiteral("x"), 10, 10, 0, 12);
+    g.SelectTextItem(other, true, true);
+    g.SelectTextItem(item, true, true);
+    QVERIFY(item->m_bSelected && !other->m_bSelected);
+}
+
+void TestCustomGauge::semiCircleScale()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetSemiCircle();
+    QVERIFY(g.m_bSemiCircle);
+    QCOMPARE(g.m_fStartAngle, 180.0f);
+    QCOMPARE(g.m_dSweep, 180.0);
+    // from the left over the top to the right
+    auto* first = static_cast<CChartMajorTick*>(g.m_listMajorTicks.First());
+    auto* last = static_cast<CChartMajorTick*>(g.m_listMajorTicks.Last());
+    QCOMPARE(first->m_ptOuter, (POINT{4, 150}));
+    QCOMPARE(last->m_ptOuter.y, 150);
+    QVERIFY(last->m_ptOuter.x >= 295);
+    g.SetValue(500.0);
+    QCOMPARE(g.NeedleTip(g.m_dNeedleAngle).x, 150);
+    QVERIFY(g.NeedleTip(g.m_dNeedleAngle).y <= 11);
+}
+
+void TestCustomGauge::valuesAreNotClamped()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetValue(-100.0);
+    QCOMPARE(g.m_dNeedleAngle, -36.0);
+    g.SetValue(1500.0);
+    QCOMPARE(g.m_dNeedleAngle, 540.0);
+    QCOMPARE(g.m_dValue, 1500.0);
+}
+
+void TestCustomGauge::emptyRangeAndEmptyPictureDivideByNothing()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetRange(5.0, 5.0);
+    g.SetValue(7.0);
+    QCOMPARE(g.m_dNeedleAngle, 0.0);
+    g.SetRangeArc(0, QStringLiteral("a"), 0.0, 9.0, 100, 4, 0);
+    QCOMPARE(g.m_arcs[0].m_ptStart, g.m_arcs[0].m_ptEnd);
+    // a file that is no picture loads as nothing: no width to divide by
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    g.SetFaceImage(path, QStringLiteral("broken"), QStringLiteral("jpg"));
+    QCOMPARE(g.m_nFaceFill, qint32(GAUGE_FACE_PICTURE));
+    QCOMPARE(g.m_nImageWidth, 0);
+    QCOMPARE(g.m_fImageAspect, 1.0f);
+    const QImage image = Picture(g, QStringLiteral("empty-range"));
+    // the needle rests at the start, pointing up
+    QVERIFY(!Near(At(image, 150, 60), kBackground));
+}
+
+void TestCustomGauge::colourDerivations()
+{
+    CChartCustomGauge g;
+    g.SetFaceColour(vx::Rgb(100, 200, 50));
+    // light: x + 0.4 (255 - x); dark: x - 0.4 (255 - x)
+    QCOMPARE(g.m_crGradientLight, vx::Rgb(162, 222, 132));
+    QCOMPARE(g.m_crGradientDark, vx::Rgb(38, 178, 0));
+    // the lift of the lit half comes from the red channel, for all three
+    g.SetNeedleColour(vx::Rgb(55, 10, 250));
+    QCOMPARE(g.m_crNeedleHighlight, vx::Rgb(135, 90, 255));
+}
+
+void TestCustomGauge::faceKinds_data()
+{
+    QTest::addColumn<int>("fill");
+    QTest::newRow("transparent") << int(GAUGE_FACE_TRANSPARENT);
+    QTest::newRow("solid") << int(GAUGE_FACE_SOLID);
+    QTest::newRow("gradient") << int(GAUGE_FACE_GRADIENT);
+    QTest::newRow("metallic") << int(GAUGE_FACE_METALLIC);
+}
+
+void TestCustomGauge::faceKinds()
+{
+    QFETCH(int, fill);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    const COLORREF face = vx::Rgb(0, 160, 0);
+    g.SetFaceColour(face);
+    g.m_nFaceFill = fill;
+    g.m_bShowValue = false;
+    const QImage image = Picture(g, QStringLiteral("face-%1").arg(fill));
+    // (90, 150) and (210, 150): 60 pixels left and right of the centre, clear of
+    // ticks, labels, the needle and the cap
+    const COLORREF left = At(image, 90, 150);
+    const COLORREF right = At(image, 210, 150);
+    // every face is round: the corners show what lies behind
+    QCOMPARE(At(image, 2, 2), kBackground);
+    switch (fill) {
+    case GAUGE_FACE_TRANSPARENT:
+        QCOMPARE(left, kBackground);
+        // the border is still drawn
+        QVERIFY(!Near(At(image, 150, 0), kBackground));
+        break;
+    case GAUGE_FACE_SOLID:
+        QCOMPARE(left, face);
+        QCOMPARE(right, face);
+        break;
+    case GAUGE_FACE_GRADIENT:
+        // from the light colour at the left to the dark one at the right
+        QVERIFY(Luma(left) > Luma(right));
+        // inside the scale axis (radius 146)
+        QVERIFY(Near(At(image, 7, 150), g.m_crGradientLight, 12));
+        QVERIFY(Near(At(image, 292, 150), g.m_crGradientDark, 12));
+        break;
+    case GAUGE_FACE_METALLIC:
+        // three grey bands, whatever the face colour
+        QVERIFY(Near(left, 0xF0F0F0, 12));
+        QCOMPARE(int(left & 0xFF), int((left >> 8) & 0xFF));
+        break;
+    }
+}
+
+void TestCustomGauge::pictureFaces_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("clippedToTheCircle");
+    QTest::newRow("png, drawn square") << QStringLiteral("png") << false;
+    QTest::newRow("PNG in capitals") << QStringLiteral("PNG") << false;
+    QTest::newRow("bmp, clipped") << QStringLiteral("bmp") << true;
+    QTest::newRow("jpeg: another kind, still loaded") << QStringLiteral("jpeg") << true;
+}
+
+void TestCustomGauge::pictureFaces()
+{
+    QFETCH(QString, extension);
+    QFETCH(bool, clippedToTheCircle);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("face.") + extension);
+    QImage picture(300, 300, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255));
+    const QByteArray format = extension.toLower() == QLatin1String("jpeg") ? "JPG" : extension.toUpper().toLatin1();
+    QVERIFY(picture.save(path, format.constData()));
+
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.m_bShowValue = false;
+    g.SetFaceImage(path, QStringLiteral("face"), extension);
+    QCOMPARE(g.m_nFaceFill, qint32(GAUGE_FACE_PICTURE));
+    QVERIFY(g.m_bImageValid);
+    QCOMPARE(g.m_nImageWidth, 300);
+    const QImage image = Picture(g, QStringLiteral("picture-") + extension);
+    QVERIFY(Near(At(image, 90, 150), vx::Rgb(0, 0, 255), 10));
+    if (clippedToTheCircle)
+        QCOMPARE(At(image, 2, 2), kBackground);
+    else
+        QVERIFY(Near(At(image, 2, 2), vx::Rgb(0, 0, 255), 10));
+
+    // a path where nothing is changes nothing but the kind
+    const qint32 fill = g.m_nFaceFill;
+    g.SetFaceImage(dir.filePath(QStringLiteral("gone.png")), QStringLiteral("gone"), QStringLiteral("png"));
+    QCOMPARE(g.m_nImageKind, qint32(GAUGE_IMAGE_OTHER));
+    QCOMPARE(g.m_nFaceFill, fill);
+    QCOMPARE(g.m_strImageTitle, QStringLiteral("face"));
+}
+
+void TestCustomGauge::missingPictureIsLookedForInTheGalleryOnly()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("gallery")));
+    const QString gallery = root.filePath(QStringLiteral("gallery"));
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(QDir(gallery).filePath(QStringLiteral("dial.bmp")), "BMP"));
+    // beside the gallery folder, not in it
+    QVERIFY(picture.save(root.filePath(QStringLiteral("outside.bmp")), "BMP"));
+    CChartCustomGauge::SetPictureFolders({gallery});
+
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.m_nFaceFill = GAUGE_FACE_PICTURE;
+    g.m_nImageKind = GAUGE_IMAGE_BMP;
+    g.m_strImagePath = root.filePath(QStringLiteral("moved/dial.bmp"));
+    g.m_strImageTitle = QStringLiteral("dial");
+    g.m_strImageExtension = QStringLiteral("bmp");
+    g.LoadFaceImage();
+    QVERIFY(g.m_bImageValid);
+    QCOMPARE(g.m_nImageWidth, 64);
+    QCOMPARE(g.m_fImageAspect, 0.5f);
+
+    // a title that names another folder finds nothing there
+    g.m_strImageTitle = QStringLiteral("../outside");
+    g.LoadFaceImage();
+    QVERIFY(!g.m_bImageValid);
+    g.m_bShowValue = false;
+    const QImage image = Picture(g, QStringLiteral("no-valid-file"));
+    // the solid face stays, with its message 40 pixels above the middle
+    QCOMPARE(At(image, 90, 150), g.m_crFace);
+    CChartCustomGauge::SetPictureFolders({});
+}
+
+void TestCustomGauge::needleVersusTrack_data()
+{
+    QTest::addColumn<bool>("needle");
+    QTest::addColumn<double>("value");
+    QTest::newRow("needle down") << true << 500.0;
+    QTest::newRow("needle up") << true << 0.0;
+    QTest::newRow("track half full") << false << 500.0;
+    QTest::newRow("track empty") << false << 0.0;
+}
+
+void TestCustomGauge::needleVersusTrack()
+{
+    QFETCH(bool, needle);
+    QFETCH(double, value);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    const COLORREF face = vx::Rgb(255, 255, 255);
+    const COLORREF red = vx::Rgb(255, 0, 0);
+    g.SetFaceColour(face);
+    g.SetNeedleColour(red);
+    g.SetTrackColour(vx::Rgb(0, 0, 255));
+    g.SetTrackBaseColour(vx::Rgb(0, 200, 0));
+    g.m_bShowValue = false;
+    g.m_bNeedleMode = needle;
+    g.SetValue(value);
+    const QImage image = Picture(g, QStringLiteral("mode-%1-%2").arg(needle).arg(value));
+    // 60 pixels below and above the centre, on the needle's line
+    const COLORREF below = At(image, 150, 210);
+    const COLORREF above = At(image, 150, 90);
+    // in the ring between radius 110 and 140: right and left of the centre
+    const COLORREF ringRight = At(image, 275, 150);
+    const COLORREF ringLeft = At(image, 25, 150);
+    if (needle) {
+        QCOMPARE(value == 500.0 ? below : above, red);
+        QCOMPARE(value == 500.0 ? above : below, face);
+        QCOMPARE(ringRight, face);
+        QCOMPARE(ringLeft, face);
+        return;
+    }
+    // no needle: only the track shows the value; the scale runs clockwise from the top
+    QCOMPARE(below, face);
+    QCOMPARE(above, face);
+    QCOMPARE(ringLeft, vx::Rgb(0, 200, 0));
+    QCOMPARE(ringRight, value == 500.0 ? vx::Rgb(0, 0, 255) : vx::Rgb(0, 200, 0));
+}
+
+void TestCustomGauge::staticThenDynamicIsTheWhole_data()
+{
+    QTest::addColumn<bool>("needle");
+    QTest::addColumn<bool>("highlight");
+    QTest::newRow("needle") << true << false;
+    QTest::newRow("needle with glare") << true << true;
+    QTest::newRow("track") << false << false;
+    QTest::newRow("track with glare") << false << true;
+}
+
+void TestCustomGauge::staticThenDynamicIsTheWhole()
+{
+    QFETCH(bool, needle);
+    QFETCH(bool, highlight);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.m_bNeedleMode = needle;
+    g.m_bHighlight = highlight;
+    g.AddTextItem(QStringLiteral("kPa"), 120, 200, 0, 18);
+    g.SetRangeArc(1, QStringLiteral("High"), 700.0, 1000.0, 120, 10, vx::Rgb(255, 0, 0));
+    g.SetValue(420.0);
+    const QImage whole = Picture(g, QStringLiteral("whole"));
+    QImage split(300, 300, QImage::Format_RGB32);
+    split.fill(vx::ToQColor(kBackground));
+    {
+        QPainter p(&split);
+        g.DrawStatic(p);
+        g.DrawDynamic(p);
+    }
+    QCOMPARE(split, whole);
+}
+
+void TestCustomGauge::aNewValueLeavesTheFaceCached()
+{
+    CChart chart;
+    PaletteGauge(chart);
+    QImage canvas(400, 400, QImage::Format_RGB32);
+    QPainter p(&canvas);
+    chart.DrawStaticOn(p, 0, 0);
+    QVERIFY(!chart.IsStaticStale());
+    chart.TakeChanged();
+    chart.HelperAs<CChartCustomGauge>()->SetValue(250.0);
+    QVERIFY(!chart.IsStaticStale());
+    QVERIFY(chart.TakeChanged());
+    // a setting makes the face anew
+    chart.HelperAs<CChartCustomGauge>()->SetMajorDivisions(4);
+    QVERIFY(chart.IsStaticStale());
+}
+
+void TestCustomGauge::recordOfThePaletteGauge()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetValue(250.0);
+    GaugeRecord r;
+    r.value = 250.0;
+    r.angle = 90.0;
+    COMPARE_RECORDS(StoreRecord(g), RecordBytes(r));
+
+    // hand-written bytes read into a gauge that writes them back unchanged
+    r.hiddenArcFraction = 80.0f / 150.0f;
+    r.companionId = 77;
+    r.faceFill = GAUGE_FACE_GRADIENT;
+    const QByteArray bytes = RecordBytes(r);
+    CChartCustomGauge loaded;
+    QCOMPARE(LoadRecord(loaded, bytes), qint64(0));
+    QCOMPARE(loaded.m_listMajorTicks.GetCount(), 11);
+    QCOMPARE(loaded.m_nCompanionInputId, 77);
+    QCOMPARE(loaded.m_nFaceFill, qint32(GAUGE_FACE_GRADIENT));
+    // its value and needle angle are those stored until the next value arrives
+    QCOMPARE(loaded.m_dValue, 250.0);
+    QCOMPARE(loaded.m_dNeedleAngle, 90.0);
+    QCOMPARE(loaded.m_ptTitleOffset, (POINT{0, -32}));
+    COMPARE_RECORDS(StoreRecord(loaded), bytes);
+
+    // the stored division count makes the ticks
+    r.majorDivisions = 4;
+    CChartCustomGauge four;
+    LoadRecord(four, RecordBytes(r));
+    QCOMPARE(four.m_listMajorTicks.GetCount(), 5);
+}
+
+void TestCustomGauge::recordWithATextItem()
+{
+    GaugeRecord r;
+    r.hiddenArcFraction = 80.0f / 150.0f;
+    r.textItems = 2;
+    const QByteArray items = TextItemBytes(1234, QStringLiteral("RPM"), 150, 225, 0x0000FF)
+                             + TextItemBytes(99, QStringLiteral("x 100"), 30, 60, 0);
+    const QByteArray bytes = RecordBytes(r, items);
+    CChartCustomGauge g;
+    QCOMPARE(LoadRecord(g, bytes), qint64(0));
+    QCOMPARE(g.m_listTextItems.GetCount(), 2);
+    auto* first = g.m_listTextItems.FirstAs<CGaugeTextItem>();
+    QCOMPARE(first->id, 1234);
+    QCOMPARE(first->m_strText, QStringLiteral("RPM"));
+    QCOMPARE(first->m_fRelX, 0.5f);   // 150 / (2 x 150)
+    QCOMPARE(first->m_fRelY, 0.75f);
+    COMPARE_RECORDS(StoreRecord(g), bytes);
+}
+
+void TestCustomGauge::recordCutShortIsRefused()
+{
+    GaugeRecord r;
+    r.textItems = 1;
+    const QByteArray bytes = RecordBytes(r, TextItemBytes(5, QStringLiteral("T"), 1, 2, 3));
+    QCOMPARE(FirstCutThatLoads(bytes, [](const QByteArray& cut) {
+                 CChartCustomGauge g;
+                 LoadRecord(g, cut);
+             }),
+             qint64(-1));
+}
+
+void TestCustomGauge::hostileRecords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    GaugeRecord r;
+    r.textItems = 0x7FFFFFFF;
+    QTest::newRow("a huge text item count") << RecordBytes(r) << QStringLiteral("text items");
+    r = GaugeRecord();
+    r.textItems = -1;
+    QTest::newRow("a negative text item count") << RecordBytes(r) << QStringLiteral("text items");
+    r = GaugeRecord();
+    r.extraArcs = 1000000;
+    QTest::newRow("a huge extra arc count") << RecordBytes(r) << QStringLiteral("extra arcs");
+    r = GaugeRecord();
+    r.majorDivisions = 0;
+    QTest::newRow("no major division") << RecordBytes(r) << QStringLiteral("divisions");
+    r.majorDivisions = 2000000000;
+    QTest::newRow("two billion divisions") << RecordBytes(r) << QStringLiteral("divisions");
+    QByteArray wide = RecordBytes(GaugeRecord());
+    const qint32 huge = 1 << 30;
+    wide.replace(14 * 4, 4, reinterpret_cast<const char*>(&huge), 4);   // the diameter
+    QTest::newRow("a diameter of a billion") << wide << QStringLiteral("sizes");
+}
+
+void TestCustomGauge::hostileRecords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    CChartCustomGauge g;
+    try {
+        LoadRecord(g, bytes);
+        QFAIL("a hostile record loaded");
+    } catch (const CArchiveException& e) {
+        QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
+    }
+}
+
+void TestCustomGauge::copyIsDeep()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.AddTextItem(QStringLiteral("A"), 10, 20, 0, 12);
+    g.SetRangeArc(2, QStringLiteral("Mid"), 300.0, 600.0, 100, 6, 0x00FFFF);
+    g.m_nCompanionInputId = 12;
+    g.m_bNeedleMode = false;
+    g.SetValue(640.0);
+    // a copy gives the hidden arcs their fraction of the radius; so does this
+    for (int i = 0; i < CChartCustomGauge::kRangeArcs; ++i)
+        g.UpdateRangeArc(i);
+    CChartCustomGauge copy;
+    copy.CopyFrom(g);
+    COMPARE_RECORDS(StoreRecord(copy), StoreRecord(g));
+    // the copy's items are its own
+    QVERIFY(copy.m_listTextItems.First() != g.m_listTextItems.First());
+    g.m_listTextItems.FirstAs<CGaugeTextItem>()->m_strText = QStringLiteral("changed");
+    QCOMPARE(copy.m_listTextItems.FirstAs<CGaugeTextItem>()->m_strText, QStringLiteral("A"));
+    QCOMPARE(copy.m_arcs[2].m_ptStart, g.m_arcs[2].m_ptStart);
+
+    // through the chart's copy: laid out at the source's size, the same picture
+    CChart pasted;
+    pasted.SetKind(CHART_CUSTOMGAUGE);
+    pasted.Create(StandInView(), nullptr, RECT{0, 0, 300, 300});
+    pasted.CopySettings(true, chart);
+    auto* to = pasted.HelperAs<CChartCustomGauge>();
+    QVERIFY(to);
+    COMPARE_RECORDS(StoreRecord(*to), StoreRecord(g));
+    QCOMPARE(Picture(*to, QStringLiteral("pasted")), Picture(g, QStringLiteral("source")));
+}
+
+QTEST_MAIN(TestCustomGauge)
+#include "tst_customgauge.moc"
