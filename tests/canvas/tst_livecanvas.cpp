@@ -90,9 +90,11 @@ void AddInputWindows(CSystem& system, qint32 tab)
     }
 }
 
+// Output windows down the left edge; a four-way pad and a bridge window right of the charts.
 void AddOutputWindows(CSystem& system, qint32 tab)
 {
-    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_SWITCH, OUTPUTWIN_SLIDER};
+    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_SWITCH, OUTPUTWIN_SLIDER,
+                                   OUTPUTWIN_FOURWAY, OUTPUTWIN_BRIDGE};
     int i = 0;
     for (qint32 kind : kinds) {
         auto* w = new COutputWindow;
@@ -100,9 +102,15 @@ void AddOutputWindows(CSystem& system, qint32 tab)
         w->m_nKind = kind;
         w->m_nTabId = tab;
         w->m_nFlags |= OWF_FILLNONZERO;
-        const int x = 20;
-        const int y = 20 + i * 90;
+        w->m_strName = QStringLiteral("Out %1").arg(i);
+        // the captions of a switch's two states differ in length
+        w->m_Slots[0].strCaption = QStringLiteral("Off");
+        w->m_Slots[1].strCaption = QStringLiteral("Running at full power");
+        const int x = i < 4 ? 20 : 180 + (i - 4) * 300;
+        const int y = i < 4 ? 20 + i * 90 : 450;
         w->m_rect = RECT{x, y, x + (kind == OUTPUTWIN_SLIDER ? 40 : 120), y + (kind == OUTPUTWIN_SLIDER ? 80 : 50)};
+        if (kind == OUTPUTWIN_FOURWAY)
+            w->m_rect = RECT{x, y, x + 150, y + 140};
         if (kind == OUTPUTWIN_SLIDER) {
             w->m_pSlider = new CSliderControl;
             w->m_pSlider->Bind(w, QStringLiteral("Level"), w->m_rect, 0.0, 100.0, 10.0);
@@ -248,6 +256,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("family");
         QTest::newRow("input windows") << QStringLiteral("input");
         QTest::newRow("output windows") << QStringLiteral("output");
+        QTest::newRow("output windows pressed, pad, slider moved") << QStringLiteral("pressed");
         QTest::newRow("line chart") << QStringLiteral("line");
         QTest::newRow("column and bar charts") << QStringLiteral("columns");
         QTest::newRow("charts' clock moved") << QStringLiteral("clock");
@@ -265,6 +274,14 @@ private Q_SLOTS:
         } else if (family == QLatin1String("output")) {
             for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>()) {
                 w->m_dValue = 1.0;
+                w->MarkChanged();
+            }
+        } else if (family == QLatin1String("pressed")) {
+            for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>()) {
+                w->m_bPressed = true;
+                w->m_nPressedDirection = PAD_DOWN;
+                if (w->m_pSlider)
+                    w->m_pSlider->SetValue(90.0);
                 w->MarkChanged();
             }
         } else if (family == QLatin1String("clock")) {
@@ -384,6 +401,59 @@ private Q_SLOTS:
         NewValues(rig.system, 10.0);
         diff = LiveAgainstOnePass(rig.display);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // A press or a value repaints an output window's face, not its annotations and title.
+    void outputValueRepaintsTheFaceOnly_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("command window") << 0;
+        QTest::newRow("switch") << 2;
+        QTest::newRow("bridge window") << 5;
+    }
+
+    void outputValueRepaintsTheFaceOnly()
+    {
+        QFETCH(int, index);
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        rig.display.RenderLive();
+        auto* w = rig.system.m_listOutputWindows.AtAs<COutputWindow>(index);
+        QVERIFY(w);
+        w->m_dValue = 1.0;
+        w->MarkChanged();
+        QVERIFY(rig.display.RenderLive());
+        const QRect repainted = rig.display.PresentedRegion().boundingRect();
+        const QRect face(w->m_rect.left, w->m_rect.top, w->m_rect.Width(), w->m_rect.Height());
+        QVERIFY(repainted.contains(face));
+        if (w->m_nKind == OUTPUTWIN_SWITCH) {
+            // the sensor lines, right-aligned 22 pixels left of the switch, stay
+            QVERIFY2(repainted.left() > face.left() - 22, qPrintable(QStringLiteral("from x %1").arg(repainted.left())));
+        } else {
+            // the annotations right of the window and the title strip above or below it stay
+            QVERIFY2(repainted.height() < face.height() + 16,
+                     qPrintable(QStringLiteral("%1 rows").arg(repainted.height())));
+            QVERIFY(repainted.right() < face.right() + 40);
+        }
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // An element whose moving part lies under a later element's picture: the live
+    // frame must not draw it over that picture (a line chart over input windows).
+    void movingPartUnderALaterPicture()
+    {
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        CChart* over = AddChart(rig.system, CHART_LINE, RECT{230, 80, 330, 300}, rig.display.CurrentTabId());
+        QVERIFY(over);
+        rig.display.RenderLive();
+        for (int round = 0; round < 3; ++round) {
+            NewValues(rig.system, 20.0 + 30.0 * round);
+            const QString diff = LiveAgainstOnePass(rig.display);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            rig.display.RenderLive();
+        }
     }
 
     void movedDrawnObjectIsDrawnAgain()
