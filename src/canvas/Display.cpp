@@ -137,6 +137,19 @@ struct CDisplay::Picture
     size_t key = 0;        // components and panels: what they showed
 };
 
+namespace {
+
+// Line, column and bar charts are opaque over their rectangle: one frame of them
+// (picture and traces) is kept and copied wherever it is due again in the same
+// state, as drawing thousands of samples costs the same however little is shown.
+bool KeepsFrame(const CChart& chart)
+{
+    return !chart.m_bSelected
+           && (chart.m_nKind == CHART_LINE || chart.m_nKind == CHART_COLUMN || chart.m_nKind == CHART_BAR);
+}
+
+} // namespace
+
 CDisplay::CDisplay() = default;
 
 CDisplay::~CDisplay() = default;
@@ -897,9 +910,12 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             const QRect area = ToQRect(Shifted(chart->PaintRect()));
             if (chart->IsStaticStale())
                 m_bComposedStale = true;
-            if (chart->TakeFrameDue() || chart->IsStaticStale())
+            Picture& frame = PictureOf(chart);
+            if (chart->TakeFrameDue() || chart->IsStaticStale()) {
                 add(area);
-            m_items.push_back(Item{Item::kChart, chart, nullptr, QPoint(), area, area});
+                frame.valid = false;
+            }
+            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area});
         }
     }
     if (m_pFrame) {
@@ -980,9 +996,26 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
         static_cast<COutputWindow*>(item.element)
             ->Draw(painter, Art(), dx, dy, item.picture->direct ? COutputWindow::kDrawAll : COutputWindow::kDrawDynamic);
         break;
-    case Item::kChart:
-        static_cast<CChart*>(item.element)->DrawDynamicOn(painter, dx, dy);
+    case Item::kChart: {
+        auto* chart = static_cast<CChart*>(item.element);
+        if (!KeepsFrame(*chart)) {
+            chart->DrawDynamicOn(painter, dx, dy);
+            break;
+        }
+        auto& frame = const_cast<Picture&>(*item.picture);
+        const QSize size(chart->m_rcChart.Width(), chart->m_rcChart.Height());
+        if (!frame.valid || frame.image.size() != size) {
+            // what lies under it stays where the chart paints nothing
+            frame.image = m_composed.copy(QRect(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), size));
+            QPainter p(&frame.image);
+            StartElementPainter(p, Fonts());
+            chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+            chart->DrawDynamicOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+            frame.valid = true;
+        }
+        painter.drawImage(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), frame.image);
         break;
+    }
     case Item::kSourcePanel:
         vx::DrawSourcePanel(painter, *static_cast<CDataSourceBase*>(item.element));
         break;
@@ -1010,16 +1043,17 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
     for (const Item& item : m_items)
         if (item.moving.intersects(rect) || item.still.intersects(rect))
             over.push_back(&item);
-    std::vector<QRect> tangled;
+    // (painting such a rectangle in full order costs no more than it did before the
+    // composed layer; cutting it into the tangled parts draws what moves there twice)
     for (size_t i = 0; i < over.size(); ++i) {
         const QRect moving = over[i]->moving & rect;
         if (moving.isEmpty())
             continue;
-        QRect under;
         for (size_t j = i + 1; j < over.size(); ++j)
-            under |= over[j]->still & moving;
-        if (!under.isEmpty())
-            tangled.push_back(under);
+            if (over[j]->still.intersects(moving)) {
+                PaintInOrder(painter, rect);
+                return;
+            }
     }
     CopyRegion(m_objects, m_composed, QRegion(rect));
     painter.setClipRect(rect);
@@ -1028,8 +1062,6 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
         if (item->moving.intersects(rect))
             DrawItemDynamic(painter, *item, rect);
     DrawSunkenEdge(painter, m_rcBuffer);
-    for (const QRect& part : RepaintRects(std::move(tangled), rect))
-        PaintInOrder(painter, part);
 }
 
 void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
