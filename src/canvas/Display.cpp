@@ -135,6 +135,38 @@ struct CDisplay::Picture
     bool valid = false;
     bool direct = false;   // too large to cache: drawn in one pass
     size_t key = 0;        // components and panels: what they showed
+    // Which cells of kCell x kCell pixels of the image hold a painted pixel: a
+    // picture's rectangle is mostly empty around its labels and face.
+    static constexpr int kCell = 8;
+    std::vector<bool> painted;
+    int columns = 0;
+
+    void MarkPainted()
+    {
+        columns = (image.width() + kCell - 1) / kCell;
+        const int rows = (image.height() + kCell - 1) / kCell;
+        painted.assign(size_t(columns) * size_t(rows), false);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 0)
+                    painted[size_t(y / kCell) * size_t(columns) + size_t(x / kCell)] = true;
+        }
+    }
+    // Whether a painted cell lies within `local` (image coordinates).
+    bool PaintsWithin(const QRect& local) const
+    {
+        const QRect r = local & image.rect();
+        if (r.isEmpty())
+            return false;
+        if (painted.empty())
+            return true;
+        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
+            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
+                if (painted[size_t(cy) * size_t(columns) + size_t(cx)])
+                    return true;
+        return false;
+    }
 };
 
 namespace {
@@ -756,6 +788,7 @@ void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
     };
     MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
                    pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic));
+    picture.MarkPainted();
     // what moves as measured now, and wherever the values can take it
     RECT hull = window.MovingHull();
     hull.Offset(-r.left, -r.top);
@@ -782,6 +815,7 @@ void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
     };
     MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
                    pass(COutputWindow::kDrawStatic), pass(COutputWindow::kDrawDynamic));
+    picture.MarkPainted();
     // what moves as measured now, and wherever a press or a value can take it
     picture.moving |= ToQRect(window.MovingHull(art, -r.left, -r.top));
     picture.area |= picture.moving;
@@ -1035,6 +1069,21 @@ void CDisplay::PaintRects(const std::vector<QRect>& rects)
         PaintComposed(painter, rect);
 }
 
+namespace {
+
+// Whether the item's cached picture paints anything within the area (canvas
+// coordinates); a chart's picture fills its rectangle.
+template <typename ItemType> bool StillPaintsWithin(const ItemType& item, const QRect& area)
+{
+    if (!item.still.intersects(area))
+        return false;
+    if (item.kind == ItemType::kChart || !item.picture)
+        return true;
+    return item.picture->PaintsWithin(area.translated(-item.still.topLeft()));
+}
+
+} // namespace
+
 void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
 {
     // the elements over the rectangle, and where what moves of one lies under a
@@ -1050,7 +1099,7 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
         if (moving.isEmpty())
             continue;
         for (size_t j = i + 1; j < over.size(); ++j)
-            if (over[j]->still.intersects(moving)) {
+            if (StillPaintsWithin(*over[j], moving)) {
                 PaintInOrder(painter, rect);
                 return;
             }

@@ -456,6 +456,50 @@ private Q_SLOTS:
         }
     }
 
+    // Windows closer than their faces and labels are wide, each lying over its left
+    // neighbour's needle: a change of one repaints the neighbours in their order.
+    void crowdedWindowsOverEachOther()
+    {
+        Rig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        static const qint32 kinds[] = {INPUTWIN_CIRCULAR, INPUTWIN_VERTICAL_BAR, INPUTWIN_CIRCULAR, INPUTWIN_VALUE};
+        for (int i = 0; i < 16; ++i) {
+            auto* w = new CUDPGauge;
+            w->id = 700 + i;
+            w->m_nKind = kinds[i % 4];
+            w->m_nFaceStyle = i % 2;
+            w->m_nTabId = tab;
+            w->m_bShowValue = true;
+            const int x = 120 + (i % 8) * 50;
+            const int y = 100 + (i / 8) * 60;
+            w->m_rcWindow = RECT{x, y, x + 74, y + 90};
+            w->MoveTo(x, y);
+            w->m_dMin = 0.0;
+            w->m_dMax = 100.0;
+            w->m_dRange = 100.0;
+            w->m_strTitle = QStringLiteral("C%1").arg(i);
+            w->CreateOwnedObjects();
+            rig.system.m_listInputWindows.AddTail(w);
+        }
+        rig.display.RenderLive();
+        for (int round = 0; round < 2; ++round) {
+            {
+                // every other window, the other half in the next round
+                std::lock_guard lock(CUDPGauge::ValueLock());
+                int i = 0;
+                for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>()) {
+                    if (i++ % 2 != round)
+                        continue;
+                    w->m_dValue = 15.0 + 60.0 * round + i;
+                    w->MarkChanged();
+                }
+            }
+            const QString diff = LiveAgainstOnePass(rig.display);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            rig.display.RenderLive();
+        }
+    }
+
     void movedDrawnObjectIsDrawnAgain()
     {
         Rig rig;
