@@ -49,7 +49,29 @@ struct Rig
     ~Rig() { system.DeleteAllComponents(); }
 };
 
-// Input windows of every kind the drawing knows, eight to a row.
+// A window of the kind over the given rectangle, values from 0 to 100, added to the list.
+CUDPGauge* AddInputWindow(CSystem& system, qint32 tab, qint32 id, qint32 kind, qint32 subKind, qint32 face,
+                          const RECT& at, const QString& title)
+{
+    auto* w = new CUDPGauge;
+    w->id = id;
+    w->m_nKind = kind;
+    w->m_nSubKind = subKind;
+    w->m_nFaceStyle = face;
+    w->m_nTabId = tab;
+    w->m_bShowValue = true;
+    w->m_rcWindow = at;
+    w->MoveTo(at.left, at.top);
+    w->m_dMin = 0.0;
+    w->m_dMax = 100.0;
+    w->m_dRange = 100.0;
+    w->m_strTitle = title;
+    w->CreateOwnedObjects();
+    system.m_listInputWindows.AddTail(w);
+    return w;
+}
+
+// Input windows of every kind the drawing knows, four to a row.
 void AddInputWindows(CSystem& system, qint32 tab)
 {
     struct Kind
@@ -66,26 +88,13 @@ void AddInputWindows(CSystem& system, qint32 tab)
                                  {INPUTWIN_ORIENTATION3D, 0, 0}, {INPUTWIN_TEXT, 0, 0}};
     int i = 0;
     for (const Kind& k : kinds) {
-        auto* w = new CUDPGauge;
-        w->id = 100 + i;
-        w->m_nKind = k.kind;
-        w->m_nSubKind = k.subKind;
-        w->m_nFaceStyle = k.face;
-        w->m_nTabId = tab;
-        w->m_bShowValue = true;
         const int x = 200 + (i % 4) * 200;
         const int y = 60 + (i / 4) * 200;
-        w->m_rcWindow = RECT{x, y, x + 90, y + 100};
-        w->MoveTo(x, y);
-        w->m_dMin = 0.0;
-        w->m_dMax = 100.0;
-        w->m_dRange = 100.0;
-        w->m_strTitle = QStringLiteral("W%1").arg(i);
-        w->CreateOwnedObjects();
+        CUDPGauge* w = AddInputWindow(system, tab, 100 + i, k.kind, k.subKind, k.face, RECT{x, y, x + 90, y + 100},
+                                      QStringLiteral("W%1").arg(i));
         if (k.kind == INPUTWIN_STACK)
             for (int e = 0; e < 3; ++e)
                 w->AddStackItem(e);
-        system.m_listInputWindows.AddTail(w);
         ++i;
     }
 }
@@ -464,22 +473,10 @@ private Q_SLOTS:
         const qint32 tab = rig.display.CurrentTabId();
         static const qint32 kinds[] = {INPUTWIN_CIRCULAR, INPUTWIN_VERTICAL_BAR, INPUTWIN_CIRCULAR, INPUTWIN_VALUE};
         for (int i = 0; i < 16; ++i) {
-            auto* w = new CUDPGauge;
-            w->id = 700 + i;
-            w->m_nKind = kinds[i % 4];
-            w->m_nFaceStyle = i % 2;
-            w->m_nTabId = tab;
-            w->m_bShowValue = true;
             const int x = 120 + (i % 8) * 50;
             const int y = 100 + (i / 8) * 60;
-            w->m_rcWindow = RECT{x, y, x + 74, y + 90};
-            w->MoveTo(x, y);
-            w->m_dMin = 0.0;
-            w->m_dMax = 100.0;
-            w->m_dRange = 100.0;
-            w->m_strTitle = QStringLiteral("C%1").arg(i);
-            w->CreateOwnedObjects();
-            rig.system.m_listInputWindows.AddTail(w);
+            AddInputWindow(rig.system, tab, 700 + i, kinds[i % 4], 0, i % 2, RECT{x, y, x + 74, y + 90},
+                           QStringLiteral("C%1").arg(i));
         }
         rig.display.RenderLive();
         for (int round = 0; round < 2; ++round) {
