@@ -19,7 +19,8 @@
 // alone and the longest wait and hold of a chart's lock on the receiver's side.
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
-// panels) for trying the canvas by hand.
+// panels) for trying the canvas by hand; `bench_render --profile quarter` (or
+// `whole`) repeats only that live frame of the scene, for a profiler.
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
@@ -637,6 +638,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--write-example")
         return WriteExample(argv[2]);
+    const QByteArray profile = argc == 3 && QByteArray(argv[1]) == "--profile" ? QByteArray(argv[2]) : QByteArray();
 
     CMainFrameCore frame;
     CSystem system;
@@ -669,7 +671,7 @@ int main(int argc, char** argv)
     });
     const double live = MedianMs([&] {
         display.RenderLive();
-        overlay.Render();
+        overlay.RenderLive();   // as the refresh tick does
         show();
     });
     const double present = MedianMs([&] {
@@ -720,6 +722,17 @@ int main(int argc, char** argv)
     // the whole scene as a live frame draws it: every area, from the cached pictures
     display.InvalidateLive(true);
     display.RenderLive();
+    if (!profile.isEmpty()) {
+        // one kind of frame, many times over, for a profiler
+        for (int i = 0; i < 3000; ++i) {
+            if (profile == "whole")
+                display.InvalidateLive(false);
+            else
+                FeedQuarter(system, ++fed);
+            display.RenderLive();
+        }
+        return 0;
+    }
     const double wholeLive = MedianMs([&] {
         display.InvalidateLive(false);
         display.RenderLive();
@@ -783,7 +796,7 @@ int main(int argc, char** argv)
     const double charts = MedianMs([&] {
         system.m_dElapsed = clockMs();
         display.RenderLive();
-        overlay.Render();
+        overlay.RenderLive();
         show();
     });
     feeder.Stop();

@@ -135,7 +135,52 @@ struct CDisplay::Picture
     bool valid = false;
     bool direct = false;   // too large to cache: drawn in one pass
     size_t key = 0;        // components and panels: what they showed
+    // Which cells of kCell x kCell pixels of the image hold a painted pixel: a
+    // picture's rectangle is mostly empty around its labels and face.
+    static constexpr int kCell = 8;
+    std::vector<bool> painted;
+    int columns = 0;
+
+    void MarkPainted()
+    {
+        columns = (image.width() + kCell - 1) / kCell;
+        const int rows = (image.height() + kCell - 1) / kCell;
+        painted.assign(size_t(columns) * size_t(rows), false);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 0)
+                    painted[size_t(y / kCell) * size_t(columns) + size_t(x / kCell)] = true;
+        }
+    }
+    // Whether a painted cell lies within `local` (image coordinates).
+    bool PaintsWithin(const QRect& local) const
+    {
+        const QRect r = local & image.rect();
+        if (r.isEmpty())
+            return false;
+        if (painted.empty())
+            return true;
+        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
+            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
+                if (painted[size_t(cy) * size_t(columns) + size_t(cx)])
+                    return true;
+        return false;
+    }
 };
+
+namespace {
+
+// Line, column and bar charts are opaque over their rectangle: one frame of them
+// (picture and traces) is kept and copied wherever it is due again in the same
+// state, as drawing thousands of samples costs the same however little is shown.
+bool KeepsFrame(const CChart& chart)
+{
+    return !chart.m_bSelected
+           && (chart.m_nKind == CHART_LINE || chart.m_nKind == CHART_COLUMN || chart.m_nKind == CHART_BAR);
+}
+
+} // namespace
 
 CDisplay::CDisplay() = default;
 
@@ -184,9 +229,10 @@ int CDisplay::Resize(const RECT& canvas)
 void CDisplay::InvalidateLive(bool pictures)
 {
     m_bRepaintAll = true;
-    m_bBaseStale = true;
-    if (pictures)
+    if (pictures) {
+        m_bBaseStale = true;
         m_bPicturesStale = true;
+    }
 }
 
 CSystem* CDisplay::System() const
@@ -742,6 +788,7 @@ void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
     };
     MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
                    pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic));
+    picture.MarkPainted();
     // what moves as measured now, and wherever the values can take it
     RECT hull = window.MovingHull();
     hull.Offset(-r.left, -r.top);
@@ -762,10 +809,16 @@ void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
         picture.moving = picture.area;
         return;
     }
-    // an output window's look is its state: all of it is the picture, made anew when it changes
-    const OutputWindowArt art = MakeArt(Fonts());
+    const OutputWindowArt& art = Art();
+    const auto pass = [&](COutputWindow::DrawPart part) {
+        return [&, part](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top, part); };
+    };
     MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
-                   [&](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top); });
+                   pass(COutputWindow::kDrawStatic), pass(COutputWindow::kDrawDynamic));
+    picture.MarkPainted();
+    // what moves as measured now, and wherever a press or a value can take it
+    picture.moving |= ToQRect(window.MovingHull(art, -r.left, -r.top));
+    picture.area |= picture.moving;
 }
 
 namespace {
@@ -794,12 +847,29 @@ std::vector<QRect> RepaintRects(std::vector<QRect> rects, const QRect& within)
 
 } // namespace
 
+// One element of the tab as a live frame draws it, in drawing order: where its
+// cached picture lies (charts: their paint rectangle; empty when it has none) and
+// its moving area (all of it for elements drawn whole each time), on the canvas.
+struct CDisplay::Item
+{
+    enum Kind { kInput, kComponent, kOutput, kChart, kSourcePanel, kTargetPanel };
+    Kind kind;
+    void* element = nullptr;
+    const Picture* picture = nullptr;
+    QPoint at;   // the element's corner the picture is placed from
+    QRect still;
+    QRect moving;
+};
+
 std::vector<QRect> CDisplay::CollectDue(bool everything)
 {
     CSystem* system = System();
     std::vector<QRect> due;
+    m_items.clear();
     if (m_bPicturesStale) {
         m_pictures.clear();
+        m_pArt.reset();
+        m_bComposedStale = true;
         if (system)
             for (CChart* chart : system->m_listCharts.Items<CChart>())
                 chart->InvalidateStatic();
@@ -807,6 +877,17 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
     const auto add = [&](const QRect& area) {
         if (!everything && !area.isEmpty())
             due.push_back(area);
+    };
+    const auto pictureItem = [&](Item::Kind kind, void* element, const Picture& picture, const QPoint& at) {
+        Item item{kind, element, &picture, at, QRect(), QRect()};
+        if (picture.direct) {
+            item.moving = picture.area.translated(at);
+        } else {
+            if (!picture.image.isNull())
+                item.still = QRect(at + picture.offset, picture.image.size());
+            item.moving = picture.moving.translated(at);
+        }
+        m_items.push_back(item);
     };
     if (system) {
         for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
@@ -820,20 +901,24 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                     add(picture.area.translated(at));
                 window->ClearStaticStale();
                 MakeInputPicture(picture, *window);
+                m_bComposedStale = true;
                 add(picture.area.translated(at));
             } else if (changed) {
                 add(picture.moving.translated(at));
             }
+            pictureItem(Item::kInput, window, picture, at);
         }
         for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>()) {
             if (!IsOnCurrentTab(component->m_nTabId))
                 continue;
             Picture& picture = PictureOf(component);
             const size_t key = ComponentKey(*component);
+            const QRect area = ToQRect(Shifted(ComponentArea(*component)));
             if (!picture.valid || picture.key != key)
-                add(ToQRect(Shifted(ComponentArea(*component))));
+                add(area);
             picture.valid = true;
             picture.key = key;
+            m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area});
         }
         for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
             if (!IsOnCurrentTab(window->m_nTabId))
@@ -841,39 +926,52 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             const bool changed = window->TakeChanged();
             Picture& picture = PictureOf(window);
             const QPoint at(window->m_rect.left + m_ptScroll.x, window->m_rect.top + m_ptScroll.y);
-            if (!picture.valid || changed || window->IsStaticStale()) {
+            if (!picture.valid || window->IsStaticStale()) {
                 if (picture.valid)
                     add(picture.area.translated(at));
                 window->ClearStaticStale();
                 MakeOutputPicture(picture, *window);
+                m_bComposedStale = true;
                 add(picture.area.translated(at));
+            } else if (changed) {
+                add(picture.moving.translated(at));
             }
+            pictureItem(Item::kOutput, window, picture, at);
         }
         for (CChart* chart : system->m_listCharts.Items<CChart>()) {
             if (!IsOnCurrentTab(chart->TabId()))
                 continue;
-            if (chart->TakeFrameDue() || chart->IsStaticStale())
-                add(ToQRect(Shifted(chart->PaintRect())));
+            const QRect area = ToQRect(Shifted(chart->PaintRect()));
+            if (chart->IsStaticStale())
+                m_bComposedStale = true;
+            Picture& frame = PictureOf(chart);
+            if (chart->TakeFrameDue() || chart->IsStaticStale()) {
+                add(area);
+                frame.valid = false;
+            }
+            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area});
         }
     }
     if (m_pFrame) {
-        const auto panel = [&](const void* owner, const CCircularTextBuffer& rows, bool selected, bool activity,
-                               const RECT& rc, const RECT& rowsRect) {
+        const auto panel = [&](Item::Kind kind, void* owner, const CCircularTextBuffer& rows, bool selected,
+                               bool activity, const RECT& rc, const RECT& rowsRect) {
             Picture& picture = PictureOf(owner);
             const size_t key = PanelKey(rows, selected, activity, rc, m_nLiveFrame);
+            const QRect area = ToQRect(PanelArea(rc, rowsRect, activity));
             if (!picture.valid || picture.key != key)
-                add(ToQRect(PanelArea(rc, rowsRect, activity)));
+                add(area);
             picture.valid = true;
             picture.key = key;
+            m_items.push_back(Item{kind, owner, nullptr, QPoint(), QRect(), area});
         };
         for (const CDataSourceVL* entry : m_pFrame->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
-            if (const CDataSourceBase* source = entry->Source())
-                panel(source, source->m_rawRows, source->m_bSelected, source->GetShowActivity(), source->m_rcPanel,
-                      source->m_rcRows);
+            if (CDataSourceBase* source = entry->Source())
+                panel(Item::kSourcePanel, source, source->m_rawRows, source->m_bSelected, source->GetShowActivity(),
+                      source->m_rcPanel, source->m_rcRows);
         for (const CDataTargetVL* entry : m_pFrame->m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
-            if (const CDataTargetBase* target = entry->Target())
-                panel(target, target->m_rawRows, target->m_bSelected, target->GetShowActivity(), target->m_rcPanel,
-                      target->m_rcRows);
+            if (CDataTargetBase* target = entry->Target())
+                panel(Item::kTargetPanel, target, target->m_rawRows, target->m_bSelected, target->GetShowActivity(),
+                      target->m_rcPanel, target->m_rcRows);
     }
     m_bPicturesStale = false;
     if (everything)
@@ -881,96 +979,150 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
     return RepaintRects(std::move(due), m_objects.rect());
 }
 
-void CDisplay::PaintRects(const std::vector<QRect>& rects)
+const OutputWindowArt& CDisplay::Art()
 {
-    QPainter painter(&m_objects);
-    for (const QRect& rect : rects) {
-        CopyRegion(m_objects, m_base, QRegion(rect));
-        painter.setClipRect(rect);
-        PaintRect(painter, rect);
-    }
+    if (!m_pArt)
+        m_pArt = std::make_unique<OutputWindowArt>(MakeArt(Fonts()));
+    return *m_pArt;
 }
 
-void CDisplay::PaintRect(QPainter& painter, const QRect& region)
+void CDisplay::Compose()
 {
+    CopyInto(m_composed, m_base);
+    QPainter painter(&m_composed);
     StartElementPainter(painter, Fonts());
-    CSystem* system = System();
-    if (system) {
-        const RendererGaugeCanvas canvas(*this);
-        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
-            if (!IsOnCurrentTab(window->m_nTabId))
-                continue;
-            Picture& picture = PictureOf(window);
-            const QPoint at(window->m_rcWindow.left + m_ptScroll.x, window->m_rcWindow.top + m_ptScroll.y);
-            if (picture.direct) {
-                const QRect area = picture.area.translated(at);
-                if (!region.intersects(area))
-                    continue;
-                painter.save();
-                painter.setClipRect(area, Qt::IntersectClip);
-                window->Draw(painter, &canvas, false, m_ptScroll.x, m_ptScroll.y);
-                painter.restore();
-                continue;
-            }
-            if (!picture.image.isNull()
-                && region.intersects(QRect(at + picture.offset, picture.image.size())))
-                painter.drawImage(at + picture.offset, picture.image);
-            const QRect moving = picture.moving.translated(at);
-            if (moving.isEmpty() || !region.intersects(moving))
-                continue;
-            painter.save();
-            painter.setClipRect(moving, Qt::IntersectClip);
-            canvas.SetDrawPass(CGaugeCanvas::kPassDynamic);
-            window->Draw(painter, &canvas, false, m_ptScroll.x, m_ptScroll.y);
-            canvas.SetDrawPass(CGaugeCanvas::kPassAll);
-            painter.restore();
-        }
-        for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>())
-            if (IsOnCurrentTab(component->m_nTabId) && region.intersects(ToQRect(Shifted(ComponentArea(*component)))))
-                DrawProcessingComponent(painter, *component, m_ptScroll.x, m_ptScroll.y,
-                                        Fonts().Font(CFontSet::FONT_12));
-        const OutputWindowArt* art = nullptr;
-        std::unique_ptr<OutputWindowArt> made;
-        for (const COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
-            if (!IsOnCurrentTab(window->m_nTabId))
-                continue;
-            Picture& picture = PictureOf(window);
-            const QPoint at(window->m_rect.left + m_ptScroll.x, window->m_rect.top + m_ptScroll.y);
-            const QRect area = picture.area.translated(at);
-            if (!region.intersects(area))
-                continue;
-            if (picture.direct) {
-                if (!art) {
-                    made = std::make_unique<OutputWindowArt>(MakeArt(Fonts()));
-                    art = made.get();
-                }
-                painter.save();
-                painter.setClipRect(area, Qt::IntersectClip);
-                window->Draw(painter, *art, m_ptScroll.x, m_ptScroll.y);
-                painter.restore();
-            } else if (!picture.image.isNull()) {
-                painter.drawImage(at + picture.offset, picture.image);
-            }
-        }
-        for (CChart* chart : system->m_listCharts.Items<CChart>()) {
-            if (!IsOnCurrentTab(chart->TabId()) || !region.intersects(ToQRect(Shifted(chart->PaintRect()))))
-                continue;
-            chart->DrawStaticOn(painter, m_ptScroll.x, m_ptScroll.y);
-            chart->DrawDynamicOn(painter, m_ptScroll.x, m_ptScroll.y);
-        }
+    for (const Item& item : m_items)
+        if (!item.still.isEmpty())
+            DrawItemStatic(painter, item);
+    m_bComposedStale = false;
+}
+
+void CDisplay::DrawItemStatic(QPainter& painter, const Item& item)
+{
+    if (item.kind == Item::kChart) {
+        static_cast<CChart*>(item.element)->DrawStaticOn(painter, m_ptScroll.x, m_ptScroll.y);
+        return;
     }
-    if (m_pFrame) {
-        painter.save();
-        painter.setFont(Fonts().Font(CFontSet::FONT_12_BOLD));
-        for (const CDataSourceVL* entry : m_pFrame->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
-            if (CDataSourceBase* source = entry->Source())
-                if (region.intersects(ToQRect(PanelArea(source->m_rcPanel, source->m_rcRows, source->GetShowActivity()))))
-                    vx::DrawSourcePanel(painter, *source);
-        for (const CDataTargetVL* entry : m_pFrame->m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
-            if (CDataTargetBase* target = entry->Target())
-                if (region.intersects(ToQRect(PanelArea(target->m_rcPanel, target->m_rcRows, target->GetShowActivity()))))
-                    vx::DrawTargetPanel(painter, *target);
-        painter.restore();
+    painter.drawImage(item.at + item.picture->offset, item.picture->image);
+}
+
+void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
+{
+    painter.save();
+    // windows and charts within what moves; components and panels as they draw
+    const bool own = item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChart;
+    painter.setClipRect(own ? item.moving & clip : clip);
+    const int dx = m_ptScroll.x;
+    const int dy = m_ptScroll.y;
+    switch (item.kind) {
+    case Item::kInput: {
+        const RendererGaugeCanvas canvas(*this);
+        if (!item.picture->direct)
+            canvas.SetDrawPass(CGaugeCanvas::kPassDynamic);
+        static_cast<CUDPGauge*>(item.element)->Draw(painter, &canvas, false, dx, dy);
+        break;
+    }
+    case Item::kComponent:
+        DrawProcessingComponent(painter, *static_cast<CBVComponent*>(item.element), dx, dy,
+                                Fonts().Font(CFontSet::FONT_12));
+        break;
+    case Item::kOutput:
+        static_cast<COutputWindow*>(item.element)
+            ->Draw(painter, Art(), dx, dy, item.picture->direct ? COutputWindow::kDrawAll : COutputWindow::kDrawDynamic);
+        break;
+    case Item::kChart: {
+        auto* chart = static_cast<CChart*>(item.element);
+        if (!KeepsFrame(*chart)) {
+            chart->DrawDynamicOn(painter, dx, dy);
+            break;
+        }
+        auto& frame = const_cast<Picture&>(*item.picture);
+        const QSize size(chart->m_rcChart.Width(), chart->m_rcChart.Height());
+        if (!frame.valid || frame.image.size() != size) {
+            // what lies under it stays where the chart paints nothing
+            frame.image = m_composed.copy(QRect(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), size));
+            QPainter p(&frame.image);
+            StartElementPainter(p, Fonts());
+            chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+            chart->DrawDynamicOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+            frame.valid = true;
+        }
+        painter.drawImage(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), frame.image);
+        break;
+    }
+    case Item::kSourcePanel:
+        vx::DrawSourcePanel(painter, *static_cast<CDataSourceBase*>(item.element));
+        break;
+    case Item::kTargetPanel:
+        vx::DrawTargetPanel(painter, *static_cast<CDataTargetBase*>(item.element));
+        break;
+    }
+    painter.restore();
+}
+
+void CDisplay::PaintRects(const std::vector<QRect>& rects)
+{
+    if (m_bComposedStale || m_composed.size() != m_base.size())
+        Compose();
+    QPainter painter(&m_objects);
+    for (const QRect& rect : rects)
+        PaintComposed(painter, rect);
+}
+
+namespace {
+
+// Whether the item's cached picture paints anything within the area (canvas
+// coordinates); a chart's picture fills its rectangle.
+template <typename ItemType> bool StillPaintsWithin(const ItemType& item, const QRect& area)
+{
+    if (!item.still.intersects(area))
+        return false;
+    if (item.kind == ItemType::kChart || !item.picture)
+        return true;
+    return item.picture->PaintsWithin(area.translated(-item.still.topLeft()));
+}
+
+} // namespace
+
+void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
+{
+    // the elements over the rectangle, and where what moves of one lies under a
+    // later one's picture: those parts cannot come from the composed layer
+    std::vector<const Item*> over;
+    for (const Item& item : m_items)
+        if (item.moving.intersects(rect) || item.still.intersects(rect))
+            over.push_back(&item);
+    // (painting such a rectangle in full order costs no more than it did before the
+    // composed layer; cutting it into the tangled parts draws what moves there twice)
+    for (size_t i = 0; i < over.size(); ++i) {
+        const QRect moving = over[i]->moving & rect;
+        if (moving.isEmpty())
+            continue;
+        for (size_t j = i + 1; j < over.size(); ++j)
+            if (StillPaintsWithin(*over[j], moving)) {
+                PaintInOrder(painter, rect);
+                return;
+            }
+    }
+    CopyRegion(m_objects, m_composed, QRegion(rect));
+    painter.setClipRect(rect);
+    StartElementPainter(painter, Fonts());
+    for (const Item* item : over)
+        if (item->moving.intersects(rect))
+            DrawItemDynamic(painter, *item, rect);
+    DrawSunkenEdge(painter, m_rcBuffer);
+}
+
+void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
+{
+    CopyRegion(m_objects, m_base, QRegion(rect));
+    painter.setClipRect(rect);
+    StartElementPainter(painter, Fonts());
+    for (const Item& item : m_items) {
+        if (item.still.intersects(rect))
+            DrawItemStatic(painter, item);
+        if (item.moving.intersects(rect))
+            DrawItemDynamic(painter, item, rect);
     }
     DrawSunkenEdge(painter, m_rcBuffer);
 }
@@ -986,6 +1138,7 @@ bool CDisplay::RenderLive()
         || m_ptBaseScroll.y != m_ptScroll.y || m_base.size() != m_background.size()) {
         RenderBase();
         m_bRepaintAll = true;
+        m_bComposedStale = true;
     }
     if (m_objects.size() != m_base.size())
         m_objects = m_base.copy();

@@ -11,17 +11,25 @@
 // command, a click or a drag; printing and picture export). RenderLive() is the live
 // refresh: it composes cached layers and repaints only the rectangles of elements
 // whose values or state changed since the last frame; a frame on which nothing
-// changed draws nothing and presents nothing.
+// changed draws nothing and presents nothing. The layers: the base (background,
+// graphics, drawn objects) and the composed layer (the base with every element's
+// cached picture over it, in drawing order). A changed rectangle is restored from
+// the composed layer in one copy and only what moves of the elements over it is
+// drawn again; where what moves of one element lies under a later element's
+// picture, that part is restored from the base and drawn again in full order.
 //
 // The split every element kind follows (new kinds plug into the same three points):
 // - what is cached: what does not move (face, frame, scale, ticks, labels, title; a
 //   chart's axes, value grid and labels) is painted once into the element's picture;
 //   input windows paint it in their kPassStatic pass (GaugeCanvas.h), charts in
-//   DrawStatic (ChartHelper.h), output windows paint their whole look (it changes only
-//   with a press or a value, and is then made anew);
-// - what moves: the needle, fill, value text, traces, lamps, painted over the
-//   picture on each frame the element is drawn (kPassDynamic, DrawDynamic), clipped
-//   to the element's area (its picture, window and what moves as last measured);
+//   DrawStatic (ChartHelper.h), output windows their annotations, title and command
+//   strip (COutputWindow::kDrawStatic);
+// - what moves: the needle, fill, value text, traces, lamps, an output window's face
+//   and value, painted over the picture on each frame the element is drawn
+//   (kPassDynamic, DrawDynamic, kDrawDynamic), clipped to the element's moving area
+//   (as measured with the picture, grown by where its values can take it:
+//   CUDPGauge::MovingHull, COutputWindow::MovingHull). A kind whose moving part
+//   cannot be told apart draws all of itself as moving (no picture);
 // - when the cache is stale: the element's InvalidateStatic() (settings, size, look,
 //   font; ElementMarks.h, Chart.h), every one-pass Render() (it may follow any edit,
 //   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
@@ -56,6 +64,7 @@ class CGraphic;
 class CSystem;
 class HitRecord;
 class QPainter;
+struct OutputWindowArt;
 
 // What a printer page offers, in device units (the print path's measurements).
 struct PrintPage
@@ -187,14 +196,21 @@ public:
 
 private:
     struct Picture;
+    struct Item;
     void DrawGrid(QPainter& painter);
     void RenderBase();
     void PresentRegion(const QRegion& region);
-    // Live frames: the areas due, and drawing the elements over a region.
+    // Live frames: the areas due, the drawing list of the tab's elements, the
+    // composed layer and drawing the elements over a rectangle.
     std::vector<QRect> CollectDue(bool everything);
+    void Compose();
     void PaintRects(const std::vector<QRect>& rects);
-    void PaintRect(QPainter& painter, const QRect& rect);
+    void PaintComposed(QPainter& painter, const QRect& rect);
+    void PaintInOrder(QPainter& painter, const QRect& rect);
+    void DrawItemStatic(QPainter& painter, const Item& item);
+    void DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip);
     Picture& PictureOf(const void* element);
+    const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     void MakeInputPicture(Picture& picture, class CUDPGauge& window);
     void MakeOutputPicture(Picture& picture, const class COutputWindow& window);
     RECT Shifted(RECT r) const;
@@ -211,11 +227,15 @@ private:
     QImage m_base;
     QImage m_objects;
     QImage m_present;
+    QImage m_composed;   // the base and every element's cached picture, in drawing order
     QRegion m_presented;
+    std::vector<Item> m_items;   // the elements of the tab in drawing order (live frames)
+    std::unique_ptr<OutputWindowArt> m_pArt;
     std::unordered_map<const void*, std::unique_ptr<Picture>> m_pictures;
     bool m_bBaseStale = true;        // the base layer must be drawn again
     bool m_bRepaintAll = true;       // the next live frame repaints the whole canvas
     bool m_bPicturesStale = true;    // the next live frame makes every picture anew
+    bool m_bComposedStale = true;    // a picture or the base changed: compose anew
     quint32 m_nDrawnGeneration = 0;  // of the drawn objects in the base layer
     POINT m_ptBaseScroll{};          // the scroll offset the base layer was drawn at
     qint32 m_nBaseTabId = -1;

@@ -109,7 +109,8 @@ bool CStatusOverlay::Live() const
 void CStatusOverlay::Text(QPainter& painter, const QString& text, const RECT& rect, unsigned format)
 {
     m_texts << text;
-    CTGraphics::DrawText(painter, text, rect, format);
+    if (!m_bListOnly)
+        CTGraphics::DrawText(painter, text, rect, format);
 }
 
 int CStatusOverlay::TextWidth(const QPainter& painter, const QString& text)
@@ -122,6 +123,8 @@ void CStatusOverlay::FittedText(QPainter& painter, const QString& text, const QS
 {
     // the label is what the panel shows; narrow room draws the shorter one, then cuts it
     m_texts << text;
+    if (m_bListOnly)
+        return;
     const QString& shown = TextWidth(painter, text) <= rect.Width() || shorter.isEmpty() ? text : shorter;
     CTGraphics::DrawText(painter, shown, rect, (format & ~unsigned(DT_NOCLIP)) | DT_END_ELLIPSIS);
 }
@@ -129,7 +132,8 @@ void CStatusOverlay::FittedText(QPainter& painter, const QString& text, const QS
 void CStatusOverlay::Lamp(QPainter& painter, int lamp, int x, int y)
 {
     m_lamps << LampAt{lamp, x, y};
-    vx::DrawListImage(painter, vx::IMAGES_16, lamp, x, y);
+    if (!m_bListOnly)
+        vx::DrawListImage(painter, vx::IMAGES_16, lamp, x, y);
 }
 
 void CStatusOverlay::Render()
@@ -142,6 +146,68 @@ void CStatusOverlay::Render()
     QPainter painter(&m_buffer);
     DrawPanels(painter);
     CTGraphics::DrawSunkenEdge(painter, m_rcBuffer);
+    m_shownTexts = m_texts;
+    m_shownLamps = m_lamps;
+    m_nShownRight = s_nRightFrame;
+    m_nShownLeft = s_nLeftFrame;
+}
+
+bool CStatusOverlay::RenderLive()
+{
+    if (m_buffer.isNull())
+        return false;
+    // list what a render would show now, with the buttons' frames it would take
+    const int right = s_nRightFrame;
+    const int left = s_nLeftFrame;
+    m_texts.clear();
+    m_lamps.clear();
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter painter(&probe);
+        painter.setClipRect(QRect(0, 0, 0, 0));   // lists only: nothing reaches a pixel
+        m_bListOnly = true;
+        DrawPanels(painter);
+        m_bListOnly = false;
+    }
+    const int nextRight = s_nRightFrame;
+    const int nextLeft = s_nLeftFrame;
+    s_nRightFrame = right;
+    s_nLeftFrame = left;
+    const bool sameText = m_texts == m_shownTexts && m_lamps.size() == m_shownLamps.size()
+                          && std::equal(m_lamps.begin(), m_lamps.end(), m_shownLamps.begin(),
+                                        [](const LampAt& a, const LampAt& b) {
+                                            return a.lamp == b.lamp && a.x == b.x && a.y == b.y;
+                                        });
+    if (!sameText) {
+        Render();
+        return true;
+    }
+    s_nRightFrame = nextRight;
+    s_nLeftFrame = nextLeft;
+    if (nextRight == m_nShownRight && nextLeft == m_nShownLeft)
+        return false;
+    QPainter painter(&m_buffer);
+    if (nextRight != m_nShownRight)
+        DrawRunButton(painter, nextRight, m_rcRightRun, m_underRight, false);
+    if (nextLeft != m_nShownLeft)
+        DrawRunButton(painter, nextLeft, m_rcLeftRun, m_underLeft, false);
+    m_nShownRight = nextRight;
+    m_nShownLeft = nextLeft;
+    return true;
+}
+
+void CStatusOverlay::DrawRunButton(QPainter& painter, int frame, const RECT& button, QImage& under, bool keepUnder)
+{
+    if (m_bListOnly)
+        return;
+    // what lies under the button is kept on a full render and put back before a new frame
+    const QRect cell(button.left, button.top, vx::ImageListCellWidth(vx::IMAGES_RUN),
+                     vx::ImageListCellHeight(vx::IMAGES_RUN));
+    if (keepUnder)
+        under = m_buffer.copy(cell);
+    else if (!under.isNull())
+        painter.drawImage(cell.topLeft(), under);
+    vx::DrawListImage(painter, vx::IMAGES_RUN, frame, button.left, button.top);
 }
 
 void CStatusOverlay::DrawPanels(QPainter& painter)
@@ -182,7 +248,7 @@ void CStatusOverlay::DrawProject(QPainter& painter)
         s_nRightFrame = s_nRightFrame >= 5 ? 0 : s_nRightFrame + 1;
     else
         s_nRightFrame = 0;
-    vx::DrawListImage(painter, vx::IMAGES_RUN, s_nRightFrame, m_rcRightRun.left, m_rcRightRun.top);
+    DrawRunButton(painter, s_nRightFrame, m_rcRightRun, m_underRight, true);
 
     const CSystem* system = m_pFrame ? m_pFrame->m_pSystem : nullptr;
     const bool demo = system && system->m_bDemoMode;
@@ -200,7 +266,7 @@ void CStatusOverlay::DrawProject(QPainter& painter)
         s_nLeftFrame = s_nLeftFrame >= 12 || s_nLeftFrame < 7 ? 7 : s_nLeftFrame + 1;
     else
         s_nLeftFrame = 7;
-    vx::DrawListImage(painter, vx::IMAGES_RUN, s_nLeftFrame, m_rcLeftRun.left, m_rcLeftRun.top);
+    DrawRunButton(painter, s_nLeftFrame, m_rcLeftRun, m_underLeft, true);
 
     QString name = m_strProjectTitle.mid(m_strProjectTitle.lastIndexOf(QLatin1Char('\\')) + 1);
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);

@@ -71,6 +71,10 @@ public:
     // render; 0 and nothing else for a rectangle with no width or height.
     int Layout(const RECT& rect);
     void Render();
+    // The refresh tick's render: nothing when nothing the overlay shows changed, the
+    // run buttons alone when only their animation moved, else all of it. True when
+    // the buffer changed.
+    bool RenderLive();
     // 0 outside; 1 (type 42), -1 (type 44) or -2 (type 41) with the overlay as the object.
     int HitTest(int x, int y, HitRecord& record);
 
@@ -119,6 +123,7 @@ private:
     static int TextWidth(const QPainter& painter, const QString& text);
     void Lamp(QPainter& painter, int lamp, int x, int y);
     bool Live() const;
+    void DrawRunButton(QPainter& painter, int frame, const RECT& button, QImage& under, bool keepUnder);
 
     CFrameLinks* m_pFrame = nullptr;
     CFontSet* m_pFonts = nullptr;
@@ -134,4 +139,13 @@ private:
     QString m_strAddress;
     QStringList m_texts;
     QList<LampAt> m_lamps;
+    // Live ticks: a pass that only lists what would be shown, what the last render
+    // showed, and the buffer under each run button (restored before a new frame of it).
+    bool m_bListOnly = false;
+    QStringList m_shownTexts;
+    QList<LampAt> m_shownLamps;
+    int m_nShownRight = -1;
+    int m_nShownLeft = -1;
+    QImage m_underRight;
+    QImage m_underLeft;
 };

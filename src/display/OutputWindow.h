@@ -114,8 +114,14 @@ public:
     // offers (slot 1 in the zero state, slot 0 in the non-zero state).
     int SwitchPressSlot() const;
 
+    // Which part a draw paints: all of it in one pass, what does not move (the
+    // annotations, title and command strip: the renderer's cached picture) or what
+    // moves with a press or a value (the face, the value, the pad, the thumb).
+    enum DrawPart { kDrawAll, kDrawStatic, kDrawDynamic };
     // The window moved by (dx, dy) (the view's scroll offset), with its annotations.
-    void Draw(QPainter& painter, const OutputWindowArt& art, qint32 dx, qint32 dy) const;
+    void Draw(QPainter& painter, const OutputWindowArt& art, qint32 dx, qint32 dy, DrawPart part = kDrawAll) const;
+    // Where what moves can reach, whatever the press or the value, moved by (dx, dy).
+    RECT MovingHull(const OutputWindowArt& art, qint32 dx = 0, qint32 dy = 0) const;
     // The annotations beside tr; a small four-way pad moves tr 16 pixels right.
     void DrawInfoText(QPainter& painter, const OutputWindowArt& art, RECT& tr, int margin) const;
     static void DrawRectFrame(QPainter& painter, const RECT& rect, int width, COLORREF colour);

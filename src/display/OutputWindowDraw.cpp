@@ -202,8 +202,12 @@ void COutputWindow::DrawInfoText(QPainter& painter, const OutputWindowArt& art, 
     painter.restore();
 }
 
-void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 dx, qint32 dy) const
+void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 dx, qint32 dy, DrawPart part) const
 {
+    // what does not move (annotations, title, command strip) comes first, so that a
+    // cached picture of it with the face drawn over gives the same pixels
+    const bool still = part != kDrawDynamic;
+    const bool moving = part != kDrawStatic;
     RECT r = m_rect;
     r.Offset(dx, dy);
     painter.save();
@@ -222,12 +226,26 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
             vx::DrawText(painter, strip, CommandText(*m_pCommand), kCentred);
         }
     };
+    const auto drawInfo = [&](int margin) {
+        RECT tr = r;
+        DrawInfoText(painter, art, tr, margin);
+    };
 
     switch (m_nKind) {
     case OUTPUTWIN_COMMAND:
     case OUTPUTWIN_BRIDGE: {
-        RECT tr = r;
-        DrawInfoText(painter, art, tr, 8);
+        if (still) {
+            drawInfo(8);
+            if (m_nKind == OUTPUTWIN_COMMAND) {
+                drawTitle(Strip(r, r.top - kStrip));
+                drawCommandStrip(Strip(r, r.bottom + 4));
+            } else {
+                drawTitle(Strip(r, r.bottom));
+                drawCommandStrip(Strip(r, r.bottom));
+            }
+        }
+        if (!moving)
+            break;
         if (m_bSelected)
             vx::FillRect(painter, r.Inflated(2), kSelectionFill);
         if (!m_bTransparent) {
@@ -242,21 +260,17 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         painter.setFont(m_font);
         painter.setPen(vx::ToQColor(m_crText));
         vx::DrawText(painter, r, value, kCentred);
-        if (m_nKind == OUTPUTWIN_COMMAND) {
-            drawTitle(Strip(r, r.top - kStrip));
-            drawCommandStrip(Strip(r, r.bottom + 4));
-        } else {
-            drawTitle(Strip(r, r.bottom));
-            drawCommandStrip(Strip(r, r.bottom));
-        }
         break;
     }
     case OUTPUTWIN_BUTTON:
     case OUTPUTWIN_DATAMARKER: {
-        if (m_nKind == OUTPUTWIN_BUTTON) {
-            RECT tr = r;
-            DrawInfoText(painter, art, tr, 8);
+        if (still) {
+            if (m_nKind == OUTPUTWIN_BUTTON)
+                drawInfo(8);
+            drawCommandStrip(Strip(r, r.top - kStrip));
         }
+        if (!moving)
+            break;
         const QString text = m_nKind == OUTPUTWIN_BUTTON ? m_strName : m_strMarkerText;
         RECT face = r;
         if (m_bPressed) {
@@ -272,15 +286,20 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         painter.setFont(art.heavyFont);
         painter.setPen(vx::ToQColor(m_crText));
         vx::DrawText(painter, face, text, kCentred);
-        drawCommandStrip(Strip(r, r.top - kStrip));
         break;
     }
     case OUTPUTWIN_FOURWAY: {
-        RECT tr{r.left, r.top, r.right - kSmallPadShift, r.bottom - kSmallPadShift};
-        DrawInfoText(painter, art, tr, 0);
         const bool big = (m_nFlags & OWF_BIGPAD) != 0;
+        if (still) {
+            RECT tr{r.left, r.top, r.right - kSmallPadShift, r.bottom - kSmallPadShift};
+            DrawInfoText(painter, art, tr, 0);
+        }
         if (!big)
             r.Offset(kSmallPadShift, 0);
+        if (still)
+            drawTitle(Strip(r, r.bottom, kPadTitleStrip));
+        if (!moving)
+            break;
         if (m_bSelected) {
             painter.setPen(QPen(vx::ToQColor(kPadSelection), 2));
             painter.setBrush(Qt::NoBrush);
@@ -292,12 +311,13 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
             const int size = big ? 256 : 128;
             vx::FillRect(painter, RECT{r.left, r.top, r.left + size, r.top + size}, 0xD0D0D0);
         }
-        drawTitle(Strip(r, r.bottom, kPadTitleStrip));
         break;
     }
     case OUTPUTWIN_SWITCH: {
-        RECT tr = r;
-        DrawInfoText(painter, art, tr, 8);
+        if (still)
+            drawInfo(8);
+        if (!moving)
+            break;
         const bool zeroState = !m_bPressed && m_dValue == 0.0;
         if (zeroState && m_bSelected)
             vx::FillRect(painter, r.Inflated(2), kSelectionFill);
@@ -313,8 +333,10 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         break;
     }
     case OUTPUTWIN_IMAGEBUTTON: {
-        RECT tr = r;
-        DrawInfoText(painter, art, tr, 8);
+        if (still)
+            drawInfo(8);
+        if (!moving)
+            break;
         painter.setFont(art.titleFont);
         painter.setPen(vx::ToQColor(m_crText));
         if (m_bSelected)
@@ -342,7 +364,8 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         break;
     }
     case OUTPUTWIN_SLIDER:
-        if (m_pSlider) {
+        // the slider's caption, track and thumb are drawn together
+        if (moving && m_pSlider) {
             painter.setFont(art.heavyFont);
             painter.setPen(vx::ToQColor(m_crText));
             m_pSlider->Draw(painter, m_strName, m_bSelected, dx, dy);
@@ -352,4 +375,68 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         break;
     }
     painter.restore();
+}
+
+RECT COutputWindow::MovingHull(const OutputWindowArt& art, qint32 dx, qint32 dy) const
+{
+    RECT r = m_rect;
+    r.Offset(dx, dy);
+    RECT hull = r.Inflated(2);
+    const auto grow = [&hull](const RECT& o) {
+        if (o.IsEmpty())
+            return;
+        hull = RECT{qMin(hull.left, o.left), qMin(hull.top, o.top), qMax(hull.right, o.right),
+                    qMax(hull.bottom, o.bottom)};
+    };
+    const auto cellAt = [](const QImage& strip, qint32 x, qint32 y) {
+        return RECT{x, y, x + strip.height(), y + strip.height()};
+    };
+    switch (m_nKind) {
+    case OUTPUTWIN_BUTTON:
+    case OUTPUTWIN_DATAMARKER:
+        grow(RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1});
+        break;
+    case OUTPUTWIN_FOURWAY: {
+        const bool big = (m_nFlags & OWF_BIGPAD) != 0;
+        const qint32 left = big ? r.left : r.left + kSmallPadShift;
+        const int size = qMax(big ? 256 : 128, (big ? art.bigPad : art.smallPad).height());
+        grow(RECT{left - 3, r.top - 3, left + size + 3, r.top + size + 3});
+        break;
+    }
+    case OUTPUTWIN_SWITCH: {
+        grow(cellAt(art.switchImages, r.left, r.top));
+        // either caption, left-aligned after the picture and centred on the window
+        const QFontMetrics metrics(art.heavyFont);
+        const int width = qMax(metrics.horizontalAdvance(m_Slots[0].strCaption),
+                               metrics.horizontalAdvance(m_Slots[1].strCaption));
+        const int mid = (r.top + r.bottom) / 2;
+        const int half = metrics.height() / 2 + 2;
+        grow(RECT{r.left + kSwitchTextIndent - 2, mid - half, r.left + kSwitchTextIndent + width + 2, mid + half});
+        break;
+    }
+    case OUTPUTWIN_IMAGEBUTTON:
+        grow(RECT{r.left, r.top, r.right + 1, r.bottom + 1});
+        if (m_pImageButton)
+            for (const ButtonFace* face : {&m_pImageButton->m_normal, &m_pImageButton->m_pressed})
+                if (face->nImageType == vx::PICTURE_PNG && !face->image.isNull())
+                    grow(RECT{r.left, r.top, r.left + face->image.width(), r.top + face->image.height()});
+        break;
+    case OUTPUTWIN_SLIDER:
+        if (m_pSlider) {
+            // the thumb and its number travel the length of the track
+            const CSliderControl& s = *m_pSlider;
+            const int reach = qMax(s.m_rcThumb.Height(), s.m_rcThumbText.Height());
+            RECT travel{qMin(s.m_rcThumb.left, s.m_rcThumbText.left), s.m_rcTrack.top - reach,
+                        qMax(s.m_rcThumb.right, s.m_rcThumbText.right), s.m_rcTrack.bottom + reach};
+            travel.Offset(dx, dy);
+            grow(travel.Inflated(2));
+            RECT window = s.m_rcWindow;
+            window.Offset(dx, dy);
+            grow(window.Inflated(2));
+        }
+        break;
+    default:
+        break;
+    }
+    return hull;
 }

@@ -141,9 +141,10 @@ void CbvxlinkView::RenderLiveFrame()
         return;
     if (m_overlay.m_bShown) {
         UpdateOverlaySources();
-        m_overlay.Render();
-        const RECT& r = m_overlay.Rect();
-        update(QRect(r.left, r.top, r.Width(), r.Height()));
+        if (m_overlay.RenderLive()) {
+            const RECT& r = m_overlay.Rect();
+            update(QRect(r.left, r.top, r.Width(), r.Height()));
+        }
     }
     m_display.RenderLive();
 }

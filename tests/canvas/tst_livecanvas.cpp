@@ -49,7 +49,29 @@ struct Rig
     ~Rig() { system.DeleteAllComponents(); }
 };
 
-// Input windows of every kind the drawing knows, eight to a row.
+// A window of the kind over the given rectangle, values from 0 to 100, added to the list.
+CUDPGauge* AddInputWindow(CSystem& system, qint32 tab, qint32 id, qint32 kind, qint32 subKind, qint32 face,
+                          const RECT& at, const QString& title)
+{
+    auto* w = new CUDPGauge;
+    w->id = id;
+    w->m_nKind = kind;
+    w->m_nSubKind = subKind;
+    w->m_nFaceStyle = face;
+    w->m_nTabId = tab;
+    w->m_bShowValue = true;
+    w->m_rcWindow = at;
+    w->MoveTo(at.left, at.top);
+    w->m_dMin = 0.0;
+    w->m_dMax = 100.0;
+    w->m_dRange = 100.0;
+    w->m_strTitle = title;
+    w->CreateOwnedObjects();
+    system.m_listInputWindows.AddTail(w);
+    return w;
+}
+
+// Input windows of every kind the drawing knows, four to a row.
 void AddInputWindows(CSystem& system, qint32 tab)
 {
     struct Kind
@@ -66,33 +88,22 @@ void AddInputWindows(CSystem& system, qint32 tab)
                                  {INPUTWIN_ORIENTATION3D, 0, 0}, {INPUTWIN_TEXT, 0, 0}};
     int i = 0;
     for (const Kind& k : kinds) {
-        auto* w = new CUDPGauge;
-        w->id = 100 + i;
-        w->m_nKind = k.kind;
-        w->m_nSubKind = k.subKind;
-        w->m_nFaceStyle = k.face;
-        w->m_nTabId = tab;
-        w->m_bShowValue = true;
         const int x = 200 + (i % 4) * 200;
         const int y = 60 + (i / 4) * 200;
-        w->m_rcWindow = RECT{x, y, x + 90, y + 100};
-        w->MoveTo(x, y);
-        w->m_dMin = 0.0;
-        w->m_dMax = 100.0;
-        w->m_dRange = 100.0;
-        w->m_strTitle = QStringLiteral("W%1").arg(i);
-        w->CreateOwnedObjects();
+        CUDPGauge* w = AddInputWindow(system, tab, 100 + i, k.kind, k.subKind, k.face, RECT{x, y, x + 90, y + 100},
+                                      QStringLiteral("W%1").arg(i));
         if (k.kind == INPUTWIN_STACK)
             for (int e = 0; e < 3; ++e)
                 w->AddStackItem(e);
-        system.m_listInputWindows.AddTail(w);
         ++i;
     }
 }
 
+// Output windows down the left edge; a four-way pad and a bridge window right of the charts.
 void AddOutputWindows(CSystem& system, qint32 tab)
 {
-    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_SWITCH, OUTPUTWIN_SLIDER};
+    static const qint32 kinds[] = {OUTPUTWIN_COMMAND, OUTPUTWIN_BUTTON, OUTPUTWIN_SWITCH, OUTPUTWIN_SLIDER,
+                                   OUTPUTWIN_FOURWAY, OUTPUTWIN_BRIDGE};
     int i = 0;
     for (qint32 kind : kinds) {
         auto* w = new COutputWindow;
@@ -100,9 +111,15 @@ void AddOutputWindows(CSystem& system, qint32 tab)
         w->m_nKind = kind;
         w->m_nTabId = tab;
         w->m_nFlags |= OWF_FILLNONZERO;
-        const int x = 20;
-        const int y = 20 + i * 90;
+        w->m_strName = QStringLiteral("Out %1").arg(i);
+        // the captions of a switch's two states differ in length
+        w->m_Slots[0].strCaption = QStringLiteral("Off");
+        w->m_Slots[1].strCaption = QStringLiteral("Running at full power");
+        const int x = i < 4 ? 20 : 180 + (i - 4) * 300;
+        const int y = i < 4 ? 20 + i * 90 : 450;
         w->m_rect = RECT{x, y, x + (kind == OUTPUTWIN_SLIDER ? 40 : 120), y + (kind == OUTPUTWIN_SLIDER ? 80 : 50)};
+        if (kind == OUTPUTWIN_FOURWAY)
+            w->m_rect = RECT{x, y, x + 150, y + 140};
         if (kind == OUTPUTWIN_SLIDER) {
             w->m_pSlider = new CSliderControl;
             w->m_pSlider->Bind(w, QStringLiteral("Level"), w->m_rect, 0.0, 100.0, 10.0);
@@ -248,6 +265,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("family");
         QTest::newRow("input windows") << QStringLiteral("input");
         QTest::newRow("output windows") << QStringLiteral("output");
+        QTest::newRow("output windows pressed, pad, slider moved") << QStringLiteral("pressed");
         QTest::newRow("line chart") << QStringLiteral("line");
         QTest::newRow("column and bar charts") << QStringLiteral("columns");
         QTest::newRow("charts' clock moved") << QStringLiteral("clock");
@@ -265,6 +283,14 @@ private Q_SLOTS:
         } else if (family == QLatin1String("output")) {
             for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>()) {
                 w->m_dValue = 1.0;
+                w->MarkChanged();
+            }
+        } else if (family == QLatin1String("pressed")) {
+            for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>()) {
+                w->m_bPressed = true;
+                w->m_nPressedDirection = PAD_DOWN;
+                if (w->m_pSlider)
+                    w->m_pSlider->SetValue(90.0);
                 w->MarkChanged();
             }
         } else if (family == QLatin1String("clock")) {
@@ -384,6 +410,91 @@ private Q_SLOTS:
         NewValues(rig.system, 10.0);
         diff = LiveAgainstOnePass(rig.display);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // A press or a value repaints an output window's face, not its annotations and title.
+    void outputValueRepaintsTheFaceOnly_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("command window") << 0;
+        QTest::newRow("switch") << 2;
+        QTest::newRow("bridge window") << 5;
+    }
+
+    void outputValueRepaintsTheFaceOnly()
+    {
+        QFETCH(int, index);
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        rig.display.RenderLive();
+        auto* w = rig.system.m_listOutputWindows.AtAs<COutputWindow>(index);
+        QVERIFY(w);
+        w->m_dValue = 1.0;
+        w->MarkChanged();
+        QVERIFY(rig.display.RenderLive());
+        const QRect repainted = rig.display.PresentedRegion().boundingRect();
+        const QRect face(w->m_rect.left, w->m_rect.top, w->m_rect.Width(), w->m_rect.Height());
+        QVERIFY(repainted.contains(face));
+        if (w->m_nKind == OUTPUTWIN_SWITCH) {
+            // the sensor lines, right-aligned 22 pixels left of the switch, stay
+            QVERIFY2(repainted.left() > face.left() - 22, qPrintable(QStringLiteral("from x %1").arg(repainted.left())));
+        } else {
+            // the annotations right of the window and the title strip above or below it stay
+            QVERIFY2(repainted.height() < face.height() + 16,
+                     qPrintable(QStringLiteral("%1 rows").arg(repainted.height())));
+            QVERIFY(repainted.right() < face.right() + 40);
+        }
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // An element whose moving part lies under a later element's picture: the live
+    // frame must not draw it over that picture (a line chart over input windows).
+    void movingPartUnderALaterPicture()
+    {
+        Rig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        CChart* over = AddChart(rig.system, CHART_LINE, RECT{230, 80, 330, 300}, rig.display.CurrentTabId());
+        QVERIFY(over);
+        rig.display.RenderLive();
+        for (int round = 0; round < 3; ++round) {
+            NewValues(rig.system, 20.0 + 30.0 * round);
+            const QString diff = LiveAgainstOnePass(rig.display);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            rig.display.RenderLive();
+        }
+    }
+
+    // Windows closer than their faces and labels are wide, each lying over its left
+    // neighbour's needle: a change of one repaints the neighbours in their order.
+    void crowdedWindowsOverEachOther()
+    {
+        Rig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        static const qint32 kinds[] = {INPUTWIN_CIRCULAR, INPUTWIN_VERTICAL_BAR, INPUTWIN_CIRCULAR, INPUTWIN_VALUE};
+        for (int i = 0; i < 16; ++i) {
+            const int x = 120 + (i % 8) * 50;
+            const int y = 100 + (i / 8) * 60;
+            AddInputWindow(rig.system, tab, 700 + i, kinds[i % 4], 0, i % 2, RECT{x, y, x + 74, y + 90},
+                           QStringLiteral("C%1").arg(i));
+        }
+        rig.display.RenderLive();
+        for (int round = 0; round < 2; ++round) {
+            {
+                // every other window, the other half in the next round
+                std::lock_guard lock(CUDPGauge::ValueLock());
+                int i = 0;
+                for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>()) {
+                    if (i++ % 2 != round)
+                        continue;
+                    w->m_dValue = 15.0 + 60.0 * round + i;
+                    w->MarkChanged();
+                }
+            }
+            const QString diff = LiveAgainstOnePass(rig.display);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            rig.display.RenderLive();
+        }
     }
 
     void movedDrawnObjectIsDrawnAgain()

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void hitTest();
     void projectName_data();
     void projectName();
+    void liveTickDrawsOnlyWhatChanged_data();
+    void liveTickDrawsOnlyWhatChanged();
 };
 
 void TestStatusOverlay::layout_data()
@@ -273,6 +275,41 @@ void TestStatusOverlay::projectName()
     rig.overlay.Render();
     QVERIFY(rig.overlay.RenderedTexts().contains(shown));
     QVERIFY(rig.overlay.RenderedTexts().contains(QStringLiteral("IP Address: 10.1.2.3")));
+}
+
+void TestStatusOverlay::liveTickDrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("companion appears") << "companion";
+    QTest::newRow("project renamed") << "title";
+    QTest::newRow("link bound") << "link";
+}
+
+// A refresh tick redraws the overlay only when what it shows changed, and then
+// leaves the same pixels as a full render.
+void TestStatusOverlay::liveTickDrawsOnlyWhatChanged()
+{
+    QFETCH(QString, change);
+    Rig rig(1200);
+    rig.overlay.Render();
+    const QImage before = rig.overlay.Buffer().copy();
+    if (change == QLatin1String("companion")) {
+        rig.system.m_bCompanionPresent = true;
+    } else if (change == QLatin1String("title")) {
+        rig.overlay.SetProjectTitle(QStringLiteral("/home/me/other.bvxl"));
+    } else if (change == QLatin1String("link")) {
+        rig.frame.m_udpManager.m_bBound = true;
+    }
+    QCOMPARE(rig.overlay.RenderLive(), change != QLatin1String("nothing"));
+    QVERIFY(!rig.overlay.RenderLive());
+    const QImage live = rig.overlay.Buffer().copy();
+    if (change == QLatin1String("nothing"))
+        QCOMPARE(live, before);
+    else
+        QVERIFY(live != before);
+    rig.overlay.Render();
+    QCOMPARE(live, rig.overlay.Buffer());
 }
 
 QTEST_MAIN(TestStatusOverlay)
