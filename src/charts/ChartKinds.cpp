@@ -6,6 +6,9 @@ extern const ChartKindEntry kStretchColBarKind;
 extern const ChartKindEntry kCustomGaugeKind;
 extern const ChartKindEntry kDataAnalyzerKind;
 extern const ChartKindEntry kConditionKind;
+extern const ChartKindEntry kIMUGesturesKind;
+extern const ChartKindEntry kIMUKind;
+extern const ChartKindEntry kThermalKind;
 
 const std::vector<const ChartKindEntry*>& ChartKindEntries()
 {
@@ -15,6 +18,9 @@ const std::vector<const ChartKindEntry*>& ChartKindEntries()
         &kCustomGaugeKind,
         &kDataAnalyzerKind,
         &kConditionKind,
+        &kIMUGesturesKind,
+        &kIMUKind,
+        &kThermalKind,
     };
     return entries;
 }

@@ -250,7 +250,7 @@ void TestChartRecord::traceStorageGrowsAsSamplesArrive()
 void TestChartRecord::otherKindsAreRefused()
 {
     // the condition monitor (32) is stored with its helper record (tst_conditionrecord)
-    for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, CHART_CUSTOMGAUGE, 99}) {
+    for (qint32 kind : std::initializer_list<qint32>{CHART_SCALEDMAP, CHART_CUSTOMGAUGE, 99}) {
         ChartBytes c;
         c.kind = kind;
         CChart chart;
