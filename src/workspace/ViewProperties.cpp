@@ -23,6 +23,8 @@
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "platform/UiServices.h"
+#include "visuals/dialogs/dlgChartIMUGestures.h"
+#include "visuals/dialogs/dlgChartThermal.h"
 #include "workspace/MainFrame.h"
 #include "workspace/SourceTargetEditing.h"
 
@@ -192,6 +194,12 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
         break;
     case CHART_IMU:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_IMU"));
+        break;
+    case CHART_IMUGESTURES:
+        EditIMUGesturesProperties(parent, core, chart);
+        break;
+    case CHART_THERMAL:
+        EditThermalProperties(parent, core, chart);
         break;
     default:
         // the dialogs of the other kinds come with their kinds
