@@ -270,9 +270,12 @@ QString CThermalView::HoverText() const
 bool CThermalView::OnMouseMove(const QPoint& at, unsigned flags)
 {
     // only the bare pointer hovers; a drag belongs to the view
-    if ((flags & kButtons) == 0)
-        HoverAt(at.x(), at.y());
-    return false;
+    if ((flags & kButtons) != 0)
+        return false;
+    const QString before = HoverText();
+    HoverAt(at.x(), at.y());
+    // taken when the hover changed, so the view shows it at once
+    return HoverText() != before;
 }
 
 void CThermalView::OnMouseLeave()

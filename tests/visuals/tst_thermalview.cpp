@@ -300,8 +300,10 @@ void TestThermalView::leavingClearsHoverAndHighlight()
     // a drag over the view is the canvas's, not a hover
     QVERIFY(!view->OnMouseMove(QPoint(14, 32), 0x0001));
     QVERIFY(view->HoverText().isEmpty());
-    QVERIFY(!view->OnMouseMove(QPoint(14, 32), 0));
+    QVERIFY(view->OnMouseMove(QPoint(14, 32), 0));
     QVERIFY(!view->HoverText().isEmpty());
+    // the same cell again changes nothing
+    QVERIFY(!view->OnMouseMove(QPoint(15, 33), 0));
     view->OnMouseLeave();
     QVERIFY(view->HoverText().isEmpty());
     QVERIFY(view->m_highlighted.empty());
