@@ -14,9 +14,12 @@
 // frame that makes every picture anew; a live frame in which a quarter of the
 // elements got new values; one with no new values.
 //
-// Last, 10 line charts of 4 traces x 10,000 samples, a histogram, a stretch column
+// Then 10 line charts of 4 traces x 10,000 samples, a histogram, a stretch column
 // and a stretch bar, fed new values by a receiver thread while the frames are measured: the live frame, its ratio to the present
 // alone and the longest wait and hold of a chart's lock on the receiver's side.
+//
+// Last, a thermal view alone on the canvas, sent 30 frames a second (a moving
+// pattern) by a receiver thread as a camera's datagrams arrive: the live frame.
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
 // panels) for trying the canvas by hand; `bench_render --profile quarter` (or
@@ -43,6 +46,7 @@
 #include "model/ModelLock.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
+#include "visuals/ThermalView.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -814,5 +818,53 @@ int main(int argc, char** argv)
                 feeder.LongestWaitMs(), feeder.WaitP99Ms());
     std::printf("receiver's hold of a chart lock:   longest %8.3f ms, 99 %% within %6.3f ms\n",
                 feeder.LongestHoldMs(), feeder.HoldP99Ms());
+
+    // a thermal view receiving 30 frames a second from a receiver thread
+    system.DeleteAllComponents();
+    {
+        static char thermalView;
+        auto* chart = new CChart;
+        chart->id = 3200;
+        chart->SetKind(CHART_THERMAL);
+        const RECT rc{20, 200, 860, 800};
+        chart->CreateThermalView(rc);
+        chart->Create(reinterpret_cast<CbvxlinkView*>(&thermalView), &system, rc);
+        system.m_listCharts.AddTail(chart);
+    }
+    display.RenderBackground();
+    std::atomic<bool> cameraStop{false};
+    std::atomic<int> cameraFrames{0};
+    std::thread camera([&] {
+        QByteArray datagram(CThermalView::kFrameBytes, '\0');
+        datagram[0] = '$';
+        datagram[1] = 't';
+        datagram[2] = 1;   // camera 1
+        for (int n = 0; !cameraStop; ++n) {
+            for (int k = 0; k < CThermalView::kCells; ++k)
+                datagram[CThermalView::kHeadBytes + k] = char((k % CThermalView::kColumns + k / CThermalView::kColumns + n) & 0xFF);
+            {
+                vx::ModelLocker lock(vx::ModelLock());
+                if (CThermalView* view = system.FindThermalViewByCamera(1))
+                    view->SetFrame(datagram.constData(), datagram.size());
+            }
+            ++cameraFrames;
+            std::this_thread::sleep_for(std::chrono::microseconds(33333));
+        }
+    });
+    int seen = cameraFrames.load();
+    const double thermal = MedianMs([&] {
+        // each measured frame shows a new camera frame (the wait costs no CPU time)
+        while (cameraFrames.load() == seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen = cameraFrames.load();
+        display.RenderLive();
+        overlay.Render();
+        show();
+    });
+    cameraStop = true;
+    camera.join();
+    std::printf("a thermal view (80 x 60 cells, 840 x 600) receiving 30 frames a second (%d frames), each frame new\n",
+                cameraFrames.load());
+    std::printf("live refresh frame:          %8.3f ms\n", thermal);
     return 0;
 }

@@ -7,6 +7,9 @@ extern const ChartKindEntry kCustomGaugeKind;
 extern const ChartKindEntry kDataAnalyzerKind;
 extern const ChartKindEntry kConditionKind;
 extern const ChartKindEntry kMapKind;
+extern const ChartKindEntry kIMUGesturesKind;
+extern const ChartKindEntry kIMUKind;
+extern const ChartKindEntry kThermalKind;
 
 const std::vector<const ChartKindEntry*>& ChartKindEntries()
 {
@@ -17,6 +20,9 @@ const std::vector<const ChartKindEntry*>& ChartKindEntries()
         &kDataAnalyzerKind,
         &kConditionKind,
         &kMapKind,
+        &kIMUGesturesKind,
+        &kIMUKind,
+        &kThermalKind,
     };
     return entries;
 }

@@ -1,6 +1,7 @@
 #include "document/ComponentFactory.h"
 
 #include "charts/Chart.h"
+#include "charts/ChartKinds.h"
 #include "display/Graphic.h"
 #include "display/GraphicButton.h"
 #include "display/OutputWindow.h"
@@ -13,6 +14,7 @@
 #include "platform/UiServices.h"
 #include "visuals/ChartCustomGauge.h"
 #include "visuals/ChartMap.h"
+#include "visuals/ThermalView.h"
 
 #include <QFileInfo>
 
@@ -288,6 +290,26 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
         rc = Centred(x0, y0, 1000, 700);
         chart->m_strTitle = idTitle("Scaled Map (ID: %1)");
         CreateMapHelper(*chart, rc);
+        chart->Create(m_pView, &m_system, rc);
+        break;
+    case CHART_THERMAL: {
+        // tall enough for the whole grid and its hover line
+        rc = Centred(x0, y0, 840, 600);
+        auto* view = static_cast<CThermalView*>(chart->CreateThermalView(rc));
+        chart->m_strTitle = QStringLiteral("Thermal View (CamID: %1)").arg(view->m_nCameraId);
+        chart->Create(m_pView, &m_system, rc);
+        break;
+    }
+    case CHART_IMU:
+        rc = Centred(x0, y0, 128, 128);
+        chart->m_strTitle = idTitle("3D Mesh Orientation (ID: %1)");
+        chart->ReplaceHelper(FindChartKind(CHART_IMU)->create(*chart));
+        chart->Create(m_pView, &m_system, rc);
+        break;
+    case CHART_IMUGESTURES:
+        rc = Centred(x0, y0, 512, 400);
+        chart->m_strTitle = idTitle("IMU Gestures (ID: %1)");
+        chart->CreateIMUGestures(rc);
         chart->Create(m_pView, &m_system, rc);
         break;
     default:

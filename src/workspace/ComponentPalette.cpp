@@ -85,6 +85,17 @@ void DrawPictogram(QPainter& p, int image, const QColor& ink)
         p.setBrush(ink);
         p.drawEllipse(QRectF(19, 7, 6, 6));
         break;
+    case 90:   // thermal view: a grid of cells with a colour bar
+        for (int i = 0; i < 9; ++i)
+            p.fillRect(QRectF(4 + (i % 3) * 6, 8 + (i / 3) * 6, 5, 5), i % 2 ? ink : ink.lighter(160));
+        p.fillRect(QRectF(24, 8, 4, 17), ink);
+        break;
+    case 91:   // IMU gestures: three bars with their markers
+        for (int i = 0; i < 3; ++i) {
+            p.drawRect(QRectF(6 + i * 8, 6, 4, 20));
+            p.fillRect(QRectF(5 + i * 8, 10 + i * 5, 7, 3), ink);
+        }
+        break;
     default:   // buttons, markers, pictures, values
         p.drawRoundedRect(QRectF(4, 9, 24, 14), 3, 3);
         p.fillRect(QRectF(8, 14, 16, 4), ink);

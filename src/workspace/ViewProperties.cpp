@@ -24,6 +24,8 @@
 #include "model/System.h"
 #include "platform/UiServices.h"
 #include "visuals/dialogs/dlgChartMap.h"
+#include "visuals/dialogs/dlgChartIMUGestures.h"
+#include "visuals/dialogs/dlgChartThermal.h"
 #include "workspace/MainFrame.h"
 #include "workspace/SourceTargetEditing.h"
 
@@ -199,6 +201,12 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
         break;
     case CHART_MAP:
         EditMapProperties(parent, chart);
+        break;
+    case CHART_IMUGESTURES:
+        EditIMUGesturesProperties(parent, core, chart);
+        break;
+    case CHART_THERMAL:
+        EditThermalProperties(parent, core, chart);
         break;
     default:
         // the dialogs of the other kinds come with their kinds

@@ -249,9 +249,9 @@ void TestChartRecord::traceStorageGrowsAsSamplesArrive()
 
 void TestChartRecord::otherKindsAreRefused()
 {
-    // the condition monitor (32) and the custom gauge (12) are stored with their helper
-    // records (tst_conditionrecord, tst_customgauge)
-    for (qint32 kind : std::initializer_list<qint32>{CHART_THERMAL, 99}) {
+    // the condition monitor (32), the custom gauge (12) and the thermal view are stored
+    // with their helper records (tst_conditionrecord, tst_customgauge, tst_thermalview)
+    for (qint32 kind : std::initializer_list<qint32>{CHART_SCALEDMAP, 99}) {
         ChartBytes c;
         c.kind = kind;
         CChart chart;

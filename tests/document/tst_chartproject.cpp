@@ -219,11 +219,10 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
         QVERIFY(f.doc->OnSaveDocument(path));
         bytes = FileBytes(path);
 
-        // a thermal view cannot be stored yet: the save fails and the file stays
-        auto* condition = new CChart;
-        condition->SetKind(CHART_THERMAL);
-        condition->CreateThermalView(RECT{0, 0, 160, 74});
-        f.doc->System().m_listCharts.AddTail(condition);
+        // a scaled map cannot be stored yet: the save fails and the file stays
+        auto* unstored = new CChart;
+        unstored->SetKind(CHART_SCALEDMAP);
+        f.doc->System().m_listCharts.AddTail(unstored);
         QVERIFY(!f.doc->OnSaveDocument(path));
         QVERIFY(f.ui.Messages().last().text.contains(QStringLiteral("cannot be saved by this version yet")));
         QCOMPARE(FileBytes(path), bytes);
@@ -238,12 +237,12 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
     // after the title: the empty axis label, six colours and seven ints, then the kind
     const qsizetype kindAt = at + utf16.size() + 4 + 6 * 4 + 7 * 4;
     QCOMPARE(bytes.mid(kindAt, 4), QByteArray::fromHex("08000000"));
-    bytes[kindAt] = char(CHART_THERMAL);
-    const QString damaged = dir.filePath(QStringLiteral("thermal.bvxl"));
+    bytes[kindAt] = char(CHART_SCALEDMAP);
+    const QString damaged = dir.filePath(QStringLiteral("scaledmap.bvxl"));
     QVERIFY(WriteFile(damaged, bytes));
     DocFixture g;
     QVERIFY(!g.doc->OnOpenDocument(damaged));
-    QVERIFY(g.ui.Messages().last().text.contains(QStringLiteral("Charts of kind 7 cannot be read by this version yet")));
+    QVERIFY(g.ui.Messages().last().text.contains(QStringLiteral("Charts of kind 16 cannot be read by this version yet")));
     QCOMPARE(g.doc->System().m_listCharts.GetCount(), 0);
 }
 

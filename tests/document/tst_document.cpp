@@ -588,7 +588,7 @@ void TestDocument::failedSaveKeepsThePreviousFile()
     // a record this version cannot write: the save fails before anything is written
     auto* chart = new CChart;
     chart->id = 5;
-    chart->m_nKind = CHART_THERMAL;
+    chart->m_nKind = CHART_SCALEDMAP;
     f.doc->System().m_listCharts.AddTail(chart);
     f.doc->SetModifiedFlag(true);
     QVERIFY(!f.doc->DoSave(path));
