@@ -6,6 +6,7 @@ extern const ChartKindEntry kStretchColBarKind;
 extern const ChartKindEntry kCustomGaugeKind;
 extern const ChartKindEntry kDataAnalyzerKind;
 extern const ChartKindEntry kConditionKind;
+extern const ChartKindEntry kCSVTimelineKind;
 
 const std::vector<const ChartKindEntry*>& ChartKindEntries()
 {
@@ -15,6 +16,7 @@ const std::vector<const ChartKindEntry*>& ChartKindEntries()
         &kCustomGaugeKind,
         &kDataAnalyzerKind,
         &kConditionKind,
+        &kCSVTimelineKind,
     };
     return entries;
 }
