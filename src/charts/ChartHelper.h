@@ -17,9 +17,22 @@
 #include "platform/Geometry.h"
 
 #include <QPoint>
+#include <QString>
+#include <vector>
 
 class CChart;
 class QPainter;
+
+// One entry of the menu a helper offers on a right click over its chart.
+struct ChartMenuItem
+{
+    int id = 0;   // handed back to OnMenuCommand
+    QString text;
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    bool separator = false;   // a separator line; the other fields are unused
+};
 
 class CChartHelper
 {
@@ -49,15 +62,41 @@ public:
     virtual void DrawOnCanvas(QPainter& /*canvas*/, const QPoint& /*origin*/) {}
 
     // Mouse on the canvas, in the chart's own coordinates; flags as the view's mouse
-    // messages carry them (MK_SHIFT 0x4, MK_CONTROL 0x8). True when the helper took
-    // the event (the view then neither selects nor drags the chart).
+    // messages carry them (MK_LBUTTON 0x1, MK_RBUTTON 0x2, MK_SHIFT 0x4, MK_CONTROL
+    // 0x8). True when the helper took the event: the view then neither selects nor
+    // drags the chart, and draws the canvas anew.
+    // A helper that took the press receives the moves with the button held and the
+    // release, wherever the pointer goes; moves without a button (hover) go to the
+    // helper of the chart under the pointer, and OnMouseLeave when it leaves.
     virtual bool OnMouseDown(const QPoint& /*at*/, unsigned /*flags*/) { return false; }
     virtual bool OnMouseMove(const QPoint& /*at*/, unsigned /*flags*/) { return false; }   // buttons or none (hover)
     virtual bool OnMouseUp(const QPoint& /*at*/, unsigned /*flags*/) { return false; }
+    // False lets the view open the chart's properties.
     virtual bool OnDoubleClick(const QPoint& /*at*/, unsigned /*flags*/) { return false; }
+    // delta as the wheel reports it, 120 a notch, positive away from the user.
     virtual bool OnWheel(const QPoint& /*at*/, int /*delta*/, unsigned /*flags*/) { return false; }
     // The pointer left the chart (hover highlights end).
     virtual void OnMouseLeave() {}
 
+    // The menu of a right click at a point; empty: the view shows the chart's usual menu.
+    virtual std::vector<ChartMenuItem> ContextMenuAt(const QPoint& /*at*/) { return {}; }
+    // The entry chosen from that menu, with the point of the right click.
+    virtual void OnMenuCommand(int /*id*/, const QPoint& /*at*/) {}
+
+    // What the workspace should open for this chart after an event the helper took
+    // (a dialog, a file chooser): the helper cannot show windows itself. The view
+    // takes the request after each forwarded event and hands a non-zero one to the
+    // kind's entry in the properties dispatch (OpenChartRequest).
+    int TakeRequest()
+    {
+        const int request = m_nRequest;
+        m_nRequest = 0;
+        return request;
+    }
+    void Request(int request) { m_nRequest = request; }
+
     CChart* m_pChart = nullptr;   // back pointer, set by the chart that owns the helper
+
+private:
+    int m_nRequest = 0;
 };

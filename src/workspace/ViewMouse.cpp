@@ -19,8 +19,11 @@
 #include "model/System.h"
 #include "workspace/MainFrame.h"
 
+#include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -57,6 +60,20 @@ bool IsLiveKind(qint32 kind)
 unsigned Flags(Qt::KeyboardModifiers keys)
 {
     return (keys & Qt::ShiftModifier) ? CDisplay::MK_SHIFT : 0u;
+}
+
+// The flags a chart helper receives: buttons held and Shift and Ctrl.
+constexpr unsigned kMkLButton = 0x1, kMkRButton = 0x2, kMkControl = 0x8;
+unsigned HelperFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+{
+    unsigned flags = Flags(keys);
+    if (keys & Qt::ControlModifier)
+        flags |= kMkControl;
+    if (buttons & Qt::LeftButton)
+        flags |= kMkLButton;
+    if (buttons & Qt::RightButton)
+        flags |= kMkRButton;
+    return flags;
 }
 
 // A graphic's width over height as a drag of its bottom-right handle keeps it.
@@ -103,15 +120,34 @@ void CbvxlinkView::mousePressEvent(QMouseEvent* event)
 void CbvxlinkView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    const unsigned flags = HelperFlags(event->buttons(), event->modifiers());
+    if (m_pChartCapture && OnCanvas(m_pChartCapture) && (event->buttons() & Qt::LeftButton)) {
+        CChart& chart = *m_pChartCapture;
+        if (chart.m_pHelper && chart.m_pHelper->OnMouseMove(ChartPoint(chart, p), flags))
+            AfterChartHelper(chart);
+        return;
+    }
     if (event->buttons() & Qt::LeftButton)
         OnLeftDrag(p, event->modifiers());
     else if (event->buttons() & Qt::RightButton)
         OnRightDrag(p);
+    else
+        HoverChartHelper(p, flags);
 }
 
 void CbvxlinkView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_pChartCapture) {
+        CChart* chart = m_pChartCapture;
+        m_pChartCapture = nullptr;
+        m_hit.Reset();
+        if (OnCanvas(chart) && chart->m_pHelper) {
+            chart->m_pHelper->OnMouseUp(ChartPoint(*chart, p), HelperFlags(event->buttons(), event->modifiers()));
+            AfterChartHelper(*chart);
+        }
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         OnLButtonUp(p, event->modifiers());
     else if (event->button() == Qt::RightButton)
@@ -122,10 +158,129 @@ void CbvxlinkView::mouseReleaseEvent(QMouseEvent* event)
 
 void CbvxlinkView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDblClk(event->position().toPoint());
-    else
+    if (event->button() != Qt::LeftButton) {
         QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (CChart* chart = HelperChartAt(p)) {
+        if (chart->m_pHelper->OnDoubleClick(ChartPoint(*chart, p), HelperFlags(event->buttons(), event->modifiers()))) {
+            AfterChartHelper(*chart);
+            return;
+        }
+    }
+    OnLButtonDblClk(p);
+}
+
+void CbvxlinkView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    CChart* chart = HelperChartAt(p);
+    if (chart && chart->m_pHelper->OnWheel(ChartPoint(*chart, p), event->angleDelta().y(),
+                                           HelperFlags(event->buttons(), event->modifiers()))) {
+        AfterChartHelper(*chart);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+void CbvxlinkView::leaveEvent(QEvent* event)
+{
+    if (m_pChartHover && OnCanvas(m_pChartHover) && m_pChartHover->m_pHelper) {
+        m_pChartHover->m_pHelper->OnMouseLeave();
+        AfterChartHelper(*m_pChartHover);
+    }
+    m_pChartHover = nullptr;
+    QWidget::leaveEvent(event);
+}
+
+CChart* CbvxlinkView::HelperChartAt(const QPoint& p)
+{
+    if (!m_display.m_rcCanvas.PtInRect(p.x(), p.y()))
+        return nullptr;
+    HitRecord probe;
+    probe.m_nType = CDisplay::HIT_NONE;
+    const int type = m_display.HitTest(p.x() - m_display.m_rcCanvas.left - m_display.m_ptScroll.x,
+                                       p.y() - m_display.m_rcCanvas.top - m_display.m_ptScroll.y, &probe);
+    auto* chart = type == CDisplay::HIT_CHART ? static_cast<CChart*>(probe.m_pObject) : nullptr;
+    return chart && chart->m_pHelper ? chart : nullptr;
+}
+
+QPoint CbvxlinkView::ChartPoint(const CChart& chart, const QPoint& p) const
+{
+    // the helper works in the chart's own coordinates, as the hit test places charts
+    return QPoint(p.x() - m_display.m_rcCanvas.left - m_display.m_ptScroll.x - chart.m_rcChart.left,
+                  p.y() - m_display.m_rcCanvas.top - m_display.m_ptScroll.y - chart.m_rcChart.top);
+}
+
+bool CbvxlinkView::OnCanvas(const CChart* chart) const
+{
+    // a captured or hovered chart may have been deleted since (a key, a companion command)
+    const CSystem* system = m_pMainFrame->Core().m_pSystem;
+    if (!system || !chart)
+        return false;
+    for (const CChart* c : system->m_listCharts.Items<CChart>())
+        if (c == chart)
+            return true;
+    return false;
+}
+
+void CbvxlinkView::AfterChartHelper(CChart& chart)
+{
+    chart.MarkChanged();
+    if (chart.m_pHelper) {
+        if (const int request = chart.m_pHelper->TakeRequest()) {
+            OpenChartRequest(chart, request);
+            if (!OnCanvas(&chart))
+                return;
+        }
+    }
+    RedrawAll();
+}
+
+void CbvxlinkView::HoverChartHelper(const QPoint& p, unsigned flags)
+{
+    CChart* chart = HelperChartAt(p);
+    if (m_pChartHover && m_pChartHover != chart && OnCanvas(m_pChartHover) && m_pChartHover->m_pHelper) {
+        CChart* left = m_pChartHover;
+        m_pChartHover = nullptr;
+        left->m_pHelper->OnMouseLeave();
+        AfterChartHelper(*left);
+    }
+    m_pChartHover = chart;
+    if (chart && chart->m_pHelper->OnMouseMove(ChartPoint(*chart, p), flags))
+        AfterChartHelper(*chart);
+}
+
+bool CbvxlinkView::ChartHelperMenu(CChart& chart, const QPoint& p)
+{
+    const QPoint at = ChartPoint(chart, p);
+    const std::vector<ChartMenuItem> items = chart.m_pHelper->ContextMenuAt(at);
+    if (items.empty())
+        return false;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ChartHelperMenu"));
+    for (const ChartMenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.text);
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
+    }
+    // the entry that triggered, also by a shortcut or a test, not only exec's answer
+    std::optional<int> chosen;
+    connect(&menu, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = action->data().toInt(); });
+    menu.exec(mapToGlobal(p));
+    if (chosen && OnCanvas(&chart) && chart.m_pHelper) {
+        chart.m_pHelper->OnMenuCommand(*chosen, at);
+        AfterChartHelper(chart);
+    }
+    return true;
 }
 
 void CbvxlinkView::OnLButtonDown(const QPoint& p, Qt::KeyboardModifiers keys)
@@ -202,8 +357,13 @@ void CbvxlinkView::OnLButtonDown(const QPoint& p, Qt::KeyboardModifiers keys)
         core.Hooks().RefreshTree();
     } else if (object) {
         // a chart's helper may take the press (a corner button, a control of its own)
-        if (!(type == CDisplay::HIT_CHART && PressChartHelper(static_cast<CChart*>(object), p, Flags(keys))))
-            SelectOnPress(type, object, shift);
+        auto* chart = static_cast<CChart*>(object);
+        if (type == CDisplay::HIT_CHART && PressChartHelper(chart, p, HelperFlags(Qt::LeftButton, keys))) {
+            m_pChartCapture = chart;
+            AfterChartHelper(*chart);
+            return;
+        }
+        SelectOnPress(type, object, shift);
     }
     RedrawAll();
 }
@@ -556,9 +716,16 @@ void CbvxlinkView::OnRButtonUp(const QPoint& p)
         system->m_graphicMgr.Select(g, true, true, !g->m_bLocked);
         menu = 388;
     } else if (system && object && type == CDisplay::HIT_CHART) {
-        system->SelectChart(static_cast<CChart*>(object), true, false);
+        auto* chart = static_cast<CChart*>(object);
+        system->SelectChart(chart, true, false);
         system->DeselectInputWindows();
         SyncChartRibbon();
+        // a helper's own menu (a map's paths) takes the place of the chart's
+        if (chart->m_pHelper) {
+            RedrawAll();
+            if (ChartHelperMenu(*chart, p))
+                return;
+        }
         menu = 474;
     } else if (system && object && type == CDisplay::HIT_INPUT_WINDOW) {
         system->SelectInputWindow(static_cast<CUDPGauge*>(object), true, false);

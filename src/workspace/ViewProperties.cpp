@@ -245,6 +245,20 @@ void GraphicProperties(QWidget* parent, CMainFrameCore& core, CbvxlinkView& view
 
 } // namespace
 
+void CbvxlinkView::OpenChartRequest(CChart& chart, int request)
+{
+    CMainFrameCore& core = m_pMainFrame->Core();
+    bool confirmed = false;
+    switch (chart.m_nKind) {
+    // a kind whose helper asks for dialogs adds its case here:
+    // confirmed = Open<Kind>Request(this, core, chart, request);
+    default:
+        Q_UNUSED(request);
+        break;
+    }
+    props::FinishProperties(core, confirmed);
+}
+
 void CbvxlinkView::DoProperties(int type)
 {
     CMainFrameCore& core = m_pMainFrame->Core();

@@ -34,6 +34,7 @@ CbvxlinkView::CbvxlinkView(CMainFrame* frame, QWidget* parent)
     setMinimumSize(320, 240);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);   // palette entries (ViewDrop.cpp)
+    setMouseTracking(true);   // chart helpers follow the pointer without a button (hover)
     // the simulation sender ends with the view it serves
     m_runControl.SetView(this);
     // only what the renderer presented is painted again

@@ -63,6 +63,9 @@ public:
     // The properties dialog of the first selected element of the type (a canvas hit
     // type: 25, 31, 70 or 72); OK applies it and redraws (ViewProperties.cpp).
     void DoProperties(int type);
+    // What a chart's helper asked for after an event it took (ChartHelper.h): the
+    // kind's dialog or chooser, by kind (ViewProperties.cpp).
+    void OpenChartRequest(CChart& chart, int request);
 
     // Mouse and keys (ViewMouse.cpp, ViewKeys.cpp).
     // Brings the ribbon category of a canvas hit type forward (-1 the background).
@@ -110,6 +113,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -130,6 +135,15 @@ private:
     void SelectOnPress(int type, void* object, bool shift);
     // Hands a press on a chart to its helper; true when the helper took it.
     bool PressChartHelper(CChart* chart, const QPoint& p, unsigned flags);
+    // Chart helpers and the pointer: the chart under a view point whose helper may
+    // take events, a view point in a chart's own coordinates, whether a chart is
+    // still on the canvas, and the step after a helper took an event.
+    CChart* HelperChartAt(const QPoint& p);
+    QPoint ChartPoint(const CChart& chart, const QPoint& p) const;
+    bool OnCanvas(const CChart* chart) const;
+    void AfterChartHelper(CChart& chart);
+    void HoverChartHelper(const QPoint& p, unsigned flags);
+    bool ChartHelperMenu(CChart& chart, const QPoint& p);
     void PressLiveWindow(class COutputWindow* window, const QPoint& p, bool doubleClick);
     void OnChar(const QString& text);
 
@@ -138,6 +152,8 @@ private:
     CFontSet m_fonts;
     CStatusOverlay m_overlay;
     HitRecord m_hit;
+    CChart* m_pChartCapture = nullptr;   // its helper took the press: drag and release go there
+    CChart* m_pChartHover = nullptr;     // its helper has the pointer (hover)
     CLiveRunControl m_runControl;
     // The gesture under way: where the button went down, whether the pointer moved.
     QPoint m_ptButtonDown;

@@ -3,6 +3,8 @@
 // band, Delete with its question, nudging, typed text and the context menus.
 
 #include "ScriptedUi.h"
+#include "charts/Chart.h"
+#include "charts/ChartHelper.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
@@ -22,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -72,6 +75,20 @@ struct Rig
         system.m_listOutputWindows.AddTail(w);
         named[name] = w;
         return w;
+    }
+    CChart* Chart(const QString& name, const RECT& rc, CChartHelper* helper)
+    {
+        auto* c = new CChart;
+        c->id = system.m_listCharts.GetUniqueRandomId(32000);
+        c->SetKind(CHART_LINE);
+        c->m_rcChart = rc;
+        c->UpdateFrameRects();
+        c->SetTabId(view->Display().CurrentTabId());
+        if (helper)
+            c->ReplaceHelper(helper);
+        system.m_listCharts.AddTail(c);
+        named[name] = c;
+        return c;
     }
     CGraphic* Graphic(const QString& name, const RECT& rc, qint32 kind = GRAPHIC_RECTANGLE)
     {
@@ -138,6 +155,46 @@ struct Rig
     }
 };
 
+// A chart helper that writes down what the view hands it.
+class RecordingHelper : public CChartHelper
+{
+public:
+    QStringList events;
+    bool take = true;
+    int requestOnMenu = 0;
+
+    bool OnMouseDown(const QPoint& at, unsigned flags) override { return Note("down", at, flags); }
+    bool OnMouseMove(const QPoint& at, unsigned flags) override { return Note("move", at, flags); }
+    bool OnMouseUp(const QPoint& at, unsigned flags) override { return Note("up", at, flags); }
+    bool OnDoubleClick(const QPoint& at, unsigned flags) override { return Note("double", at, flags); }
+    bool OnWheel(const QPoint& at, int delta, unsigned flags) override { return Note("wheel" + QString::number(delta), at, flags); }
+    void OnMouseLeave() override { events << QStringLiteral("leave"); }
+    std::vector<ChartMenuItem> ContextMenuAt(const QPoint& at) override
+    {
+        events << QStringLiteral("menu %1,%2").arg(at.x()).arg(at.y());
+        if (!take)
+            return {};
+        ChartMenuItem first{7, QStringLiteral("First")};
+        ChartMenuItem line;
+        line.separator = true;
+        ChartMenuItem off{8, QStringLiteral("Off")};
+        off.enabled = false;
+        return {first, line, off};
+    }
+    void OnMenuCommand(int id, const QPoint& at) override
+    {
+        events << QStringLiteral("command %1 %2,%3").arg(id).arg(at.x()).arg(at.y());
+        Request(requestOnMenu);
+    }
+
+private:
+    bool Note(const QString& what, const QPoint& at, unsigned flags)
+    {
+        events << QStringLiteral("%1 %2,%3 %4").arg(what).arg(at.x()).arg(at.y()).arg(flags);
+        return take;
+    }
+};
+
 // Closes the next popup menu and remembers its name.
 class PopupCatcher : public QObject
 {
@@ -185,6 +242,9 @@ private Q_SLOTS:
     void menuItemsFollowTheirCommands();
     void ribbonShowsTheClickedElement();
     void doubleClickOnASerialTargetsBarClosesItsList();
+    void chartHelperTakesTheMouse();
+    void chartHelperDeclinesThePress();
+    void chartHelperMenu();
 };
 
 // The scene: windows a (100,100) and b (300,100), output o (300,300), locked
@@ -552,3 +612,89 @@ void TestCanvasMouse::doubleClickOnASerialTargetsBarClosesItsList()
 
 QTEST_MAIN(TestCanvasMouse)
 #include "tst_canvasmouse.moc"
+
+void TestCanvasMouse::chartHelperTakesTheMouse()
+{
+    Rig rig;
+    auto* helper = new RecordingHelper;
+    CChart* chart = rig.Chart("c", Box(400, 100, 200, 150), helper);
+    // press, a drag that leaves the chart and the release all go to the helper, in the
+    // chart's own coordinates; the chart is neither selected nor moved
+    rig.Drag({rig.At(450, 150), rig.At(460, 170), rig.At(700, 400)}, Qt::ShiftModifier);
+    QCOMPARE(helper->events, QStringList({"down 50,50 5", "move 60,70 5", "move 300,300 5", "up 300,300 4"}));
+    QCOMPARE(chart->m_rcChart, Box(400, 100, 200, 150));
+    QVERIFY(!chart->m_bSelected);
+    helper->events.clear();
+    // hover: moves without a button go to the chart under the pointer, then the leave
+    rig.Move(rig.At(410, 110), Qt::NoButton);
+    rig.Move(rig.At(420, 130), Qt::NoButton, Qt::ControlModifier);
+    rig.Move(rig.At(700, 400), Qt::NoButton);
+    QCOMPARE(helper->events, QStringList({"move 10,10 0", "move 20,30 8", "leave"}));
+    helper->events.clear();
+    rig.Move(rig.At(410, 110), Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(rig.view, &leave);
+    QCOMPARE(helper->events, QStringList({"move 10,10 0", "leave"}));
+    helper->events.clear();
+    // a taken double click opens no properties; the wheel over the chart
+    QTest::mouseDClick(rig.view, Qt::LeftButton, Qt::NoModifier, rig.At(500, 200));
+    QVERIFY(helper->events.contains("double 100,100 1"));
+    QVERIFY(rig.ui.Messages().isEmpty());
+    QWheelEvent wheel(QPointF(rig.At(500, 200)), rig.view->mapToGlobal(QPointF(rig.At(500, 200))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(rig.view, &wheel);
+    QCOMPARE(helper->events.last(), QString("wheel120 100,100 0"));
+    // a chart deleted while captured is never called again
+    helper->events.clear();
+    QTest::mousePress(rig.view, Qt::LeftButton, Qt::NoModifier, rig.At(450, 150));
+    rig.system.m_listCharts.RemoveAll();
+    rig.named.clear();
+    delete chart;
+    rig.Move(rig.At(460, 160), Qt::LeftButton);
+    QTest::mouseRelease(rig.view, Qt::LeftButton, Qt::NoModifier, rig.At(460, 160));
+}
+
+void TestCanvasMouse::chartHelperDeclinesThePress()
+{
+    Rig rig;
+    auto* helper = new RecordingHelper;
+    helper->take = false;
+    CChart* chart = rig.Chart("c", Box(400, 100, 200, 150), helper);
+    rig.Drag({rig.At(450, 150), rig.At(470, 150), rig.At(490, 150)});
+    QVERIFY(chart->m_bSelected);
+    QVERIFY(chart->m_rcChart.left > 400);   // dragged as any chart
+    QCOMPARE(helper->events.first(), QString("down 50,50 1"));
+    // a right click with no menu of the helper's shows the chart's own menu
+    PopupCatcher catcher;
+    QTest::mouseClick(rig.view, Qt::RightButton, Qt::NoModifier, rig.At(550, 150));
+    QCOMPARE(catcher.m_name, QString("CanvasMenu474"));
+}
+
+void TestCanvasMouse::chartHelperMenu()
+{
+    Rig rig;
+    auto* helper = new RecordingHelper;
+    rig.Chart("c", Box(400, 100, 200, 150), helper);
+    QStringList shown;
+    QTimer pick;
+    connect(&pick, &QTimer::timeout, &pick, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    pick.start(5);
+    QTest::mouseClick(rig.view, Qt::RightButton, Qt::NoModifier, rig.At(430, 120));
+    QCOMPARE(shown, QStringList({"First", "-", "Off (off)"}));
+    QCOMPARE(helper->events, QStringList({"menu 30,20", "command 7 30,20"}));
+    // a request the kind does not know opens nothing and changes nothing
+    helper->requestOnMenu = 99;
+    helper->events.clear();
+    shown.clear();
+    QTest::mouseClick(rig.view, Qt::RightButton, Qt::NoModifier, rig.At(430, 120));
+    QCOMPARE(helper->events.last(), QString("command 7 30,20"));
+    QVERIFY(!rig.doc.IsModified());
+}
