@@ -87,6 +87,8 @@ int CChartCSVTimeline::BindSource(qint32 id)
     m_nSourceId = id;
     if (ICsvTimelineSource* source = Source())
         TimelineLoadFile(*source);
+    if (m_pChart && !m_pChart->m_rcBitmap.IsEmpty())
+        LayoutIn(RECT{0, 0, m_pChart->m_rcBitmap.Width(), m_pChart->m_rcBitmap.Height()});
     if (m_pChart) {
         m_pChart->Resize();
         m_pChart->Rescale();
@@ -144,7 +146,7 @@ int CChartCSVTimeline::TimelineLoadFile(ICsvTimelineSource& source)
         vx::ModelLocker lock(vx::ModelLock());
         SetTimeRange(start, end);
     }
-    m_cursors.SetRowRange(m_nFirstRow, qMax(m_nFirstRow, LastRow()));
+    m_cursors.SetRowRange(0, m_nTotalRows);
     for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
         TimelineLoadDataSet(*dataSet);
     LayoutDataSets();

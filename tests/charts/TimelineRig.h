@@ -1,7 +1,7 @@
 #pragma once
 // A CSV source registered with a main frame, with a replay thread and the template
 // "A" (elements 0 and 1) whose element 1 a line chart's trace records, and a chart
-// of the timeline kind laid out 840 x 120: what the timeline tests bind and step.
+// of the timeline kind laid out 870 x 120: what the timeline tests bind and step.
 
 #include "charts/Chart.h"
 #include "charts/ChartCSVTimeline.h"
@@ -22,7 +22,7 @@ class TimelineRig
 {
 public:
     static constexpr qint32 kSourceId = 5;
-    static constexpr int kWidth = 840;
+    static constexpr int kWidth = 870;   // a bar of 800 pixels
     static constexpr int kHeight = 120;
 
     TimelineRig()
@@ -35,6 +35,7 @@ public:
         source->m_pMainFrame = &frame;
         frame.m_dataSourceMgr.AddSource(kSourceId, SOURCE_CSV, source.get());
         item = source->AddSensor(0, QStringLiteral("A"));
+        item->m_strExtName = QStringLiteral("A");
         item->AddElement(0, QStringLiteral("time"));
         item->AddElement(1, QStringLiteral("value"));
         recorder.id = 1;

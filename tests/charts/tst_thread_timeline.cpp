@@ -15,7 +15,7 @@ class tst_ThreadTimeline : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void stepsWhileTheReplayRuns();
     void deletedWhileTheReplayRuns();
 };
@@ -70,5 +70,5 @@ void tst_ThreadTimeline::deletedWhileTheReplayRuns()
     QVERIFY(!rig.Registered());
 }
 
-QTEST_GUILESS_MAIN(tst_ThreadTimeline)
+QTEST_MAIN(tst_ThreadTimeline)
 #include "tst_thread_timeline.moc"

@@ -12,7 +12,7 @@ class tst_TimelineDrawing : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void ticks_data();
     void ticks();
     void playHeadFollowsStep();
@@ -133,5 +133,5 @@ void tst_TimelineDrawing::stripsShownOrNot()
     QCOMPARE(image.pixelColor(inside) == QColor(0x2E, 0x34, 0x3F), shown);
 }
 
-QTEST_GUILESS_MAIN(tst_TimelineDrawing)
+QTEST_MAIN(tst_TimelineDrawing)
 #include "tst_timelinedrawing.moc"

@@ -14,6 +14,7 @@
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "document/ComponentFactory.h"
+#include "links/CSVSource.h"
 #include "links/DataSourceMgr.h"
 #include "model/DisplayTabMgr.h"
 #include "model/OutputTemplate.h"
@@ -85,10 +86,16 @@ bool ReadLayout(const QString& project, const QSize& canvas, Layout& out)
                 break;
             }
         }
+    bool header = false;
+    for (CDataSourceVL* e : f.frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        if (e->m_nKind == SOURCE_CSV)
+            header = static_cast<CCSVSource*>(e->Source())->m_bHeaderRow;
     QFile csv(QFileInfo(project).dir().filePath(QStringLiteral("flight-recording.csv")));
     if (!csv.open(QIODevice::ReadOnly))
         return false;
-    out.rows = int(csv.readAll().count('\n')) - 1;   // after the header
+    const QByteArray bytes = csv.readAll();
+    // lines (a last one without its end counts), less a header
+    out.rows = int(bytes.count('\n')) + (bytes.endsWith('\n') ? 0 : 1) - (header ? 1 : 0);
     return !out.dials.isEmpty();
 }
 

@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(C<CColorButton>(dialog, 1420)->Color(), COLORREF(0xAA8E48));
         C<QLineEdit>(dialog, 1001)->setText(QStringLiteral("Speed"));
         FindControl<QSpinBox>(dialog, "column")->setValue(3);
-        emit C<CColorButton>(dialog, 1421)->colorChosen(0x112233);
+        Q_EMIT C<CColorButton>(dialog, 1421)->colorChosen(0x112233);
         ClickControl(dialog, button.constData());
         QCOMPARE(view.m_strName, taken ? QStringLiteral("Speed") : QStringLiteral("Level"));
         QCOMPARE(view.m_nColumn, taken ? 3 : 2);
