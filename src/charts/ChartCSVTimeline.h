@@ -1,28 +1,160 @@
 #pragma once
 // The helper of a CSV timeline chart: the file of one CSV source shown as a time
-// bar. So far only what the source's replay reads and writes: where the replay
-// stands (row and time, the text of the last row) and the row at which the replay
-// holds while the timeline's cursors are independent.
+// bar. It indexes the start of every line of the file, so that "<" and ">" read one
+// row directly and hand it to the source's row processing (every window subscribed
+// to the source shows that row); it shows where the replay stands, bookmarks,
+// three cursors and dataset strips that plot one column of the file each.
 //
-// Threads: the replay thread and the user-interface thread (stepping, drawing)
-// both read and write these fields under vx::ModelLock().
+// Threads: the source's replay thread writes the current row, current time and
+// status text of the timeline registered with it and reads the row limit, all under
+// vx::ModelLock(); the user-interface thread takes the same lock for these fields.
+// Stepping reads the file through the timeline's own handle, never the replay's.
+// Everything else is the user-interface thread's.
 
+#include "charts/ChartCSVDataSet.h"
+#include "charts/ChartCSVLineIndex.h"
 #include "charts/ChartHelper.h"
+#include "model/NodeList.h"
+#include "platform/Color.h"
+#include "platform/Geometry.h"
 
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
+
+class CArchive;
+class ICsvTimelineSource;
 
 class CChartCSVTimeline : public CChartHelper
 {
 public:
-    CChartCSVTimeline() = default;
+    // Action codes of OnClick besides the cursor and dataset codes.
+    enum Click : int { CLICK_NONE = 0, CLICK_BOOKMARK = 2, CLICK_BAR = 5, CLICK_RESET = 10, CLICK_BACK = 20,
+                       CLICK_PLAY = 30, CLICK_FORWARD = 40 };
+    enum Button : int { BUTTON_RESET = 0, BUTTON_BACK = 1, BUTTON_PLAY = 2, BUTTON_FORWARD = 3 };
+    // Caps on what a record may carry.
+    static constexpr qint32 kMaxBookmarks = 100000;
+    static constexpr qint32 kMaxDataSets = 1000;
 
-    bool m_bRowLimitOn = false;   // the replay holds once the current row reaches the limit
-    qint32 m_nCurrentRow = 0;     // rows replayed or stepped to
-    qint32 m_nReplayLimit = 0;
-    QString m_strStatusText;      // the last row, as it stood in the file
-    qint32 m_nTimeColumn = -1;    // column holding the time in ms; negative: none
-    double m_dCurrentTime = 0.0;  // ms
-    float m_fSamplePeriod = 0.0f; // ms per row, for a file without a time column
+    CChartCSVTimeline();
+    ~CChartCSVTimeline() override;
+
+    // Binds the source with that registry id: registers with it, indexes its file,
+    // sets the time range and loads the datasets; then the chart is laid out anew.
+    // An id no source has leaves the timeline unbound (its index and range stay).
+    int BindSource(qint32 id);
+    // The bound source, looked up by id; null when unbound.
+    ICsvTimelineSource* Source() const;
+    // Registers with the source and reads its file. Returns 0.
+    int TimelineLoadFile(ICsvTimelineSource& source);
+    void SetTimeRange(double start, double end);
+    static QString FormatTimelineTime(double ms);
+
+    // One row back (-1) or on (+1); the delta applied, 0 when refused.
+    int StepRow(int delta);
+    // Reads the row and hands it to the source; false when the row has no offset.
+    bool StepTo(qint32 row);
+    // Reads the line at the offset through the timeline's own file and hands it to
+    // the source's row processing as a stepped row. The line's length, 0 when
+    // nothing was read.
+    int ReadRowAt(qint64 offset, QString& out);
+
+    CChartCSVBookmark* AddBookmark(qint32 row, const QString& name);
+    CChartCSVBookmark* FindBookmarkAt(qint32 x) const;
+    // A new strip under the others plotting the column, loaded from the file.
+    CChartCSVDataSet* AddDataSet(const QString& name, qint32 column);
+    int RemoveDataSet(CChartCSVDataSet* dataSet);
+    void ResizeDataSet(CChartCSVDataSet* dataSet, int delta);
+    // Reads the dataset's column from the bound source's file. Returns 1.
+    int TimelineLoadDataSet(CChartCSVDataSet& dataSet);
+
+    // Settings, bookmarks and datasets; never the index, the file or the registration.
+    void CopyFrom(const CChartCSVTimeline& other);
+    void Serialize(CArchive& ar);
+
+    void Reset() override;
+    void LayoutIn(const RECT& bitmap) override;
+    void LayoutBookmarks();
+    void LayoutDataSets();
+    void DrawStatic(QPainter& p) override;
+    void DrawDynamic(QPainter& p) override;
+    // The action code of a click at a point in the chart's own coordinates.
+    int OnClick(const QPoint& at);
+    bool OnMouseDown(const QPoint& at, unsigned flags) override;
+    bool OnMouseMove(const QPoint& at, unsigned flags) override;
+    bool OnMouseUp(const QPoint& at, unsigned flags) override;
+
+    // The replay moved the current row (receiver thread): the chart draws it anew.
+    void NoteReplayedRow();
+    // The first and last row stepping reaches; last < first without an index.
+    qint32 FirstRow() const { return m_nFirstRow; }
+    qint32 LastRow() const { return qint32(m_index.Count()) - 1; }
+    const CsvLineIndex& LineIndex() const { return m_index; }
+    // Whether this timeline is the one its source's replay moves.
+    bool IsRegistered() const { return m_nRegisteredId != 0; }
+    // The dataset hit by the last click (codes 101 to 107), or null.
+    CChartCSVDataSet* HitDataSet() const { return m_pHitDataSet; }
+
+    CNodeList m_datasets;    // CChartCSVDataSet, owned
+    CNodeList m_bookmarks;   // CChartCSVBookmark, owned
+    COLORREF m_crBar = 0;
+    qint32 m_nSpareColour[3] = {0, 0, 0xFFFFFF};
+    TimelineCursors m_cursors;
+    qint32 m_nBarPenWidth = 1;
+    double m_dStartTime = 0.0;
+    double m_dEndTime = 60000.0;
     qint32 m_nSourceId = 0;       // registry id of the bound CSV source
+    qint32 m_nSpareInt = 0;
+    double m_dTickInterval = 1000.0;
+    double m_dSpareDouble = 100.0;
+    qint32 m_nBarLeft = 0, m_nBarY = 0, m_nBarRight = 0, m_nBarY2 = 0;
+    float m_fTickSpacing = 0.0f;
+    float m_fBarWidth = 0.0f;
+    qint32 m_nTimeColumn = -1;    // column holding the time in ms; negative: none
+    double m_dCurrentTime = 0.0;  // ms (model lock)
+    float m_fTimeSpan = 0.0f;
+    QString m_strStartText, m_strEndText;
+    qint32 m_nTotalRows = 0;      // data rows of the file
+    qint32 m_nCurrentRow = 0;     // line of the file reached (model lock)
+    RECT m_rcStatusStrip;
+    bool m_bBookmarksChanged = false;
+    RECT m_rcBarHit;
+    float m_fRowsPerMs = 0.0f;
+    float m_fSamplePeriod = 0.0f; // ms per row, for a file without a time column
+    CChartCSVBookmark* m_pSelectedBookmark = nullptr;
+    RECT m_rcPlayHead, m_rcRowLabel;
+    bool m_bShowDataSets = true;
+    qint32 m_nDataSetGap = 10;
+    QString m_strStatusText;      // the last row replayed or stepped to (model lock)
+    RECT m_rcStatus;
+    qint32 m_nAverageLineLength = 0;
+    qint32 m_nLastLineLength = 0;
+    RECT m_rcButtons[4];
+    qint32 m_nDragMode = 0;       // 1 left, 2 centre, 3 right cursor held
+    // While set and the current row is at or above the limit the replay reads no
+    // rows (model lock): set while a cursor is held.
+    bool m_bRowLimitOn = false;
+    qint32 m_nReplayLimit = 0;
+
+private:
+    void Unregister();
+    void HoldReplay(bool hold);
+    // The first data line's and the last line's field at the column, as numbers.
+    bool ReadTimeRange(qint32 column, double& start, double& end);
+    bool OpenOwnFile(const ICsvTimelineSource& source);
+    // One line at the offset through the own file (Latin-1, without its end).
+    bool ReadLineAt(qint64 offset, QString& line);
+    void DrawButtons(QPainter& p) const;
+    void DrawDataSets(QPainter& p, qint32 playHeadX, qint32 currentRow);
+    void DrawBookmarks(QPainter& p) const;
+    // The top of a new strip under the others.
+    qint32 NextDataSetTop() const;
+    void Changed(bool settings);
+
+    CsvLineIndex m_index;
+    QFile m_file;                 // the timeline's own handle on the source's file
+    QByteArray m_line, m_chunk;   // scratch of the reads
+    qint32 m_nFirstRow = 0;       // 1 with a header row
+    qint32 m_nRegisteredId = 0;   // the source this timeline registered with
+    CChartCSVDataSet* m_pHitDataSet = nullptr;
 };

@@ -10,6 +10,7 @@ extern const ChartKindEntry kMapKind;
 extern const ChartKindEntry kIMUGesturesKind;
 extern const ChartKindEntry kIMUKind;
 extern const ChartKindEntry kThermalKind;
+extern const ChartKindEntry kCSVTimelineKind;
 
 const std::vector<const ChartKindEntry*>& ChartKindEntries()
 {
@@ -23,6 +24,7 @@ const std::vector<const ChartKindEntry*>& ChartKindEntries()
         &kIMUGesturesKind,
         &kIMUKind,
         &kThermalKind,
+        &kCSVTimelineKind,
     };
     return entries;
 }

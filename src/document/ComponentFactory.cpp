@@ -281,6 +281,12 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
         chart->CreateDataAnalyzer(rc);
         chart->Create(m_pView, &m_system, rc);
         break;
+    case CHART_CSVTIMELINE:
+        rc = Centred(x0, y0, 840, 120);
+        chart->m_strTitle = idTitle("CSV TimeLine (ID: %1)");
+        chart->CreateCSVTimeline(rc);
+        chart->Create(m_pView, &m_system, rc);
+        break;
     case CHART_CONDITION:
         chart->m_strTitle = idTitle("Conditions Test (ID: %1)");
         chart->CreateCondition(rc);

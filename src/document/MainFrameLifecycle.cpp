@@ -296,12 +296,9 @@ CDataSourceVL* CMainFrameCore::AddCSVSource(const CsvSourceSettings& settings, b
     if (CDataReceiver* receiver = raw->GetReceiver()) {
         receiver->SetSampleRate(raw->m_nSampleRate);
         receiver->SetCsvPath(settings.filePath);
-        if (settings.timeline) {
-            vx::ModelLocker lock(vx::ModelLock());
-            raw->m_pTimeline = settings.timeline;
-            settings.timeline->m_nSourceId = entry->id;
-        }
         raw->Start();
+        if (settings.timeline)
+            settings.timeline->BindSource(entry->id);
     }
     AfterChange();
     return entry;

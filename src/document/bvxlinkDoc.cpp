@@ -795,18 +795,17 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
     chart->m_rcPlot.MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
     chart->UpdateFrameRects();
     // a chart read from a file is bound to the view here, as the other kinds above
-    const bool drawnKind = kind == CHART_HISTOGRAM || kind == CHART_STRETCHCOLBAR || kind == CHART_ANALYZER;
+    const bool drawnKind = kind == CHART_HISTOGRAM || kind == CHART_STRETCHCOLBAR || kind == CHART_ANALYZER
+                           || kind == CHART_CSVTIMELINE;
     if (drawnKind && !chart->IsCreated()) {
         chart->Create(m_pView, &m_system, chart->m_rcChart);
         chart->Render();
     }
     if (auto* histogram = chart->HelperAs<CChartHistogram>())
         histogram->Layout();
-    if (auto* timeline = chart->HelperAs<CChartCSVTimeline>(); timeline && timeline->m_nSourceId != 0) {
-        CDataSourceVL* entry = m_frame.FindDataSource(timeline->m_nSourceId);
-        if (entry && entry->m_nKind == SOURCE_CSV)
-            static_cast<CCSVSource*>(entry->Source())->m_pTimeline = timeline;
-    }
+    // registers with its source and indexes the file
+    if (auto* timeline = chart->HelperAs<CChartCSVTimeline>(); timeline && timeline->m_nSourceId != 0)
+        timeline->BindSource(timeline->m_nSourceId);
 }
 
 void CbvxlinkDoc::StartTargets()

@@ -8,6 +8,7 @@
 // edits them. Flags and numbers are atomic values; the file name and path, the
 // prefix text and the bound timeline are read and written under vx::ModelLock().
 
+#include "charts/ChartCSVSourceLink.h"
 #include "links/DataSourceBase.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ class CChartCSVTimeline;
 class CDataReceiver;
 class CFrameLinks;
 
-class CCSVSource : public CDataSourceBase
+class CCSVSource : public CDataSourceBase, public ICsvTimelineSource
 {
 public:
     // Sane bound of the sensor templates of one source read from a file.
@@ -99,6 +100,21 @@ public:
     RECT SampleRateRect() const;
     // The newest rows of the ring, newest first, at most 100.
     QList<PanelRow> PanelRows() const;
+
+    // What a CSV timeline reads of its source (CSVSourceTimeline.cpp).
+    QString TimelineSourceName() const override;
+    QString TimelineFilePath() const override { return GetFilePath(); }
+    QString TimelineFileName() const override { return GetFileName(); }
+    bool TimelineHeaderRow() const override { return m_bHeaderRow; }
+    qint32 TimelineRowsPerSecond() const override { return m_nSampleRate; }
+    qint32 TimelineTimeColumn() const override;
+    bool TimelineReplayOpen() const override;
+    bool TimelineLiveRuns() const override;
+    void RegisterTimeline(CChartCSVTimeline* timeline) override;
+    void UnregisterTimeline(const CChartCSVTimeline* timeline) override;
+    void HandSteppedLine(const QString& line) override;
+    void ResetReplay() override;
+    void ToggleLiveSystem() override;
 
 protected:
     // The time column as the record stores it: -1 when the column is off.

@@ -366,6 +366,7 @@ bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep)
                     timeline->m_dCurrentTime = double(timeline->m_nCurrentRow) * double(timeline->m_fSamplePeriod);
                 else if (column < fields.size())
                     timeline->m_dCurrentTime = vx::ToDouble(fields[column]);
+                timeline->NoteReplayedRow();
             }
         }
         int firstValue = 0;

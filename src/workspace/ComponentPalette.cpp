@@ -96,6 +96,13 @@ void DrawPictogram(QPainter& p, int image, const QColor& ink)
             p.fillRect(QRectF(5 + i * 8, 10 + i * 5, 7, 3), ink);
         }
         break;
+    case 120:   // time bar: a bar with ticks and a play-head
+        p.drawLine(QPointF(4, 20), QPointF(28, 20));
+        for (int x = 4; x <= 28; x += 6)
+            p.drawLine(QPointF(x, 17), QPointF(x, 23));
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({QPointF(12, 8), QPointF(20, 8), QPointF(16, 15)}));
+        break;
     default:   // buttons, markers, pictures, values
         p.drawRoundedRect(QRectF(4, 9, 24, 14), 3, 3);
         p.fillRect(QRectF(8, 14, 16, 4), ink);

@@ -9,6 +9,7 @@
 #include "charts/dialogs/ChartDialogs.h"
 #include "charts/ChartCondition.h"
 #include "charts/dialogs/ConditionDialogs.h"
+#include "charts/dialogs/dlgTimeline.h"
 #include "display/GaugeProperties.h"
 #include "display/GaugeThresholds.h"
 #include "display/Graphic.h"
@@ -192,6 +193,9 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
         break;
     case CHART_CUSTOMGAUGE:
         // the custom gauge designer opens here once it has landed
+        break;
+    case CHART_CSVTIMELINE:
+        EditTimelineProperties(parent, core, chart);
         break;
     case CHART_DATAANALYZER:
         vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));

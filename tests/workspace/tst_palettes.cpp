@@ -128,13 +128,13 @@ void TestPalettes::palettesShowTheirFamilies()
     Workspace w;
     CListModels* sensors = w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS);
     QCOMPARE(sensors->objectName(), QStringLiteral("c1044"));
-    QCOMPARE(sensors->count(), 26);
+    QCOMPARE(sensors->count(), 27);
     // the charts first, then the chart kinds the catalogue does not list, then the
     // input windows, each in catalogue order
     QCOMPARE(Names(*sensors).mid(0, 2), QStringList({"Custom Gauge", "Line Chart"}));
     QCOMPARE(Names(*sensors).mid(5, 3), QStringList({"Stretch Bar", "Data Analyzer", "Conditions Test"}));
-    QCOMPARE(Names(*sensors).mid(8, 5),
-             QStringList({"Dynamic Map", "IMU Gestures", "3D Mesh Orientation", "Thermal View", "Bordered Gauge"}));
+    QCOMPARE(Names(*sensors).mid(8, 6), QStringList({"Dynamic Map", "IMU Gestures", "3D Mesh Orientation",
+                                                      "Thermal View", "CSV TimeLine", "Bordered Gauge"}));
     QCOMPARE(Names(*sensors).last(), QStringLiteral("Data Scroll"));
     QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_SHOWCOMMANDPANE)->count(), 8);
     QCOMPARE(Names(*w.frame.Palette(CMainFrame::ID_CHECK_SHOWGRAPHICSPANE)),
@@ -162,7 +162,7 @@ void TestPalettes::customGaugesAreListedOnceWithTheirIcons()
     CListModels* custom = w.frame.Palette(CMainFrame::ID_CHECK_SHOWCUSTOMMODELS);
     QCOMPARE(Names(*custom), QStringList({"Tank"}));
     // an entry with an icon is listed in the custom palette only
-    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 26);
+    QCOMPARE(w.frame.Palette(CMainFrame::ID_CHECK_PANE_COMPONENTS)->count(), 27);
     COutputTemplate entry;
     QVERIFY(custom->EntryAt(0, entry));
     QCOMPARE(entry.m_strSourceFile, path);

@@ -1,0 +1,358 @@
+// The CSV timeline's layout, its picture and its clicks. What does not move (the
+// face, the bar and its ticks, the times at its ends, the file name, bookmarks and
+// the dataset strips) is the cached picture; the buttons, cursors, play-head, row
+// and status texts move with the replay and are drawn over it.
+
+#include "charts/ChartCSVTimeline.h"
+
+#include "charts/Chart.h"
+#include "charts/ChartCSVSourceLink.h"
+#include "charts/ChartDrawKit.h"
+#include "display/TGraphics.h"
+#include "model/ModelLock.h"
+#include "platform/Logging.h"
+#include "platform/Numbers.h"
+#include "platform/UiServices.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;   // 293
+constexpr unsigned kLeftLine = DT_VCENTER | DT_SINGLELINE;                          // 36
+constexpr unsigned kRightLine = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;              // 38
+// More ticks than this cannot be told apart on any bar.
+constexpr int kMaxTicks = 4096;
+
+const QFont& SecondFont() { return chartkit::Font(CFontSet::FONT_12); }
+const QFont& FourthFont() { return chartkit::Font(CFontSet::FONT_14); }
+
+void Text(QPainter& p, const QString& text, const RECT& r, unsigned format)
+{
+    CTGraphics::DrawText(p, text, r, format);
+}
+
+// What the replay moves, read once under the model lock.
+struct ReplayState
+{
+    qint32 row = 0;
+    double time = 0.0;
+    QString status;
+};
+
+} // namespace
+
+void CChartCSVTimeline::LayoutIn(const RECT& b)
+{
+    m_nBarLeft = b.left + 60;
+    m_nBarRight = b.right - 10;
+    m_nBarY = m_nBarY2 = b.top + 40;
+    m_fBarWidth = float(m_nBarRight - m_nBarLeft);
+    m_fTickSpacing = m_fTimeSpan > 0.0f ? float(m_dTickInterval / m_fTimeSpan * m_fBarWidth) : 0.0f;
+    m_rcStatusStrip = b;
+    m_rcStatusStrip.top = b.bottom - 18;
+    m_rcBarHit = RECT{m_nBarLeft, m_nBarY - 4, m_nBarRight, m_nBarY2 + 4};
+    m_rcStatus = RECT{m_rcBarHit.left + 30, m_rcBarHit.top + 20, m_rcBarHit.right - 30, m_rcBarHit.bottom + 30};
+    for (int i = 0; i < 4; ++i)
+        m_rcButtons[i] = RECT{b.left + 20 + 40 * i, b.top + 20, b.left + 60 + 40 * i, b.top + 38};
+    m_cursors.SetRowRange(0, m_nTotalRows);
+    m_cursors.SetGeometry(m_nBarLeft, m_nBarY, m_nBarRight, m_nBarY2);
+    LayoutBookmarks();
+    LayoutDataSets();
+}
+
+void CChartCSVTimeline::LayoutBookmarks()
+{
+    for (CChartCSVBookmark* bookmark : m_bookmarks.Items<CChartCSVBookmark>()) {
+        const double f = m_nTotalRows > 0 ? double(bookmark->m_nRow) / m_nTotalRows : 0.0;
+        bookmark->Place(m_nBarLeft + qint32(std::clamp(f, -4.0, 4.0) * m_fBarWidth), m_nBarY);
+    }
+}
+
+void CChartCSVTimeline::LayoutDataSets()
+{
+    for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
+        dataSet->SetGeometry(m_nBarLeft, m_nBarRight);
+}
+
+void CChartCSVTimeline::DrawStatic(QPainter& p)
+{
+    if (!m_pChart)
+        return;
+    const RECT R{0, 0, m_pChart->m_rcBitmap.Width(), m_pChart->m_rcBitmap.Height()};
+    p.save();
+    CTGraphics::GradientFillRect(p, R, 0xBEB4B0, 0x7E685C, true);
+    p.setPen(chartkit::Pen(0, m_nBarPenWidth, m_crBar));
+    p.drawLine(m_nBarLeft, m_nBarY, m_nBarRight, m_nBarY2);
+    p.drawLine(m_nBarLeft, m_nBarY - 4, m_nBarLeft, m_nBarY + 4);
+    if (m_fTickSpacing > 0.0f && std::isfinite(m_fTickSpacing)) {
+        for (int k = 1; k < kMaxTicks; ++k) {
+            const qint32 x = m_nBarLeft + qint32(k * double(m_fTickSpacing));
+            if (x >= m_nBarRight)
+                break;
+            p.drawLine(x, m_nBarY - 4, x, m_nBarY + 4);
+        }
+    }
+    p.drawLine(m_nBarRight, m_nBarY - 4, m_nBarRight, m_nBarY + 4);
+
+    p.setFont(FourthFont());
+    p.setPen(Qt::black);
+    const ICsvTimelineSource* source = Source();
+    const RECT top{R.left, R.top + 6, R.right, R.top + 26};
+    Text(p, source ? source->TimelineFileName() : QStringLiteral("[DATA FILE NEEDED]"), top, DT_CENTER | DT_SINGLELINE);
+    Text(p, m_strEndText, RECT{m_nBarRight - 100, m_nBarY + 10, m_nBarRight, m_nBarY + 26}, DT_RIGHT | DT_SINGLELINE);
+    Text(p, m_strStartText, RECT{m_nBarLeft, m_nBarY + 10, m_nBarLeft + 100, m_nBarY + 26}, DT_SINGLELINE);
+    if (m_bShowDataSets)
+        for (const CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
+            dataSet->Blit(p);
+    DrawBookmarks(p);
+    p.setFont(FourthFont());
+    p.setPen(Qt::black);
+    chartkit::TextAt(p, R.left + 10, R.top + 4, QStringLiteral("CSV Time line Component"));
+    p.restore();
+}
+
+void CChartCSVTimeline::DrawBookmarks(QPainter& p) const
+{
+    for (const CChartCSVBookmark* bookmark : m_bookmarks.Items<CChartCSVBookmark>()) {
+        p.setPen(Qt::black);
+        p.drawLine(bookmark->m_ptMarker.x, bookmark->m_rcBox.bottom, bookmark->m_ptMarker.x, bookmark->m_ptMarker.y);
+        p.setPen(QPen(Qt::black, 2));
+        p.setBrush(Qt::NoBrush);
+        const RECT& box = bookmark->m_rcBox;
+        p.drawRect(QRect(box.left + 1, box.top + 1, box.Width() - 2, box.Height() - 2));
+        p.setPen(Qt::black);
+        p.setFont(FourthFont());
+        Text(p, bookmark->m_strName, bookmark->m_rcName, kCentred);
+        p.setFont(SecondFont());
+        Text(p, QStringLiteral("Line: %1").arg(bookmark->m_nRow), bookmark->m_rcRowLabel, kCentred);
+    }
+}
+
+void CChartCSVTimeline::DrawButtons(QPainter& p) const
+{
+    const ICsvTimelineSource* source = Source();
+    const bool open = source && source->TimelineReplayOpen();
+    const QString texts[4] = {open ? QStringLiteral("Reset") : QStringLiteral("<<"), QStringLiteral("<"),
+                              open && source->TimelineLiveRuns() ? QStringLiteral("Stop") : QStringLiteral("Play"),
+                              QStringLiteral(">")};
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setFont(FourthFont());
+    for (int i = 0; i < 4; ++i) {
+        const RECT& r = m_rcButtons[i];
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+        p.drawRoundedRect(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1), 2.5, 2.5);
+        p.setPen(Qt::black);
+        Text(p, texts[i], r, kCentred);
+    }
+    p.restore();
+}
+
+void CChartCSVTimeline::DrawDynamic(QPainter& p)
+{
+    if (!m_pChart)
+        return;
+    ReplayState state;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        state = ReplayState{m_nCurrentRow, m_dCurrentTime, m_strStatusText};
+    }
+    const ICsvTimelineSource* source = Source();
+    p.save();
+    DrawButtons(p);
+    qint32 x = m_nBarLeft;
+    if (source && m_nTotalRows > 0)
+        x = m_nBarLeft + qint32(std::clamp(double(state.row) / m_nTotalRows, 0.0, 1.0) * m_fBarWidth);
+    m_rcRowLabel = RECT{x - 30, m_nBarY - 30, x + 30, m_nBarY - 16};
+    m_rcPlayHead = RECT{x - 8, m_nBarY - 14, x + 8, m_nBarY + 2};
+    m_cursors.SetPosition(state.row);
+    m_cursors.Draw(p);
+
+    p.setFont(FourthFont());
+    const qsizetype length = state.status.size();
+    if (m_nAverageLineLength > 0
+        && (2 * length >= 3 * qsizetype(m_nAverageLineLength) || 2 * length <= qsizetype(m_nAverageLineLength)))
+        CTGraphics::FillSolidRect(p, m_rcStatus, 0xCCFFFF);
+    p.setPen(Qt::black);
+    Text(p, state.status, m_rcStatus, kCentred);
+    p.setFont(SecondFont());
+    Text(p, QStringLiteral("Row: %1").arg(state.row), m_rcRowLabel, kCentred);
+    p.setFont(FourthFont());
+    const RECT& s = m_rcStatusStrip;
+    Text(p, QStringLiteral("Current time: %1").arg(FormatTimelineTime(state.time)),
+         RECT{s.left + 4, s.top, s.right, s.bottom}, kLeftLine);
+    Text(p, QStringLiteral("Total Data Rows: %1").arg(m_nTotalRows), RECT{s.left, s.top, s.right - 4, s.bottom},
+         kRightLine);
+    Text(p,
+         source ? QStringLiteral("SPS: %1").arg(source->TimelineRowsPerSecond())
+                : QStringLiteral("Current Data Row: %1, SPS: --").arg(state.row),
+         s, kCentred);
+    DrawDataSets(p, x, state.row);
+    p.restore();
+}
+
+void CChartCSVTimeline::DrawDataSets(QPainter& p, qint32 playHeadX, qint32 currentRow)
+{
+    if (!m_bShowDataSets)
+        return;
+    const bool bound = Source() != nullptr;
+    for (CChartCSVDataSet* d : m_datasets.Items<CChartCSVDataSet>()) {
+        if (m_cursors.independent && bound)
+            d->DrawRange(p, m_cursors.leftRow, m_cursors.rightRow);
+        const RECT& plot = d->m_rcPlot;
+        p.setPen(QPen(QColor(255, 0, 0), 1));
+        p.drawLine(playHeadX, plot.top + 1, playHeadX, plot.bottom - 1);
+        if (currentRow < 0 || currentRow >= qint32(d->m_values.size()))
+            continue;
+        const double v = d->m_values[size_t(currentRow)];
+        const qint32 mx = plot.left + qint32(currentRow * double(d->m_fPixelsPerRow));
+        const qint32 my = qint32(std::lround(std::clamp(d->ValueY(v), -1e6, 1e6)));
+        p.fillRect(QRect(mx - 3, my - 2, 6, 5), QColor(255, 0, 0));
+        RECT label{mx - 20, plot.top + 4, mx + 20, plot.top + 20};
+        unsigned format = kCentred;
+        if (label.left < plot.left + 4) {
+            label = RECT{plot.left + 4, label.top, plot.left + 44, label.bottom};
+            format = DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+        } else if (label.right > plot.right - 4) {
+            label = RECT{plot.right - 44, label.top, plot.right - 4, label.bottom};
+            format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+        }
+        p.setPen(Qt::white);
+        p.setFont(SecondFont());
+        Text(p, QStringLiteral("[%1] %2").arg(currentRow).arg(vx::FormatFixed(v, std::clamp(d->m_nDecimals, 0, 30))),
+             label, format);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clicks
+
+int CChartCSVTimeline::OnClick(const QPoint& at)
+{
+    m_pSelectedBookmark = nullptr;
+    m_pHitDataSet = nullptr;
+    if (!m_pChart)
+        return CLICK_NONE;
+    const qint32 x = at.x();
+    const qint32 y = at.y();
+    if (x < 0 || y < 0 || x >= m_pChart->m_rcBitmap.Width() || y >= m_pChart->m_rcBitmap.Height())
+        return CLICK_NONE;
+    if (const int hit = m_cursors.HitTest(x, y)) {
+        m_nDragMode = hit - TimelineCursors::HIT_LEFT + 1;
+        if (hit != TimelineCursors::HIT_CENTRE)
+            m_cursors.independent = true;
+        vx::Trace(lcCharts, hit == TimelineCursors::HIT_LEFT     ? QStringLiteral("Left Cursor hit\n")
+                            : hit == TimelineCursors::HIT_CENTRE ? QStringLiteral("Center Cursor hit\n")
+                                                                 : QStringLiteral("Right Cursor hit\n"));
+        return hit;
+    }
+    if (m_rcBarHit.PtInRect(x, y)) {
+        if (!Source() || !(m_fBarWidth > 0.0f))
+            return CLICK_BAR;
+        const qint32 row = qint32(double(x - m_rcBarHit.left) / m_fBarWidth * m_nTotalRows);
+        int code = CLICK_BAR;
+        if (CChartCSVBookmark* bookmark = FindBookmarkAt(x)) {
+            m_pSelectedBookmark = bookmark;
+            code = CLICK_BOOKMARK;
+        } else {
+            AddBookmark(row, QStringLiteral("Marker %1").arg(row));
+        }
+        LayoutBookmarks();
+        m_bBookmarksChanged = true;
+        return code;
+    }
+    for (CChartCSVDataSet* d : m_datasets.Items<CChartCSVDataSet>()) {
+        if (const int hit = d->HitTest(x, y)) {
+            m_pHitDataSet = d;
+            return hit;
+        }
+    }
+    static constexpr int kButtonCodes[4] = {CLICK_RESET, CLICK_BACK, CLICK_PLAY, CLICK_FORWARD};
+    for (int i : {BUTTON_BACK, BUTTON_FORWARD, BUTTON_RESET, BUTTON_PLAY})
+        if (m_rcButtons[i].PtInRect(x, y))
+            return kButtonCodes[i];
+    return CLICK_NONE;
+}
+
+bool CChartCSVTimeline::OnMouseDown(const QPoint& at, unsigned /*flags*/)
+{
+    const int code = OnClick(at);
+    ICsvTimelineSource* source = Source();
+    switch (code) {
+    case TimelineCursors::HIT_LEFT:
+    case TimelineCursors::HIT_CENTRE:
+    case TimelineCursors::HIT_RIGHT:
+        // the replay holds while a cursor is held, and goes on when it is let go
+        HoldReplay(true);
+        Changed(false);
+        return true;
+    case CLICK_BOOKMARK:
+    case CLICK_BAR: Changed(true); return true;
+    case CLICK_BACK: StepRow(-1); return true;
+    case CLICK_FORWARD: StepRow(+1); return true;
+    case CLICK_RESET:
+        if (source)
+            source->ResetReplay();
+        Changed(false);
+        return true;
+    case CLICK_PLAY:
+        HoldReplay(false);
+        if (source)
+            source->ToggleLiveSystem();
+        Changed(false);
+        return true;
+    case CChartCSVDataSet::HIT_GROW: ResizeDataSet(m_pHitDataSet, +10); return true;
+    case CChartCSVDataSet::HIT_SHRINK: ResizeDataSet(m_pHitDataSet, -10); return true;
+    case CChartCSVDataSet::HIT_REMOVE:
+        if (m_pHitDataSet
+            && vx::MessageBox(QStringLiteral("Are you sure you want to remove the (%1) data set view?")
+                                  .arg(m_pHitDataSet->m_strName),
+                              vx::MB_YESNOCANCEL | vx::MB_ICONQUESTION)
+                   == vx::IDYES)
+            RemoveDataSet(m_pHitDataSet);
+        return true;
+    case CChartCSVDataSet::HIT_FOURTH:
+    case CChartCSVDataSet::HIT_NAME:
+        if (m_pHitDataSet)
+            vx::Trace(lcCharts, QStringLiteral("Dataset: %1 hit!\n").arg(m_pHitDataSet->m_strName));
+        return true;
+    default:
+        // the plot of a strip and the face: the chart is selected and dragged as any
+        return false;
+    }
+}
+
+bool CChartCSVTimeline::OnMouseMove(const QPoint& at, unsigned /*flags*/)
+{
+    if (m_nDragMode == 0)
+        return false;
+    const qint32 row = m_cursors.RowAtX(at.x());
+    if (m_nDragMode == 2) {
+        // the centre cursor scrubs: the row under it is read and shown
+        qint32 current = 0;
+        {
+            vx::ModelLocker lock(vx::ModelLock());
+            current = m_nCurrentRow;
+        }
+        if (row != current)
+            StepTo(std::clamp(row, m_nFirstRow, qMax(m_nFirstRow, LastRow())));
+    } else {
+        m_cursors.DragTo(m_nDragMode == 1 ? TimelineCursors::HIT_LEFT : TimelineCursors::HIT_RIGHT, row);
+        Changed(false);
+    }
+    return true;
+}
+
+bool CChartCSVTimeline::OnMouseUp(const QPoint& /*at*/, unsigned /*flags*/)
+{
+    if (m_nDragMode == 0)
+        return false;
+    m_nDragMode = 0;
+    HoldReplay(false);
+    Changed(false);
+    return true;
+}

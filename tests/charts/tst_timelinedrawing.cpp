@@ -1,0 +1,137 @@
+// The CSV timeline's picture, checked at computed places: the ticks of the bar, the
+// play-head after a step, the status fill for a row of unusual length, and the
+// dataset strips shown or not.
+
+#include "TimelineRig.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+class tst_TimelineDrawing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ticks_data();
+    void ticks();
+    void playHeadFollowsStep();
+    void statusFill_data();
+    void statusFill();
+    void stripsShownOrNot_data();
+    void stripsShownOrNot();
+};
+
+namespace {
+
+QImage Draw(CChartCSVTimeline& t, bool dynamic)
+{
+    QImage image(TimelineRig::kWidth, TimelineRig::kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    t.DrawStatic(p);
+    if (dynamic)
+        t.DrawDynamic(p);
+    return image;
+}
+
+bool IsBlack(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y) == QColor(0, 0, 0);
+}
+
+} // namespace
+
+void tst_TimelineDrawing::ticks_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("inner");
+    QTest::newRow("10 s of rows: a tick each second") << 1000 << true;
+    QTest::newRow("no rows: a span of 0, only the end ticks") << 0 << false;
+}
+
+void tst_TimelineDrawing::ticks()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, inner);
+    TimelineRig rig;
+    rig.Write(TimelineRows(rows));
+    CChartCSVTimeline& t = rig.Timeline();
+    t.BindSource(TimelineRig::kSourceId);
+    const QImage image = Draw(t, false);
+    const int y = t.m_nBarY - 3;
+    QVERIFY(IsBlack(image, t.m_nBarLeft, y));
+    QVERIFY(IsBlack(image, t.m_nBarRight, y));
+    const int width = t.m_nBarRight - t.m_nBarLeft;
+    for (int k = 1; k < 10; ++k) {
+        const int x = t.m_nBarLeft + int(k * (width / 10.0));
+        QCOMPARE(IsBlack(image, x, y), inner);
+        QVERIFY(!IsBlack(image, x + 3, y));   // between two ticks: the face
+    }
+}
+
+void tst_TimelineDrawing::playHeadFollowsStep()
+{
+    TimelineRig rig;
+    rig.Write(TimelineRows(400, "\n", true));
+    rig.source->m_bHeaderRow = true;
+    QVERIFY(rig.Start());
+    CChartCSVTimeline& t = rig.Timeline();
+    t.BindSource(TimelineRig::kSourceId);
+    QVERIFY(t.StepTo(100));
+    const QImage image = Draw(t, true);
+    const int x = t.m_nBarLeft + (t.m_nBarRight - t.m_nBarLeft) / 4;
+    const QColor head = image.pixelColor(x, t.m_nBarY - 10);
+    QVERIFY2(head.red() > 180 && head.green() < 80 && head.blue() < 80, qPrintable(head.name()));
+    const QColor before = image.pixelColor(x - 20, t.m_nBarY - 10);
+    QVERIFY2(!(before.red() > 180 && before.green() < 80), qPrintable(before.name()));
+}
+
+void tst_TimelineDrawing::statusFill_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("a quarter of the average") << 10 << true;
+    QTest::newRow("the average") << 40 << false;
+    QTest::newRow("twice the average") << 80 << true;
+}
+
+void tst_TimelineDrawing::statusFill()
+{
+    QFETCH(int, length);
+    QFETCH(bool, filled);
+    TimelineRig rig;
+    CChartCSVTimeline& t = rig.Timeline();
+    t.m_nAverageLineLength = 40;
+    t.m_strStatusText = QString(length, QLatin1Char('x'));
+    const QImage image = Draw(t, true);
+    const QColor corner = image.pixelColor(t.m_rcStatus.left + 1, t.m_rcStatus.top + 1);
+    QCOMPARE(corner == QColor(0xFF, 0xFF, 0xCC), filled);
+}
+
+void tst_TimelineDrawing::stripsShownOrNot_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void tst_TimelineDrawing::stripsShownOrNot()
+{
+    QFETCH(bool, shown);
+    TimelineRig rig;
+    CChartCSVTimeline& t = rig.Timeline();
+    rig.chart.m_rcBitmap = RECT{0, 0, TimelineRig::kWidth, 260};
+    t.LayoutIn(rig.chart.m_rcBitmap);
+    CChartCSVDataSet* d = t.AddDataSet(QStringLiteral("Level"), 2);
+    t.m_bShowDataSets = shown;
+    QImage image(TimelineRig::kWidth, 260, QImage::Format_RGB32);
+    QPainter p(&image);
+    t.DrawInto(p);
+    p.end();
+    const QPoint inside(d->m_rcPlot.left + 30, d->m_rcPlot.top + d->m_rcPlot.Height() * 3 / 4);
+    QCOMPARE(image.pixelColor(inside) == QColor(0x2E, 0x34, 0x3F), shown);
+}
+
+QTEST_MAIN(tst_TimelineDrawing)
+#include "tst_timelinedrawing.moc"
