@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -20,6 +22,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -48,6 +53,70 @@ QSize LabelDeficit(const QLabel& label)
     const QMargins m = label.contentsMargins();
     const int room = label.width() - m.left() - m.right() - 2 * qMax(0, label.margin()) - 2 * label.frameWidth();
     return QSize(qMax(0, word - room), qMax(0, height - label.height()));
+}
+
+// A line edit shows its whole text (what the dialog put in it) at no less than its
+// least height; the room around the text is the one QLineEdit's own size hint adds.
+QSize LineEditDeficit(const QLineEdit& edit)
+{
+    const QFontMetrics fm = edit.fontMetrics();
+    const QMargins text = edit.textMargins();
+    const QMargins frame = edit.contentsMargins();
+    constexpr int kInnerMargin = 2;   // QLineEdit's own horizontal margin, each side
+    const QSize contents(fm.horizontalAdvance(edit.displayText()) + 2 * kInnerMargin + text.left() + text.right()
+                             + frame.left() + frame.right() + 1,
+                         fm.height());
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const int width = edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &edit).width();
+    return Lack(QSize(edit.displayText().isEmpty() ? 0 : width, edit.minimumSizeHint().height()), edit);
+}
+
+// A combo box shows its current entry whole beside its arrow.
+QSize ComboDeficit(const QComboBox& combo)
+{
+    const QFontMetrics fm = combo.fontMetrics();
+    const QString text = combo.currentText();
+    int width = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
+    if (!combo.itemIcon(combo.currentIndex()).isNull())
+        width += combo.iconSize().width() + 4;
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    option.currentText = text;
+    const QSize need =
+        combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, fm.height()), &combo);
+    return Lack(text.isEmpty() ? QSize(0, need.height()) : need, combo);
+}
+
+// Fields that a layout keeps narrower than their text (a fixed or stretch-less
+// column) are given the width they lack as their minimum; the layout then makes
+// room for it and the dialog grows with the layout. True when one was widened.
+bool WidenFields(QWidget& dialog)
+{
+    bool changed = false;
+    for (QWidget* field : dialog.findChildren<QWidget*>()) {
+        if (!field->isVisibleTo(&dialog)
+            || (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field)))
+            continue;
+        // a spin box's own line edit is fitted with its spin box
+        if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()) || qobject_cast<QComboBox*>(field->parentWidget()))
+            continue;
+        const QSize lack = vx::TextDeficit(*field);
+        if (lack.isNull())
+            continue;
+        const QSize wanted = field->size() + lack;
+        field->setMaximumSize(field->maximumSize().expandedTo(wanted));
+        field->setMinimumSize(field->minimumSize().expandedTo(wanted));
+        changed = true;
+    }
+    return changed;
 }
 
 bool IsOurDialog(const QObject* object)
@@ -148,6 +217,15 @@ QSize TextDeficit(const QWidget& control)
     }
     if (qobject_cast<const QAbstractSpinBox*>(&control))
         return Lack(control.minimumSizeHint(), control);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
+        // the line edit inside a spin box or an editable combo box is theirs to fit
+        const QWidget* owner = edit->parentWidget();
+        if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner))
+            return QSize(0, 0);
+        return LineEditDeficit(*edit);
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control))
+        return ComboDeficit(*combo);
     return QSize(0, 0);
 }
 
@@ -167,6 +245,10 @@ QStringList CutTexts(const QWidget& dialog)
             text = button->text();
         else if (const auto* group = qobject_cast<const QGroupBox*>(child))
             text = group->title();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(child))
+            text = edit->displayText();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(child))
+            text = combo->currentText();
         cut << QStringLiteral("%1 (%2) \"%3\": %4 px too narrow, %5 px too low")
                    .arg(child->objectName(), QString::fromLatin1(child->metaObject()->className()), text.left(60))
                    .arg(lack.width())
@@ -187,6 +269,18 @@ void FitToWords(QWidget& dialog)
             return;
         if (UnwrapShortTexts(dialog))
             continue;
+        if (WidenFields(dialog)) {
+            // the layout's new minimum is the dialog's least size
+            if (QLayout* layout = dialog.layout()) {
+                layout->activate();
+                const QSize least = dialog.minimumSizeHint().expandedTo(dialog.size()).boundedTo(room);
+                if (least != dialog.size()) {
+                    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                    dialog.resize(least);
+                }
+                continue;
+            }
+        }
         // a wrapped text that lacks height gets it most surely from more width: the
         // extra height of a dialog goes to its stretching rows, not the text's
         if (lack.width() == 0)
