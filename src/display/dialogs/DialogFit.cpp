@@ -95,30 +95,6 @@ QSize ComboDeficit(const QComboBox& combo)
     return Lack(text.isEmpty() ? QSize(0, need.height()) : need, combo);
 }
 
-// Fields that a layout keeps narrower than their text (a fixed or stretch-less
-// column) are given the width they lack as their minimum; the layout then makes
-// room for it and the dialog grows with the layout. True when one was widened.
-bool WidenFields(QWidget& dialog)
-{
-    bool changed = false;
-    for (QWidget* field : dialog.findChildren<QWidget*>()) {
-        if (!field->isVisibleTo(&dialog)
-            || (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field)))
-            continue;
-        // a spin box's own line edit is fitted with its spin box
-        if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()) || qobject_cast<QComboBox*>(field->parentWidget()))
-            continue;
-        const QSize lack = vx::TextDeficit(*field);
-        if (lack.isNull())
-            continue;
-        const QSize wanted = field->size() + lack;
-        field->setMaximumSize(field->maximumSize().expandedTo(wanted));
-        field->setMinimumSize(field->minimumSize().expandedTo(wanted));
-        changed = true;
-    }
-    return changed;
-}
-
 bool IsOurDialog(const QObject* object)
 {
     const auto* dialog = qobject_cast<const QDialog*>(object);
@@ -269,18 +245,6 @@ void FitToWords(QWidget& dialog)
             return;
         if (UnwrapShortTexts(dialog))
             continue;
-        if (WidenFields(dialog)) {
-            // the layout's new minimum is the dialog's least size
-            if (QLayout* layout = dialog.layout()) {
-                layout->activate();
-                const QSize least = dialog.minimumSizeHint().expandedTo(dialog.size()).boundedTo(room);
-                if (least != dialog.size()) {
-                    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                    dialog.resize(least);
-                }
-                continue;
-            }
-        }
         // a wrapped text that lacks height gets it most surely from more width: the
         // extra height of a dialog goes to its stretching rows, not the text's
         if (lack.width() == 0)

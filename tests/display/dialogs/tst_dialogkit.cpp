@@ -300,8 +300,8 @@ void tst_DialogKit::fitterWidensCutFields_data()
     QTest::newRow("combo box, short entry") << "combo" << "On" << false;
 }
 
-// A field that a fixed width keeps narrower than its text is reported and widened:
-// after the fit nothing is cut and the field shows its text whole.
+// A field narrower than its text is reported, and the dialog grows until the field
+// shows its text whole.
 void tst_DialogKit::fitterWidensCutFields()
 {
     QFETCH(QString, kind);
@@ -321,10 +321,15 @@ void tst_DialogKit::fitterWidensCutFields()
         field = edit;
     }
     field->setObjectName(QStringLiteral("c1001"));
-    field->setFixedWidth(60);
+    // a field that its text does not size: a dialog laid out narrow cuts it
+    field->setMinimumWidth(80);
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid->addWidget(field, 0, 1);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.minimumSizeHint().width(), dialog.height());
+    grid->activate();
     QCOMPARE(!vx::CutTexts(dialog).isEmpty(), cut);
     if (cut)
         QVERIFY(vx::CutTexts(dialog).first().startsWith(QStringLiteral("c1001")));
