@@ -61,8 +61,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <time.h>
 #include <variant>
@@ -618,6 +620,39 @@ private:
     std::thread m_thread;
 };
 
+// What one chart of each kind costs: its picture made anew, and what moves drawn
+// over it, as a live frame draws them (the median chart of the kind).
+void PrintChartKinds(CSystem& system, CDisplay& display)
+{
+    const auto kindOf = [](CChart& chart) -> const char* {
+        if (chart.m_nKind == CHART_HISTOGRAM)
+            return "histogram";
+        if (auto* bar = chart.HelperAs<CChartStretchColBar>())
+            return bar->m_nOrientation != 0 ? "stretch bar (horizontal)" : "stretch column (vertical)";
+        return "line chart, 4 x 10,000 samples";
+    };
+    std::map<std::string, std::vector<CChart*>> kinds;
+    for (CChart* chart : system.m_listCharts.Items<CChart>())
+        kinds[kindOf(*chart)].push_back(chart);
+    QImage target(display.PresentBuffer().size(), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    std::printf("per chart kind (one chart):         picture made anew    what moves\n");
+    for (auto& [name, charts] : kinds) {
+        CChart* chart = charts[charts.size() / 2];
+        const double picture = MedianMs([&] {
+            QPainter painter(&target);
+            chart->InvalidateStatic();
+            chart->DrawStaticOn(painter, 0, 0);
+        }, 50);
+        const double moving = MedianMs([&] {
+            QPainter painter(&target);
+            chart->MarkChanged();
+            chart->DrawDynamicOn(painter, 0, 0);
+        });
+        std::printf("  %-32s %12.3f ms %12.3f ms\n", name.c_str(), picture, moving);
+    }
+}
+
 int WriteExample(const char* path)
 {
     CMainFrameCore frame;
@@ -818,6 +853,7 @@ int main(int argc, char** argv)
                 feeder.LongestWaitMs(), feeder.WaitP99Ms());
     std::printf("receiver's hold of a chart lock:   longest %8.3f ms, 99 %% within %6.3f ms\n",
                 feeder.LongestHoldMs(), feeder.HoldP99Ms());
+    PrintChartKinds(system, display);
 
     // a thermal view receiving 30 frames a second from a receiver thread
     system.DeleteAllComponents();

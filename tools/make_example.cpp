@@ -218,6 +218,7 @@ int main(int argc, char** argv)
     Bind(scroll, item, sourceId, AIRSPEED, QStringLiteral("Airspeed Rows"));
     auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 775, 160));
     Bind(stack, item, sourceId, AIRSPEED, QStringLiteral("Flight Values"));
+    stack->m_pSensorItem = item;   // the rows take their elements' names
     for (int e : {AIRSPEED, GROUNDSPEED, ENGINE, OIL, GEAR})
         stack->AddStackItem(e);
 

@@ -128,9 +128,10 @@ public:
     // ---- Hit tests (DisplayHitTest.cpp). Window points are the view's client
     // coordinates; P = window point - canvas top-left, M = P - scroll offset.
     // Panels first (at P; source panels 73, then target panels 77), then, while
-    // live, output windows, input windows and charts, else input windows, output
-    // windows, charts and graphics (at M), each list from its tail: what is drawn
-    // on top is hit. The record's type after the test (-1: nothing).
+    // live, output windows, input windows, charts and processing components, else
+    // input windows, output windows, charts, processing components and graphics (at
+    // M), each list from its tail: what is drawn on top is hit. The record's type
+    // after the test (-1: nothing).
     int HitTest(int x, int y, HitRecord* record);
     // 0 outside the canvas, else the type (on the renderer's own record).
     int HitTestMove(int x, int y);
@@ -150,6 +151,7 @@ public:
         HIT_OUTPUT_WINDOW = 72,
         HIT_SOURCE_PANEL = 73,
         HIT_TARGET_PANEL = 77,
+        HIT_PROCESSING_COMPONENT = 90,
     };
     // A graphic's or chart's answer for a model point: 0 outside, 1 body, 2..5 the
     // top-left, top-right, bottom-right and bottom-left handles.

@@ -7,6 +7,7 @@
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/FrameLinks.h"
+#include "model/BVComponent.h"
 #include "model/HitRecord.h"
 #include "model/System.h"
 
@@ -45,6 +46,20 @@ int FramedHitTest(const RECT& rect, const RECT& outer, const RECT& inner, const 
             return 4;
     }
     return rect.PtInRect(x, y) ? 1 : 0;
+}
+
+// A processing component is hit on its box and on the rows reaching out of it.
+bool ComponentContains(const CBVComponent& component, int x, int y)
+{
+    if (component.m_rect.PtInRect(x, y))
+        return true;
+    for (const CBVInput* input : component.m_inputs.Items<CBVInput>())
+        if (input->m_rect.PtInRect(x, y))
+            return true;
+    for (const CBVOutput* output : component.m_outputs.Items<CBVOutput>())
+        if (output->m_rect.PtInRect(x, y))
+            return true;
+    return false;
 }
 
 RECT Square(int x, int y)
@@ -124,10 +139,16 @@ int CDisplay::HitTest(int x, int y, HitRecord* given)
             return answer > 0 && take(kTypes[answer], graphic);
         });
     };
+    const auto components = [&] {
+        return FromTail<CBVComponent>(system->m_listComponents, [&](CBVComponent* component) {
+            return IsOnCurrentTab(component->m_nTabId) && ComponentContains(*component, x, y)
+                && take(HIT_PROCESSING_COMPONENT, component);
+        });
+    };
     if (system->SimulationSenderRuns())
-        (void)(outputs() || inputs() || charts());   // graphics are not live
+        (void)(outputs() || inputs() || charts() || components());   // graphics are not live
     else
-        (void)(inputs() || outputs() || charts() || graphics());
+        (void)(inputs() || outputs() || charts() || components() || graphics());
     return hit.m_nType;
 }
 
@@ -172,6 +193,11 @@ void CDisplay::SetGrabOffset(HitRecord& record, int px, int py, int mx, int my) 
         if (const CDataSourceBase* source = static_cast<CDataSourceVL*>(record.m_pObject)->Source())
             from(source->m_rcPanel.left, source->m_rcPanel.top, true);
         break;
+    case HIT_PROCESSING_COMPONENT: {
+        const RECT& r = static_cast<CBVComponent*>(record.m_pObject)->m_rect;
+        from(r.left, r.top, false);
+        break;
+    }
     case HIT_TARGET_PANEL:
         if (const CDataTargetBase* target = static_cast<CDataTargetVL*>(record.m_pObject)->Target())
             from(target->m_rcPanel.left, target->m_rcPanel.top, true);

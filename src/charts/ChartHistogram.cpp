@@ -105,8 +105,7 @@ CHistoBin* CChartHistogram::AddValue(double value)
             m_nGridStep *= 2;
         if (m_nYAxisTop <= kMax - m_nGridStep)
             m_nYAxisTop += m_nGridStep;
-        const float plotHeight = m_pChart ? float(m_pChart->m_rcPlot.Height()) : 0.0f;
-        m_fStepHeight = m_nYAxisTop != 0 ? plotHeight * float(m_nGridStep) / float(m_nYAxisTop) : 0.0f;
+        m_fStepHeight = m_nYAxisTop != 0 ? float(m_nPlotHeight) * float(m_nGridStep) / float(m_nYAxisTop) : 0.0f;
     }
     ++m_nSampleTotal;
     return bin;
@@ -133,6 +132,7 @@ void CChartHistogram::Layout()
         return;
     vx::ModelLocker lock(vx::ModelLock());
     const RECT& p = m_pChart->m_rcPlot;
+    m_nPlotHeight = p.Height();
     const float height = float(p.Height());
     const float top = float(m_nYAxisTop);
     const float binWidth = m_nBinCount > 0 ? float(p.Width()) / float(m_nBinCount) : 0.0f;

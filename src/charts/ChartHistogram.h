@@ -95,6 +95,9 @@ public:
     qint32 m_nPeakIndex = 0;
     qint32 m_nSampleTotal = 0;
     float m_fStepHeight = 0.0f;   // pixels of one grid step
+    // The plot's height at the last Layout: receiver threads grow the axis from this
+    // copy (under the model lock) while the chart's rectangles change on the UI thread.
+    qint32 m_nPlotHeight = 0;
     RECT m_rcAxisTitle;
     qint32 m_nSourceId = 0;
     qint32 m_nSensorId = 0;

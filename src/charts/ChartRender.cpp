@@ -330,9 +330,24 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
     const int w = m_rcBitmap.Width();
     const RECT& plot = m_rcPlot;
     p.setFont(m_axisFont);
+    const QFontMetrics axis(m_axisFont);
     if (m_nKind == CHART_LINE && m_pSystem) {
         const QString text = QStringLiteral("Time: %1").arg(m_pSystem->FormatElapsed());
-        DrawText(p, RECT{plot.left - 12, plot.top - 20, w, plot.top}, Qt::AlignLeft | Qt::AlignTop, text, m_crAxisText);
+        RECT band{plot.left - 12, plot.top - 20, w, plot.top};
+        if (m_bShowTitle && !m_strTitle.isEmpty()) {
+            // the title is centred above: the time goes to whichever side has room for
+            // it, and is left out when the chart is too narrow for both
+            const int titleWidth = QFontMetrics(m_titleFont).horizontalAdvance(m_strTitle);
+            const int titleLeft = (w - titleWidth) / 2;
+            const int timeWidth = axis.horizontalAdvance(text);
+            if (band.left + timeWidth + 4 > titleLeft) {
+                band = RECT{titleLeft + titleWidth + 4, band.top, w - 4, band.bottom};
+                if (band.Width() < timeWidth)
+                    band = RECT{};
+            }
+        }
+        if (band.Width() > 0)
+            DrawText(p, band, Qt::AlignLeft | Qt::AlignTop, text, m_crAxisText);
     }
     if (m_nKind == CHART_LINE && m_bShowTimeLabels && m_dXScale > 0.0 && std::isfinite(t)) {
         const QPen gridPen(Colour(m_crGrid), 1);
@@ -340,11 +355,16 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
         auto s = qint64(std::clamp(seconds, -1e15, 1e15));
         int x = Px(double(plot.right) - (t - seconds * 1000.0) * m_dXScale);
         const double perSecond = m_dXScale * 1000.0;
+        // every n-th second is labelled, n as small as keeps the labels apart
+        const int labelWidth = axis.horizontalAdvance(QStringLiteral("%1 secs.").arg(qMax<qint64>(s, 0))) + 6;
+        const double apart = std::ceil(double(labelWidth) / perSecond);
+        const qint64 every = std::isfinite(apart) ? qint64(std::clamp(apart, 1.0, 1048576.0)) : 1;
         for (int guard = 0; x > plot.left && guard <= plot.Width() + 1; ++guard) {
             if (x < plot.right) {
                 p.setPen(gridPen);
                 p.drawLine(x, plot.top, x, plot.bottom - 1);
-                if (s >= 0)
+                // the last label stays inside the chart
+                if (s >= 0 && s % every == 0 && x + 2 + labelWidth - 6 <= w)
                     DrawText(p, RECT{x + 2, plot.bottom + 2, x + 2, plot.bottom + 2}, Qt::AlignLeft | Qt::AlignTop,
                              QStringLiteral("%1 secs.").arg(s), m_crAxisText);
             }

@@ -411,6 +411,8 @@ void CGraphic::Draw(QPainter& painter, qint32 dx, qint32 dy, const QImage& icons
             }
             if (m_nLineWidth > 0 && m_bShowBorder) {
                 painter.setPen(m_pen);
+                // an outline only: the caller's brush would paint over the fill
+                painter.setBrush(Qt::NoBrush);
                 const QPoint corners[] = {{p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom}};
                 painter.drawPolygon(corners, 4);
             }

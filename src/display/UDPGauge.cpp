@@ -227,10 +227,10 @@ bool CUDPGauge::StartLogging()
     return m_pLogger->Reopen();
 }
 
-RECT CUDPGauge::StackRow(qint32 element) const
+RECT CUDPGauge::StackRow(qint32 position) const
 {
-    // an element index read from a file may be any int: the row stays in range
-    const qint64 top = qint64(m_rcWindow.top) + qint64(CStackItem::kRowHeight) * element;
+    // rows follow one another whatever elements they show; a position may be any int
+    const qint64 top = qint64(m_rcWindow.top) + qint64(CStackItem::kRowHeight) * position;
     return vx::HeldRect(m_rcWindow.left, top, m_rcWindow.right, top + CStackItem::kRowHeight);
 }
 
@@ -238,7 +238,7 @@ CStackItem* CUDPGauge::AddStackItem(int element)
 {
     auto* item = new CStackItem;
     item->id = m_StackItems.GetUniqueRandomId(32000);
-    item->m_rcRow = StackRow(element);
+    item->m_rcRow = StackRow(m_StackItems.GetCount());
     item->m_nSourceId = m_nSourceId;
     item->m_nSensorExtId = m_nSensorExtId;
     item->m_nSensorItemId = m_nSensorItemId;
@@ -293,8 +293,9 @@ void CUDPGauge::MoveTo(qint32 x, qint32 y)
     else
         m_ptCentre = POINT{(m_rcWindow.left + m_rcWindow.right) / 2, (m_rcWindow.top + m_rcWindow.bottom) / 2};
     if (m_nKind == INPUTWIN_STACK) {
+        qint32 position = 0;
         for (CStackItem* item : m_StackItems.Items<CStackItem>())
-            item->m_rcRow = StackRow(item->m_nElement);
+            item->m_rcRow = StackRow(position++);
     }
 }
 

@@ -107,9 +107,11 @@ public:
     // threshold set, logger, value font). The factory and loading call it.
     void CreateOwnedObjects();
 
-    // The row of an element's stack item: window top + 20 x element, 20 high.
-    RECT StackRow(qint32 element) const;
-    // Creates the row for element `element` of the bound template and appends it.
+    // The stack's row at `position` (0 for the first): window top + 20 x position,
+    // 20 high, whatever element it shows.
+    RECT StackRow(qint32 position) const;
+    // Creates the row for element `element` of the bound template and appends it
+    // under the last row.
     CStackItem* AddStackItem(int element);
     // Kind 6 only: the first row showing the element.
     CStackItem* FindStackItem(int element) const;

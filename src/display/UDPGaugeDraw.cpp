@@ -146,6 +146,12 @@ void TextAt(QPainter& p, int x, int y, const QString& text)
     LaidText(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
+// A bar's scale numbers, all three in the window's decimals (the value text's).
+QString ScaleLabel(double value, int decimals)
+{
+    return vx::FormatFixed(value, qBound(0, decimals, 6));
+}
+
 void SmoothLine(QPainter& p, double x0, double y0, double x1, double y1, COLORREF c)
 {
     p.save();
@@ -309,12 +315,18 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
     case INPUTWIN_STACK: DrawStackedValues(p, *canvas, v, dx, dy); break;
     case INPUTWIN_PITCHROLL:
         // the attitude views move as a whole; only their labels are kept
-        if (S)
+        if (S) {
             DrawBindingLabels(p, *canvas, R, -10);
-        else if (m_nSubKind == 1)
-            DrawPitchRollExtended(p, *canvas, v, R);
-        else
-            DrawPitchRoll(p, *canvas, v, R);
+        } else {
+            // what moves stays on the window: a live frame repaints no more than that
+            p.save();
+            p.setClipRect(ToQ(R.Inflated(m_bSelected ? 4 : 0)), Qt::IntersectClip);
+            if (m_nSubKind == 1)
+                DrawPitchRollExtended(p, *canvas, v, R);
+            else
+                DrawPitchRoll(p, *canvas, v, R);
+            p.restore();
+        }
         break;
     case INPUTWIN_ORIENTATION3D:
         if (S)
@@ -340,7 +352,9 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
     if (m_bShowTitle && m_nKind != INPUTWIN_VERTICAL_BAR) {
         p.setFont(canvas->Font(4));
         p.setPen(Qt::black);
-        Text(p, RECT{R.left, R.top - 26, R.right, R.top}, kCentreTop, m_strTitle);
+        // a stack's sensor strip takes the 20 pixels above its rows: the title goes above it
+        const int lift = m_nKind == INPUTWIN_STACK && m_bShowSensorName ? 20 : 0;
+        Text(p, RECT{R.left, R.top - 26 - lift, R.right, R.top - lift}, kCentreTop, m_strTitle);
     }
     if (m_bShowCompanionName && m_nKind != INPUTWIN_STACK && m_nKind != INPUTWIN_PITCHROLL && m_pCompanionInput) {
         p.setFont(callerFont);
@@ -567,9 +581,9 @@ void CUDPGauge::DrawVerticalBar(QPainter& p, const CGaugeCanvas& canvas, const L
         Frame(p, R, Qt::black);
         p.setFont(canvas.Font(1));
         p.setPen(Qt::black);
-        TextAt(p, R.right + 2, R.top - 8, vx::Format("%0.3f", m_dMax));
-        TextAt(p, R.right + 2, (R.top + R.bottom) / 2 - 5, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
-        TextAt(p, R.right + 2, R.bottom - 2, vx::Format("%0.3f", m_dMin));
+        TextAt(p, R.right + 2, R.top - 8, ScaleLabel(m_dMax, m_nDecimals));
+        TextAt(p, R.right + 2, (R.top + R.bottom) / 2 - 5, ScaleLabel((m_dMax - m_dMin) * 0.5 + m_dMin, m_nDecimals));
+        TextAt(p, R.right + 2, R.bottom - 2, ScaleLabel(m_dMin, m_nDecimals));
         if (m_bShowTitle) {
             p.setFont(canvas.Font(4));
             p.setPen(Qt::black);
@@ -614,9 +628,11 @@ void CUDPGauge::DrawHorizontalBar(QPainter& p, const CGaugeCanvas& canvas, const
         DrawBindingLabels(p, canvas, labels, 4);
         p.setFont(canvas.Font(1));
         p.setPen(Qt::black);
-        TextAt(p, R.left - 6, R.bottom + 4, vx::Format("%0.2f", m_dMin));
-        TextAt(p, (R.left + R.right) / 2 - 5, R.bottom + 4, vx::Format("%0.2f", (m_dMax - m_dMin) * 0.5 + m_dMin));
-        TextAt(p, R.right - 6, R.bottom + 4, vx::Format("%0.2f", m_dMax));
+        // under the bar and no wider than it: the ends line up with its edges
+        const RECT under{R.left, R.bottom + 4, R.right, R.bottom + 4 + p.fontMetrics().height()};
+        Text(p, under, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ScaleLabel(m_dMin, m_nDecimals));
+        Text(p, under, kCentreTop, ScaleLabel((m_dMax - m_dMin) * 0.5 + m_dMin, m_nDecimals));
+        Text(p, under, kRightTop, ScaleLabel(m_dMax, m_nDecimals));
     }
     if (!canvas.DrawsDynamic())
         return;
@@ -744,8 +760,8 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
     }
     size_t k = 0;
     for (CStackItem* item : m_StackItems.Items<CStackItem>()) {
-        const RECT& row = item->m_rcRow;
-        RECT S = row;
+        // rows follow one another from the window's top, also those a file placed apart
+        RECT S = StackRow(qint32(k));
         S.Offset(dx, dy);
         const RECT inner{S.left + 4, S.top, S.right - 4, S.bottom};
         if (moving) {
@@ -766,7 +782,9 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
         Frame(p, S, Qt::black);
         p.setFont(canvas.Font(3));
         p.setPen(Q(m_crText));
-        Text(p, inner, kLeftMiddle, item->m_strLabel);
+        // a row made before its template was known has no label of its own
+        Text(p, inner, kLeftMiddle,
+             item->m_strLabel.isEmpty() ? ElementName(m_pSensorItem, item->m_nElement) : item->m_strLabel);
         canvas.DrawListImage(p, CGaugeCanvas::kList16, item->m_pCompanionInput ? kIconLinked : kIconUnlinked,
                              S.left - 12, S.top + 5);
         if (m_bShowCompanionId) {
@@ -890,8 +908,15 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 17, R.left, R.top);
-    TextAt(p, R.right + 8, R.bottom - 30, vx::Format("Roll: %0.1f", v.roll));
-    TextAt(p, R.right + 8, R.bottom - 14, vx::Format("Pitch: %0.1f", v.value));
+    // the readouts stay on the ball, low in its ground half: beside it they covered
+    // the neighbouring window, outside what the window repaints
+    p.setPen(Qt::white);
+    const int half = (R.bottom - R.top) / 2;
+    const int line = qBound(8, half / 4, 16);
+    const RECT roll{R.left, R.bottom - half / 2 - line, R.right, R.bottom - half / 2};
+    Text(p, roll, kCentreBoth, vx::Format("Roll: %0.1f", v.roll));
+    Text(p, RECT{roll.left, roll.bottom, roll.right, roll.bottom + line}, kCentreBoth,
+         vx::Format("Pitch: %0.1f", v.value));
     p.setPen(Qt::black);
 }
 

@@ -101,20 +101,11 @@ bool OpenSensorDialog(CMainFrameCore& frame, CDataSourceVL* entry, CUDPSourceSen
 {
     if (!entry || !entry->Source())
         return false;
+    if (!sensor)
+        return AddSensorThroughDialog(frame, entry, parent) != nullptr;
+    // an existing template takes the dialog's result itself
     CdlgSensorProps dialog(sensor, entry, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    if (sensor)
-        return true;   // an existing template takes the dialog's result itself
-    CUDPSourceSensorItem* item = frame.AddSensorToSource(entry, SensorSettings{});
-    if (!item)
-        return false;
-    dialog.ApplyTo(*item);
-    // the pane and the tree showed the template before the dialog's names reached it
-    if (frame.ShownSource() == entry)
-        frame.ShowSource(entry);
-    frame.Hooks().RefreshTree();
-    return true;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool OpenDataLogProperties(CMainFrameCore& frame, CUDPGauge* window, QWidget* parent)

@@ -9,13 +9,16 @@
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "document/PropertiesApply.h"
 #include "links/DataSourceBase.h"
 #include "links/DataSourceMgr.h"
 #include "links/DataTargetBase.h"
 #include "links/DataTargetMgr.h"
 #include "links/UDPSource.h"
+#include "model/BVComponent.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
+#include "model/dialogs/dlgBVComponent.h"
 #include "model/System.h"
 #include "workspace/MainFrame.h"
 
@@ -663,6 +666,13 @@ void CbvxlinkView::OnLButtonDblClk(const QPoint& p)
         else
             DoProperties(type);
         break;
+    case CDisplay::HIT_PROCESSING_COMPONENT: {
+        auto* component = static_cast<CBVComponent*>(object);
+        if (core.m_pSystem)
+            core.m_pSystem->SelectComponent(component, true, true);
+        props::FinishProperties(core, EditProcessingComponent(this, core, *component));
+        break;
+    }
     case CDisplay::HIT_SOURCE_PANEL:
         core.SelectSource(static_cast<CNode*>(object)->id, true);
         m_pMainFrame->Commands().Execute(CMainFrame::ID_CHECK_RBN_SHOWSRCAVTIVITY);

@@ -10,6 +10,7 @@
 #include "links/FrameLinks.h"
 #include "links/UDPSource.h"
 #include "links/UDPTarget.h"
+#include "model/BVComponent.h"
 #include "model/DisplayTab.h"
 #include "model/HitRecord.h"
 #include "model/System.h"
@@ -75,6 +76,13 @@ struct Rig
         system.m_listCharts.AddTail(c);
         return c;
     }
+    CBVComponent* Component(const RECT& r)
+    {
+        auto* c = new CBVComponent;
+        c->m_rect = r;
+        system.m_listComponents.AddTail(c);
+        return c;
+    }
     CGraphic* Graphic(const RECT& r)
     {
         auto* g = new CGraphic;
@@ -126,17 +134,20 @@ private Q_SLOTS:
 void TestHitTest::order_data()
 {
     // Everything overlaps at (200, 200); the row names what lies there.
-    QTest::addColumn<QString>("present");   // letters: P panels, I input, O output, C chart, G graphic
+    QTest::addColumn<QString>("present");   // letters: P panels, I input, O output, C chart, B processing component, G graphic
     QTest::addColumn<bool>("live");
     QTest::addColumn<int>("expected");
     QTest::newRow("design: input first") << "IOCG" << false << 70;
     QTest::newRow("design: output before chart") << "OCG" << false << 72;
     QTest::newRow("design: chart before graphic") << "CG" << false << 31;
+    QTest::newRow("design: chart before processing component") << "CBG" << false << 31;
+    QTest::newRow("design: processing component before graphic") << "BG" << false << 90;
     QTest::newRow("design: graphic") << "G" << false << 25;
     QTest::newRow("design: nothing") << "" << false << -1;
     QTest::newRow("live: output first") << "IOCG" << true << 72;
     QTest::newRow("live: input before chart") << "ICG" << true << 70;
     QTest::newRow("live: chart") << "CG" << true << 31;
+    QTest::newRow("live: processing component") << "BG" << true << 90;
     QTest::newRow("live: graphics are not hit") << "G" << true << -1;
     QTest::newRow("panels first in design") << "PIOCG" << false << 73;
     QTest::newRow("panels first live") << "PIOCG" << true << 73;
@@ -151,6 +162,8 @@ void TestHitTest::order()
     const RECT r{150, 150, 250, 250};
     if (present.contains(QLatin1Char('G')))
         rig.Graphic(r);
+    if (present.contains(QLatin1Char('B')))
+        rig.Component(r);
     if (present.contains(QLatin1Char('C')))
         rig.Chart(r);
     if (present.contains(QLatin1Char('O')))

@@ -33,6 +33,10 @@ private Q_SLOTS:
     void lineTraceThroughKnownPoints();
     void lineTraceStylesStayInThePlot();
     void secondLinesAndGrid();
+    void timeTextKeepsOffTheTitle_data();
+    void timeTextKeepsOffTheTitle();
+    void secondLabelsKeepApart_data();
+    void secondLabelsKeepApart();
     void columnsAboveAndBelowZero();
     void barsAboveAndBelowZero();
     void degenerateRangesDrawNoGrid_data();
@@ -220,6 +224,106 @@ void TestChartRender::secondLinesAndGrid()
     QCOMPARE(PixelAt(img, 290, 190), grid);
     QCOMPARE(PixelAt(img, 290, 100), grid);
     QCOMPARE(PixelAt(img, 290, 145), kWhite);
+}
+
+void TestChartRender::timeTextKeepsOffTheTitle_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("timeShown");
+    QTest::newRow("wide: beside the title") << 600 << true;
+    QTest::newRow("narrow: left out") << 240 << false;
+}
+
+// The chart's time text was drawn over its centred title.
+void TestChartRender::timeTextKeepsOffTheTitle()
+{
+    QFETCH(int, width);
+    QFETCH(bool, timeShown);
+    CSystem system;
+    system.m_dElapsed = 61500.0;
+    CChart chart;
+    MakeBareChart(chart, CHART_LINE, RECT{0, 0, width, 220}, 0.0, 100.0, &system);
+    chart.m_bShowTitle = true;
+    chart.m_strTitle = QStringLiteral("Airspeed and Pitch");
+    chart.m_crTitle = 0xFF0000;      // blue
+    chart.m_crAxisText = 0x0000FF;   // red
+    chart.Resize();
+    chart.Rescale();
+    chart.Render();
+    const QImage& img = chart.Bitmap();
+    const QFontMetrics title(chart.m_titleFont);
+    const int titleWidth = title.horizontalAdvance(chart.m_strTitle);
+    const int titleLeft = (width - titleWidth) / 2;
+    const auto reddish = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = qMax(0, y0); y < qMin(img.height(), y1); ++y)
+            for (int x = qMax(0, x0); x < qMin(img.width(), x1); ++x) {
+                const QColor c = PixelAt(img, x, y);
+                n += c.red() > 150 && c.blue() < 120 ? 1 : 0;
+            }
+        return n;
+    };
+    // nothing of the time text across the title's columns, anywhere in the header
+    QCOMPARE(reddish(titleLeft - 2, 0, titleLeft + titleWidth + 2, chart.m_rcPlot.top), 0);
+    QCOMPARE(reddish(0, 0, width, chart.m_rcPlot.top) > 0, timeShown);
+}
+
+void TestChartRender::secondLabelsKeepApart_data()
+{
+    QTest::addColumn<double>("span");   // ms across the plot
+    QTest::newRow("a second is 100 px") << 3720.0;
+    QTest::newRow("a second is 12 px") << 31000.0;
+    QTest::newRow("a second is 2 px") << 186000.0;
+}
+
+// The seconds' labels under the plot ran together when seconds lay closer than a
+// label is wide: between two labels there is always a column free of text.
+void TestChartRender::secondLabelsKeepApart()
+{
+    QFETCH(double, span);
+    CSystem system;
+    system.m_dElapsed = 250000.0;
+    CChart chart;
+    MakeBareChart(chart, CHART_LINE, kBare, 0.0, 270.0, &system);
+    chart.m_dTimeSpan = span;
+    chart.m_bShowTimeLabels = true;
+    chart.m_crAxisText = 0x0000FF;   // red
+    chart.Rescale();
+    chart.Render();
+    const QImage& img = chart.Bitmap();
+    const int labelHeight = QFontMetrics(chart.m_axisFont).height();
+    const int widest = QFontMetrics(chart.m_axisFont).horizontalAdvance(QStringLiteral("250 secs."));
+    // the columns of the label row holding text
+    QList<bool> inked;
+    for (int x = 0; x < img.width(); ++x) {
+        bool any = false;
+        for (int y = chart.m_rcPlot.bottom + 2; y < qMin(img.height(), chart.m_rcPlot.bottom + 2 + labelHeight); ++y) {
+            const QColor c = PixelAt(img, x, y);
+            any = any || (c.red() > 150 && c.blue() < 120);
+        }
+        inked << any;
+    }
+    // runs of text separated by gaps of at least 4 free columns are labels: none is
+    // wider than the widest label
+    int run = 0, gap = 4, longest = 0, labels = 0;
+    for (bool any : inked) {
+        if (any) {
+            if (gap >= 4) {
+                run = 0;
+                ++labels;
+            }
+            run += gap < 4 ? gap : 0;
+            ++run;
+            gap = 0;
+            longest = qMax(longest, run);
+        } else {
+            ++gap;
+        }
+    }
+    QVERIFY(labels >= 1);
+    QVERIFY2(longest <= widest + 2, qPrintable(QStringLiteral("%1 > %2").arg(longest).arg(widest)));
+    // the last label ends inside the chart
+    QVERIFY(!inked.last());
 }
 
 void TestChartRender::columnsAboveAndBelowZero()

@@ -61,9 +61,10 @@ void TestDisplayElements::gaugeStackRows()
     CStackItem* r0 = stack.AddStackItem(0);
     CStackItem* r2 = stack.AddStackItem(2);
     QVERIFY(r0->id >= 1 && r0->id < 32000 && r2->id != r0->id);
+    // rows follow one another: element 2's row comes right under element 0's
     QCOMPARE(r0->m_rcRow, (RECT{100, 50, 300, 70}));
-    QCOMPARE(r2->m_rcRow, (RECT{100, 90, 300, 110}));
-    QCOMPARE(stack.m_rcWindow.bottom, 110);   // the window grows with its rows
+    QCOMPARE(r2->m_rcRow, (RECT{100, 70, 300, 90}));
+    QCOMPARE(stack.m_rcWindow.bottom, 90);   // the window grows with its rows
     QCOMPARE(r2->m_nElement, 2);
     QCOMPARE(r2->m_nSourceId, 3);
     QCOMPARE(r2->m_nSensorExtId, 4);
@@ -74,9 +75,9 @@ void TestDisplayElements::gaugeStackRows()
     QCOMPARE(r0->m_dValue, 0.0);
 
     stack.MoveTo(0, 0);
-    QCOMPARE(stack.m_rcWindow, (RECT{0, 0, 200, 60}));
+    QCOMPARE(stack.m_rcWindow, (RECT{0, 0, 200, 40}));
     QCOMPARE(r0->m_rcRow, (RECT{0, 0, 200, 20}));
-    QCOMPARE(r2->m_rcRow, (RECT{0, 40, 200, 60}));
+    QCOMPARE(r2->m_rcRow, (RECT{0, 20, 200, 40}));
 }
 
 void TestDisplayElements::gaugeDetachSensor()

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void geometryAndHitTest();
     void corners();
     void pictureLoading();
+    void rectangleFillShowsUnselected_data();
+    void rectangleFillShowsUnselected();
     void graphicsNamingOnePictureShareIt();
     void unreadablePictureKeepsItsFrame_data();
     void unreadablePictureKeepsItsFrame();
@@ -588,6 +591,47 @@ void TestGraphics::managerRecordReadsBack()
     std::memcpy(damaged.data(), &tooMany, 4);
     CGraphicMgr refused;
     QVERIFY_THROWS_EXCEPTION(CArchiveException, LoadRecord(refused, damaged));
+}
+
+void TestGraphics::rectangleFillShowsUnselected_data()
+{
+    QTest::addColumn<int>("look");   // 0 plain, 1 automatic gradient, 2 two colours
+    QTest::addColumn<bool>("selected");
+    for (int look = 0; look < 3; ++look)
+        for (bool selected : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QStringList{"plain", "auto gradient", "two colours"}[look],
+                                                                  selected ? "selected" : "unselected")))
+                << look << selected;
+}
+
+// The outline took the canvas's white brush: a rectangle's fill showed only while
+// it was selected (the selection drawing happened to clear the brush).
+void TestGraphics::rectangleFillShowsUnselected()
+{
+    QFETCH(int, look);
+    QFETCH(bool, selected);
+    const COLORREF fill = 0x3C8C28;   // green, away from white and black
+    CGraphic g;
+    g.m_nKind = GRAPHIC_RECTANGLE;
+    g.SetStyle(RECT{20, 20, 120, 80}, fill, 0x000000, 1, false);
+    g.m_bAutoGradient = look == 1;
+    g.m_bTwoColourGradient = look == 2;
+    g.m_crSecond = 0x202080;
+    g.m_bSelected = selected;
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        // what the canvas leaves set when it draws the graphics
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::white);
+        g.Draw(painter, 0, 0, QImage());
+    }
+    const QColor centre = image.pixelColor(70, 50);
+    QVERIFY2(centre != QColor(Qt::white), qPrintable(centre.name()));
+    if (look == 0)
+        QCOMPARE(centre, vx::ToQColor(fill));
+    QCOMPARE(image.pixelColor(20, 50), QColor(Qt::black));   // the outline
 }
 
 QTEST_MAIN(TestGraphics)

@@ -4,7 +4,9 @@
 
 #include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
+#include "display/StackItem.h"
 #include "display/UDPGauge.h"
+#include "model/UDPSourceSensorItem.h"
 #include "platform/Color.h"
 
 #include <QImage>
@@ -68,6 +70,10 @@ private Q_SLOTS:
     void attitudeHorizon();
     void extendedHorizon_data();
     void extendedHorizon();
+    void attitudeDrawsInsideItsWindow_data();
+    void attitudeDrawsInsideItsWindow();
+    void stackedRowsFollowOneAnother_data();
+    void stackedRowsFollowOneAnother();
     void orientationFront();
     void nullCanvasDrawsNothing();
 };
@@ -303,6 +309,97 @@ void TestInputWindowDrawing::attitudeHorizon()
         }
         QVERIFY(bar);
     }
+}
+
+void TestInputWindowDrawing::attitudeDrawsInsideItsWindow_data()
+{
+    QTest::addColumn<int>("subKind");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("roll");
+    QTest::newRow("palette size, level") << 0 << 128 << 0.0 << 0.0;
+    QTest::newRow("palette size, long readouts") << 0 << 128 << -45.5 << -179.9;
+    QTest::newRow("large, rolled") << 0 << 200 << 20.0 << 90.0;
+    QTest::newRow("extended") << 1 << 256 << -45.5 << -179.9;
+}
+
+// The roll and pitch readouts were drawn beside the ball, over the neighbouring
+// window (and outside what a live frame repaints): nothing leaves the window.
+void TestInputWindowDrawing::attitudeDrawsInsideItsWindow()
+{
+    QFETCH(int, subKind);
+    QFETCH(int, size);
+    QFETCH(double, pitch);
+    QFETCH(double, roll);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_PITCHROLL;
+    w.m_nSubKind = subKind;
+    const RECT rc{100, 100, 100 + size, 100 + size};
+    w.m_rcWindow = rc;
+    w.m_dValue = pitch;
+    w.m_dRoll = roll;
+    const QImage image = Render(w, 500, 500);
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!(x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom) && image.pixelColor(x, y) != kWhite)
+                ++outside;
+    QCOMPARE(outside, 0);
+}
+
+void TestInputWindowDrawing::stackedRowsFollowOneAnother_data()
+{
+    QTest::addColumn<QList<int>>("elements");
+    QTest::addColumn<bool>("sensorName");
+    QTest::newRow("elements in order") << QList<int>{0, 1, 2} << false;
+    QTest::newRow("elements with gaps") << QList<int>{0, 2, 5, 6} << false;
+    QTest::newRow("gaps, sensor name shown") << QList<int>{1, 4} << true;
+}
+
+// Rows were placed by their element's index (a gap for every element left out),
+// rows made before the template was known showed no name, and the sensor strip
+// covered the title.
+void TestInputWindowDrawing::stackedRowsFollowOneAnother()
+{
+    QFETCH(QList<int>, elements);
+    QFETCH(bool, sensorName);
+    CUDPSourceSensorItem sensor;
+    sensor.m_strName = QStringLiteral("Flight");
+    for (int i = 0; i < 8; ++i)
+        sensor.AddElement(i, QStringLiteral("Element %1").arg(i));
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_STACK;
+    w.m_rcWindow = RECT{100, 100, 300, 120};
+    for (int e : elements)
+        w.AddStackItem(e);   // no template yet: the rows have no labels of their own
+    w.m_pSensorItem = &sensor;
+    w.m_bShowTitle = true;
+    w.m_strTitle = QStringLiteral("Flight Values");
+    w.m_bShowSensorName = sensorName;
+    const int rows = int(elements.size());
+    QCOMPARE(w.m_rcWindow.bottom, 100 + 20 * rows);
+    const QImage image = Render(w, 400, 400);
+    const auto dark = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        return n;
+    };
+    for (int k = 0; k < rows; ++k) {
+        const int top = 100 + 20 * k;
+        QCOMPARE(image.pixelColor(299, top + 10), QColor(Qt::black));   // the row's right edge
+        QVERIFY2(dark(106, top + 3, 190, top + 17) > 0, qPrintable(QStringLiteral("row %1 has no name").arg(k)));
+    }
+    // nothing below the last row
+    QCOMPARE(dark(100, 100 + 20 * rows + 1, 300, 400), 0);
+    // the title stands clear above the rows, and above the sensor strip when shown
+    const int titleBottom = sensorName ? 80 : 100;
+    QVERIFY(dark(100, titleBottom - 26, 300, titleBottom) > 0);
+    if (sensorName)
+        QCOMPARE(image.pixelColor(102, 82), vx::ToQColor(0x3F342E));   // the strip's own colour
 }
 
 void TestInputWindowDrawing::extendedHorizon_data()

@@ -2,7 +2,7 @@
 // xcb platform, the default font): each is opened the way the program opens it,
 // every page of a wizard shown, a screenshot of it saved into the test's folder
 // ("dialog-shots"), and no label, check box, radio button, push button, group
-// title or spin box may be narrower or lower than its text.
+// title, spin box, line edit or combo box may be narrower or lower than its text.
 
 #include "ProjectTesting.h"
 #include "ScriptedUi.h"
@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void wizardsAndSourceDialogs();
 
 private:
+    QTemporaryDir m_pictures;
     std::unique_ptr<Workspace> m_w;
     QMap<QString, CNode*> m_elements;
     QMap<QString, qint32> m_categories;
@@ -133,11 +135,19 @@ void TestDialogFit::initTestCase()
     m_w = std::make_unique<Workspace>();
     CSystem& system = m_w->doc.System();
     CComponentFactory factory(m_w->frame.Core(), system, m_w->frame.View());
+    // the picture an image or an image button is placed with, chosen through a file chooser
+    QVERIFY(m_pictures.isValid());
+    const QString picture = m_pictures.filePath(QStringLiteral("panel.png"));
+    QImage art(64, 48, QImage::Format_RGB32);
+    art.fill(QColor(40, 120, 200));
+    QVERIFY(art.save(picture));
     int x = 150;
     for (COutputTemplate* entry : system.m_listOutputTemplates.Items<COutputTemplate>()) {
-        // charts have no dialogs yet; a picture is chosen through a file chooser first
-        if (entry->m_nCategory == COMPONENT_CHART || entry->IsCustom() || entry->m_strName == QLatin1String("Image"))
+        // charts have dialogs of their own kinds, tested with the charts
+        if (entry->m_nCategory == COMPONENT_CHART || entry->IsCustom())
             continue;
+        if (entry->m_strName == QLatin1String("Image") || entry->m_strName == QLatin1String("Custom Image Button"))
+            m_w->ui.PushFileName(picture);
         qint32 category = 0;
         CNode* made = factory.AddComponent(x, 300, *entry, &category);
         if (!made)
@@ -147,6 +157,8 @@ void TestDialogFit::initTestCase()
         x += 10;
     }
     QVERIFY(m_elements.size() > 20);
+    QVERIFY(m_elements.contains(QStringLiteral("Image")));
+    QVERIFY(m_elements.contains(QStringLiteral("Custom Image Button")));
 }
 
 void TestDialogFit::cleanupTestCase()

@@ -5,15 +5,18 @@
 #include "ScriptedUi.h"
 #include "charts/Chart.h"
 #include "charts/ChartHelper.h"
+#include "WidgetTesting.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
 #include "links/DataTargetMgr.h"
 #include "document/bvxlinkDoc.h"
+#include "model/BVComponent.h"
 #include "model/ConnectionGroup.h"
 #include "model/DisplayTabMgr.h"
 #include "model/System.h"
+#include "model/dialogs/dlgBVComponent.h"
 #include "workspace/MainFrame.h"
 #include "workspace/OutputWnd.h"
 #include "workspace/RibbonBar.h"
@@ -21,6 +24,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
@@ -245,6 +249,8 @@ private Q_SLOTS:
     void chartHelperTakesTheMouse();
     void chartHelperDeclinesThePress();
     void chartHelperMenu();
+    void doubleClickOpensAProcessingComponent_data();
+    void doubleClickOpensAProcessingComponent();
 };
 
 // The scene: windows a (100,100) and b (300,100), output o (300,300), locked
@@ -608,6 +614,57 @@ void TestCanvasMouse::doubleClickOnASerialTargetsBarClosesItsList()
     QVERIFY(!entry->GetShowActivity());
     QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(580, 104));
     QVERIFY(entry->GetShowActivity());
+}
+
+void TestCanvasMouse::doubleClickOpensAProcessingComponent_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("its box") << QPoint(360, 240) << true;
+    QTest::newRow("an input row") << QPoint(270, 218) << true;
+    QTest::newRow("an output row") << QPoint(440, 218) << true;
+    QTest::newRow("beside it") << QPoint(600, 400) << false;
+}
+
+// No hit test found processing components: a double click on one did nothing.
+void TestCanvasMouse::doubleClickOpensAProcessingComponent()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, opens);
+    Rig r;
+    auto* component = new CBVComponent;
+    component->id = 5150;
+    component->m_strName = QStringLiteral("Mixer");
+    component->m_rect = Box(300, 200, 120, 80);
+    component->m_nTabId = r.frame.Core().m_displayTabMgr.m_nCurrentTabId;
+    auto* input = new CBVInput;
+    input->m_rect = Box(260, 210, 40, 16);
+    component->m_inputs.AddTail(input);
+    auto* output = new CBVOutput;
+    output->m_rect = Box(420, 210, 40, 16);
+    component->m_outputs.AddTail(output);
+    r.system.m_listComponents.AddTail(component);
+    r.view->RedrawAll();
+
+    // answers whatever modal dialog shows, noting the component dialog's name field
+    QString shown;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dialog = qobject_cast<CdlgBVComponent*>(modal))
+            shown = FindControl<QLineEdit>(*dialog, "c1001")->text();
+        else
+            shown = QStringLiteral("another dialog");
+        modal->close();
+    });
+    answer.start();
+    QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(at.x(), at.y()));
+    QCOMPARE(shown, opens ? QStringLiteral("Mixer") : QString());
+    QCOMPARE(r.system.m_listSelectedComponents.Contains(component), opens);
+    QCOMPARE(r.doc.IsModified(), false);   // cancelled: nothing changed
 }
 
 QTEST_MAIN(TestCanvasMouse)

@@ -5,6 +5,7 @@
 #include "display/dialogs/DialogKit.h"
 #include "document/MainFrameCore.h"
 #include "links/DataSourceMgr.h"
+#include "links/dialogs/dlgSensorProps.h"
 #include "model/ModelLock.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -18,20 +19,21 @@ constexpr int kModes[5] = {HISTO_LABEL_INDEX, HISTO_LABEL_LOWER, HISTO_LABEL_UPP
 
 } // namespace
 
-CdlgHistogram::CdlgHistogram(CChart& chart, CDataSourceMgr& sources, QWidget* parent)
-    : QDialog(parent), m_chart(chart), m_pHistogram(chart.HelperAs<CChartHistogram>()), m_ui(new Ui::dlgHistogram)
+CdlgHistogram::CdlgHistogram(CChart& chart, CMainFrameCore& frame, QWidget* parent)
+    : QDialog(parent),
+      m_chart(chart),
+      m_frame(frame),
+      m_pHistogram(chart.HelperAs<CChartHistogram>()),
+      m_ui(new Ui::dlgHistogram)
 {
     m_ui->setupUi(this);
-    // sensors and elements are added from the source pane; the dialog chooses among them
-    m_ui->c417->hide();
-    m_ui->c1069->hide();
     m_ui->c1001->setText(chart.m_strTitle);
     m_ui->c1110->setChecked(chart.m_bShowTitle);
     m_ui->c1217->setChecked(chart.m_bShowYLabels);
     m_ui->c1225->SetColor(chart.m_crBackground);
     m_ui->c1212->SetColor(chart.m_crPlotBackground);
     m_ui->c1220->SetColor(chart.m_crGrid);
-    m_chain = new CSourceChain(sources, m_ui->c405, m_ui->c402, m_ui->c1004, this);
+    m_chain = new CSourceChain(frame.m_dataSourceMgr, m_ui->c405, m_ui->c402, m_ui->c1004, this);
     const CChartHistogram defaults;
     const CChartHistogram& h = m_pHistogram ? *m_pHistogram : defaults;
     m_ui->c1219->setValue(qBound(1, h.m_nBinCount, CChartHistogram::kMaxBins));
@@ -64,6 +66,8 @@ CdlgHistogram::CdlgHistogram(CChart& chart, CDataSourceMgr& sources, QWidget* pa
                                                                       m_ui->c523, m_ui->c1131, m_ui->c1132})
         connect(b, &QAbstractButton::toggled, this, [this] { RefreshControls(); });
     connect(m_chain, &CSourceChain::changed, this, [this] { RefreshControls(); });
+    connect(m_ui->c417, &QPushButton::clicked, this, &CdlgHistogram::AddSensor);
+    connect(m_ui->c1069, &QPushButton::clicked, this, &CdlgHistogram::AddElement);
     connect(m_ui->c1216, &QPushButton::clicked, this, [this] {
         // acts at once, as the button says, whatever the dialog's answer
         if (m_pHistogram) {
@@ -115,8 +119,27 @@ void CdlgHistogram::RefreshControls()
     const bool precision = mode >= HISTO_LABEL_LOWER && mode <= HISTO_LABEL_RANGE;
     m_ui->c1196->setEnabled(precision);
     m_ui->c1197->setEnabled(precision);
-    m_ui->c402->setEnabled(m_chain->Source() != nullptr);
-    m_ui->c1004->setEnabled(m_chain->Sensor() != nullptr && m_ui->c1004->count() > 0);
+    const bool source = m_chain->Source() != nullptr;
+    const bool sensor = source && m_chain->Sensor() != nullptr;
+    m_ui->c402->setEnabled(source);
+    m_ui->c417->setEnabled(source);
+    m_ui->c1004->setEnabled(sensor && m_ui->c1004->count() > 0);
+    m_ui->c1069->setEnabled(sensor);
+}
+
+void CdlgHistogram::AddSensor()
+{
+    // the template is made at once, whatever the dialog's answer
+    if (CUDPSourceSensorItem* item = AddSensorThroughDialog(m_frame, m_chain->Source(), this))
+        m_chain->Load(m_chain->SourceId(), item->id, 0);
+    RefreshControls();
+}
+
+void CdlgHistogram::AddElement()
+{
+    if (CUDPSourceSensorItemElement* element = AddElementThroughDialog(m_frame, m_chain->Sensor(), this))
+        m_chain->Load(m_chain->SourceId(), m_chain->SensorId(), element->m_nNumber);
+    RefreshControls();
 }
 
 void CdlgHistogram::accept()
@@ -195,7 +218,7 @@ bool EditHistogramProperties(QWidget* parent, CMainFrameCore& core, CChart& char
         return false;
     const qint32 sourceBefore = histogram->m_nSourceId;
     const qint32 sensorBefore = histogram->m_nSensorId;
-    CdlgHistogram dialog(chart, core.m_dataSourceMgr, parent);
+    CdlgHistogram dialog(chart, core, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (dialog.SourceId() != sourceBefore || dialog.SensorId() != sensorBefore) {

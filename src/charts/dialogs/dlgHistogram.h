@@ -7,7 +7,7 @@
 #include <QDialog>
 
 class CChartHistogram;
-class CDataSourceMgr;
+class CMainFrameCore;
 class CSourceChain;
 
 namespace Ui {
@@ -18,7 +18,8 @@ class CdlgHistogram : public QDialog
 {
     Q_OBJECT
 public:
-    CdlgHistogram(CChart& chart, CDataSourceMgr& sources, QWidget* parent = nullptr);
+    // The two "Add..." buttons make templates and elements through the frame at once.
+    CdlgHistogram(CChart& chart, CMainFrameCore& frame, QWidget* parent = nullptr);
     ~CdlgHistogram() override;
 
     // The binding chosen (valid after OK).
@@ -32,8 +33,11 @@ public Q_SLOTS:
 private:
     void RefreshControls();
     int LabelMode() const;
+    void AddSensor();
+    void AddElement();
 
     CChart& m_chart;
+    CMainFrameCore& m_frame;
     CChartHistogram* m_pHistogram;
     CSourceChain* m_chain;
     Ui::dlgHistogram* m_ui;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -20,6 +22,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -48,6 +53,46 @@ QSize LabelDeficit(const QLabel& label)
     const QMargins m = label.contentsMargins();
     const int room = label.width() - m.left() - m.right() - 2 * qMax(0, label.margin()) - 2 * label.frameWidth();
     return QSize(qMax(0, word - room), qMax(0, height - label.height()));
+}
+
+// A line edit shows its whole text (what the dialog put in it) at no less than its
+// least height; the room around the text is the one QLineEdit's own size hint adds.
+QSize LineEditDeficit(const QLineEdit& edit)
+{
+    const QFontMetrics fm = edit.fontMetrics();
+    const QMargins text = edit.textMargins();
+    const QMargins frame = edit.contentsMargins();
+    constexpr int kInnerMargin = 2;   // QLineEdit's own horizontal margin, each side
+    const QSize contents(fm.horizontalAdvance(edit.displayText()) + 2 * kInnerMargin + text.left() + text.right()
+                             + frame.left() + frame.right() + 1,
+                         fm.height());
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const int width = edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &edit).width();
+    return Lack(QSize(edit.displayText().isEmpty() ? 0 : width, edit.minimumSizeHint().height()), edit);
+}
+
+// A combo box shows its current entry whole beside its arrow.
+QSize ComboDeficit(const QComboBox& combo)
+{
+    const QFontMetrics fm = combo.fontMetrics();
+    const QString text = combo.currentText();
+    int width = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
+    if (!combo.itemIcon(combo.currentIndex()).isNull())
+        width += combo.iconSize().width() + 4;
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    option.currentText = text;
+    const QSize need =
+        combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, fm.height()), &combo);
+    return Lack(text.isEmpty() ? QSize(0, need.height()) : need, combo);
 }
 
 bool IsOurDialog(const QObject* object)
@@ -148,6 +193,15 @@ QSize TextDeficit(const QWidget& control)
     }
     if (qobject_cast<const QAbstractSpinBox*>(&control))
         return Lack(control.minimumSizeHint(), control);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
+        // the line edit inside a spin box or an editable combo box is theirs to fit
+        const QWidget* owner = edit->parentWidget();
+        if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner))
+            return QSize(0, 0);
+        return LineEditDeficit(*edit);
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control))
+        return ComboDeficit(*combo);
     return QSize(0, 0);
 }
 
@@ -167,6 +221,10 @@ QStringList CutTexts(const QWidget& dialog)
             text = button->text();
         else if (const auto* group = qobject_cast<const QGroupBox*>(child))
             text = group->title();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(child))
+            text = edit->displayText();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(child))
+            text = combo->currentText();
         cut << QStringLiteral("%1 (%2) \"%3\": %4 px too narrow, %5 px too low")
                    .arg(child->objectName(), QString::fromLatin1(child->metaObject()->className()), text.left(60))
                    .arg(lack.width())

@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs that fit their words. Layouts and fixed sizes chosen at one font cut
 // texts at another: a dialog grows (within the screen) until every label, button
-// caption and spin box shows whole at the font in use. The application installs
+// caption, spin box, line edit and combo box shows whole at the font in use. The application installs
 // the fitter once; it fits each of our dialogs when it shows and when a wizard or
 // tab page changes.
 

@@ -1,5 +1,7 @@
 #include "links/dialogs/dlgSensorProps.h"
 
+#include "document/LifecycleSettings.h"
+#include "document/MainFrameCore.h"
 #include "links/DataSourceMgr.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
@@ -194,4 +196,44 @@ void CdlgSensorProps::accept()
     if (m_pItem)
         ApplyTo(*m_pItem);
     QDialog::accept();
+}
+
+// ---------------------------------------------------------------- adding from a chooser
+
+CUDPSourceSensorItem* AddSensorThroughDialog(CMainFrameCore& frame, CDataSourceVL* entry, QWidget* parent)
+{
+    if (!entry || !entry->Source())
+        return nullptr;
+    CdlgSensorProps dialog(nullptr, entry, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    CUDPSourceSensorItem* item = frame.AddSensorToSource(entry, SensorSettings{});
+    if (!item)
+        return nullptr;
+    dialog.ApplyTo(*item);
+    // the pane and the tree showed the template before the dialog's names reached it
+    if (frame.ShownSource() == entry)
+        frame.ShowSource(entry);
+    frame.Hooks().RefreshTree();
+    return item;
+}
+
+CUDPSourceSensorItemElement* AddElementThroughDialog(CMainFrameCore& frame, CUDPSourceSensorItem* item,
+                                                     QWidget* parent)
+{
+    if (!item || item->m_nElementCount >= CUDPSourceSensorItem::kMaxElements)
+        return nullptr;
+    CUDPSourceSensorItemElement edited;
+    edited.m_strName = vx::Format("val%d", item->m_nElementCount);
+    CdlgSensorSubItem dialog(edited, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    SensorElementSettings settings;
+    settings.name = edited.m_strName;
+    settings.description = edited.m_strDescription;
+    settings.minimum = edited.m_dMin;
+    settings.maximum = edited.m_dMax;
+    settings.scaleStep1 = edited.m_dScaleStep1;
+    settings.scaleStep2 = edited.m_dScaleStep2;
+    return frame.AddSensorElement(item, settings);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CDataSourceVL;
+class CMainFrameCore;
 
 namespace Ui {
 class dlgSensorProps;
@@ -74,3 +75,12 @@ private:
     QString m_strDescription;
     Ui::dlgSensorProps* m_ui;
 };
+
+// "Add..." of a chooser: a new template of the entry's source, edited in "Sensor Input
+// Properties" and added on OK (CMainFrameCore::AddSensorToSource). Null when cancelled
+// or without a source.
+CUDPSourceSensorItem* AddSensorThroughDialog(CMainFrameCore& frame, CDataSourceVL* entry, QWidget* parent);
+// A new element of the template, "val%d" edited in "Sensor Item" and added on OK
+// (CMainFrameCore::AddSensorElement). Null when cancelled or when the template is full.
+CUDPSourceSensorItemElement* AddElementThroughDialog(CMainFrameCore& frame, CUDPSourceSensorItem* item,
+                                                     QWidget* parent);

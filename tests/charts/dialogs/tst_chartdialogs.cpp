@@ -17,6 +17,7 @@
 #include "display/dialogs/DialogKit.h"
 #include "document/MainFrameCore.h"
 #include "links/UDPSource.h"
+#include "links/dialogs/dlgSensorProps.h"
 #include "model/BVComponent.h"
 #include "model/Subscriber.h"
 #include "model/dialogs/dlgBVComponent.h"
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void histogramOkWritesAndSubscribes();
     void histogramRefusals_data();
     void histogramRefusals();
+    void histogramAddButtonsMakeAndChoose_data();
+    void histogramAddButtonsMakeAndChoose();
     void stretchOkWritesTheBar();
     void processingInputChosenWithTheChooser();
 };
@@ -391,6 +394,71 @@ void TestChartDialogs::histogramRefusals()
     QCOMPARE(f.ui.Messages().size(), taken ? 0 : 1);
     if (!taken)
         QCOMPARE(StoreRecord(f.chart), before);
+}
+
+void TestChartDialogs::histogramAddButtonsMakeAndChoose_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK binds what was added") << true;
+    QTest::newRow("Cancel keeps what was added") << false;
+}
+
+// The two "Add..." buttons make a template and an element at once (they stay
+// whatever the dialog's answer) and choose them in the lists.
+void TestChartDialogs::histogramAddButtonsMakeAndChoose()
+{
+    QFETCH(bool, confirm);
+    Fixture f(CHART_HISTOGRAM);
+    const QByteArray before = StoreRecord(f.chart);
+    WhenShows<CdlgHistogram>([confirm](CdlgHistogram& d) {
+        auto* sensorAdd = C<QPushButton>(d, "c417");
+        auto* elementAdd = C<QPushButton>(d, "c1069");
+        QVERIFY(sensorAdd->isVisibleTo(&d) && elementAdd->isVisibleTo(&d));
+        C<QComboBox>(d, "c405")->setCurrentIndex(-1);
+        QVERIFY(!sensorAdd->isEnabled() && !elementAdd->isEnabled());
+        C<QComboBox>(d, "c405")->setCurrentIndex(0);
+        QVERIFY(sensorAdd->isEnabled());
+
+        WhenShows<CdlgSensorProps>([](CdlgSensorProps& s) {
+            C<QLineEdit>(s, "c424")->setText(QStringLiteral("Oil"));
+            ClickControl(s, "c1");
+        });
+        ClickControl(d, "c417");
+        QCOMPARE(C<QComboBox>(d, "c402")->currentText().contains(QStringLiteral("Oil")), true);
+        QVERIFY(elementAdd->isEnabled());
+        QVERIFY(!C<QComboBox>(d, "c1004")->isEnabled());   // the new template has no element yet
+
+        WhenShows<CdlgSensorSubItem>([](CdlgSensorSubItem& e) {
+            QCOMPARE(C<QLineEdit>(e, "c1001")->text(), QStringLiteral("val0"));
+            C<QLineEdit>(e, "c1001")->setText(QStringLiteral("Temp"));
+            C<QLineEdit>(e, "c1035")->setText(QStringLiteral("150"));
+            ClickControl(e, "c1");
+        });
+        ClickControl(d, "c1069");
+        auto* elements = C<QComboBox>(d, "c1004");
+        QVERIFY(elements->isEnabled());
+        QCOMPARE(elements->count(), 1);
+        QVERIFY(elements->currentText().contains(QStringLiteral("Temp")));
+        ClickControl(d, confirm ? "c1" : "c2");
+    });
+    QCOMPARE(EditHistogramProperties(nullptr, f.core, f.chart), confirm);
+    CUDPSourceSensorItem* oil = nullptr;
+    for (CUDPSourceSensorItem* item : f.source.m_sensors.Items<CUDPSourceSensorItem>())
+        if (item->m_strName == QLatin1String("Oil"))
+            oil = item;
+    QVERIFY(oil);
+    QCOMPARE(oil->m_nElementCount, 1);
+    QCOMPARE(oil->Element(0)->m_strName, QStringLiteral("Temp"));
+    QCOMPARE(oil->Element(0)->m_dMax, 150.0);
+    auto* h = f.chart.HelperAs<CChartHistogram>();
+    if (confirm) {
+        QCOMPARE(h->m_nSensorId, oil->id);
+        QCOMPARE(h->m_nElement, 0);
+        QVERIFY(oil->FindSubscriber(SUBSCRIBER_CHART, f.chart.id, 0));
+    } else {
+        QCOMPARE(StoreRecord(f.chart), before);
+        QCOMPARE(oil->GetSubscriberCount(), 0);
+    }
 }
 
 void TestChartDialogs::stretchOkWritesTheBar()

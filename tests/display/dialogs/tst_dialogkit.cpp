@@ -6,6 +6,7 @@
 #include "ScriptedUi.h"
 #include "WidgetTesting.h"
 #include "display/OutputWindow.h"
+#include "display/dialogs/DialogFit.h"
 #include "display/dialogs/DialogKit.h"
 #include "links/DataSourceMgr.h"
 #include "links/DataTargetMgr.h"
@@ -16,6 +17,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPainter>
@@ -99,6 +102,8 @@ private Q_SLOTS:
     void commandSectionEditsCopyOnly();
     void testSendsOverLoopbackAndLeavesActiveFlag();
     void helpAndPreview();
+    void fitterWidensCutFields_data();
+    void fitterWidensCutFields();
 };
 
 void tst_DialogKit::colourButtonPaletteInFiveColumns()
@@ -279,6 +284,60 @@ void tst_DialogKit::helpAndPreview()
     const QPoint centre = QRect(0, 0, 40, 30).center();
     QCOMPARE(image.pixelColor(centre + QPoint(5, 5)), QColor(Qt::red));
     QVERIFY(image.pixelColor(2, 2) != QColor(Qt::red));
+}
+
+void tst_DialogKit::fitterWidensCutFields_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    const QString longText = QStringLiteral("Engine bay temperature, left side (degrees)");
+    QTest::newRow("line edit, long text") << "edit" << longText << true;
+    QTest::newRow("read-only edit, long text") << "read-only" << longText << true;
+    QTest::newRow("line edit, short text") << "edit" << "12" << false;
+    QTest::newRow("line edit, empty") << "edit" << "" << false;
+    QTest::newRow("combo box, long entry") << "combo" << longText << true;
+    QTest::newRow("combo box, short entry") << "combo" << "On" << false;
+}
+
+// A field narrower than its text is reported, and the dialog grows until the field
+// shows its text whole.
+void tst_DialogKit::fitterWidensCutFields()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    grid->addWidget(new QLabel(QStringLiteral("Name:")), 0, 0);
+    QWidget* field = nullptr;
+    if (kind == QLatin1String("combo")) {
+        auto* combo = new QComboBox;
+        combo->addItem(text);
+        field = combo;
+    } else {
+        auto* edit = new QLineEdit(text);
+        edit->setReadOnly(kind == QLatin1String("read-only"));
+        field = edit;
+    }
+    field->setObjectName(QStringLiteral("c1001"));
+    // a field that its text does not size: a dialog laid out narrow cuts it
+    field->setMinimumWidth(80);
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    grid->addWidget(field, 0, 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.minimumSizeHint().width(), dialog.height());
+    grid->activate();
+    QCOMPARE(!vx::CutTexts(dialog).isEmpty(), cut);
+    if (cut)
+        QVERIFY(vx::CutTexts(dialog).first().startsWith(QStringLiteral("c1001")));
+
+    vx::FitToWords(dialog);
+    QVERIFY2(vx::CutTexts(dialog).isEmpty(), qPrintable(vx::CutTexts(dialog).join(QLatin1Char('\n'))));
+    QVERIFY(field->width() > field->fontMetrics().horizontalAdvance(text));
+    QVERIFY(dialog.width() >= field->geometry().right());
 }
 
 QTEST_MAIN(tst_DialogKit)
