@@ -40,3 +40,19 @@ function(vistrel_precompile target kind)
     set_property(GLOBAL PROPERTY VISTREL_PCH_OWNER_${kind} ${target})
   endif()
 endfunction()
+
+# The test programs' own code: compiled without optimisation and, under the
+# sanitizers, without the dynamic-type check, which together took about half of
+# each test file's compile time. The code under test keeps every check; what a
+# test file does itself is glue around it. Every target of the "test" kind takes
+# the same options, so that they still share one precompiled header.
+option(VISTREL_QUICK_TEST_CODE "Compile the tests' own code at -O0 (without the vptr check under sanitizers)" ON)
+function(vistrel_test_code target)
+  if(NOT VISTREL_QUICK_TEST_CODE)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -O0)
+  if(VISTREL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()

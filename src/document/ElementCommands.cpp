@@ -32,10 +32,20 @@ bool AskYes(const QString& question)
     return vx::MessageBox(question, vx::MB_YESNOCANCEL | vx::MB_ICONQUESTION, kCaption) == vx::IDYES;
 }
 
-// new = a × b / c in single precision, truncated toward zero; c is never 0 here.
+// A side set from a size box: no longer than any component may be (the limit a
+// project is opened with), so that the edges stay inside the coordinate range and
+// the project reopens as it was saved.
+qint32 HeldSide(qint64 side)
+{
+    return qint32(qBound(-qint64(vx::kMaxPixelSide), side, qint64(vx::kMaxPixelSide)));
+}
+
+// new = a × b / c in single precision, truncated toward zero and held like a side;
+// c is never 0 here.
 qint32 Proportional(qint32 a, qint32 b, qint32 c)
 {
-    return qint32(float(a) * float(b) / float(c));
+    const float side = float(a) * float(b) / float(c);
+    return HeldSide(qint64(qBound(-float(vx::kMaxPixelSide), side, float(vx::kMaxPixelSide))));
 }
 
 } // namespace
@@ -366,8 +376,9 @@ bool DeleteFirstChart(CMainFrameCore& core)
 
 // ---- Graphics ---------------------------------------------------------------
 
-int SetGraphicsWidth(CGraphicMgr& graphics, int width)
+int SetGraphicsWidth(CGraphicMgr& graphics, int typed)
 {
+    const qint32 width = HeldSide(typed);
     const bool keep = graphics.m_bKeepAspect;
     return ForEachSelected<CGraphic>(graphics.m_selection, [width, keep](CGraphic& g) {
         RECT& r = g.m_rect;
@@ -380,8 +391,9 @@ int SetGraphicsWidth(CGraphicMgr& graphics, int width)
     });
 }
 
-int SetGraphicsHeight(CGraphicMgr& graphics, int height)
+int SetGraphicsHeight(CGraphicMgr& graphics, int typed)
 {
+    const qint32 height = HeldSide(typed);
     const bool keep = graphics.m_bKeepAspect;
     return ForEachSelected<CGraphic>(graphics.m_selection, [height, keep](CGraphic& g) {
         const RECT r = g.m_rect;

@@ -260,7 +260,9 @@ void CCompanionDispatcher::ApplyCompanionOutput(CSystem& system, qint32 outputId
 
 void CCompanionDispatcher::RenderAndPresent()
 {
-    m_frame.Hooks().RenderAndPresent();
+    // a burst of sentences (a command flood, an announcement of many outputs) is
+    // drawn once per refresh, not once per sentence
+    m_frame.RequestRender();
 }
 
 void CCompanionDispatcher::OnPresent(CSystem& system, const QStringList&)

@@ -48,6 +48,7 @@ private:
     void OnCommandLine(const QString& command, const QString& data);
     // "$BVX_OUT": the value goes into the output window bound to the companion output id.
     void ApplyCompanionOutput(CSystem& system, qint32 outputId, double value);
+    // Asks the frame for a render, coalesced with the others of the same refresh.
     void RenderAndPresent();
 
     void OnPresent(CSystem& system, const QStringList& fields);

@@ -177,8 +177,9 @@ private:
     // The next line of the replay file and where it began; an unterminated last line
     // is taken only once the file has kept its length for one more look.
     CsvLine ReadReplayLine(QString& line, CsvMark& mark);
-    // Sleeps on vx::Clock() until the row is due. False when a pause, a stop or the
-    // live system's stop cut the wait short.
+    // Sleeps on vx::Clock() until the row is due; a row due within a few
+    // milliseconds of the last wake goes with it, without a sleep of its own. False
+    // when a pause, a stop or the live system's stop cut the wait short.
     bool WaitUntilDue(const CCSVSource& source, double rowTime);
     // End of the file, or of the data (a blank line).
     void CsvEndOfFile(CCSVSource& source);
@@ -209,6 +210,7 @@ private:
     bool m_bFirstCsvRow = true;     // the next data row starts the file: it is not delayed
     bool m_bScheduled = false;      // m_nDueUs holds the due time of the last row
     qint64 m_nDueUs = 0;            // on m_stopwatch
+    qint64 m_nHandOverEndUs = 0;    // rows due before this go without a wait (on m_stopwatch)
     bool m_bRowsSinceRewind = false;
     bool m_bLiveWakes = false;      // the live system's start sets the start event
     qint64 m_nTailPosition = -1;    // an unterminated last line seen once, and the

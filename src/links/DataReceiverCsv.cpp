@@ -25,6 +25,10 @@ constexpr double kMaxWaitedIntervalUs = 8'500'000.0;
 constexpr int kIdleMs = 3;
 // A schedule further behind than this starts again from now instead of catching up.
 constexpr qint64 kMaxLagUs = 50'000;
+// Each wake hands over every row due within this much of it: a thread woken for
+// each of 1,000 rows a second cost several percent of a core, and the display
+// refreshes only every 30 ms, so no row is seen early.
+constexpr qint64 kHandOverWindowUs = 10'000;
 
 using CsvLock = std::lock_guard<std::recursive_mutex>;
 
@@ -250,6 +254,7 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
         // the first row of a run goes at once and starts the schedule
         m_stopwatch.Restart();
         m_nDueUs = 0;
+        m_nHandOverEndUs = kHandOverWindowUs;
         m_bScheduled = true;
         return true;
     }
@@ -257,6 +262,11 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
         const qint64 periodUs = PeriodUs(m_nSampleRate);
         m_nPeriodMicroseconds = periodUs;
         const qint64 due = m_nDueUs + (byTime ? intervalUs : periodUs);
+        if (!waited && due < m_nHandOverEndUs) {
+            // due within the window of the last wake: handed over with it
+            m_nDueUs = due;
+            return true;
+        }
         const qint64 now = m_stopwatch.ElapsedMicroseconds();
         // a row whose wait a pause or a stop outlasted (the live system's stop does
         // not wake the sleep) is held
@@ -266,6 +276,7 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
             // a row that is late only by a sleep's overshoot keeps the schedule, so the
             // rate holds on average; one far behind starts it again from now
             m_nDueUs = now - due > kMaxLagUs ? now : due;
+            m_nHandOverEndUs = now + kHandOverWindowUs;
             return true;
         }
         if (!IsRunning() || !LiveSystemRuns(source))

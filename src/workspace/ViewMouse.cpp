@@ -60,6 +60,17 @@ bool IsLiveKind(qint32 kind)
     }
 }
 
+// A chart's corner dragged further than the longest side a component may have
+// stops there: a larger chart would be saved and then refused on opening.
+POINT HeldChartCorner(const RECT& r, int corner, POINT at)
+{
+    const bool movesLeft = corner == 0 || corner == 3;
+    const bool movesTop = corner == 0 || corner == 1;
+    at.x = movesLeft ? qMax(at.x, r.right - vx::kMaxPixelSide) : qMin(at.x, r.left + vx::kMaxPixelSide);
+    at.y = movesTop ? qMax(at.y, r.bottom - vx::kMaxPixelSide) : qMin(at.y, r.top + vx::kMaxPixelSide);
+    return at;
+}
+
 unsigned Flags(Qt::KeyboardModifiers keys)
 {
     return (keys & Qt::ShiftModifier) ? CDisplay::MK_SHIFT : 0u;
@@ -472,9 +483,10 @@ void CbvxlinkView::OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys)
     } else if (type >= kChartHandleFirst && type <= kChartHandleFirst + 3) {
         auto* chart = static_cast<CChart*>(object);
         const int corner = type - kChartHandleFirst;
-        if (canvas::ChartCornerFits(chart->m_rcChart, corner, at.x, at.y)) {
+        const POINT held = HeldChartCorner(chart->m_rcChart, corner, at);
+        if (canvas::ChartCornerFits(chart->m_rcChart, corner, held.x, held.y)) {
             const RECT before = chart->m_rcChart;
-            chart->SetCorner(corner, at.x, at.y);
+            chart->SetCorner(corner, held.x, held.y);
             moved(POINT{chart->m_rcChart == before ? 0 : 1, 0});
         }
     } else if (type == CDisplay::HIT_CHART) {

@@ -10,11 +10,14 @@
 #include "display/GraphicMgr.h"
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
+#include "document/ElementCommands.h"
 #include "platform/TextFile.h"
 
 #include <QImage>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <cstring>
 
 using namespace projecttest;
@@ -116,6 +119,8 @@ class TestGraphicsProject : public QObject
 private Q_SLOTS:
     void everyKindOpensRunsAndSavesBack();
     void damagedCountsNeverOpen();
+    void sizeBoxesHoldTheSideLimit_data();
+    void sizeBoxesHoldTheSideLimit();
 };
 
 void TestGraphicsProject::everyKindOpensRunsAndSavesBack()
@@ -172,6 +177,51 @@ void TestGraphicsProject::everyKindOpensRunsAndSavesBack()
         ++differ;
     QCOMPARE(differ, first.size());
     QCOMPARE(again.size(), first.size());
+}
+
+void TestGraphicsProject::sizeBoxesHoldTheSideLimit_data()
+{
+    QTest::addColumn<bool>("width");   // the width box, else the height box
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<bool>("keepAspect");
+    QTest::addColumn<QSize>("expected");   // from 200 x 100 at (100, 200)
+
+    const int side = vx::kMaxPixelSide;
+    QTest::newRow("width within the limit") << true << 500 << false << QSize(500, 100);
+    QTest::newRow("width past the limit") << true << 100000 << false << QSize(side, 100);
+    QTest::newRow("largest width") << true << INT_MAX << false << QSize(side, 100);
+    QTest::newRow("height past the limit") << false << 50000 << false << QSize(200, side);
+    QTest::newRow("width kept in proportion") << true << INT_MAX << true << QSize(side, side / 2);
+    QTest::newRow("height kept in proportion") << false << 9000 << true << QSize(side, side);
+}
+
+// A graphic's size box took any number: a side beyond what a project reopens with
+// (or past the int range, computing an edge) was saved as typed.
+void TestGraphicsProject::sizeBoxesHoldTheSideLimit()
+{
+    QFETCH(bool, width);
+    QFETCH(int, typed);
+    QFETCH(bool, keepAspect);
+    QFETCH(QSize, expected);
+    const QRect placed(QPoint(100, 200), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sized.bvxl");
+    {
+        DocFixture f;
+        f.frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
+        CSystem& system = f.doc->System();
+        CGraphic* g = AddGraphic(system, GRAPHIC_RECTANGLE, RECT{100, 200, 300, 300});
+        system.m_graphicMgr.Select(g, true, false, false);
+        system.m_graphicMgr.m_bKeepAspect = keepAspect;
+        QCOMPARE(width ? SetGraphicsWidth(system.m_graphicMgr, typed) : SetGraphicsHeight(system.m_graphicMgr, typed), 1);
+        QCOMPARE(g->m_rect.ToQRect(), placed);
+        QVERIFY(f.doc->OnSaveDocument(path));
+    }
+    DocFixture g;
+    QVERIFY(g.doc->OnOpenDocument(path));
+    QCOMPARE(g.ui.Messages().size(), 0);
+    QCOMPARE(g.doc->System().m_graphicMgr.m_graphics.FirstAs<CGraphic>()->m_rect.ToQRect(), placed);
 }
 
 void TestGraphicsProject::damagedCountsNeverOpen()

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void simulationValues();
     void liveStartAndStop_data();
     void liveStartAndStop();
+    void commandBurstRendersOnce_data();
+    void commandBurstRendersOnce();
     void outputsNeedTheReceiveSwitch();
     void sendWhenValue_data();
     void sendWhenValue();
@@ -184,7 +186,7 @@ void TestCompanionDispatcher::startUpExchange()
     QVERIFY(b.NoReply());
     QCOMPARE(b.ui.Lines(2), QStringList{Logged("BVX_PRESENT,0.000000")});
     QVERIFY(trace.Has(QStringLiteral("$BVX_PRESENT received from BVX21...")));
-    QCOMPARE(b.hooks.Count("RenderAndPresent"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, Patience);
 
     b.system.AddCompanionOutput(98, QStringLiteral("stale"), 1);
     b.Send("BVX_COUNTIO,3,2");
@@ -294,7 +296,7 @@ void TestCompanionDispatcher::companionState()
     QCOMPARE(b.ui.Lines(2), QStringList{Logged(body)});   // every one of them is shown
     QVERIFY(b.ui.Lines(1).isEmpty());
     QCOMPARE(traces.Has(trace), !trace.isEmpty());
-    QCOMPARE(b.hooks.Count("RenderAndPresent"), renders);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), renders, Patience);
     QCOMPARE(b.probe->m_dValue, b.mark);   // only "$O" touches the input window
 }
 
@@ -421,14 +423,14 @@ void TestCompanionDispatcher::simulationValues()
     QVERIFY(b.system.m_bCompanionPresent);
     QCOMPARE(b.ui.Lines(1), QStringList{Logged("BVX_SIM,1,Speed,3.5")});
     QVERIFY(b.ui.Lines(2).isEmpty());
-    QCOMPARE(b.hooks.Count("RenderAndPresent"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, Patience);
 
     b.Send("BVX_SIMSTOPPED,0");
     QVERIFY(b.Sync());
     QVERIFY(!b.system.m_bSimulating);
     QCOMPARE(b.ui.Lines(2), QStringList{Logged("BVX_SIMSTOPPED,0")});
     QVERIFY(trace.Has(QStringLiteral("$BVX_SIMSTOPPED received from BVX21...")));
-    QCOMPARE(b.hooks.Count("RenderAndPresent"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 2, Patience);
 
     // too few fields: the flag only
     b.Send("BVX_SIM,1,Speed");
@@ -484,8 +486,45 @@ void TestCompanionDispatcher::liveStartAndStop()
     const QStringList live = b.hooks.m_calls.filter(QStringLiteral("LiveSystem"));
     QCOMPARE(live, posted.isEmpty() ? QStringList() : QStringList{posted});
     QCOMPARE(b.ui.Lines(2), line.isEmpty() ? QStringList() : QStringList{line});
-    QCOMPARE(b.hooks.Count("RenderAndPresent"), line.isEmpty() ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), line.isEmpty() ? 0 : 1, Patience);
     QVERIFY(b.NoReply());
+}
+
+void TestCompanionDispatcher::commandBurstRendersOnce_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("command lines") << QByteArray("VHVL3,beep,now");
+    QTest::newRow("announcements") << QByteArray("BVX_ENABLED,0");
+    QTest::newRow("simulation values") << QByteArray("BVX_SIM,1,Speed,4");
+}
+
+// Each sentence rendered the whole canvas at once: a companion sending commands
+// faster than a render takes kept the user interface busy drawing. The sentences
+// read in one go now ask for one render, drawn at the next refresh.
+void TestCompanionDispatcher::commandBurstRendersOnce()
+{
+    QFETCH(QByteArray, body);
+
+    Bench b;
+    QVERIFY(b.Open());
+    constexpr int kBurst = 50;
+    for (int i = 0; i < kBurst; ++i)
+        b.Send(body);
+    b.mark += 1.0;
+    b.Send("O," + QByteArray::number(b.mark));
+    // read here, one sentence a notification as the link would, without the event
+    // loop turning in between
+    QDeadlineTimer deadline(Patience);
+    while (b.probe->m_dValue != b.mark && !deadline.hasExpired())
+        b.dispatcher.OnCompanionLinkMessage(CCompanionDispatcher::LINK_READ);
+    QCOMPARE(b.probe->m_dValue, b.mark);
+    QCOMPARE(b.ui.AllLines().size(), kBurst);   // every sentence is still logged
+    QCOMPARE(b.hooks.Count("RenderAndPresent"), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, Patience);
+    QVERIFY(b.Sync());
+    QCOMPARE(b.hooks.Count("RenderAndPresent"), 1);
 }
 
 void TestCompanionDispatcher::outputsNeedTheReceiveSwitch()

@@ -223,6 +223,8 @@ private Q_SLOTS:
     void fixedRate_data();
     void fixedRate();
     void pacedRowSleepsOnceUntilDue();
+    void fastReplayWakesOncePerWindow_data();
+    void fastReplayWakesOncePerWindow();
     void headerSkippedAfterEveryLoop();
     void blankLines_data();
     void blankLines();
@@ -255,18 +257,20 @@ void TestThreadCsvReplay::pacingByTimeColumn()
 void TestThreadCsvReplay::fixedRate_data()
 {
     QTest::addColumn<int>("rate");
-    QTest::addColumn<double>("stepMs");
+    QTest::addColumn<QList<double>>("times");
 
-    QTest::newRow("100 rows/s") << 100 << 10.0;
-    QTest::newRow("1000 rows/s") << 1000 << 1.0;
-    QTest::newRow("0 counts as 1 row/s") << 0 << 1000.0;
-    QTest::newRow("-5 counts as 1 row/s") << -5 << 1000.0;
+    QTest::newRow("100 rows/s") << 100 << QList<double>{0, 10, 20, 30, 40};
+    // rows due within 10 ms of a wake go with it
+    QTest::newRow("1000 rows/s") << 1000 << QList<double>{0, 0, 0, 0, 0};
+    QTest::newRow("250 rows/s") << 250 << QList<double>{0, 0, 0, 12, 12};
+    QTest::newRow("0 counts as 1 row/s") << 0 << QList<double>{0, 1000, 2000, 3000, 4000};
+    QTest::newRow("-5 counts as 1 row/s") << -5 << QList<double>{0, 1000, 2000, 3000, 4000};
 }
 
 void TestThreadCsvReplay::fixedRate()
 {
     QFETCH(int, rate);
-    QFETCH(double, stepMs);
+    QFETCH(QList<double>, times);
 
     vx::ManualClock clock;
     ClockGuard guard(&clock);
@@ -278,7 +282,7 @@ void TestThreadCsvReplay::fixedRate()
     QCOMPARE(rig.Receiver().GetSampleRate(), rate);
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
     QCOMPARE(rig.Values(), Range(5));
-    QCOMPARE(rig.Times(), (QList<double>{0, stepMs, 2 * stepMs, 3 * stepMs, 4 * stepMs}));
+    QCOMPARE(rig.Times(), times);
 }
 
 // A paced replay slept in slices of 2 ms whatever its rate: a few percent of a core
@@ -297,6 +301,42 @@ void TestThreadCsvReplay::pacedRowSleepsOnceUntilDue()
     QCOMPARE(clock.Sleeps(), 3);
 }
 
+// At 1,000 rows a second the replay woke for every row: several percent of a core
+// for a thread that does next to nothing. A wake hands over every row due within
+// the next 10 ms, in order, none of them earlier than that.
+void TestThreadCsvReplay::fastReplayWakesOncePerWindow_data()
+{
+    QTest::addColumn<bool>("byTime");
+
+    QTest::newRow("fixed rate") << false;
+    QTest::newRow("time column") << true;
+}
+
+void TestThreadCsvReplay::fastReplayWakesOncePerWindow()
+{
+    QFETCH(bool, byTime);
+
+    SleepCountingClock clock;
+    ClockGuard guard(&clock);
+    Rig rig;
+    rig.source->m_nSampleRate = 1000;
+    rig.source->m_bUseTimeColumn = byTime;
+    rig.source->m_nTimeColumn = 1;
+    constexpr int kRows = 45;
+    QList<int> stamps;
+    for (int i = 0; i < kRows; ++i)
+        stamps << i;   // a millisecond apart either way
+    rig.Write(Rows(stamps));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kWaitMs);
+    QCOMPARE(rig.Values(), Range(kRows));
+    QList<double> expected;
+    for (int i = 0; i < kRows; ++i)
+        expected << double(i - i % 10);   // rows 0-9 at 0 ms, 10-19 at 10 ms, ...
+    QCOMPARE(rig.Times(), expected);
+    QCOMPARE(clock.Sleeps(), 4);
+}
+
 void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
 {
     // The gate holds the replay at a known row: left to run, it would fill the trace
@@ -311,11 +351,12 @@ void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
     // the header has the key of a template: it would be matched if it were handled
     rig.Write("A,Time,Value\nA,0,1\nA,1,2\n");
     QVERIFY(rig.Start());
-    // a row a millisecond: rows 0 to 11 ms go, six times round the file
-    clock.AllowUntilMs(11);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 12, kWaitMs);
+    // a row a millisecond: rows 0 to 9 ms go with the first wake, five times round
+    // the file; the row of 10 ms waits for a time the gate does not allow
+    clock.AllowUntilMs(9);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 10, kWaitMs);
     QList<double> expected;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 10; ++i)
         expected << double(1 + i % 2);
     QCOMPARE(rig.Values(), expected);
 }
