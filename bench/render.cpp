@@ -31,6 +31,7 @@
 #include "charts/ChartHistogram.h"
 #include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
+#include "visuals/ChartCustomGauge.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
@@ -412,6 +413,11 @@ void FeedQuarter(CSystem& system, int frame)
     for (CChart* chart : system.m_listCharts.Items<CChart>()) {
         if (i++ % 4 != frame % 4)
             continue;
+        // a gauge takes its value under the chart's lock itself, as the distribution gives it
+        if (auto* gauge = chart->HelperAs<CChartCustomGauge>()) {
+            gauge->SetValue(std::sin(frame * 0.1 + chart->id));
+            continue;
+        }
         std::lock_guard traces(chart->TraceLock());
         int t = 0;
         for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
@@ -529,6 +535,32 @@ void AddCharts(CSystem& system, double now, int samples = 10000)
         bar->m_nDecimals = 1;
         bar->SetRange(-1.0, 1.0, 0.2, 0.1);
         system.m_listCharts.AddTail(bar);
+    }
+}
+
+// 50 custom gauges of 100 x 100 in a band across the canvas, their faces mixed
+// (transparent, solid, gradient, metallic), every third a track gauge, every fourth with glare.
+void AddCustomGauges(CSystem& system)
+{
+    static char view;
+    for (int g = 0; g < 50; ++g) {
+        const int x = 20 + (g % 14) * 110;
+        const int y = 440 + (g / 14) * 105;
+        auto* chart = new CChart;
+        chart->id = 3200 + g;
+        chart->SetKind(CHART_CUSTOMGAUGE);
+        auto* gauge = static_cast<CChartCustomGauge*>(chart->CreateCustomGauge());
+        chart->Create(reinterpret_cast<CbvxlinkView*>(&view), &system, RECT{x, y, x + 100, y + 100});
+        gauge->SetFullCircle();
+        gauge->SetRange(-1.0, 1.0);
+        gauge->SetMajorDivisions(10);
+        gauge->SetMinorDivisions(5);
+        gauge->m_nFaceFill = g % 4;
+        gauge->m_bNeedleMode = g % 3 != 0;
+        gauge->m_bHighlight = g % 4 == 1;
+        gauge->SetRangeArc(0, QStringLiteral("High"), 0.5, 1.0, 40, 4, 0x0000FF);
+        gauge->SetValue(0.0);
+        system.m_listCharts.AddTail(chart);
     }
 }
 
@@ -733,6 +765,7 @@ int main(int argc, char** argv)
     AddOutputWindowsAndGraphics(system, WritePicture(folder.path()));
     system.m_dElapsed = 20000.0;
     AddCharts(system, system.m_dElapsed, 1000);
+    AddCustomGauges(system);
     display.RenderBackground();
     display.Render();
     int fed = 0;
@@ -809,7 +842,8 @@ int main(int argc, char** argv)
         if (display.RenderLive())
             showPresented();
     });
-    std::printf("scene: %d input windows, %d output windows, %d graphics, %d line charts of 4 x 1,000 samples\n",
+    std::printf("scene: %d input windows, %d output windows, %d graphics, %d charts (10 line charts of 4 x 1,000 "
+                "samples, 3 more, 50 custom gauges)\n",
                 system.m_listInputWindows.GetCount(), system.m_listOutputWindows.GetCount(),
                 system.m_graphicMgr.GetCount(), system.m_listCharts.GetCount());
     std::printf("naive redraw of the same primitives (%zu):  %8.3f ms\n", recorder.Ops().size(), naive);

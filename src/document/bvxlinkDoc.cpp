@@ -205,6 +205,8 @@ QString CbvxlinkDoc::ReadProjectFile(const QString& path)
         return file.errorString();
     // replay files travel with the project: their paths resolve against its folder
     m_strReadFolder = QFileInfo(path).absolutePath();
+    // so are the custom gauges' face pictures
+    CChartCustomGauge::SetPictureFolders({m_strReadFolder});
     try {
         CArchive ar(bytes);
         Serialize(ar);

@@ -25,6 +25,7 @@
 #include "model/System.h"
 #include "platform/UiServices.h"
 #include "visuals/dialogs/dlgChartMap.h"
+#include "visuals/dialogs/dlgCustomGauge.h"
 #include "visuals/dialogs/dlgChartIMUGestures.h"
 #include "visuals/dialogs/dlgChartThermal.h"
 #include "workspace/MainFrame.h"
@@ -192,7 +193,7 @@ void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
         ConditionProperties(parent, core, chart);
         break;
     case CHART_CUSTOMGAUGE:
-        // the custom gauge designer opens here once it has landed
+        EditCustomGaugeProperties(parent, core, chart);
         break;
     case CHART_CSVTIMELINE:
         EditTimelineProperties(parent, core, chart);
