@@ -127,7 +127,7 @@ void TestCanvasUtilities::failedSaveKeepsTheOldEntry()
     m_f->ui.PushAnswer(vx::IDYES);
     // a chart whose record this version cannot store yet
     auto* chart = static_cast<CChart*>(Drop("Line Chart"));
-    chart->SetKind(CHART_THERMAL);
+    chart->SetKind(CHART_SCALEDMAP);
     QVERIFY(!gallery::SaveComponent(System(), chart, COMPONENT_CHART, QStringLiteral("Keep"), QString()));
     QCOMPARE(m_f->ui.Messages().size(), 2);
     QVERIFY(m_f->ui.Messages().last().text.contains(QStringLiteral("could not be written")));

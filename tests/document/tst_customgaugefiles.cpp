@@ -169,7 +169,7 @@ void TestCustomGaugeFiles::failedWriteKeepsTheEarlierFile()
     file.close();
     // a chart kind whose record cannot be stored yet writes nothing
     auto* chart = static_cast<CChart*>(Drop("Line Chart"));
-    chart->SetKind(CHART_THERMAL);
+    chart->SetKind(CHART_SCALEDMAP);
     QVERIFY(!System().WriteCustomGaugeFile(chart, COMPONENT_CHART, PathOf("keep.vlcg"), QString()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
