@@ -465,9 +465,8 @@ void TestDistribution::chartHelpers()
     histogramChart->SetHelper(histogram);
     CChart* gaugeChart = b.Chart(CHART_CUSTOMGAUGE);
     auto* gauge = new CChartCustomGauge;
-    gauge->m_dScaleMin = 0.0;
-    gauge->m_dScaleMax = 200.0;
-    gauge->m_dScaleAngle = 270.0;
+    gauge->SetRange(0.0, 200.0);
+    gauge->SetScaleArc(0.0, 270.0);
     gaugeChart->SetHelper(gauge);
     CChart* barChart = b.Chart(CHART_STRETCHCOLBAR);
     auto* bar = new CChartStretchColBar;

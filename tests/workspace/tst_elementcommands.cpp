@@ -730,15 +730,17 @@ void TestElementCommands::idSwitchesReachCustomGauges()
     rig.System().m_listSelectedCharts.AddTail(rig.chart);
     rig.Select(Inputs);
     const bool windowBefore = rig.circle->m_bShowSensorId;
+    const bool sourceBefore = gauge->m_bShowSourceBinding;
+    const bool companionBefore = gauge->m_bShowCompanionBinding;
     QVERIFY(rig.Run(1094));
     QCOMPARE(rig.circle->m_bShowSensorId, !windowBefore);
-    QVERIFY(gauge->m_bShowSensorId);
+    QCOMPARE(gauge->m_bShowSourceBinding, !sourceBefore);
     QVERIFY(rig.Run(32787));
-    QVERIFY(gauge->m_bShowCompanionId);
+    QCOMPARE(gauge->m_bShowCompanionBinding, !companionBefore);
     // the charts follow with no window selected, too
     rig.System().m_listSelectedInputWindows.RemoveAll();
     QVERIFY(rig.Run(32787));
-    QVERIFY(!gauge->m_bShowCompanionId);
+    QCOMPARE(gauge->m_bShowCompanionBinding, companionBefore);
 }
 
 void TestElementCommands::graphicAspectRatio_data()

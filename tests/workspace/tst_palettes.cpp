@@ -267,7 +267,7 @@ void TestPalettes::chartsAreOfferedOnlyWhenAProjectCanHoldThem()
         if (!storable)
             continue;
         std::unique_ptr<QMimeData> data = DragData(*list, row);
-        QVERIFY2(DropOn(view, *data, QPoint(200 + 10 * offered, 200)), qPrintable(entry.m_strName));
+        QVERIFY2(DropOn(view, *data, QPoint(40 + 10 * offered, 200)), qPrintable(entry.m_strName));
         ++offered;
     }
     QVERIFY(offered > 0);
