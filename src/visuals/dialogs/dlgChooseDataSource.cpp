@@ -129,34 +129,12 @@ void CdlgChooseDataSource::AddElement()
 
 CUDPSourceSensorItem* CdlgChooseDataSource::AskNewSensor(CDataSourceVL* entry)
 {
-    if (!entry || !entry->Source())
-        return nullptr;
-    CdlgSensorProps dialog(nullptr, entry, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return nullptr;
-    CUDPSourceSensorItem* item = m_core.AddSensorToSource(entry, SensorSettings{});
-    if (item)
-        dialog.ApplyTo(*item);
-    return item;
+    return AddSensorThroughDialog(m_core, entry, this);
 }
 
 CUDPSourceSensorItemElement* CdlgChooseDataSource::AskNewElement(CUDPSourceSensorItem* sensor)
 {
-    if (!sensor || sensor->m_nElementCount >= CUDPSourceSensorItem::kMaxElements)
-        return nullptr;
-    CUDPSourceSensorItemElement edited;
-    edited.m_strName = vx::Format("val%d", sensor->m_nElementCount);
-    CdlgSensorSubItem dialog(edited, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return nullptr;
-    SensorElementSettings settings;
-    settings.name = edited.m_strName;
-    settings.description = edited.m_strDescription;
-    settings.minimum = edited.m_dMin;
-    settings.maximum = edited.m_dMax;
-    settings.scaleStep1 = edited.m_dScaleStep1;
-    settings.scaleStep2 = edited.m_dScaleStep2;
-    return m_core.AddSensorElement(sensor, settings);
+    return AddElementThroughDialog(m_core, sensor, this);
 }
 
 void CdlgChooseDataSource::accept()
