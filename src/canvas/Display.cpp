@@ -890,23 +890,27 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
         m_items.push_back(item);
     };
     if (system) {
-        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
-            if (!IsOnCurrentTab(window->m_nTabId))
-                continue;
-            const bool changed = window->TakeChanged();
-            Picture& picture = PictureOf(window);
-            const QPoint at(window->m_rcWindow.left + m_ptScroll.x, window->m_rcWindow.top + m_ptScroll.y);
-            if (!picture.valid || window->IsStaticStale()) {
+        // an input or output window: its picture made anew when stale, else what moves when it changed
+        const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
+            const bool changed = window.TakeChanged();
+            Picture& picture = PictureOf(&window);
+            const QPoint at(rc.left + m_ptScroll.x, rc.top + m_ptScroll.y);
+            if (!picture.valid || window.IsStaticStale()) {
                 if (picture.valid)
                     add(picture.area.translated(at));
-                window->ClearStaticStale();
-                MakeInputPicture(picture, *window);
+                window.ClearStaticStale();
+                makePicture(picture, window);
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
             } else if (changed) {
                 add(picture.moving.translated(at));
             }
-            pictureItem(Item::kInput, window, picture, at);
+            pictureItem(kind, &window, picture, at);
+        };
+        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
+            if (IsOnCurrentTab(window->m_nTabId))
+                windowItem(Item::kInput, *window, window->m_rcWindow,
+                           [this](Picture& picture, CUDPGauge& w) { MakeInputPicture(picture, w); });
         }
         for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>()) {
             if (!IsOnCurrentTab(component->m_nTabId))
@@ -921,22 +925,9 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area});
         }
         for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
-            if (!IsOnCurrentTab(window->m_nTabId))
-                continue;
-            const bool changed = window->TakeChanged();
-            Picture& picture = PictureOf(window);
-            const QPoint at(window->m_rect.left + m_ptScroll.x, window->m_rect.top + m_ptScroll.y);
-            if (!picture.valid || window->IsStaticStale()) {
-                if (picture.valid)
-                    add(picture.area.translated(at));
-                window->ClearStaticStale();
-                MakeOutputPicture(picture, *window);
-                m_bComposedStale = true;
-                add(picture.area.translated(at));
-            } else if (changed) {
-                add(picture.moving.translated(at));
-            }
-            pictureItem(Item::kOutput, window, picture, at);
+            if (IsOnCurrentTab(window->m_nTabId))
+                windowItem(Item::kOutput, *window, window->m_rect,
+                           [this](Picture& picture, COutputWindow& w) { MakeOutputPicture(picture, w); });
         }
         for (CChart* chart : system->m_listCharts.Items<CChart>()) {
             if (!IsOnCurrentTab(chart->TabId()))
