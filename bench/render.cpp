@@ -363,22 +363,28 @@ void AddInputWindows(CSystem& system)
     }
 }
 
+// A new value for one window, as a distribution pass writes and marks it (the
+// caller holds the value lock).
+void FeedInputWindow(CUDPGauge* w, int frame)
+{
+    const double v = 50.0 + 50.0 * std::sin(frame * 0.1 + w->id);
+    w->m_dValue = v;
+    w->m_dRoll = v - 50.0;
+    for (CGaugeChannelBinding& b : w->m_Bindings)
+        b.m_dValue = v;
+    for (CStackItem* item : w->m_StackItems.Items<CStackItem>())
+        item->m_dValue = v;
+    if (w->m_pScrollBuffer)
+        w->m_pScrollBuffer->AddText(QStringLiteral("row %1,%2").arg(frame).arg(v, 0, 'f', 3));
+    w->MarkChanged();
+}
+
 // New values for every window, as a distribution pass writes them.
 void FeedInputWindows(CSystem& system, int frame)
 {
     std::lock_guard lock(CUDPGauge::ValueLock());
-    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
-        const double v = 50.0 + 50.0 * std::sin(frame * 0.1 + w->id);
-        w->m_dValue = v;
-        w->m_dRoll = v - 50.0;
-        for (CGaugeChannelBinding& b : w->m_Bindings)
-            b.m_dValue = v;
-        for (CStackItem* item : w->m_StackItems.Items<CStackItem>())
-            item->m_dValue = v;
-        if (w->m_pScrollBuffer)
-            w->m_pScrollBuffer->AddText(QStringLiteral("row %1,%2").arg(frame).arg(v, 0, 'f', 3));
-        w->MarkChanged();
-    }
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
+        FeedInputWindow(w, frame);
 }
 
 // New values for a quarter of every family (a different quarter each frame), as
@@ -389,18 +395,8 @@ void FeedQuarter(CSystem& system, int frame)
     std::lock_guard lock(CUDPGauge::ValueLock());
     int i = 0;
     for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
-        if (i++ % 4 != frame % 4)
-            continue;
-        const double v = 50.0 + 50.0 * std::sin(frame * 0.1 + w->id);
-        w->m_dValue = v;
-        w->m_dRoll = v - 50.0;
-        for (CGaugeChannelBinding& b : w->m_Bindings)
-            b.m_dValue = v;
-        for (CStackItem* item : w->m_StackItems.Items<CStackItem>())
-            item->m_dValue = v;
-        if (w->m_pScrollBuffer)
-            w->m_pScrollBuffer->AddText(QStringLiteral("row %1,%2").arg(frame).arg(v, 0, 'f', 3));
-        w->MarkChanged();
+        if (i++ % 4 == frame % 4)
+            FeedInputWindow(w, frame);
     }
     i = 0;
     for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>()) {

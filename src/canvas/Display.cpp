@@ -141,6 +141,22 @@ struct CDisplay::Picture
     std::vector<bool> painted;
     int columns = 0;
 
+    // Starts a window's picture at the window's size (at least 1 x 1); false when the
+    // window is too large to cache and is drawn in one pass, with room for its labels.
+    bool Begin(const RECT& r, int& w, int& h)
+    {
+        w = qMax(1, r.Width());
+        h = qMax(1, r.Height());
+        valid = true;
+        direct = qint64(w) * h > kMaxPicturePixels;
+        if (!direct)
+            return true;
+        image = QImage();
+        area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
+        moving = area;
+        return false;
+    }
+
     void MarkPainted()
     {
         columns = (image.width() + kCell - 1) / kCell;
@@ -768,16 +784,9 @@ size_t ComponentKey(const CBVComponent& component)
 void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
 {
     const RECT& r = window.m_rcWindow;
-    const int w = qMax(1, r.Width());
-    const int h = qMax(1, r.Height());
-    picture.valid = true;
-    picture.direct = qint64(w) * h > kMaxPicturePixels;
-    if (picture.direct) {
-        picture.image = QImage();
-        picture.area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
-        picture.moving = picture.area;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h))
         return;
-    }
     const RendererGaugeCanvas canvas(*this);
     const auto pass = [&](CGaugeCanvas::Pass which) {
         return [&, which](QPainter& painter, int x, int y) {
@@ -799,16 +808,9 @@ void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
 void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
 {
     const RECT& r = window.m_rect;
-    const int w = qMax(1, r.Width());
-    const int h = qMax(1, r.Height());
-    picture.valid = true;
-    picture.direct = qint64(w) * h > kMaxPicturePixels;
-    if (picture.direct) {
-        picture.image = QImage();
-        picture.area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
-        picture.moving = picture.area;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h))
         return;
-    }
     const OutputWindowArt& art = Art();
     const auto pass = [&](COutputWindow::DrawPart part) {
         return [&, part](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top, part); };
