@@ -139,6 +139,10 @@ struct CDisplay::Picture
     // picture's rectangle is mostly empty around its labels and face.
     static constexpr int kCell = 8;
     std::vector<bool> painted;
+    // What moves, drawn into a layer of its own over the moving area when the element
+    // changed: a repainted neighbour's rectangle blends it instead of drawing it again.
+    QImage sprite;
+    bool spriteStale = true;
     int columns = 0;
 
     // Starts a window's picture at the window's size (at least 1 x 1); false when the
@@ -805,6 +809,24 @@ void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
     picture.area |= picture.moving;
 }
 
+void CDisplay::MakeChartPicture(Picture& picture, CChart& chart)
+{
+    const RECT& r = chart.m_rcChart;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h)) {
+        // drawn whole each time: its picture is remade on the way (title and labels too)
+        picture.area |= ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+        picture.moving = picture.area;
+        return;
+    }
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
+                   [&](QPainter& painter, int x, int y) { chart.DrawStaticOn(painter, x - r.left, y - r.top); });
+    picture.MarkPainted();
+    // what moves stays within the chart and its selection frame
+    picture.moving = ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+    picture.area |= picture.moving;
+}
+
 void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
 {
     const RECT& r = window.m_rect;
@@ -854,7 +876,8 @@ std::vector<QRect> RepaintRects(std::vector<QRect> rects, const QRect& within)
 // its moving area (all of it for elements drawn whole each time), on the canvas.
 struct CDisplay::Item
 {
-    enum Kind { kInput, kComponent, kOutput, kChart, kSourcePanel, kTargetPanel };
+    // kChartPicture: a chart drawn over the canvas, its picture cached by the canvas
+    enum Kind { kInput, kComponent, kOutput, kChart, kChartPicture, kSourcePanel, kTargetPanel };
     Kind kind;
     void* element = nullptr;
     const Picture* picture = nullptr;
@@ -892,22 +915,30 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
         m_items.push_back(item);
     };
     if (system) {
-        // an input or output window: its picture made anew when stale, else what moves when it changed
-        const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
-            const bool changed = window.TakeChanged();
-            Picture& picture = PictureOf(&window);
+        // an element with a picture: made anew when stale, else what moves when it changed
+        const auto pictureDue = [&](Item::Kind kind, void* element, const RECT& rc, bool changed, bool stale,
+                                    auto makePicture) {
+            Picture& picture = PictureOf(element);
             const QPoint at(rc.left + m_ptScroll.x, rc.top + m_ptScroll.y);
-            if (!picture.valid || window.IsStaticStale()) {
+            if (!picture.valid || stale) {
                 if (picture.valid)
                     add(picture.area.translated(at));
-                window.ClearStaticStale();
-                makePicture(picture, window);
+                makePicture(picture);
+                picture.spriteStale = true;
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
             } else if (changed) {
+                picture.spriteStale = true;
                 add(picture.moving.translated(at));
             }
-            pictureItem(kind, &window, picture, at);
+            pictureItem(kind, element, picture, at);
+        };
+        const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
+            const bool changed = window.TakeChanged();
+            const bool stale = window.IsStaticStale();
+            if (stale)
+                window.ClearStaticStale();
+            pictureDue(kind, &window, rc, changed, stale, [&](Picture& picture) { makePicture(picture, window); });
         };
         for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
             if (IsOnCurrentTab(window->m_nTabId))
@@ -934,6 +965,13 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
         for (CChart* chart : system->m_listCharts.Items<CChart>()) {
             if (!IsOnCurrentTab(chart->TabId()))
                 continue;
+            if (chart->DrawsOverCanvas()) {
+                // round or irregular, with texts beside it: cached as the windows are
+                const bool changed = chart->TakeFrameDue();
+                pictureDue(Item::kChartPicture, chart, chart->m_rcChart, changed, chart->IsStaticStale(),
+                           [&](Picture& picture) { MakeChartPicture(picture, *chart); });
+                continue;
+            }
             const QRect area = ToQRect(Shifted(chart->PaintRect()));
             if (chart->IsStaticStale())
                 m_bComposedStale = true;
@@ -1001,10 +1039,40 @@ void CDisplay::DrawItemStatic(QPainter& painter, const Item& item)
 
 void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
 {
+    const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                        && !item.picture->direct;
+    if (sprite) {
+        if (item.moving.isEmpty())
+            return;
+        auto& picture = const_cast<Picture&>(*item.picture);
+        if (picture.spriteStale || picture.sprite.size() != item.moving.size()) {
+            if (picture.sprite.size() != item.moving.size())
+                picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.sprite.fill(Qt::transparent);
+            QPainter p(&picture.sprite);
+            StartElementPainter(p, Fonts());
+            p.translate(-item.moving.topLeft());
+            p.setClipRect(item.moving);
+            DrawMoving(p, item);
+            picture.spriteStale = false;
+        }
+        painter.save();
+        painter.setClipRect(item.moving & clip);
+        painter.drawImage(item.moving.topLeft(), picture.sprite);
+        painter.restore();
+        return;
+    }
     painter.save();
     // windows and charts within what moves; components and panels as they draw
-    const bool own = item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChart;
+    const bool own = item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChart
+                     || item.kind == Item::kChartPicture;
     painter.setClipRect(own ? item.moving & clip : clip);
+    DrawMoving(painter, item);
+    painter.restore();
+}
+
+void CDisplay::DrawMoving(QPainter& painter, const Item& item)
+{
     const int dx = m_ptScroll.x;
     const int dy = m_ptScroll.y;
     switch (item.kind) {
@@ -1023,6 +1091,14 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
         static_cast<COutputWindow*>(item.element)
             ->Draw(painter, Art(), dx, dy, item.picture->direct ? COutputWindow::kDrawAll : COutputWindow::kDrawDynamic);
         break;
+    case Item::kChartPicture: {
+        auto* chart = static_cast<CChart*>(item.element);
+        if (item.picture->direct)
+            chart->DrawWhole(painter, dx, dy);
+        else
+            chart->DrawDynamicOn(painter, dx, dy);
+        break;
+    }
     case Item::kChart: {
         auto* chart = static_cast<CChart*>(item.element);
         if (!KeepsFrame(*chart)) {
@@ -1050,7 +1126,6 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
         vx::DrawTargetPanel(painter, *static_cast<CDataTargetBase*>(item.element));
         break;
     }
-    painter.restore();
 }
 
 void CDisplay::PaintRects(const std::vector<QRect>& rects)
@@ -1065,12 +1140,13 @@ void CDisplay::PaintRects(const std::vector<QRect>& rects)
 namespace {
 
 // Whether the item's cached picture paints anything within the area (canvas
-// coordinates); a chart's picture fills its rectangle.
+// coordinates); a picture with no record of its painted cells (an opaque chart's)
+// fills its rectangle.
 template <typename ItemType> bool StillPaintsWithin(const ItemType& item, const QRect& area)
 {
     if (!item.still.intersects(area))
         return false;
-    if (item.kind == ItemType::kChart || !item.picture)
+    if (!item.picture || item.picture->painted.empty())
         return true;
     return item.picture->PaintsWithin(area.translated(-item.still.topLeft()));
 }
@@ -1112,7 +1188,7 @@ void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
     for (const Item& item : m_items) {
-        if (item.still.intersects(rect))
+        if (StillPaintsWithin(item, rect))
             DrawItemStatic(painter, item);
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);
