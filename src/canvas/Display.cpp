@@ -71,14 +71,16 @@ void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
 // The smallest rectangle holding every pixel that is not fully transparent.
 QRect PaintedBounds(const QImage& image)
 {
-    int left = image.width();
+    const int w = image.width();
+    const int h = image.height();
+    int left = w;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int first = -1;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (qAlpha(line[x]) != 0) {
                 first = x;
                 break;
@@ -86,7 +88,7 @@ QRect PaintedBounds(const QImage& image)
         if (first < 0)
             continue;
         int last = first;
-        for (int x = image.width() - 1; x > first; --x)
+        for (int x = w - 1; x > first; --x)
             if (qAlpha(line[x]) != 0) {
                 last = x;
                 break;
@@ -161,29 +163,68 @@ struct CDisplay::Picture
         return false;
     }
 
-    void MarkPainted()
+    // The moving layer's painted cells and their bounds (layer coordinates).
+    std::vector<bool> spritePainted;
+    int spriteColumns = 0;
+    QRect spriteBounds;
+
+    // Marks the cells holding a painted pixel; returns their bounds.
+    static QRect MarkCells(const QImage& image, std::vector<bool>& cells, int& columns)
     {
-        columns = (image.width() + kCell - 1) / kCell;
-        const int rows = (image.height() + kCell - 1) / kCell;
-        painted.assign(size_t(columns) * size_t(rows), false);
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 0)
-                    painted[size_t(y / kCell) * size_t(columns) + size_t(x / kCell)] = true;
+        const int w = image.width();
+        const int h = image.height();
+        columns = (w + kCell - 1) / kCell;
+        const int rows = (h + kCell - 1) / kCell;
+        cells.assign(size_t(columns) * size_t(rows), false);
+        QRect bounds;
+        for (int cy = 0; cy < rows; ++cy) {
+            const int bottom = qMin(h, (cy + 1) * kCell);
+            for (int cx = 0; cx < columns; ++cx) {
+                const int left = cx * kCell;
+                const int right = qMin(w, left + kCell);
+                bool any = false;
+                for (int y = cy * kCell; y < bottom && !any; ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                    quint32 alpha = 0;
+                    for (int x = left; x < right; ++x)
+                        alpha |= line[x] >> 24;
+                    any = alpha != 0;
+                }
+                if (any) {
+                    cells[size_t(cy) * size_t(columns) + size_t(cx)] = true;
+                    bounds |= QRect(left, cy * kCell, right - left, bottom - cy * kCell);
+                }
+            }
         }
+        return bounds;
     }
-    // Whether a painted cell lies within `local` (image coordinates).
-    bool PaintsWithin(const QRect& local) const
+    static bool CellsWithin(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
     {
         const QRect r = local & image.rect();
         if (r.isEmpty())
             return false;
-        if (painted.empty())
+        if (cells.empty())
             return true;
         for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
             for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
-                if (painted[size_t(cy) * size_t(columns) + size_t(cx)])
+                if (cells[size_t(cy) * size_t(columns) + size_t(cx)])
+                    return true;
+        return false;
+    }
+    void MarkPainted() { MarkCells(image, painted, columns); }
+    // Whether a painted cell lies within `local` (image coordinates).
+    bool PaintsWithin(const QRect& local) const { return CellsWithin(image, painted, columns, local); }
+    // Calls `cell` with each painted cell of the moving layer within `local` (layer
+    // coordinates) until it returns true; whether one did.
+    template <typename Cell> bool AnySpriteCell(const QRect& local, Cell cell) const
+    {
+        const QRect r = local & spriteBounds;
+        if (r.isEmpty())
+            return false;
+        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
+            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
+                if (spritePainted[size_t(cy) * size_t(spriteColumns) + size_t(cx)]
+                    && cell(QRect(cx * kCell, cy * kCell, kCell, kCell) & r))
                     return true;
         return false;
     }
@@ -1042,23 +1083,15 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
     const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
                         && !item.picture->direct;
     if (sprite) {
-        if (item.moving.isEmpty())
+        if (!EnsureSprite(item))
             return;
-        auto& picture = const_cast<Picture&>(*item.picture);
-        if (picture.spriteStale || picture.sprite.size() != item.moving.size()) {
-            if (picture.sprite.size() != item.moving.size())
-                picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.sprite.fill(Qt::transparent);
-            QPainter p(&picture.sprite);
-            StartElementPainter(p, Fonts());
-            p.translate(-item.moving.topLeft());
-            p.setClipRect(item.moving);
-            DrawMoving(p, item);
-            picture.spriteStale = false;
-        }
+        // only where the layer holds a painted pixel
+        const QRect target = item.picture->spriteBounds.translated(item.moving.topLeft()) & clip;
+        if (target.isEmpty())
+            return;
         painter.save();
-        painter.setClipRect(item.moving & clip);
-        painter.drawImage(item.moving.topLeft(), picture.sprite);
+        painter.setClipRect(target);
+        painter.drawImage(target.topLeft(), item.picture->sprite, target.translated(-item.moving.topLeft()));
         painter.restore();
         return;
     }
@@ -1069,6 +1102,30 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
     painter.setClipRect(own ? item.moving & clip : clip);
     DrawMoving(painter, item);
     painter.restore();
+}
+
+bool CDisplay::EnsureSprite(const Item& item)
+{
+    const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                        && !item.picture->direct;
+    if (!sprite || item.moving.isEmpty())
+        return false;
+    auto& picture = const_cast<Picture&>(*item.picture);
+    if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
+        return true;
+    if (picture.sprite.size() != item.moving.size())
+        picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.sprite.fill(Qt::transparent);
+    {
+        QPainter p(&picture.sprite);
+        StartElementPainter(p, Fonts());
+        p.translate(-item.moving.topLeft());
+        p.setClipRect(item.moving);
+        DrawMoving(p, item);
+    }
+    picture.spriteBounds = Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns);
+    picture.spriteStale = false;
+    return true;
 }
 
 void CDisplay::DrawMoving(QPainter& painter, const Item& item)
@@ -1167,11 +1224,24 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
         const QRect moving = over[i]->moving & rect;
         if (moving.isEmpty())
             continue;
-        for (size_t j = i + 1; j < over.size(); ++j)
-            if (StillPaintsWithin(*over[j], moving)) {
-                PaintInOrder(painter, rect);
-                return;
-            }
+        const auto underLater = [&](const QRect& area) {
+            for (size_t j = i + 1; j < over.size(); ++j)
+                if (StillPaintsWithin(*over[j], area))
+                    return true;
+            return false;
+        };
+        // an element with a moving layer: only where that layer holds a painted pixel
+        const bool tangled =
+            EnsureSprite(*over[i])
+                ? over[i]->picture->AnySpriteCell(moving.translated(-over[i]->moving.topLeft()),
+                                                  [&](const QRect& cell) {
+                                                      return underLater(cell.translated(over[i]->moving.topLeft()));
+                                                  })
+                : underLater(moving);
+        if (tangled) {
+            PaintInOrder(painter, rect);
+            return;
+        }
     }
     CopyRegion(m_objects, m_composed, QRegion(rect));
     painter.setClipRect(rect);

@@ -218,6 +218,9 @@ private:
     void DrawItemStatic(QPainter& painter, const Item& item);
     void DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip);
     void DrawMoving(QPainter& painter, const Item& item);
+    // Draws the item's moving layer anew when it changed; false for items drawn
+    // straight onto the canvas (no layer).
+    bool EnsureSprite(const Item& item);
     Picture& PictureOf(const void* element);
     const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     void MakeInputPicture(Picture& picture, class CUDPGauge& window);
