@@ -170,11 +170,18 @@ QPoint ProgramWindow::FindPaletteIcon(const QImage& icon, bool scroll)
     // the palette pane sits at the top of the panes, level with the status overlay
     const QPoint palette(panes.center().x(), m_view.top() + 60);
     QPoint at;
+    int wheel = 5;   // down first; up once the list no longer moves
     WaitFor(
         [&] {
-            at = FindPicture(m_display.Grab(), icon, panes);
-            if (at.isNull() && scroll)
-                m_display.Click(palette, 5);
+            const QImage shot = m_display.Grab();
+            at = FindPicture(shot, icon, panes);
+            if (at.isNull() && scroll) {
+                // one step at a time, each waited for: a busy program must not be
+                // scrolled past the entry before it has drawn it
+                m_display.Click(palette, wheel);
+                if (!WaitFor([&] { return m_display.Grab(panes) != shot.copy(panes); }, 2000))
+                    wheel = wheel == 5 ? 4 : 5;
+            }
             return !at.isNull();
         },
         kStepDeadlineMs);
