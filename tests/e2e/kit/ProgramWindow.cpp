@@ -3,7 +3,11 @@
 #include "ScreenChecks.h"
 #include "display/ImageLists.h"
 #include "model/DisplayTab.h"
+#include "document/ComponentFactory.h"
+#include "model/OutputTemplate.h"
 #include "model/DisplayTabMgr.h"
+#include "platform/Color.h"
+#include "workspace/ComponentPalette.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QApplication>
@@ -266,6 +270,55 @@ QString ProgramWindow::WaitClosedAfterAnswer()
             .arg(m_app->ExitCode())
             .arg(QString::fromLocal8Bit(m_app->Output().right(3000)));
     return QString();
+}
+
+QString ProgramWindow::Resize(QSize size)
+{
+    const unsigned long window = m_display.FindWindow(m_app->Pid(), QStringLiteral(" - Varnhold Vistrel"));
+    if (!window)
+        return QStringLiteral("no main window to resize");
+    if (!m_display.ResizeWindow(window, size))
+        return QStringLiteral("the window could not be resized");
+    // the view reaches the window's right edge: laid out anew once the overlay's title
+    // strip reaches the new edge
+    const bool resized = WaitFor(
+        [&] {
+            m_windowRect = m_display.WindowRect(window);
+            const QImage screen = m_display.Grab();
+            const QRect view = FindCanvasView(screen, m_windowRect);
+            if (m_windowRect.size() != size || view.isNull())
+                return false;
+            m_view = view;
+            return ColourNear(screen, QPoint(view.right() - 4, view.top() + 2), vx::ToQColor(CStatusOverlay::kTop).rgb());
+        },
+        kStepDeadlineMs);
+    if (!resized)
+        return QStringLiteral("the window did not take the size %1 x %2").arg(size.width()).arg(size.height());
+    const OverlayLayout layout(m_view.width());
+    m_lamp = m_view.topLeft() + QPoint(layout.overlay.RenderedLamps().last().x, layout.overlay.RenderedLamps().last().y);
+    return QString();
+}
+
+QRect ProgramWindow::DropChartFromPalette(int image, QSize size, QPoint drop)
+{
+    const QImage icon = palette::IconFor(image, COMPONENT_CHART)
+                            .pixmap(CListModels::kIconSize)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    const QRect panes(m_windowRect.topLeft(), QPoint(m_view.left() - 1, m_windowRect.bottom()));
+    QPoint iconAt;
+    const bool shown = WaitFor(
+        [&] {
+            iconAt = FindPicture(m_display.Grab(), icon, panes);
+            return !iconAt.isNull();
+        },
+        kStepDeadlineMs);
+    const QPoint canvas = Canvas();
+    if (!shown || !m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop))
+        return QRect();
+    const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(),
+                                                      RECT{0, 0, 10000, 10000}, POINT{0, 0});
+    return QRect(canvas + QPoint(centre.x - size.width() / 2, centre.y - size.height() / 2), size);
 }
 
 int TabsTo(QWidget& dialog, const QString& to, const QString& from)

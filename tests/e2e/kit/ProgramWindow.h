@@ -66,6 +66,14 @@ public:
     // After a close request: answers "No" when the program asks to save, then checks
     // as above that the window goes and the program ends cleanly.
     QString AnswerNoIfAskedAndWaitClosed();
+    // Gives the main window a new size (the canvas view grows with it; the panes keep
+    // theirs) and finds the view again. Empty, or what went wrong.
+    QString Resize(QSize size);
+    // Drags the palette entry showing the chart kind's picture (the palette's image
+    // index) onto the canvas and drops it at the root position; returns the rectangle
+    // in root coordinates where a chart of the size lands, null when the entry did not
+    // show or the drag failed.
+    QRect DropChartFromPalette(int image, QSize size, QPoint drop);
 
 private:
     QString WaitClosedAfterAnswer();
