@@ -24,6 +24,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QThread>
 
@@ -31,6 +32,17 @@
 static void InitVistrelResources()
 {
     Q_INIT_RESOURCE(resources);
+}
+
+// A pane whose controls need more room than a small screen leaves scrolls, rather
+// than making the window taller than the screen or squeezing its controls together.
+static QScrollArea* Scrolling(QWidget* pane)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(pane);
+    return area;
 }
 
 CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(parent), m_pSplash(splash)
@@ -91,8 +103,8 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     auto* sourcePane = new CPaneUDPSource(m_core, m_panes[ID_CHECK_PANEUDPSOURCE]);
     auto* targetPane = new CPaneUDPTarget(m_core, m_panes[ID_CHECK_PANEUDPTARGET]);
     auto* treePane = new CPaneSystem(m_core, m_panes[ID_CHECK_SYSTEMTREEPANE]);
-    m_panes[ID_CHECK_PANEUDPSOURCE]->setWidget(sourcePane);
-    m_panes[ID_CHECK_PANEUDPTARGET]->setWidget(targetPane);
+    m_panes[ID_CHECK_PANEUDPSOURCE]->setWidget(Scrolling(sourcePane));
+    m_panes[ID_CHECK_PANEUDPTARGET]->setWidget(Scrolling(targetPane));
     m_panes[ID_CHECK_SYSTEMTREEPANE]->setWidget(treePane);
     // the panes hear what the core shows and changes; the rest reaches the frame
     m_paneHooks = std::make_unique<CPaneHooks>(this, sourcePane, targetPane, treePane);
@@ -228,6 +240,24 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_updateTimer.stop();
     event->accept();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    KeepCanvasRoom();
+}
+
+void CMainFrame::KeepCanvasRoom()
+{
+    if (!m_pView || !m_wndOutput || !m_wndOutput->isVisible() || m_wndOutput->isFloating()
+        || dockWidgetArea(m_wndOutput) != Qt::BottomDockWidgetArea)
+        return;
+    const int lacking = height() / 2 - m_pView->height();
+    const int spare = m_wndOutput->height() - m_wndOutput->minimumSizeHint().height();
+    const int give = qMin(lacking, spare);
+    if (give > 0)
+        resizeDocks({m_wndOutput}, {m_wndOutput->height() - give}, Qt::Vertical);
 }
 
 void CMainFrame::ToggleLiveSystem()
