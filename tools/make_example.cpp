@@ -216,10 +216,12 @@ int main(int argc, char** argv)
     attitude->m_nRollElement = ROLL;
     auto* scroll = static_cast<CUDPGauge*>(add("Data Scroll", 232, 335));
     Bind(scroll, item, sourceId, AIRSPEED, QStringLiteral("Airspeed Rows"));
-    auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 775, 160));
+    // below the bar's scale numbers, clear of them
+    auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 775, 185));
     Bind(stack, item, sourceId, AIRSPEED, QStringLiteral("Flight Values"));
     stack->m_pSensorItem = item;   // the rows take their elements' names
-    for (int e : {AIRSPEED, GROUNDSPEED, ENGINE, OIL, GEAR})
+    // row j shows element j, so the rows are the template's elements in order
+    for (int e = TIME; e <= GEAR; ++e)
         stack->AddStackItem(e);
 
     auto* chart = static_cast<CChart*>(add("Line Chart", 470, 340));
@@ -253,6 +255,13 @@ int main(int argc, char** argv)
         window->m_nCommandId = command->id;
         window->m_nSendMode = 1;   // a press sends the bound command
         window->m_strName = command->m_strName;
+        // no binding labels beside the buttons: they ran under the neighbouring button
+        window->m_bShowCompanionId = false;
+        window->m_bShowCompanionName = false;
+        window->m_bShowExtCommandId = false;
+        window->m_bShowIntCommandId = false;
+        window->m_bShowValueIndex = false;
+        window->m_bShowCommand = false;
         return window;
     };
     button("Command Button", 500, 150, gearDown);

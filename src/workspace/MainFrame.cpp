@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 
 // The resources live in a static library: register them before first use.
@@ -130,6 +131,10 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     // wide enough for the ribbon's categories where the screen allows
     const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 860);
     resize(qMin(1560, screenArea.width()), qMin(940, screenArea.height()));
+    // the panes start as wide as the source pane's controls need, the canvas takes the rest
+    const int paneWidth = sourcePane->minimumWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resizeDocks({m_panes[ID_CHECK_PANE_COMPONENTS], m_panes[ID_CHECK_PANEUDPSOURCE]}, {paneWidth, paneWidth},
+                Qt::Horizontal);
 
     // The companion link: without it (port taken, no such address) the program
     // simply works without the companion.

@@ -5,6 +5,7 @@
 #include "ProjectTesting.h"
 #include "display/UDPGauge.h"
 #include "links/UDPSource.h"
+#include "model/UDPSourceSensorItem.h"
 #include "model/System.h"
 
 #include <QTest>
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void scalesAgreeWithTheirLimits_data();
     void scalesAgreeWithTheirLimits();
     void udpSourcesHaveTheirPorts();
+    void stackRowsNameTheElementsTheyShow();
+    void windowsAndTheirLabelsKeepApart();
 };
 
 void TestExamples::scalesAgreeWithTheirLimits_data()
@@ -60,6 +63,53 @@ void TestExamples::udpSourcesHaveTheirPorts()
         ports << source->m_nPort;
     }
     QVERIFY(!ports.isEmpty());
+}
+
+// A stacked window's row j shows element j: the example's rows for Airspeed,
+// Groundspeed, ... showed the values of the elements before them.
+void TestExamples::stackRowsNameTheElementsTheyShow()
+{
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(QStringLiteral(VISTREL_EXAMPLES_DIR "/example.bvxl")));
+    int stacks = 0;
+    for (CUDPGauge* w : f.doc->System().m_listInputWindows.Items<CUDPGauge>()) {
+        if (w->m_nKind != INPUTWIN_STACK)
+            continue;
+        ++stacks;
+        QVERIFY(w->m_pSensorItem);
+        int j = 0;
+        for (CStackItem* row : w->m_StackItems.Items<CStackItem>()) {
+            QCOMPARE(row->m_nElement, j);
+            const CUDPSourceSensorItemElement* e = w->m_pSensorItem->Element(j);
+            QVERIFY(e);
+            QCOMPARE(row->m_strLabel, e->m_strName);
+            ++j;
+        }
+        QVERIFY(j > 0);
+    }
+    QCOMPARE(stacks, 1);
+}
+
+// No window of a tab, with its title above and its scale numbers below, touches
+// another: the horizontal bar's numbers sat on the stacked window's title.
+void TestExamples::windowsAndTheirLabelsKeepApart()
+{
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(QStringLiteral(VISTREL_EXAMPLES_DIR "/example.bvxl")));
+    constexpr int kTitle = 22;    // a title's line above the window
+    constexpr int kNumbers = 18;  // a bar's scale numbers below it
+    QList<std::pair<CUDPGauge*, QRect>> placed;
+    for (CUDPGauge* w : f.doc->System().m_listInputWindows.Items<CUDPGauge>()) {
+        const RECT& r = w->m_rcWindow;
+        placed.append({w, QRect(r.left, r.top - kTitle, r.Width(), r.Height() + kTitle + kNumbers)});
+    }
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j) {
+            if (placed[i].first->m_nTabId != placed[j].first->m_nTabId)
+                continue;
+            QVERIFY2(!placed[i].second.intersects(placed[j].second),
+                     qPrintable(placed[i].first->m_strTitle + " / " + placed[j].first->m_strTitle));
+        }
 }
 
 QTEST_MAIN(TestExamples)
