@@ -29,6 +29,10 @@ namespace {
 constexpr int kUdpTargetPort = 47311;
 constexpr int kAirspeedScalePreset = 8;   // "Partial 0 to 240"
 constexpr int kEngineScalePreset = 10;    // "0-1000"
+// Source and target panels show whole in a canvas this wide (a 1,400 x 900 window
+// beside its panes); target panels that do not go here.
+constexpr int kPanelsRight = 900;
+constexpr int kTargetPanelsLeft = 380;
 const char* const kRecording = "flight-recording.csv";
 const QStringList kElements{QStringLiteral("Time"),     QStringLiteral("Airspeed"), QStringLiteral("Groundspeed"),
                             QStringLiteral("EngineTemp"), QStringLiteral("OilTemp"), QStringLiteral("Pitch"),
@@ -100,7 +104,8 @@ void Bind(CUDPGauge* window, const CUDPSourceSensorItem* item, qint32 sourceId, 
 }
 
 // The second example, panels.bvxl, came with its UDP sources on port 0, where nothing
-// reaches them: each source without a port gets its own, after the rig's.
+// reaches them: each source without a port gets its own, after the rig's; and its
+// target panels are moved where a smaller window shows them.
 bool GivePanelsTheirPorts(const QDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("panels.bvxl"));
@@ -117,6 +122,15 @@ bool GivePanelsTheirPorts(const QDir& folder)
         if (source->m_nPort > 0)
             continue;
         source->m_nPort = next++;
+        ++given;
+    }
+    // the target panels sat at the right of a 1,560-pixel window, out of sight in a
+    // smaller one: they go beside the source panels
+    for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>()) {
+        RECT& panel = entry->Target()->m_rcPanel;
+        if (panel.right <= kPanelsRight)
+            continue;
+        panel.Offset(kTargetPanelsLeft - panel.left, 0);
         ++given;
     }
     if (given == 0)

@@ -4,6 +4,8 @@
 
 #include "ProjectTesting.h"
 #include "display/UDPGauge.h"
+#include "links/DataSourceMgr.h"
+#include "links/DataTargetMgr.h"
 #include "links/UDPSource.h"
 #include "model/UDPSourceSensorItem.h"
 #include "model/System.h"
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void udpSourcesHaveTheirPorts();
     void stackRowsNameTheElementsTheyShow();
     void windowsAndTheirLabelsKeepApart();
+    void panelsShowInASmallWindow_data();
+    void panelsShowInASmallWindow();
 };
 
 void TestExamples::scalesAgreeWithTheirLimits_data()
@@ -110,6 +114,24 @@ void TestExamples::windowsAndTheirLabelsKeepApart()
             QVERIFY2(!placed[i].second.intersects(placed[j].second),
                      qPrintable(placed[i].first->m_strTitle + " / " + placed[j].first->m_strTitle));
         }
+}
+
+void TestExamples::panelsShowInASmallWindow_data()
+{
+    scalesAgreeWithTheirLimits_data();
+}
+
+// The second example's target panels sat right of x 1,100, out of sight in a
+// 1,400 x 900 window whose canvas is about 900 pixels wide.
+void TestExamples::panelsShowInASmallWindow()
+{
+    QFETCH(QString, project);
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(project));
+    for (CDataSourceVL* entry : f.frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        QVERIFY2(entry->Source()->m_rcPanel.right <= 900, qPrintable(entry->Source()->m_strName));
+    for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        QVERIFY2(entry->Target()->m_rcPanel.right <= 900, qPrintable(entry->Target()->m_strName));
 }
 
 QTEST_MAIN(TestExamples)
