@@ -167,6 +167,7 @@ private:
         qint64 m_nPosition = 0;
         qint64 m_nBytesRead = 0;
         quint64 m_nGeneration = 0;
+        qint32 m_nLine = 0;
     };
     // One step of the replay's inner loop: hold, or read, pace and hand on one line.
     void CsvStep(CCSVSource& source);
@@ -201,6 +202,10 @@ private:
     std::atomic<int> m_nSampleRate{100};
     QString m_strLastRow;
     quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or rewound
+    // Lines of the file counted from 0, as the CSV timeline numbers its rows: a header
+    // and a blank line are lines too.
+    qint32 m_nLineNumber = 0;       // the line at the read position
+    qint32 m_nLastLine = -1;        // the line the last row read stood on
     QByteArray m_csvChunk;          // scratch of the line reader
     QByteArray m_csvRingText;       // a row's text for the ring (file lock)
     // replay thread only
