@@ -5,6 +5,7 @@
 // state: exactly where the one-pass picture is flat, within a small tolerance on
 // edges, where antialiasing lives. A frame in which nothing changed draws nothing.
 
+#include "PixelTesting.h"
 #include "ChartTesting.h"
 #include "canvas/Display.h"
 #include "charts/Chart.h"
@@ -216,17 +217,6 @@ CChart* AddStretchBar(CSystem& system, const RECT& at, bool horizontal, qint32 t
     bar->m_dValue = 3.0;
     system.m_listCharts.AddTail(chart);
     return chart;
-}
-
-// Pixels of the rectangle (cut to the image) darker than mid grey.
-int DarkPixels(const QImage& image, const QRect& area)
-{
-    const QRect r = area & image.rect();
-    int dark = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-    return dark;
 }
 
 // Where the two object layers differ beyond what antialiasing explains: pixels

@@ -4,6 +4,7 @@
 // and the bare pointer over a cell outlines it and writes its hover line below the
 // grid. The program then closes after "No" to saving.
 
+#include "PixelTesting.h"
 #include "ProjectTesting.h"
 #include "ProgramWindow.h"
 #include "ScreenChecks.h"
@@ -53,15 +54,6 @@ quint16 FreePort()
 bool Near(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
-}
-
-int DarkPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
-    return n;
 }
 
 } // namespace
@@ -149,13 +141,13 @@ private Q_SLOTS:
         // the bare pointer over cell (20, 10): its edge turns to the highlight colour and
         // the hover line appears below the grid
         const QRect hoverLine(origin + QPoint(10, 508 + 4), QSize(300, 18));
-        QCOMPARE(DarkPixels(m_display.Grab(hoverLine)), 0);
+        QCOMPARE(DarkPixels(m_display.Grab(hoverLine), 80), 0);
         QVERIFY(m_display.MoveTo(cellCentre(20, 10)));
         const QPoint edge = cellCentre(20, 10) - QPoint(4, 4);
         QVERIFY2(WaitFor([&] { return Near(m_display.Grab(QRect(edge, QSize(1, 1))).pixelColor(0, 0), QColor(0, 255, 0)); },
                          kStepDeadlineMs),
                  "the hovered cell is not outlined");
-        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(hoverLine)) > 40; }, kStepDeadlineMs),
+        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(hoverLine), 80) > 40; }, kStepDeadlineMs),
                  "no hover line below the grid");
 
         QCOMPARE(program.ClickRibbon("id_button_exitlivelink"), QString());
