@@ -250,8 +250,6 @@ void TestDialogFit::elementDialogs()
     }
     const Seen seen = OpenAndInspect(entry, [&] { m_w->frame.View()->DoProperties(type); });
     QVERIFY2(seen.opened, "no dialog showed");
-    if (entry == QLatin1String("Conditions Test"))
-        QEXPECT_FAIL("", "the condition monitor's appearance rows are squeezed", Continue);
     QVERIFY2(seen.cut.isEmpty(), qPrintable(seen.cut.join(QLatin1Char('\n'))));
 }
 
@@ -460,10 +458,6 @@ void TestDialogFit::innerDialogs()
         seen = show(dialog);
     }
     QVERIFY2(seen.opened, "no dialog showed");
-    // its appearance box is held 21 px below its least height whatever size the
-    // dialog takes: the fitter cannot mend it yet
-    if (which == QLatin1String("Condition Monitor"))
-        QEXPECT_FAIL("", "the condition monitor's appearance rows are squeezed", Continue);
     QVERIFY2(seen.cut.isEmpty(), qPrintable(seen.cut.join(QLatin1Char('\n'))));
 }
 

@@ -134,6 +134,22 @@ bool UnwrapShortTexts(QWidget& dialog)
     return changed;
 }
 
+// A layout holding a wrapped text lets its window be lower than the height it needs
+// at its width (the window's least height ignores the wrapping); its rows then lose
+// what is missing from the tallest first, whatever their texts need. The dialog
+// takes that height at once. True when it grew.
+bool GrowToHeightForWidth(QWidget& dialog, QLayout& layout, const QSize& room)
+{
+    if (!layout.hasHeightForWidth())
+        return false;
+    const int height = qMin(room.height(), layout.totalHeightForWidth(dialog.width()));
+    if (height <= dialog.height())
+        return false;
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog.resize(dialog.width(), height);
+    return true;
+}
+
 class DialogFitter : public QObject
 {
 public:
@@ -238,8 +254,11 @@ void FitToWords(QWidget& dialog)
     const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() : QSize(4096, 4096);
     for (int round = 0; round < kMaxRounds; ++round) {
-        if (QLayout* layout = dialog.layout())
+        if (QLayout* layout = dialog.layout()) {
             layout->activate();
+            if (GrowToHeightForWidth(dialog, *layout, room))
+                continue;
+        }
         QSize lack = Largest(dialog);
         if (lack.isNull())
             return;

@@ -20,7 +20,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void helpAndPreview();
     void fitterWidensCutFields_data();
     void fitterWidensCutFields();
+    void fitterGivesRowsTheirHeightBesideWrappedText();
 };
 
 void tst_DialogKit::colourButtonPaletteInFiveColumns()
@@ -338,6 +341,47 @@ void tst_DialogKit::fitterWidensCutFields()
     QVERIFY2(vx::CutTexts(dialog).isEmpty(), qPrintable(vx::CutTexts(dialog).join(QLatin1Char('\n'))));
     QVERIFY(field->width() > field->fontMetrics().horizontalAdvance(text));
     QVERIFY(dialog.width() >= field->geometry().right());
+}
+
+// A wrapped text lets a dialog be lower than its layout needs at its width; the rows
+// then lose the shortfall from the tallest box first, cutting its fields however
+// far the dialog grows sideways. The fitter gives the dialog that height.
+void tst_DialogKit::fitterGivesRowsTheirHeightBesideWrappedText()
+{
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* fields = new QWidget;
+    auto* grid = new QGridLayout(fields);
+    for (int row = 0; row < 6; ++row) {
+        grid->addWidget(new QLabel(QStringLiteral("Field %1:").arg(row)), row, 0);
+        auto* edit = new QLineEdit(QStringLiteral("value %1").arg(row));
+        edit->setObjectName(QStringLiteral("c%1").arg(1100 + row));
+        grid->addWidget(edit, row, 1);
+    }
+    column->addWidget(fields);
+    // a box whose height for its width is its list's preferred height, far above its least
+    for (int list = 0; list < 2; ++list) {
+        auto* box = new QGroupBox(QStringLiteral("List %1").arg(list));
+        auto* inside = new QVBoxLayout(box);
+        auto* hint = new QLabel(QStringLiteral("A hint long enough to wrap onto a second line in a narrow dialog."));
+        hint->setWordWrap(true);
+        inside->addWidget(hint);
+        auto* items = new QListWidget;
+        items->setMinimumHeight(40);
+        inside->addWidget(items);
+        column->addWidget(box);
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.width(), dialog.minimumHeight());
+    column->activate();
+    QVERIFY2(column->totalHeightForWidth(dialog.width()) > dialog.height(), "the layout must want more than it has");
+    QVERIFY(!vx::CutTexts(dialog).isEmpty());
+
+    vx::FitToWords(dialog);
+    QVERIFY2(vx::CutTexts(dialog).isEmpty(), qPrintable(vx::CutTexts(dialog).join(QLatin1Char('\n'))));
+    for (const QLineEdit* edit : fields->findChildren<QLineEdit*>())
+        QVERIFY(edit->height() >= edit->minimumSizeHint().height());
 }
 
 QTEST_MAIN(tst_DialogKit)
