@@ -113,6 +113,8 @@ constexpr int kRoomLeft = 256;
 constexpr int kRoomTop = 72;
 constexpr int kRoomRight = 192;
 constexpr int kRoomBottom = 72;
+// The most room, across or down, that a picture is measured with.
+constexpr int kMaxRoom = 4096;
 // Room for a text that moves to grow before the window's picture is measured again.
 constexpr int kMovingSlackLeft = 12;
 constexpr int kMovingSlackRight = 28;
@@ -760,29 +762,46 @@ template <typename PaintStatic, typename PaintMoving = std::nullptr_t>
 void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
                     const CFontSet& fonts, PaintStatic paintStatic, PaintMoving paintMoving = nullptr)
 {
-    QImage scratch(width + kRoomLeft + kRoomRight, height + kRoomTop + kRoomBottom,
-                   QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    StartElementPainter(painter, fonts);
-    paintStatic(painter, kRoomLeft, kRoomTop);
-    const QRect still = PaintedBounds(scratch);
+    // what is cached may reach past the usual room (a long annotation beside a
+    // window): a side the painting touches is measured again with twice the room
+    QMargins room(kRoomLeft, kRoomTop, kRoomRight, kRoomBottom);
+    QImage scratch;
+    QRect still;
+    for (;;) {
+        scratch = QImage(width + room.left() + room.right(), height + room.top() + room.bottom(),
+                         QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+        QPainter painter(&scratch);
+        StartElementPainter(painter, fonts);
+        paintStatic(painter, room.left(), room.top());
+        painter.end();
+        still = PaintedBounds(scratch);
+        const QMargins more(still.left() <= 0 ? room.left() : 0, still.top() <= 0 ? room.top() : 0,
+                            still.right() >= scratch.width() - 1 ? room.right() : 0,
+                            still.bottom() >= scratch.height() - 1 ? room.bottom() : 0);
+        if (still.isEmpty() || more.isNull() || room.left() + room.right() + more.left() + more.right() > kMaxRoom
+            || room.top() + room.bottom() + more.top() + more.bottom() > kMaxRoom)
+            break;
+        room += more;
+    }
+    const QPoint corner(room.left(), room.top());
     image = still.isEmpty() ? QImage() : scratch.copy(still);
-    offset = still.topLeft() - QPoint(kRoomLeft, kRoomTop);
+    offset = still.topLeft() - corner;
     moving = QRect();
     if constexpr (!std::is_same_v<PaintMoving, std::nullptr_t>) {
+        QPainter painter(&scratch);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(scratch.rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         StartElementPainter(painter, fonts);
-        paintMoving(painter, kRoomLeft, kRoomTop);
+        paintMoving(painter, corner.x(), corner.y());
         painter.end();
-        moving = PaintedBounds(scratch).translated(-kRoomLeft, -kRoomTop);
+        moving = PaintedBounds(scratch).translated(-corner);
         // what moves may grow (a longer value text) before it is measured again
         if (!moving.isEmpty())
             moving.adjust(-kMovingSlackLeft, -2, kMovingSlackRight, 2);
     }
-    area = still.translated(-kRoomLeft, -kRoomTop) | moving | QRect(0, 0, width, height);
+    area = still.translated(-corner) | moving | QRect(0, 0, width, height);
 }
 
 size_t PanelKey(const CCircularTextBuffer& rows, bool selected, bool activity, const RECT& panel, int frame)

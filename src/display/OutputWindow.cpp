@@ -263,6 +263,7 @@ void COutputWindow::DetachSensor()
     m_strSensorText.clear();
     m_strElementName.clear();
     m_strSensorIdText.clear();
+    InvalidateStatic();
 }
 
 int COutputWindow::FindDirectionById(qint32 companionOutputId) const
@@ -309,14 +310,20 @@ void COutputWindow::MoveTo(qint32 x, qint32 y)
         m_pSlider->MoveTo(x, y);
 }
 
+// The annotations beside the window name what it is bound to: a binding made or
+// lost (while live too) makes its cached picture anew.
 int COutputWindow::SetCompanionOutput(CompanionIODescriptor* descriptor)
 {
+    if (descriptor != m_pCompanionOutput)
+        InvalidateStatic();
     m_pCompanionOutput = descriptor;
     return 0;
 }
 
 void COutputWindow::SetTargetCommand(qint32 commandId, CUDPTargetCommand* command)
 {
+    if (commandId != m_nCommandId || command != m_pCommand)
+        InvalidateStatic();
     m_nCommandId = commandId;
     m_pCommand = command;
 }

@@ -223,6 +223,8 @@ int CDataTargetBase::AttachOutputWindow(COutputWindow* window)
         m_boundWindows.AddTail(window);
     window->m_pTarget = this;
     window->m_nTargetId = id;
+    // the port line beside the window names its target
+    window->InvalidateStatic();
     return m_boundWindows.GetCount();
 }
 
@@ -268,6 +270,7 @@ void CDataTargetBase::ClearWindowBinding(COutputWindow& window)
 {
     window.m_pTarget = nullptr;
     window.m_nTargetId = 0;
+    window.InvalidateStatic();
     window.SetTargetCommand(0, nullptr);
     window.m_nValueIndex = -1;
     window.m_nCommandValueLink = 0;

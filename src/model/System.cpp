@@ -27,6 +27,26 @@
 
 namespace {
 
+// Links one companion pointer of an element; the element's cached picture shows the
+// link (status icons, names), so a change makes it anew, also while live.
+template <typename Element>
+void LinkCompanion(Element& element, CompanionIODescriptor*& link, CompanionIODescriptor* descriptor)
+{
+    if (link == descriptor)
+        return;
+    link = descriptor;
+    element.InvalidateStatic();
+}
+
+// A custom gauge marks its link beside the dial, in the chart's picture.
+void LinkCustomGauge(CChart& chart, CChartCustomGauge& gauge, CompanionIODescriptor* descriptor)
+{
+    if (gauge.m_pCompanionInput == descriptor)
+        return;
+    gauge.SetCompanionInput(descriptor);
+    chart.InvalidateStatic();
+}
+
 // Component counts of the record: 0 or less reads nothing; a positive count
 // must fit what is left of the file.
 qint32 ReadComponentCount(CArchive& ar, const char* what)
@@ -444,10 +464,10 @@ CompanionIODescriptor* CSystem::AddCompanionInput(qint32 id, const QString& name
     auto* descriptor = new CompanionIODescriptor(id, name, value);
     m_listCompanionInputs.AddTail(descriptor);
     if (CUDPGauge* window = FindInputWindowByCompanionId(id))
-        window->m_pCompanionInput = descriptor;
+        LinkCompanion(*window, window->m_pCompanionInput, descriptor);
     for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>())
         if (window->m_nKind == INPUTWIN_PITCHROLL && id >= 1 && window->m_nRollCompanionInputId == id)
-            window->m_pRollCompanionInput = descriptor;
+            LinkCompanion(*window, window->m_pRollCompanionInput, descriptor);
     return descriptor;
 }
 
@@ -467,12 +487,12 @@ void CSystem::ClearCompanionDescriptors()
 {
     vx::ModelLocker lock(vx::ModelLock());
     for (CUDPGauge* window : m_listInputWindows.Items<CUDPGauge>()) {
-        window->m_pCompanionInput = nullptr;
-        window->m_pRollCompanionInput = nullptr;
+        LinkCompanion(*window, window->m_pCompanionInput, nullptr);
+        LinkCompanion(*window, window->m_pRollCompanionInput, nullptr);
         for (CGaugeChannelBinding& binding : window->m_Bindings)
-            binding.m_pCompanionInput = nullptr;
+            LinkCompanion(*window, binding.m_pCompanionInput, nullptr);
         for (CStackItem* row : window->m_StackItems.Items<CStackItem>())
-            row->m_pCompanionInput = nullptr;
+            LinkCompanion(*window, row->m_pCompanionInput, nullptr);
     }
     for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>()) {
         window->SetCompanionOutput(nullptr);
@@ -481,7 +501,7 @@ void CSystem::ClearCompanionDescriptors()
     }
     for (CChart* chart : m_listCharts.Items<CChart>())
         if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
-            gauge->SetCompanionInput(nullptr);
+            LinkCustomGauge(*chart, *gauge, nullptr);
     m_listCompanionInputs.DeleteAllPlain();
     m_listCompanionOutputs.DeleteAllPlain();
     m_companionInputCap.dropping = false;
@@ -495,19 +515,21 @@ void CSystem::RelinkCompanionInputs()
         if (window->m_nKind == INPUTWIN_STACK) {
             for (CStackItem* row : window->m_StackItems.Items<CStackItem>())
                 if (CompanionIODescriptor* d = FindDescriptor(m_listCompanionInputs, row->m_nCompanionInputId))
-                    row->m_pCompanionInput = d;
+                    LinkCompanion(*window, row->m_pCompanionInput, d);
         } else {
-            window->m_pCompanionInput = FindDescriptor(m_listCompanionInputs, window->m_nCompanionInputId);
+            LinkCompanion(*window, window->m_pCompanionInput,
+                          FindDescriptor(m_listCompanionInputs, window->m_nCompanionInputId));
             // the roll input of a pitch/roll window links like its pitch input
             if (window->m_nKind == INPUTWIN_PITCHROLL)
-                window->m_pRollCompanionInput = FindDescriptor(m_listCompanionInputs, window->m_nRollCompanionInputId);
+                LinkCompanion(*window, window->m_pRollCompanionInput,
+                              FindDescriptor(m_listCompanionInputs, window->m_nRollCompanionInputId));
         }
     }
     for (CChart* chart : m_listCharts.Items<CChart>()) {
         if (chart->m_nKind != CHART_CUSTOMGAUGE)
             continue;
         if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
-            gauge->SetCompanionInput(FindDescriptor(m_listCompanionInputs, gauge->m_nCompanionInputId));
+            LinkCustomGauge(*chart, *gauge, FindDescriptor(m_listCompanionInputs, gauge->m_nCompanionInputId));
     }
 }
 

@@ -158,11 +158,14 @@ CSubscriber* CUDPSourceSensorItem::Subscribe(qint32 category, qint32 consumerId,
             for (int i = 0; i < n; ++i)
                 window->AddStackItem(i);
         }
+        // the names and link marks beside the window are in its cached picture
+        window->InvalidateStatic();
     } else if (category == SUBSCRIBER_OUTPUT_WINDOW) {
         auto* window = static_cast<COutputWindow*>(consumer);
         window->m_strElementName = elementName;
         window->m_strSensorIdText = m_strExtName;
         window->m_pSensor = this;
+        window->InvalidateStatic();
     }
     return s;
 }
