@@ -25,6 +25,14 @@ constexpr unsigned kLeftLine = DT_VCENTER | DT_SINGLELINE;                      
 constexpr unsigned kRightLine = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;              // 38
 // More ticks than this cannot be told apart on any bar.
 constexpr int kMaxTicks = 4096;
+// The four buttons at the top left, each 40 x 18, edge to edge.
+constexpr int kButtonsLeft = 20;
+constexpr int kButtonWidth = 40;
+// The "Row: N" label centred over the play-head, half its width.
+constexpr int kRowLabelHalf = 30;
+// The bar starts right of the buttons: the row label and the play-head travel along
+// it and ran over the buttons at the first rows.
+constexpr int kBarLeft = kButtonsLeft + 4 * kButtonWidth + kRowLabelHalf + 10;
 
 const QFont& SecondFont() { return chartkit::Font(CFontSet::FONT_12); }
 const QFont& FourthFont() { return chartkit::Font(CFontSet::FONT_14); }
@@ -46,7 +54,7 @@ struct ReplayState
 
 void CChartCSVTimeline::LayoutIn(const RECT& b)
 {
-    m_nBarLeft = b.left + 60;
+    m_nBarLeft = b.left + kBarLeft;
     m_nBarRight = b.right - 10;
     m_nBarY = m_nBarY2 = b.top + 40;
     m_fBarWidth = float(m_nBarRight - m_nBarLeft);
@@ -56,7 +64,8 @@ void CChartCSVTimeline::LayoutIn(const RECT& b)
     m_rcBarHit = RECT{m_nBarLeft, m_nBarY - 4, m_nBarRight, m_nBarY2 + 4};
     m_rcStatus = RECT{m_rcBarHit.left + 30, m_rcBarHit.top + 20, m_rcBarHit.right - 30, m_rcBarHit.bottom + 30};
     for (int i = 0; i < 4; ++i)
-        m_rcButtons[i] = RECT{b.left + 20 + 40 * i, b.top + 20, b.left + 60 + 40 * i, b.top + 38};
+        m_rcButtons[i] = RECT{b.left + kButtonsLeft + kButtonWidth * i, b.top + 20,
+                              b.left + kButtonsLeft + kButtonWidth * (i + 1), b.top + 38};
     m_cursors.SetRowRange(0, m_nTotalRows);
     m_cursors.SetGeometry(m_nBarLeft, m_nBarY, m_nBarRight, m_nBarY2);
     LayoutBookmarks();
@@ -167,7 +176,7 @@ void CChartCSVTimeline::DrawDynamic(QPainter& p)
     qint32 x = m_nBarLeft;
     if (source && m_nTotalRows > 0)
         x = m_nBarLeft + qint32(std::clamp(double(state.row) / m_nTotalRows, 0.0, 1.0) * m_fBarWidth);
-    m_rcRowLabel = RECT{x - 30, m_nBarY - 30, x + 30, m_nBarY - 16};
+    m_rcRowLabel = RECT{x - kRowLabelHalf, m_nBarY - 30, x + kRowLabelHalf, m_nBarY - 16};
     m_rcPlayHead = RECT{x - 8, m_nBarY - 14, x + 8, m_nBarY + 2};
     m_cursors.SetPosition(state.row);
     m_cursors.Draw(p);

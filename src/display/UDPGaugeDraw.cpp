@@ -853,13 +853,19 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
         Frame3D(p, R, 0xF0F0F0, 0x303030);
         Frame(p, R, Q(m_crOutline), log ? qBound(0, log->m_nFrameWidth, 64) : 1);
     }
+    // the activity marks stand inside the window's right edge, one above the other:
+    // placed half across the edge they ran over the border and the neighbour
+    constexpr int kMark = 24;
+    const int x = R.right - kMark - 3;
+    const int top = R.top + 3;
+    const int bottom = R.bottom - kMark - 3;
     if (live) {
-        canvas.DrawListImage(p, CGaugeCanvas::kList32, s_frame, R.right - 14, R.bottom - 36);
-        canvas.DrawListImage(p, CGaugeCanvas::kList32, 9, R.right - 16, R.top - 8);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, s_frame, x, bottom, kMark, kMark);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 9, x, top, kMark, kMark);
         s_frame = s_frame >= 7 ? 0 : s_frame + 1;
     } else {
-        canvas.DrawListImage(p, CGaugeCanvas::kList32, 8, R.right - 14, R.bottom - 36);
-        canvas.DrawListImage(p, CGaugeCanvas::kList32, 10, R.right - 14, R.top - 6);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 8, x, bottom, kMark, kMark);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 10, x, top, kMark, kMark);
     }
 }
 

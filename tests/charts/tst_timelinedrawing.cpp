@@ -20,6 +20,8 @@ private Q_SLOTS:
     void statusFill();
     void stripsShownOrNot_data();
     void stripsShownOrNot();
+    void rowLabelClearOfButtons_data();
+    void rowLabelClearOfButtons();
 };
 
 namespace {
@@ -131,6 +133,35 @@ void tst_TimelineDrawing::stripsShownOrNot()
     p.end();
     const QPoint inside(d->m_rcPlot.left + 30, d->m_rcPlot.top + d->m_rcPlot.Height() * 3 / 4);
     QCOMPARE(image.pixelColor(inside) == QColor(0x2E, 0x34, 0x3F), shown);
+}
+
+void tst_TimelineDrawing::rowLabelClearOfButtons_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::newRow("first row") << 0;
+    QTest::newRow("a few rows in") << 4;
+    QTest::newRow("a quarter") << 100;
+    QTest::newRow("last row") << 399;
+}
+
+// The "Row: N" label and the play-head ran over the Reset and "<" buttons at the
+// first rows: wherever the replay stands, they stay clear of every button.
+void tst_TimelineDrawing::rowLabelClearOfButtons()
+{
+    QFETCH(int, row);
+    TimelineRig rig;
+    rig.Write(TimelineRows(400, "\n", true));
+    rig.source->m_bHeaderRow = true;
+    QVERIFY(rig.Start());
+    CChartCSVTimeline& t = rig.Timeline();
+    t.BindSource(TimelineRig::kSourceId);
+    if (row > 0)
+        QVERIFY(t.StepTo(row));
+    Draw(t, true);
+    for (const RECT& button : t.m_rcButtons) {
+        QVERIFY2(!button.ToQRect().intersects(t.m_rcRowLabel.ToQRect()), "the row label runs over a button");
+        QVERIFY2(!button.ToQRect().intersects(t.m_rcPlayHead.ToQRect()), "the play-head runs over a button");
+    }
 }
 
 QTEST_MAIN(tst_TimelineDrawing)

@@ -2,10 +2,13 @@
 // needle ends, bar fills, band colours, lamp colours, the attitude horizon and
 // ladder, the 3-D axes. Glyph pixels are never compared.
 
+#include "PixelTesting.h"
 #include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
+#include "display/ImageLists.h"
 #include "display/StackItem.h"
 #include "display/UDPGauge.h"
+#include "model/SensorDataLogger.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Color.h"
 
@@ -42,6 +45,35 @@ void Quiet(CUDPGauge& w)
     w.m_bShowValue = false;
 }
 
+// A canvas that draws the picture strips and says whether the system runs.
+class StripCanvas : public CGaugeCanvas
+{
+public:
+    explicit StripCanvas(bool live) : m_live(live) {}
+    void DrawListImage(QPainter& painter, int list, int index, int x, int y, int w, int h) const override
+    {
+        if (w < 0 || h < 0)
+            vx::DrawListImage(painter, list, index, x, y);
+        else
+            vx::DrawListImage(painter, list, index, x, y, w, h);
+    }
+    bool IsLive() const override { return m_live; }
+
+private:
+    bool m_live;
+};
+
+// Pixels of the image that are not white outside the rectangle.
+int PaintedOutside(const QImage& image, const RECT& rc)
+{
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!(x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom) && image.pixelColor(x, y) != kWhite)
+                ++outside;
+    return outside;
+}
+
 // Mostly the needle's colour: an anti-aliased line may blend with white at its edge.
 bool IsNeedle(const QColor& c)
 {
@@ -75,6 +107,8 @@ private Q_SLOTS:
     void stackedRowsFollowOneAnother_data();
     void stackedRowsFollowOneAnother();
     void orientationFront();
+    void dataLogDrawsInsideItsWindow_data();
+    void dataLogDrawsInsideItsWindow();
     void nullCanvasDrawsNothing();
 };
 
@@ -340,12 +374,43 @@ void TestInputWindowDrawing::attitudeDrawsInsideItsWindow()
     w.m_dValue = pitch;
     w.m_dRoll = roll;
     const QImage image = Render(w, 500, 500);
-    int outside = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!(x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom) && image.pixelColor(x, y) != kWhite)
-                ++outside;
-    QCOMPARE(outside, 0);
+    QCOMPARE(PaintedOutside(image, rc), 0);
+}
+
+void TestInputWindowDrawing::dataLogDrawsInsideItsWindow_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("live and writing") << true << true;
+    QTest::newRow("live, not writing") << true << false;
+    QTest::newRow("not live") << false << true;
+}
+
+// The data log's activity marks sat half across its right edge, over the border and
+// the neighbour: all of the window stays inside its rectangle, marks included.
+void TestInputWindowDrawing::dataLogDrawsInsideItsWindow()
+{
+    QFETCH(bool, live);
+    QFETCH(bool, writing);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_DATALOG;
+    const RECT rc{100, 100, 260, 160};   // the palette's size
+    w.m_rcWindow = rc;
+    w.CreateOwnedObjects();
+    QVERIFY(w.m_pLogger);
+    w.m_pLogger->m_bFileOpen = true;
+    w.m_pLogger->m_bWritingEnabled = writing;
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const StripCanvas canvas(live);
+    {
+        QPainter p(&image);
+        w.Draw(p, &canvas, false, 0, 0);
+    }
+    QCOMPARE(PaintedOutside(image, rc), 0);
+    // the marks are drawn: the top right corner inside the frame is not plain background
+    QVERIFY(DarkPixels(image, QRect(rc.right - 28, rc.top + 3, 24, 24), 250) > 0);
 }
 
 void TestInputWindowDrawing::stackedRowsFollowOneAnother_data()
