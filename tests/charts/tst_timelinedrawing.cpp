@@ -37,6 +37,17 @@ QImage Draw(CChartCSVTimeline& t, bool dynamic)
     return image;
 }
 
+// 400 rows with a header, the replay thread started and the timeline bound to it.
+bool StartBoundReplay(TimelineRig& rig)
+{
+    rig.Write(TimelineRows(400, "\n", true));
+    rig.source->m_bHeaderRow = true;
+    if (!rig.Start())
+        return false;
+    rig.Timeline().BindSource(TimelineRig::kSourceId);
+    return true;
+}
+
 bool IsBlack(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y) == QColor(0, 0, 0);
@@ -75,11 +86,8 @@ void tst_TimelineDrawing::ticks()
 void tst_TimelineDrawing::playHeadFollowsStep()
 {
     TimelineRig rig;
-    rig.Write(TimelineRows(400, "\n", true));
-    rig.source->m_bHeaderRow = true;
-    QVERIFY(rig.Start());
+    QVERIFY(StartBoundReplay(rig));
     CChartCSVTimeline& t = rig.Timeline();
-    t.BindSource(TimelineRig::kSourceId);
     QVERIFY(t.StepTo(100));
     const QImage image = Draw(t, true);
     const int x = t.m_nBarLeft + (t.m_nBarRight - t.m_nBarLeft) / 4;
@@ -150,11 +158,8 @@ void tst_TimelineDrawing::rowLabelClearOfButtons()
 {
     QFETCH(int, row);
     TimelineRig rig;
-    rig.Write(TimelineRows(400, "\n", true));
-    rig.source->m_bHeaderRow = true;
-    QVERIFY(rig.Start());
+    QVERIFY(StartBoundReplay(rig));
     CChartCSVTimeline& t = rig.Timeline();
-    t.BindSource(TimelineRig::kSourceId);
     if (row > 0)
         QVERIFY(t.StepTo(row));
     Draw(t, true);
