@@ -105,7 +105,7 @@ void Bind(CUDPGauge* window, const CUDPSourceSensorItem* item, qint32 sourceId, 
 
 // The second example, panels.bvxl, came with its UDP sources on port 0, where nothing
 // reaches them: each source without a port gets its own, after the rig's; and its
-// target panels are moved where a smaller window shows them.
+// target panels are moved where a smaller window shows them; every raw view starts closed.
 bool GivePanelsTheirPorts(const QDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("panels.bvxl"));
@@ -133,6 +133,18 @@ bool GivePanelsTheirPorts(const QDir& folder)
         panel.Offset(kTargetPanelsLeft - panel.left, 0);
         ++given;
     }
+    // a raw view opened below a panel ran under the panels beneath it, over the
+    // canvas: they start closed (a double click on a panel's top bar opens one)
+    for (CDataSourceVL* entry : f.frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        if (CDataSourceBase* source = entry->Source(); source && source->GetShowActivity()) {
+            source->SetShowActivity(false);
+            ++given;
+        }
+    for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        if (CDataTargetBase* target = entry->Target(); target && target->GetShowActivity()) {
+            target->SetShowActivity(false);
+            ++given;
+        }
     if (given == 0)
         return true;
     if (!f.doc->OnSaveDocument(path)) {
@@ -259,9 +271,11 @@ int main(int argc, char** argv)
 
     // tab 2: graphics, the command buttons and switch of the rig, the data log
     tabs.m_nCurrentTabId = commands->id;
-    auto* frameBox = static_cast<CGraphic*>(add("Rectangle", 560, 150));
+    // the panel holds both buttons with the link marks beside them
+    auto* frameBox = static_cast<CGraphic*>(add("Rectangle", 590, 150));
     frameBox->m_strName = QStringLiteral("Gear panel");
-    auto* label = static_cast<CGraphic*>(add("Text", 560, 60));
+    frameBox->SetBounds(RECT{420, 80, 760, 220});
+    auto* label = static_cast<CGraphic*>(add("Text", 590, 60));
     label->m_strText = QStringLiteral("Landing Gear");
     const auto button = [&](const char* name, int x, int y, CUDPTargetCommand* command) {
         auto* window = static_cast<COutputWindow*>(add(name, x, y));
@@ -278,9 +292,10 @@ int main(int argc, char** argv)
         window->m_bShowCommand = false;
         return window;
     };
+    // each button's link mark stands beside its right edge: the next button keeps clear of it
     button("Command Button", 500, 150, gearDown);
-    button("Command Button", 620, 150, gearUp);
-    auto* log = static_cast<CUDPGauge*>(add("Data Log", 560, 300));
+    button("Command Button", 660, 150, gearUp);
+    auto* log = static_cast<CUDPGauge*>(add("Data Log", 590, 300));
     Bind(log, item, sourceId, AIRSPEED, QStringLiteral("Airspeed Log"));
     tabs.m_nCurrentTabId = flight->id;
 

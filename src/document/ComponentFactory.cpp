@@ -25,6 +25,9 @@ constexpr COLORREF kButtonBack = 0xF0F0F0;
 // scale presets of new dials: "Partial 0 to 100" and "SemiCirc -1 to 1"
 constexpr int kNewDialScalePreset = 6;
 constexpr int kNewSemicircleScalePreset = 12;
+// A new custom gauge is a dial of the other gauges' size, with room for its numbers:
+// at 300 pixels it covered its neighbours
+constexpr int kCustomGaugeSide = 200;
 
 RECT Centred(int x0, int y0, int w, int h)
 {
@@ -248,7 +251,7 @@ CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry
         chart->m_pHelper->LayoutIn(rc);
         break;
     case CHART_CUSTOMGAUGE: {
-        rc = Centred(x0, y0, 300, 300);
+        rc = Centred(x0, y0, kCustomGaugeSide, kCustomGaugeSide);
         chart->m_strTitle = idTitle("Custom Gauge (ID: %1)");
         auto* gauge = static_cast<CChartCustomGauge*>(chart->CreateCustomGauge());
         chart->Create(m_pView, &m_system, rc);

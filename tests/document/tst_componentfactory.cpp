@@ -246,7 +246,7 @@ void TestComponentFactory::everyTemplateMakesItsComponent_data()
     row("Bordered Gauge", 70, 0, CentredAt(128, 128), "Gauge (ID: %1)");
     row("Simple Gauge", 70, 0, CentredAt(128, 128), "Gauge (ID: %1)");
     row("SemiCircle Gauge", 70, 0, CentredAt(128, 68), "Gauge (ID: %1)");
-    row("Custom Gauge", 31, 12, CentredAt(300, 300), "Custom Gauge (ID: %1)");
+    row("Custom Gauge", 31, 12, CentredAt(200, 200), "Custom Gauge (ID: %1)");
     row("Line Chart", 31, 8, CentredAt(300, 200), "Line Chart");
     row("Column Chart", 31, 9, CentredAt(300, 200), "Column Chart");
     row("Histogram", 31, 11, CentredAt(300, 220), "Histogram (ID: %1)");

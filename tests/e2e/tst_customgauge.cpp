@@ -25,7 +25,7 @@ using namespace xkit;
 
 namespace {
 
-constexpr QSize kGaugeSize(300, 300);
+constexpr QSize kGaugeSize(200, 200);   // the palette's size
 constexpr int kNewDivisions = 8;
 constexpr QRgb kFace = qRgb(248, 248, 255);   // the palette gauge's face and ticks
 constexpr QRgb kTick = qRgb(92, 92, 92);
