@@ -15,11 +15,13 @@
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
 #include "model/HitRecord.h"
+#include "model/ModelLock.h"
 #include "model/System.h"
 #include "platform/Random.h"
 
 #include <QHash>
 #include <QPainter>
+#include <algorithm>
 #include <map>
 
 #include <cmath>
@@ -1309,5 +1311,86 @@ bool CDisplay::RenderLive()
     for (const QRect& r : due)
         presented += r;
     PresentRegion(presented);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Room for a new element
+
+QRect CDisplay::PaintedArea(CNode& element)
+{
+    Picture picture;
+    RECT at{};
+    if (auto* window = dynamic_cast<CUDPGauge*>(&element)) {
+        at = window->m_rcWindow;
+        MakeInputPicture(picture, *window);
+    } else if (auto* window = dynamic_cast<COutputWindow*>(&element)) {
+        at = window->m_rect;
+        MakeOutputPicture(picture, *window);
+    } else if (auto* chart = dynamic_cast<CChart*>(&element)) {
+        if (!chart->DrawsOverCanvas())
+            return ToQRect(chart->PaintRect());
+        at = chart->m_rcChart;
+        MakeChartPicture(picture, *chart);
+    } else {
+        return QRect();
+    }
+    return picture.area.translated(at.left, at.top);
+}
+
+bool CDisplay::MakeRoomFor(CNode& element)
+{
+    CSystem* system = System();
+    if (!system)
+        return false;
+    const QRect own = PaintedArea(element);
+    if (own.isEmpty())
+        return false;
+    std::vector<QRect> taken;
+    const auto take = [&](CNode* other, qint32 tab) {
+        if (other != &element && IsOnCurrentTab(tab))
+            if (const QRect area = PaintedArea(*other); !area.isEmpty())
+                taken.push_back(area);
+    };
+    for (CUDPGauge* w : system->m_listInputWindows.Items<CUDPGauge>())
+        take(w, w->m_nTabId);
+    for (COutputWindow* w : system->m_listOutputWindows.Items<COutputWindow>())
+        take(w, w->m_nTabId);
+    for (CChart* c : system->m_listCharts.Items<CChart>())
+        take(c, c->TabId());
+
+    // the first place, going right and then a row down, that no other area touches
+    constexpr int kGap = 8;
+    constexpr int kTries = 64;
+    const int visibleRight = m_rcCanvas.Width() - m_ptScroll.x;
+    QPoint shift(0, 0);
+    for (int tries = 0; tries < kTries; ++tries) {
+        const QRect at = own.translated(shift).adjusted(-kGap, -kGap, kGap, kGap);
+        const auto hit = std::find_if(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(at); });
+        if (hit == taken.end())
+            break;
+        shift.setX(hit->right() + 1 + kGap - own.left());
+        if (own.right() + shift.x() > visibleRight) {
+            shift.setX(0);
+            shift.setY(qMax(shift.y(), hit->bottom() + 1 + kGap - own.top()));
+        }
+        if (tries == kTries - 1)
+            return false;
+    }
+    if (shift.isNull())
+        return false;
+    vx::ModelLocker lock(vx::ModelLock());
+    if (auto* window = dynamic_cast<CUDPGauge*>(&element)) {
+        window->MoveTo(window->m_rcWindow.left + shift.x(), window->m_rcWindow.top + shift.y());
+        window->InvalidateStatic();
+    } else if (auto* window = dynamic_cast<COutputWindow*>(&element)) {
+        window->MoveTo(window->m_rect.left + shift.x(), window->m_rect.top + shift.y());
+        window->InvalidateStatic();
+    } else if (auto* chart = dynamic_cast<CChart*>(&element)) {
+        chart->MoveTo(chart->m_rcChart.left + shift.x(), chart->m_rcChart.top + shift.y());
+        if (chart->m_nKind > 15)
+            chart->UpdateFrameRects();   // the helper kinds lay out their frames from the first pass
+        chart->InvalidateStatic();
+    }
     return true;
 }

@@ -177,6 +177,14 @@ public:
     // Called after every Present (the view repaints).
     void SetPresentHandler(std::function<void()> handler) { m_onPresent = std::move(handler); }
 
+    // Where an element of the tab shown (an input or output window, or a chart) paints,
+    // with everything it draws beside itself, in tab coordinates; empty for others.
+    QRect PaintedArea(class CNode& element);
+    // Moves a new element right (or, at the visible edge, down) to the nearest place
+    // where what it paints is clear of the other windows and charts of the tab shown;
+    // false when it stays where it was put.
+    bool MakeRoomFor(class CNode& element);
+
     const QImage& BackgroundLayer() const { return m_background; }
     const QImage& ObjectLayer() const { return m_objects; }
     const QImage& PresentBuffer() const { return m_present; }

@@ -60,6 +60,9 @@ CNode* CbvxlinkView::DropPaletteItem(int x, int y, const COutputTemplate& entry)
     CComponentFactory factory(m_pMainFrame->Core(), *system, this);
     factory.m_log = [this](const QString& text) { LogDesignAction(text); };
     CNode* made = factory.AddComponent(centre.x, centre.y, entry);
+    // dropped beside another window, it moves clear of what that one draws around it
+    if (made)
+        m_display.MakeRoomFor(*made);
     RedrawAll();
     return made;
 }

@@ -3,7 +3,8 @@
 // live canvas whole and up to date: after a long companion name, a binding made or
 // a companion descriptor arriving while the canvas runs live, or a display switch
 // toggled, the object layer a live frame leaves equals a one-pass render of the
-// same state.
+// same state. A window dropped beside another moves clear of what that one draws
+// around it.
 
 #include "canvas/Display.h"
 #include "display/OutputWindow.h"
@@ -147,6 +148,57 @@ private Q_SLOTS:
             rig.button->m_bShowIntCommandId = !rig.button->m_bShowIntCommandId;
             rig.display.InvalidateLive(true);
         }
+        const QString diff = LiveAgainstFullRender(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void droppedWindowGetsRoom_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QPoint>("at");   // the new window's top-left corner
+        QTest::addColumn<bool>("moves");
+        // the command window's annotations run right of it, the dial's title above it
+        QTest::newRow("dial just right of the command window") << QStringLiteral("dial") << QPoint(200, 110) << true;
+        QTest::newRow("command window just left of the dial") << QStringLiteral("command") << QPoint(460, 230) << true;
+        QTest::newRow("command window far from both") << QStringLiteral("command") << QPoint(60, 380) << false;
+    }
+
+    void droppedWindowGetsRoom()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QPoint, at);
+        QFETCH(bool, moves);
+        AnnotationRig rig;
+        rig.button->SetTargetCommand(rig.command->id, rig.command.get());
+        rig.display.Render();
+        CNode* made = nullptr;
+        if (dropped == QLatin1String("dial")) {
+            auto* dial = new CUDPGauge;
+            dial->m_nKind = INPUTWIN_CIRCULAR;
+            dial->m_nSubKind = 1;
+            dial->m_nTabId = rig.display.CurrentTabId();
+            dial->m_rcWindow = RECT{0, 0, 128, 128};
+            dial->MoveTo(at.x(), at.y());
+            dial->m_strTitle = QStringLiteral("New dial");
+            dial->CreateOwnedObjects();
+            rig.system.m_listInputWindows.AddTail(dial);
+            made = dial;
+        } else {
+            auto* window = new COutputWindow;
+            window->m_nKind = OUTPUTWIN_COMMAND;
+            window->m_nTabId = rig.display.CurrentTabId();
+            window->m_strName = QStringLiteral("New");
+            window->m_rect = RECT{at.x(), at.y(), at.x() + 120, at.y() + 50};
+            rig.system.m_listOutputWindows.AddTail(window);
+            made = window;
+        }
+        const QRect before = rig.display.PaintedArea(*made);
+        QCOMPARE(rig.display.MakeRoomFor(*made), moves);
+        const QRect after = rig.display.PaintedArea(*made);
+        QCOMPARE(after != before, moves);
+        for (CNode* other : {static_cast<CNode*>(rig.button), static_cast<CNode*>(rig.dial)})
+            QVERIFY2(!after.intersects(rig.display.PaintedArea(*other)), "the new window still runs over a neighbour");
+        // what shows on the canvas agrees: the new window's area keeps clear of the neighbours'
         const QString diff = LiveAgainstFullRender(rig.display);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
