@@ -232,7 +232,8 @@ int main(int argc, char** argv)
     auto* oil = static_cast<CUDPGauge*>(add("Vertical Chart", 650, 140));
     Bind(oil, item, sourceId, OIL, QStringLiteral("Oil Temp"));
     Scale(oil, 0.0, 120.0);
-    auto* ground = static_cast<CUDPGauge*>(add("Horizontal Chart", 775, 100));
+    // the bar and the stack keep clear of the oil bar's scale numbers
+    auto* ground = static_cast<CUDPGauge*>(add("Horizontal Chart", 805, 100));
     Bind(ground, item, sourceId, GROUNDSPEED, QStringLiteral("Groundspeed"));
     Scale(ground, 0.0, 300.0);
     auto* attitude = static_cast<CUDPGauge*>(add("PitchRoll", 80, 210));
@@ -240,17 +241,17 @@ int main(int argc, char** argv)
     attitude->m_nRollSensorItemId = item->id;
     attitude->m_nRollSensorExtId = item->m_nExternalId;
     attitude->m_nRollElement = ROLL;
-    auto* scroll = static_cast<CUDPGauge*>(add("Data Scroll", 232, 335));
+    auto* scroll = static_cast<CUDPGauge*>(add("Data Scroll", 262, 365));
     Bind(scroll, item, sourceId, AIRSPEED, QStringLiteral("Airspeed Rows"));
     // below the bar's scale numbers, clear of them
-    auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 775, 185));
+    auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 805, 185));
     Bind(stack, item, sourceId, AIRSPEED, QStringLiteral("Flight Values"));
     stack->m_pSensorItem = item;   // the rows take their elements' names
     // row j shows element j, so the rows are the template's elements in order
     for (int e = TIME; e <= GEAR; ++e)
         stack->AddStackItem(e);
 
-    auto* chart = static_cast<CChart*>(add("Line Chart", 470, 340));
+    auto* chart = static_cast<CChart*>(add("Line Chart", 505, 340));
     chart->m_strTitle = QStringLiteral("Airspeed and Pitch");
     chart->SetRange(-50, 300, 50, 5);
     for (int e : {AIRSPEED, PITCH}) {

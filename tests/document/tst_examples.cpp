@@ -3,11 +3,16 @@
 // listens on a port of its own.
 
 #include "ProjectTesting.h"
+#include "canvas/Display.h"
+#include "charts/Chart.h"
+#include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "links/DataSourceMgr.h"
 #include "links/DataTargetMgr.h"
 #include "links/UDPSource.h"
 #include "model/UDPSourceSensorItem.h"
+#include "model/DisplayTab.h"
+#include "model/HitRecord.h"
 #include "model/System.h"
 
 #include <QTest>
@@ -21,6 +26,8 @@ private Q_SLOTS:
     void udpSourcesHaveTheirPorts();
     void stackRowsNameTheElementsTheyShow();
     void windowsAndTheirLabelsKeepApart();
+    void nothingDrawnRunsOverANeighbour_data();
+    void nothingDrawnRunsOverANeighbour();
     void panelsShowInASmallWindow_data();
     void panelsShowInASmallWindow();
 };
@@ -132,6 +139,53 @@ void TestExamples::panelsShowInASmallWindow()
         QVERIFY2(entry->Source()->m_rcPanel.right <= 900, qPrintable(entry->Source()->m_strName));
     for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
         QVERIFY2(entry->Target()->m_rcPanel.right <= 900, qPrintable(entry->Target()->m_strName));
+}
+
+void TestExamples::nothingDrawnRunsOverANeighbour_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::newRow("example") << QStringLiteral(VISTREL_EXAMPLES_DIR "/example.bvxl");
+    QTest::newRow("panels") << QStringLiteral(VISTREL_EXAMPLES_DIR "/panels.bvxl");
+}
+
+// What a new user meets first: on every tab, what each window and chart paints, its
+// titles, labels, annotations and link marks included, keeps clear of every other's
+// (the gear buttons' link marks stood on the neighbouring button).
+void TestExamples::nothingDrawnRunsOverANeighbour()
+{
+    QFETCH(QString, project);
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(project));
+    CSystem& system = f.doc->System();
+    CFontSet fonts;
+    HitRecord hit;
+    CDisplay display;
+    const RECT canvas{0, 62, 1400, 962};
+    display.Initialize(&f.frame, &fonts, &hit, canvas);
+    display.Resize(canvas);
+    for (CDisplayTab* tab : f.frame.m_displayTabMgr.m_tabs.Items<CDisplayTab>()) {
+        f.frame.m_displayTabMgr.m_nCurrentTabId = tab->id;
+        display.RenderBackground();
+        QList<std::pair<QString, QRect>> placed;
+        const auto place = [&](CNode& element, qint32 tabId, const QString& name) {
+            if (display.IsOnCurrentTab(tabId))
+                placed.append({name, display.PaintedArea(element)});
+        };
+        for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
+            place(*w, w->m_nTabId, w->m_strTitle);
+        for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>())
+            place(*w, w->m_nTabId, w->m_strName);
+        for (CChart* c : system.m_listCharts.Items<CChart>())
+            place(*c, c->TabId(), c->m_strTitle);
+        const auto named = [](const std::pair<QString, QRect>& p) {
+            const QRect& r = p.second;
+            return QStringLiteral("%1 (%2, %3, %4 x %5)").arg(p.first).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        for (int i = 0; i < placed.size(); ++i)
+            for (int j = i + 1; j < placed.size(); ++j)
+                QVERIFY2(!placed[i].second.intersects(placed[j].second),
+                         qPrintable(QStringLiteral("%1: %2 and %3").arg(tab->m_strName, named(placed[i]), named(placed[j]))));
+    }
 }
 
 QTEST_MAIN(TestExamples)
