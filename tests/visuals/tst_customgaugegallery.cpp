@@ -122,7 +122,7 @@ void TestCustomGaugeGallery::savedGaugeIsPlacedEqual()
     QCOMPARE(placed->m_nKind, qint32(CHART_CUSTOMGAUGE));
     QVERIFY(placed != original);
     // centred on the place it was dropped, at the saved size
-    QCOMPARE(placed->m_rcChart, (RECT{50, 50, 350, 350}));
+    QCOMPARE(placed->m_rcChart, (RECT{100, 100, 300, 300}));   // the palette's 200 x 200
     auto* g = placed->HelperAs<CChartCustomGauge>();
     QVERIFY(g);
     QCOMPARE(g->m_dSweep, 360.0);
