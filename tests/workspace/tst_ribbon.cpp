@@ -86,14 +86,14 @@ const NamedCommand kCommands[] = {
     {32882, "Clear Design Log"}, {32866, "Clear Commands Log"}, {33173, "Clear Brenvix Log"},
     {215, "Office 2007 (&Blue Style)"}, {216, "Office 2007 (B&lack Style)"}, {217, "Office 2007 (&Silver Style)"},
     {218, "Office 2007 (&Aqua Style)"}, {219, "Win&dows 7"}, {57634, "&Copy"}, {57637, "&Paste"},
-    {57643, "&Undo\tCtrl+Z"}, {149, "Output"},
+    {57643, "&Undo\tCtrl+Z"}, {57603, "&Save\tCtrl+S"}, {149, "Output"},
 };
 
 // The accelerators of the frame that reach the view.
 const QPair<const char*, int> kAccelerators[] = {{"Ctrl+C", 57634},   {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637},
                                                  {"Shift+Ins", 57637}, {"Ctrl+Z", 57643},   {"Alt+Backspace", 57643},
                                                  {"Ctrl+P", 57607},    {"Ctrl+N", 32906},   {"Ctrl+O", 1081},
-                                                 {"Ctrl+S", 1105}};
+                                                 {"Ctrl+S", 57603}};
 
 QList<QRgb> Ramp(std::initializer_list<int> rgb)
 {
@@ -224,7 +224,7 @@ void TestRibbon::everyAcceleratorIsBound()
 void TestRibbon::acceleratorsFollowTheProjectInEveryCategory()
 {
     WorkspaceRig w;
-    QAction* save = w.frame.RibbonBar()->Action(1105);
+    QAction* save = w.frame.RibbonBar()->Action(57603);   // Ctrl+S
     QVERIFY(save);
     w.frame.UpdateCommandStates();
     QVERIFY(!save->isEnabled());
