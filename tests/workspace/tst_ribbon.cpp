@@ -1,6 +1,7 @@
 // The ribbon as the user meets it: the description file, command states, the colour
 // galleries, the contextual categories and the number edits.
 
+#include "LifecycleRig.h"
 #include "ScriptedUi.h"
 #include "WorkspaceTesting.h"
 #include "document/LiveRunControl.h"
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void spinButtonsKeepTheRange();
     void runExitAndDemoInDesignAndLiveMode();
     void statusPaneFollowsTheLiveSystem();
+    void sendCommandDataFollowsRunAndStop();
     void paneTogglesAndTheirFlags();
     void logClearCommands();
     void looksAreStored();
@@ -479,6 +481,43 @@ void TestRibbon::statusPaneFollowsTheLiveSystem()
         doc.OnCloseDocument();
         frame.SetDocument(nullptr);
     }
+}
+
+// "Run" and then "Run" again (stop) pause the shown target's sender, as a stopped
+// system sends no commands: "Send Command Data" then reads unchecked, and checking
+// it sends again while the system stays stopped.
+void TestRibbon::sendCommandDataFollowsRunAndStop()
+{
+    WorkspaceRig w;
+    UdpTargetSettings settings;
+    settings.port = LifecycleRig::FreeUdpPort();
+    CDataTargetVL* target = w.frame.Core().AddUDPTarget(settings);
+    QVERIFY(target);
+    QCOMPARE(w.frame.Core().ShownTarget(), target);
+    const CMyThread* sender = target->Target()->m_sender.GetThread();
+    QVERIFY(sender);
+    CMyRibbonBar* ribbon = w.frame.RibbonBar();
+    auto* box = ribbon->FindByIDAs<QCheckBox>(CLiveRunControl::IDC_CHECK_SENDCOMMANDS);
+    auto* run = ribbon->FindByIDAs<QToolButton>(CLiveRunControl::ID_BUTTON_STARTSIM);
+    QVERIFY(box && run);
+    const auto shownChecked = [&] {
+        w.frame.UpdateCommandStates();
+        return box->isEnabled() && box->isChecked();
+    };
+    QVERIFY(sender->IsRunning());
+    QVERIFY(shownChecked());
+    run->click();
+    QVERIFY(w.frame.View()->IsLive());
+    QVERIFY(sender->IsRunning());
+    QVERIFY(shownChecked());
+    run->click();
+    QVERIFY(!w.frame.View()->IsLive());
+    QVERIFY(sender->IsPaused());
+    QVERIFY(!shownChecked());
+    box->click();
+    QVERIFY(!w.frame.View()->IsLive());
+    QVERIFY(sender->IsRunning());
+    QVERIFY(shownChecked());
 }
 
 void TestRibbon::paneTogglesAndTheirFlags()
