@@ -8,7 +8,6 @@
 #include "ui_ComFormatPage.h"
 #include "ui_ComPortPage.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,7 +292,11 @@ void CdlgWizCOMSourceBase::OnFinish()
         m_page1->devicePath->setFocus();
         return;
     }
-    if (m_settings.name.size() < 2)
-        m_settings.name = QFileInfo(m_settings.devicePath).fileName();
+    // an unnamed source is named after its device; "pts/3" tells more than "3"
+    if (m_settings.name.size() < 2) {
+        m_settings.name = m_settings.devicePath;
+        if (m_settings.name.startsWith(QLatin1String("/dev/")))
+            m_settings.name.remove(0, 5);
+    }
     accept();
 }

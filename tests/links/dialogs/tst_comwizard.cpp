@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -271,7 +270,8 @@ void TestComWizard::typedDeviceFinishesFromAnyStep()
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(wizard.Settings().portNumber, QString("4"));
-    QCOMPARE(wizard.Settings().name, QFileInfo(pty.SlavePath()).fileName());   // no name given
+    QVERIFY(pty.SlavePath().startsWith("/dev/pts/"));
+    QCOMPARE(wizard.Settings().name, pty.SlavePath().mid(5));   // no name given: "pts/N", not "N"
 
     // a typed path of a listed device selects it
     CdlgWizCOMSourceBase again(SerialSourceSettings(), records.list);
