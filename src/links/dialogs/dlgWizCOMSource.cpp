@@ -67,15 +67,20 @@ CdlgWizCOMSourceBase::CdlgWizCOMSourceBase(const SerialSourceSettings& settings,
     auto* page2 = new QWidget(this);
     m_page2->setupUi(page2);
     AddPage(page2);
-    auto* page5 = new QLabel(QString::fromLatin1(kFinishText), this);
-    page5->setObjectName(QStringLiteral("finishText"));
-    page5->setWordWrap(true);
-    page5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    page5->setContentsMargins(40, 48, 40, 48);
+    // the closing text keeps its margins in a box of its own (the label's own
+    // contents margins did not survive the page stack)
+    auto* page5 = new QWidget(this);
     page5->setAutoFillBackground(true);
     QPalette finishPalette = page5->palette();
     finishPalette.setColor(QPalette::Window, QColor(240, 240, 240));
     page5->setPalette(finishPalette);
+    auto* finishBox = new QVBoxLayout(page5);
+    finishBox->setContentsMargins(40, 48, 40, 48);
+    auto* finishText = new QLabel(QString::fromLatin1(kFinishText), page5);
+    finishText->setObjectName(QStringLiteral("finishText"));
+    finishText->setWordWrap(true);
+    finishText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    finishBox->addWidget(finishText, 1);
     AddPage(page5);
 
     connect(m_page1->c1005, &QComboBox::activated, this, [this](int i) { m_settings.baudRate = kBaudRates.value(i); });

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +199,16 @@ void TestComWizard::navigationShowsStepsOneTwoFive()
     QCOMPARE(wizard.CurrentStep(), 5);
     QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Finish"));
     QVERIFY(Find<QPushButton>(wizard, "c1")->isEnabled() && !Find<QPushButton>(wizard, "c32652")->isEnabled());
+    // the closing text stands 40 pixels in from the sides of its page and 48 from the top
+    // (it ran from the page's edges)
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    auto* text = Find<QLabel>(wizard, "finishText");
+    QVERIFY(text->isVisible());
+    const QRect onPage = text->geometry();
+    QCOMPARE(onPage.left(), 40);
+    QCOMPARE(onPage.top(), 48);
+    QCOMPARE(text->parentWidget()->width() - onPage.left() - onPage.width(), 40);
     Click(wizard, "c32651");
     QCOMPARE(wizard.CurrentStep(), 2);
     Click(wizard, "c32651");
