@@ -192,6 +192,9 @@ void CbvxlinkApp::OnDocumentPathChanged(const QString& path)
     m_pMainFrame->UpdateTitle(m_pDoc->GetTitle());
     m_pDoc->InitFolders();
     m_pMainFrame->SetStatusText(121, QStringLiteral("Working Dir: %1").arg(m_pDoc->m_strWorkingDir));
+    // the status panel names the project too: after a save it kept "Untitled.bvxl"
+    if (CbvxlinkView* view = m_pMainFrame->View())
+        view->RedrawAll();
 }
 
 QStringList CbvxlinkApp::RecentFiles() const

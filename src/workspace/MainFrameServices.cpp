@@ -51,9 +51,14 @@ QPalette LookPalette(int id, const QPalette& current)
         p.setColor(QPalette::Base, base);
         p.setColor(QPalette::AlternateBase, window.lighter(104));
         p.setColor(QPalette::Button, button);
-        p.setColor(QPalette::WindowText, text);
-        p.setColor(QPalette::Text, text);
-        p.setColor(QPalette::ButtonText, text);
+        // a disabled control's ink lies halfway to its face, so it reads as disabled
+        const QColor muted((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                           (text.blue() + window.blue()) / 2);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            p.setColor(role, text);
+            p.setColor(QPalette::Disabled, role, muted);
+        }
+        p.setColor(QPalette::Disabled, QPalette::Base, window);
     };
     switch (id) {
     case 206: tint(QColor(236, 236, 236), Qt::white, Qt::black, QColor(228, 228, 228)); break;
@@ -151,9 +156,12 @@ void CMainFrame::ShowContextCategory(int n)
 
 void CMainFrame::ApplyLook(int id)
 {
-    // one style everywhere; the looks differ by palette
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    // one style everywhere, set once; the looks differ by palette. Setting the style
+    // again would restyle every widget with the palette of the look being replaced.
+    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
     QApplication::setPalette(LookPalette(id, QApplication::palette()));
 }
 

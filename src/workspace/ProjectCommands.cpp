@@ -23,6 +23,7 @@ namespace {
 
 enum ProjectCommand : int {
     ID_BUTTON_SAVE = 1105,
+    ID_FILE_SAVE = 57603,
     ID_BUTTON_SAVEAS = 32860,
     ID_BUTTON_PROJECTSETTINGS = 32905,
     ID_BUTTON_CREATECONSOLE = 33244,
@@ -89,6 +90,12 @@ void CMainFrame::RegisterProjectCommands()
     m_commands.Add(R::View, ID_BUTTON_SAVE, [this] {
         if (m_pDoc)
             m_pDoc->SaveModified();
+    }, [this](CCmdUI& ui) { ui.Enable(m_pDoc && m_pDoc->IsModified()); });
+    // Ctrl+S saves at once, as on the desktop (a new project asks for its file only);
+    // the ribbon's "Save" asks first whether to save the changes
+    m_commands.Add(R::View, ID_FILE_SAVE, [this] {
+        if (m_pDoc)
+            m_pDoc->DoFileSave();
     }, [this](CCmdUI& ui) { ui.Enable(m_pDoc && m_pDoc->IsModified()); });
     m_commands.Add(R::View, ID_BUTTON_SAVEAS, [this] {
         if (!m_pDoc)

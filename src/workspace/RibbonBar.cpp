@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -23,6 +24,27 @@ constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kRowsPerColumn = 3;
 constexpr int kPageHeight = 96;
+
+// The ribbon keeps one light face in every look. Its controls take their colours
+// from this palette, not the look's: a look applied after another restyles the
+// widgets with the palette it replaces, and the Black look's dark fills and light
+// ink would otherwise stay on the ribbon's boxes, edits and pressed buttons.
+QPalette RibbonPalette()
+{
+    const QColor face(0xdf, 0xe9, 0xf5);
+    const QColor ink(0x1b, 0x2b, 0x3e);
+    QPalette p(face, face);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, role, ink);
+        p.setColor(QPalette::Inactive, role, ink);
+        p.setColor(QPalette::Disabled, role, QColor(0x8d, 0x99, 0xa6));
+    }
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Base, face);
+    p.setColor(QPalette::Highlight, QColor(0x9c, 0xbf, 0xe6));
+    p.setColor(QPalette::HighlightedText, ink);
+    return p;
+}
 
 // A button that keeps its own label when its action changes (a second place of a
 // command may be labelled differently, and large labels break over two lines).
@@ -105,6 +127,7 @@ CMyRibbonBar::CMyRibbonBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RibbonBar"));
     setAttribute(Qt::WA_StyledBackground, true);
+    setPalette(RibbonPalette());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 2, 0, 0);
     column->setSpacing(0);

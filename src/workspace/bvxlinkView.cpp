@@ -43,6 +43,9 @@ CbvxlinkView::CbvxlinkView(CMainFrame* frame, QWidget* parent)
         update(m_display.PresentedRegion().translated(at.left, at.top));
     });
     m_overlay.SetAddress(FirstAddress());
+    m_senderWatch.setSingleShot(true);
+    m_senderWatch.setInterval(50);
+    connect(&m_senderWatch, &QTimer::timeout, this, &CbvxlinkView::RenderAndPresent);
 }
 
 CbvxlinkView::~CbvxlinkView() = default;
@@ -113,9 +116,31 @@ void CbvxlinkView::RenderBuffers()
         return;
     m_display.Render();
     if (m_overlay.m_bShown) {
+        // looked at before the panel reads the sender, so a loop that begins in
+        // between is drawn by the next try
+        FollowStartingSender();
         UpdateOverlaySources();
         m_overlay.Render();
     }
+}
+
+void CbvxlinkView::FollowStartingSender()
+{
+    constexpr int kTries = 40;   // two seconds
+    const CSystem* system = m_pMainFrame->Core().m_pSystem;
+    const CMyThread* sender = system ? system->GetSimulationSender() : nullptr;
+    if (!sender || CStatusOverlay::ReadSender(sender).loopEntered || sender->HasEnded()) {
+        m_nSenderWatchTries = 0;
+        return;
+    }
+    if (sender != m_pWatchedSender) {   // a new sender gets its own tries
+        m_pWatchedSender = sender;
+        m_nSenderWatchTries = 0;
+    }
+    if (m_nSenderWatchTries >= kTries || m_senderWatch.isActive())
+        return;
+    ++m_nSenderWatchTries;
+    m_senderWatch.start();
 }
 
 void CbvxlinkView::Present()

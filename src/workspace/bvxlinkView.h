@@ -10,6 +10,7 @@
 #include "document/LiveRunControl.h"
 #include "model/HitRecord.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class CChart;
@@ -125,6 +126,11 @@ protected:
 private:
     bool LiveRuns() const;
     void UpdateOverlaySources();
+    // The status panel names the simulation sender's state. A sender made moments ago
+    // (a project just opened or made) has not begun its loop yet, and in design
+    // nothing else draws the panel again: it is drawn again shortly, until the loop
+    // has begun or a budget of tries is spent.
+    void FollowStartingSender();
     void OnLButtonDown(const QPoint& p, Qt::KeyboardModifiers keys);
     void OnLButtonUp(const QPoint& p, Qt::KeyboardModifiers keys);
     void OnLButtonDblClk(const QPoint& p);
@@ -161,6 +167,9 @@ private:
     bool m_bMoved = false;        // something moved or resized: the release logs it
     qint32 m_nMenuTabId = 0;      // the tab under a right click on the strip
     double m_dStartRatio = 0.0;   // a graphic's aspect ratio at the start of a resize
+    QTimer m_senderWatch;         // single shot: draws the panel again (FollowStartingSender)
+    int m_nSenderWatchTries = 0;
+    const void* m_pWatchedSender = nullptr;   // the sender the tries were spent on
 };
 
 // The main frame's active view when it is the canvas, else null.

@@ -6,6 +6,7 @@
 #include "document/bvxlinkDoc.h"
 #include "model/DisplayTab.h"
 #include "workspace/MainFrame.h"
+#include "workspace/RibbonBar.h"
 #include "StartupTexts.h"
 #include "workspace/SplashScreen.h"
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void closingRunsTheSavePrompt();
     void newAndOpenAskAboutUnsavedChanges_data();
     void newAndOpenAskAboutUnsavedChanges();
+    void ctrlSSavesWithoutAQuestion();
 };
 
 namespace {
@@ -235,6 +237,51 @@ void TestApp::newAndOpenAskAboutUnsavedChanges()
     QVERIFY(ui.Messages().first().text.startsWith("Save changes to"));
     QCOMPARE(FirstTabName(app) != QStringLiteral("Edited"), replaced);
     app.Document()->SetModifiedFlag(false);
+}
+
+// Ctrl+S asked "Save changes to Untitled?" (and for a named project "Save changes
+// to ...?") before it saved, which no other desktop program does.
+void TestApp::ctrlSSavesWithoutAQuestion()
+{
+    QSettings().clear();
+    QTemporaryDir dir;
+    CbvxlinkApp app;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame* frame = app.MainFrame();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    ScriptedUi ui;
+    CbvxlinkDoc* doc = app.Document();
+
+    QAction* key = frame->RibbonBar()->Action(57603);
+    QVERIFY(key && key->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+S"))));
+
+    // a new project asks for its file only
+    doc->SetModifiedFlag(true);
+    QTRY_VERIFY(key->isEnabled());   // the update pass runs on a timer
+    ui.PushFileName(dir.filePath("keys"));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    const QString path = dir.filePath("keys.bvxl");
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!doc->IsModified());
+    QCOMPARE(frame->windowTitle(), QStringLiteral("keys.bvxl - Varnhold Vistrel"));
+
+    // a named project is saved where it is: no question and no chooser, whichever
+    // category the ribbon shows
+    app.MainFrame()->Core().m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>()->m_strName = QStringLiteral("Edited");
+    frame->ShowContextCategory(6);
+    doc->SetModifiedFlag(true);
+    QTRY_VERIFY(key->isEnabled());
+    ui.PushFileName(dir.filePath("elsewhere"));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!doc->IsModified());
+    QVERIFY(!QFile::exists(dir.filePath("elsewhere.bvxl")));
+    QVERIFY(ui.Messages().isEmpty());
+    CMainFrameCore readBack;
+    CbvxlinkDoc reread(readBack);
+    QVERIFY(reread.OnOpenDocument(path));
+    QCOMPARE(readBack.m_displayTabMgr.m_tabs.FirstAs<CDisplayTab>()->m_strName, QStringLiteral("Edited"));
+    reread.OnCloseDocument();
 }
 
 QTEST_MAIN(TestApp)

@@ -3,6 +3,8 @@
 // what was rendered, and the design-action log line.
 
 #include "PixelTesting.h"
+#include "links/DataSender.h"
+#include "WorkspaceTesting.h"
 #include "model/DisplayTab.h"
 #include "model/System.h"
 #include "workspace/MainFrame.h"
@@ -14,7 +16,30 @@
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A simulation sender whose loop begins only when its gate opens, as a thread just
+// made may take a moment to.
+class CanvasViewGatedSender : public CDataSender
+{
+public:
+    int Run() override
+    {
+        while (!m_bOpen.load() && !IsStopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return IsStopRequested() ? 0 : CDataSender::Run();
+    }
+    std::atomic<bool> m_bOpen{false};
+};
+
+} // namespace
 
 class TestCanvasView : public QObject
 {
@@ -29,6 +54,7 @@ private Q_SLOTS:
     void activateTabTakesItsSettings();
     void paintShowsTheRenderedBuffers();
     void designActionsAreLogged();
+    void statusPanelFollowsTheStartingSender();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -174,6 +200,39 @@ void TestCanvasView::designActionsAreLogged()
     CMainFrame frame;
     frame.View()->LogDesignAction(QStringLiteral("Added component: Gauge"));
     QCOMPARE(frame.OutputPane()->List(1)->item(0)->text(), QStringLiteral("Added component: Gauge"));
+}
+
+// A project just made or opened drew the status panel before its simulation sender
+// had begun its loop, and in design nothing drew it again: "Not-INIT n: 0" beside a
+// dark lamp stayed until the user happened to click the canvas.
+void TestCanvasView::statusPanelFollowsTheStartingSender()
+{
+    WorkspaceRig w;
+    CanvasViewGatedSender* sender = new CanvasViewGatedSender;
+    const auto openGate = qScopeGuard([&sender] {   // never left waiting at the end
+        if (sender)
+            sender->m_bOpen = true;
+    });
+    CbvxlinkView* view = w.frame.View();
+    view->resize(900, 600);
+    view->LayoutCanvas();
+    const auto senderLine = [view] {
+        for (const QString& text : view->Overlay().RenderedTexts())
+            if (text.contains(QLatin1String(" n: ")))
+                return text;
+        return QString();
+    };
+    CSystem& system = w.doc.System();
+    sender->SetOwnerAndView(&w.frame, view);
+    sender->SetSystem(&system);
+    const bool launched = system.LaunchSimulationSender(sender);
+    if (!launched)
+        sender = nullptr;   // deleted by the failed launch
+    QVERIFY(launched);
+    view->RenderAndPresent();
+    QCOMPARE(senderLine(), QStringLiteral("Not-INIT n: 0"));
+    sender->m_bOpen = true;
+    QTRY_COMPARE(senderLine(), QStringLiteral("Ready n: 0"));   // with no other redraw
 }
 
 QTEST_MAIN(TestCanvasView)

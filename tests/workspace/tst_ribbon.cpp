@@ -1,6 +1,7 @@
 // The ribbon as the user meets it: the description file, command states, the colour
 // galleries, the contextual categories and the number edits.
 
+#include "LifecycleRig.h"
 #include "ScriptedUi.h"
 #include "WorkspaceTesting.h"
 #include "document/LiveRunControl.h"
@@ -10,6 +11,7 @@
 #include "workspace/OutputWnd.h"
 #include "workspace/RibbonBar.h"
 #include "workspace/RibbonControls.h"
+#include "workspace/SourcePane.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QAction>
@@ -17,11 +19,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
+
+// The greys of a picture's pixels, darkest first.
+QList<int> RibbonSortedGreys(const QImage& picture)
+{
+    QList<int> greys;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            greys << qGray(picture.pixel(x, y));
+    std::sort(greys.begin(), greys.end());
+    return greys;
+}
 
 struct NamedCommand
 {
@@ -72,14 +87,14 @@ const NamedCommand kCommands[] = {
     {32882, "Clear Design Log"}, {32866, "Clear Commands Log"}, {33173, "Clear Brenvix Log"},
     {215, "Office 2007 (&Blue Style)"}, {216, "Office 2007 (B&lack Style)"}, {217, "Office 2007 (&Silver Style)"},
     {218, "Office 2007 (&Aqua Style)"}, {219, "Win&dows 7"}, {57634, "&Copy"}, {57637, "&Paste"},
-    {57643, "&Undo\tCtrl+Z"}, {149, "Output"},
+    {57643, "&Undo\tCtrl+Z"}, {57603, "&Save\tCtrl+S"}, {149, "Output"},
 };
 
 // The accelerators of the frame that reach the view.
 const QPair<const char*, int> kAccelerators[] = {{"Ctrl+C", 57634},   {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637},
                                                  {"Shift+Ins", 57637}, {"Ctrl+Z", 57643},   {"Alt+Backspace", 57643},
                                                  {"Ctrl+P", 57607},    {"Ctrl+N", 32906},   {"Ctrl+O", 1081},
-                                                 {"Ctrl+S", 1105}};
+                                                 {"Ctrl+S", 57603}};
 
 QList<QRgb> Ramp(std::initializer_list<int> rgb)
 {
@@ -118,10 +133,13 @@ private Q_SLOTS:
     void spinButtonsKeepTheRange();
     void runExitAndDemoInDesignAndLiveMode();
     void statusPaneFollowsTheLiveSystem();
+    void sendCommandDataFollowsRunAndStop();
     void paneTogglesAndTheirFlags();
     void logClearCommands();
     void looksAreStored();
     void ribbonTextStaysDarkInEveryLook();
+    void ribbonControlsFollowEachLookAtOnce();
+    void disabledButtonsLookDisabledInEveryLook();
     void panelHitTests();
     void contextMenusRouteLikeTheRibbon();
 };
@@ -208,7 +226,7 @@ void TestRibbon::everyAcceleratorIsBound()
 void TestRibbon::acceleratorsFollowTheProjectInEveryCategory()
 {
     WorkspaceRig w;
-    QAction* save = w.frame.RibbonBar()->Action(1105);
+    QAction* save = w.frame.RibbonBar()->Action(57603);   // Ctrl+S
     QVERIFY(save);
     w.frame.UpdateCommandStates();
     QVERIFY(!save->isEnabled());
@@ -465,6 +483,43 @@ void TestRibbon::statusPaneFollowsTheLiveSystem()
     }
 }
 
+// "Run" and then "Run" again (stop) pause the shown target's sender, as a stopped
+// system sends no commands: "Send Command Data" then reads unchecked, and checking
+// it sends again while the system stays stopped.
+void TestRibbon::sendCommandDataFollowsRunAndStop()
+{
+    WorkspaceRig w;
+    UdpTargetSettings settings;
+    settings.port = LifecycleRig::FreeUdpPort();
+    CDataTargetVL* target = w.frame.Core().AddUDPTarget(settings);
+    QVERIFY(target);
+    QCOMPARE(w.frame.Core().ShownTarget(), target);
+    const CMyThread* sender = target->Target()->m_sender.GetThread();
+    QVERIFY(sender);
+    CMyRibbonBar* ribbon = w.frame.RibbonBar();
+    auto* box = ribbon->FindByIDAs<QCheckBox>(CLiveRunControl::IDC_CHECK_SENDCOMMANDS);
+    auto* run = ribbon->FindByIDAs<QToolButton>(CLiveRunControl::ID_BUTTON_STARTSIM);
+    QVERIFY(box && run);
+    const auto shownChecked = [&] {
+        w.frame.UpdateCommandStates();
+        return box->isEnabled() && box->isChecked();
+    };
+    QVERIFY(sender->IsRunning());
+    QVERIFY(shownChecked());
+    run->click();
+    QVERIFY(w.frame.View()->IsLive());
+    QVERIFY(sender->IsRunning());
+    QVERIFY(shownChecked());
+    run->click();
+    QVERIFY(!w.frame.View()->IsLive());
+    QVERIFY(sender->IsPaused());
+    QVERIFY(!shownChecked());
+    box->click();
+    QVERIFY(!w.frame.View()->IsLive());
+    QVERIFY(sender->IsRunning());
+    QVERIFY(shownChecked());
+}
+
 void TestRibbon::paneTogglesAndTheirFlags()
 {
     CMainFrame frame;
@@ -568,6 +623,81 @@ void TestRibbon::ribbonTextStaysDarkInEveryLook()
         frame.Commands().Execute(look);
         QTest::qWait(50);   // the palette change reaches the widgets through posted events
         QVERIFY2(labelContrast() > 80, qPrintable(QStringLiteral("look %1").arg(look)));
+    }
+}
+
+// Each look restyled the ribbon with the palette of the look before it: back in the
+// Blue look from the Black one, its check boxes and number edits stayed black.
+void TestRibbon::ribbonControlsFollowEachLookAtOnce()
+{
+    CMainFrame frame;
+    frame.resize(1200, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CMyRibbonBar* ribbon = frame.RibbonBar();
+    // the median grey of a control's inner area as the ribbon draws it (its frame left
+    // out): the fill, whatever mark or text lies on it
+    const auto innerGrey = [ribbon](QWidget* control, QRect inner) {
+        inner.moveTopLeft(control->mapTo(ribbon, inner.topLeft()));
+        const QList<int> greys = RibbonSortedGreys(ribbon->grab(inner.adjusted(2, 2, -2, -2)).toImage());
+        return greys.value(greys.size() / 2);
+    };
+    auto* box = ribbon->FindByIDAs<QCheckBox>(1050);   // "Receive Sensor Data", Home
+    auto* spacing = ribbon->FindByIDAs<CRibbonNumberEdit>(33154);   // "Grid Spacing", View
+    QVERIFY(box && spacing);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const auto categoryOf = [ribbon](int id) {
+        for (int i = 0; i < ribbon->CategoryCount(); ++i)
+            if (ribbon->CategoryIds(i).contains(id))
+                return i;
+        return -1;
+    };
+    const int home = categoryOf(1050);
+    const int view = categoryOf(33154);
+    QVERIFY(home >= 0 && view >= 0);
+    // the ribbon keeps its light face in every look: its boxes and edits stay light
+    for (int look : {216, 215, 217, 216, 218, 219, 216, 215}) {
+        frame.Commands().Execute(look);
+        QTest::qWait(50);   // the palette change reaches the widgets through posted events
+        ribbon->SetActiveCategory(home);
+        QVERIFY2(innerGrey(box, indicator) > 200, qPrintable(QStringLiteral("box, look %1").arg(look)));
+        ribbon->SetActiveCategory(view);
+        QVERIFY2(innerGrey(spacing->Edit(), spacing->Edit()->rect()) > 200,
+                 qPrintable(QStringLiteral("edit, look %1").arg(look)));
+    }
+}
+
+// The tinted looks gave disabled controls the same ink as enabled ones: "Pause
+// Incoming" without a source looked as usable as "New" beside it.
+void TestRibbon::disabledButtonsLookDisabledInEveryLook()
+{
+    WorkspaceRig rig;
+    CMainFrame& frame = rig.frame;
+    frame.resize(1200, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    // how far the button's ink lies from its face: the face is the median grey of its
+    // inner area, the ink the grey farthest from it
+    const auto inkContrast = [](QWidget* button) {
+        const QList<int> greys = RibbonSortedGreys(button->grab(button->rect().adjusted(3, 3, -3, -3)).toImage());
+        const int face = greys.value(greys.size() / 2);
+        return qMax(face - greys.value(0), greys.value(greys.size() - 1) - face);
+    };
+    auto* pane = frame.findChild<CPaneUDPSource*>();
+    QVERIFY(pane);
+    auto* enabled = pane->findChild<QPushButton*>(QStringLiteral("c1055"));    // "New"
+    auto* disabled = pane->findChild<QPushButton*>(QStringLiteral("c1032"));   // "Pause Incoming", no source
+    QVERIFY(enabled && disabled);
+    for (int look : {215, 216, 217, 218, 219}) {
+        frame.Commands().Execute(look);
+        QTest::qWait(300);   // the pane's idle update and the palette change are posted
+        QVERIFY(enabled->isEnabled() && !disabled->isEnabled());
+        const int usable = inkContrast(enabled);
+        const int unusable = inkContrast(disabled);
+        QVERIFY2(unusable * 4 < usable * 3, qPrintable(QStringLiteral("look %1: enabled %2, disabled %3")
+                                                           .arg(look).arg(usable).arg(unusable)));
     }
 }
 

@@ -8,7 +8,6 @@
 #include "ui_ComFormatPage.h"
 #include "ui_ComPortPage.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,15 +67,20 @@ CdlgWizCOMSourceBase::CdlgWizCOMSourceBase(const SerialSourceSettings& settings,
     auto* page2 = new QWidget(this);
     m_page2->setupUi(page2);
     AddPage(page2);
-    auto* page5 = new QLabel(QString::fromLatin1(kFinishText), this);
-    page5->setObjectName(QStringLiteral("finishText"));
-    page5->setWordWrap(true);
-    page5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    page5->setContentsMargins(40, 48, 40, 48);
+    // the closing text keeps its margins in a box of its own (the label's own
+    // contents margins did not survive the page stack)
+    auto* page5 = new QWidget(this);
     page5->setAutoFillBackground(true);
     QPalette finishPalette = page5->palette();
     finishPalette.setColor(QPalette::Window, QColor(240, 240, 240));
     page5->setPalette(finishPalette);
+    auto* finishBox = new QVBoxLayout(page5);
+    finishBox->setContentsMargins(40, 48, 40, 48);
+    auto* finishText = new QLabel(QString::fromLatin1(kFinishText), page5);
+    finishText->setObjectName(QStringLiteral("finishText"));
+    finishText->setWordWrap(true);
+    finishText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    finishBox->addWidget(finishText, 1);
     AddPage(page5);
 
     connect(m_page1->c1005, &QComboBox::activated, this, [this](int i) { m_settings.baudRate = kBaudRates.value(i); });
@@ -293,7 +297,11 @@ void CdlgWizCOMSourceBase::OnFinish()
         m_page1->devicePath->setFocus();
         return;
     }
-    if (m_settings.name.size() < 2)
-        m_settings.name = QFileInfo(m_settings.devicePath).fileName();
+    // an unnamed source is named after its device; "pts/3" tells more than "3"
+    if (m_settings.name.size() < 2) {
+        m_settings.name = m_settings.devicePath;
+        if (m_settings.name.startsWith(QLatin1String("/dev/")))
+            m_settings.name.remove(0, 5);
+    }
     accept();
 }

@@ -12,12 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,6 +199,16 @@ void TestComWizard::navigationShowsStepsOneTwoFive()
     QCOMPARE(wizard.CurrentStep(), 5);
     QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Finish"));
     QVERIFY(Find<QPushButton>(wizard, "c1")->isEnabled() && !Find<QPushButton>(wizard, "c32652")->isEnabled());
+    // the closing text stands 40 pixels in from the sides of its page and 48 from the top
+    // (it ran from the page's edges)
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    auto* text = Find<QLabel>(wizard, "finishText");
+    QVERIFY(text->isVisible());
+    const QRect onPage = text->geometry();
+    QCOMPARE(onPage.left(), 40);
+    QCOMPARE(onPage.top(), 48);
+    QCOMPARE(text->parentWidget()->width() - onPage.left() - onPage.width(), 40);
     Click(wizard, "c32651");
     QCOMPARE(wizard.CurrentStep(), 2);
     Click(wizard, "c32651");
@@ -271,7 +281,8 @@ void TestComWizard::typedDeviceFinishesFromAnyStep()
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(wizard.Settings().portNumber, QString("4"));
-    QCOMPARE(wizard.Settings().name, QFileInfo(pty.SlavePath()).fileName());   // no name given
+    QVERIFY(pty.SlavePath().startsWith("/dev/pts/"));
+    QCOMPARE(wizard.Settings().name, pty.SlavePath().mid(5));   // no name given: "pts/N", not "N"
 
     // a typed path of a listed device selects it
     CdlgWizCOMSourceBase again(SerialSourceSettings(), records.list);
