@@ -3,7 +3,7 @@
 # and runs every test through CTest; then builds only the thread tests (label
 # "threads") with ThreadSanitizer and runs them. VISTREL_SKIP_TSAN=1 skips that part.
 # The libraries are built shared (each test program links in a moment) and without
-# UBSan's vptr check, to keep a clean two-core run short (README, "Tests").
+# UBSan's vptr check, to keep a clean two-core run short (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
