@@ -68,7 +68,20 @@ struct Run
     double wall = 0.0;
     double cpu = 0.0;      // the whole process
     double thread = 0.0;   // the replay thread
+    qint64 wakes = -1;     // the replay thread's sleeps (voluntary switches)
 };
+
+// Voluntary context switches of one thread of this process: how often it slept.
+qint64 Sleeps(qint64 tid)
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (!tid || !status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(24).trimmed().toLongLong();
+    return -1;
+}
 
 enum class Mode {
     Replay,        // the live system runs and the source is started
@@ -112,6 +125,7 @@ Run Replay(const QString& path, int rate, int rows, double seconds, Mode mode = 
     const QSet<qint64> launched = bench::ThreadIds() - before;
     const qint64 tid = launched.size() == 1 ? *launched.begin() : 0;
     const double thread0 = bench::ThreadCpuSeconds(tid);
+    const qint64 sleeps0 = Sleeps(tid);
     const double cpu0 = CpuSeconds();
     const double wall0 = WallSeconds();
     if (mode != Mode::NotReleased)
@@ -123,6 +137,7 @@ Run Replay(const QString& path, int rate, int rows, double seconds, Mode mode = 
     run.wall = WallSeconds() - wall0;
     run.cpu = CpuSeconds() - cpu0;
     run.thread = tid && thread0 >= 0.0 ? bench::ThreadCpuSeconds(tid) - thread0 : -1.0;
+    run.wakes = sleeps0 >= 0 ? Sleeps(tid) - sleeps0 : -1;
     source->StopThread();
     system.StopSimulationSender();
     return run;
@@ -146,11 +161,11 @@ int main(int argc, char** argv)
     std::printf("unpaced: %d rows in %.3f s = %.0f rows/s; replay thread CPU %.3f s (%.2f us/row), process %.3f s\n",
                 fast.rows, fast.wall, fast.rows / fast.wall, fast.thread, 1e6 * fast.thread / fast.rows, fast.cpu);
 
-    const Run slow = Replay(paced, 1000, INT_MAX, 3.0);
+    const Run slow = Replay(paced, 1000, INT_MAX, 10.0);
     std::printf("paced at 1000 rows/s: %d rows in %.3f s = %.1f rows/s; replay thread CPU %.3f s (%.2f%% of one core), "
-                "process %.3f s (%.1f%%)\n",
+                "process %.3f s (%.1f%%); the replay thread slept %lld times\n",
                 slow.rows, slow.wall, slow.rows / slow.wall, slow.thread, 100.0 * slow.thread / slow.wall, slow.cpu,
-                100.0 * slow.cpu / slow.wall);
+                100.0 * slow.cpu / slow.wall, static_cast<long long>(slow.wakes));
     const Run setup = Replay(paced, 1000, INT_MAX, 3.0, Mode::NotReleased);
     std::printf("the same set-up without the replay: process CPU %.3f s (%.1f%% of one core)\n", setup.cpu,
                 100.0 * setup.cpu / setup.wall);

@@ -3,8 +3,8 @@
 // - a live frame: the objects advanced one 30 ms tick, the cached picture copied and
 //   the objects drawn over it;
 // - one drag step moving the whole path by a pixel (new corridor, new ring, the
-//   picture made anew) followed by its frame;
-// - one drag step panning the world, with its frame.
+//   moved path drawn over the kept scene) followed by its frame;
+// - one drag step panning the world (its part of the kept scene copied), with its frame.
 
 #include "charts/Chart.h"
 #include "visuals/ChartMap.h"
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     map->OnMouseUp(background, 0);
 
     std::printf("live frame (objects advanced and drawn): median %.3f ms\n", live);
-    std::printf("drag step moving the path (corridor, ring, picture, frame): median %.3f ms\n", drag);
-    std::printf("drag step panning the world (picture, frame): median %.3f ms\n", pan);
+    std::printf("drag step moving the path (corridor, ring, path drawn, frame): median %.3f ms\n", drag);
+    std::printf("drag step panning the world (scene copied, frame): median %.3f ms\n", pan);
     return 0;
 }

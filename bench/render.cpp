@@ -919,8 +919,10 @@ int main(int argc, char** argv)
     });
     int seen = cameraFrames.load();
     const double thermal = MedianMs([&] {
-        // each measured frame shows a new camera frame (the wait costs no CPU time)
-        while (cameraFrames.load() == seen)
+        // each measured frame shows a new camera frame (the wait costs no CPU time); like every
+        // wait in the benches it ends on a deadline
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (cameraFrames.load() == seen && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         seen = cameraFrames.load();
         display.RenderLive();

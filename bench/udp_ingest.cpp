@@ -255,6 +255,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::printf("row: \"%s\" (%lld bytes), loopback, %d rows per send call\n", kRow.constData(),
                 static_cast<long long>(kRow.size()), kSendBatch);
+    if (argc == 4 && QByteArray(argv[1]) == "--source") {
+        // one paced run of the source alone, e.g. under a profiler: --source <rows/s> <seconds>
+        const int rate = qMax(1, QByteArray(argv[2]).toInt());
+        const double seconds = qBound(0.1, QByteArray(argv[3]).toDouble(), 600.0);
+        const auto rows = qint64(rate * seconds);
+        const Result s = RunFresh<SourcePath>(rows, rate);
+        std::printf("source at %d rows/s for %.1f s: %lld lost, %.1f %% of a core\n", rate, seconds,
+                    static_cast<long long>(rows - s.received), s.CorePercent());
+        return s.received == rows ? 0 : 1;
+    }
 
     const qint64 burst = kBurstRows / kBurstSenders * kBurstSenders;
     const Result plain = RunFresh<PlainLoop>(burst, 0);

@@ -29,6 +29,10 @@ namespace {
 constexpr int kUdpTargetPort = 47311;
 constexpr int kAirspeedScalePreset = 8;   // "Partial 0 to 240"
 constexpr int kEngineScalePreset = 10;    // "0-1000"
+// Source and target panels show whole in a canvas this wide (a 1,400 x 900 window
+// beside its panes); target panels that do not go here.
+constexpr int kPanelsRight = 900;
+constexpr int kTargetPanelsLeft = 380;
 const char* const kRecording = "flight-recording.csv";
 const QStringList kElements{QStringLiteral("Time"),     QStringLiteral("Airspeed"), QStringLiteral("Groundspeed"),
                             QStringLiteral("EngineTemp"), QStringLiteral("OilTemp"), QStringLiteral("Pitch"),
@@ -100,7 +104,8 @@ void Bind(CUDPGauge* window, const CUDPSourceSensorItem* item, qint32 sourceId, 
 }
 
 // The second example, panels.bvxl, came with its UDP sources on port 0, where nothing
-// reaches them: each source without a port gets its own, after the rig's.
+// reaches them: each source without a port gets its own, after the rig's; and its
+// target panels are moved where a smaller window shows them.
 bool GivePanelsTheirPorts(const QDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("panels.bvxl"));
@@ -117,6 +122,15 @@ bool GivePanelsTheirPorts(const QDir& folder)
         if (source->m_nPort > 0)
             continue;
         source->m_nPort = next++;
+        ++given;
+    }
+    // the target panels sat at the right of a 1,560-pixel window, out of sight in a
+    // smaller one: they go beside the source panels
+    for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>()) {
+        RECT& panel = entry->Target()->m_rcPanel;
+        if (panel.right <= kPanelsRight)
+            continue;
+        panel.Offset(kTargetPanelsLeft - panel.left, 0);
         ++given;
     }
     if (given == 0)
@@ -216,10 +230,12 @@ int main(int argc, char** argv)
     attitude->m_nRollElement = ROLL;
     auto* scroll = static_cast<CUDPGauge*>(add("Data Scroll", 232, 335));
     Bind(scroll, item, sourceId, AIRSPEED, QStringLiteral("Airspeed Rows"));
-    auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 775, 160));
+    // below the bar's scale numbers, clear of them
+    auto* stack = static_cast<CUDPGauge*>(add("Stacked Values", 775, 185));
     Bind(stack, item, sourceId, AIRSPEED, QStringLiteral("Flight Values"));
     stack->m_pSensorItem = item;   // the rows take their elements' names
-    for (int e : {AIRSPEED, GROUNDSPEED, ENGINE, OIL, GEAR})
+    // row j shows element j, so the rows are the template's elements in order
+    for (int e = TIME; e <= GEAR; ++e)
         stack->AddStackItem(e);
 
     auto* chart = static_cast<CChart*>(add("Line Chart", 470, 340));
@@ -253,6 +269,13 @@ int main(int argc, char** argv)
         window->m_nCommandId = command->id;
         window->m_nSendMode = 1;   // a press sends the bound command
         window->m_strName = command->m_strName;
+        // no binding labels beside the buttons: they ran under the neighbouring button
+        window->m_bShowCompanionId = false;
+        window->m_bShowCompanionName = false;
+        window->m_bShowExtCommandId = false;
+        window->m_bShowIntCommandId = false;
+        window->m_bShowValueIndex = false;
+        window->m_bShowCommand = false;
         return window;
     };
     button("Command Button", 500, 150, gearDown);

@@ -71,14 +71,16 @@ void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
 // The smallest rectangle holding every pixel that is not fully transparent.
 QRect PaintedBounds(const QImage& image)
 {
-    int left = image.width();
+    const int w = image.width();
+    const int h = image.height();
+    int left = w;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int first = -1;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (qAlpha(line[x]) != 0) {
                 first = x;
                 break;
@@ -86,7 +88,7 @@ QRect PaintedBounds(const QImage& image)
         if (first < 0)
             continue;
         int last = first;
-        for (int x = image.width() - 1; x > first; --x)
+        for (int x = w - 1; x > first; --x)
             if (qAlpha(line[x]) != 0) {
                 last = x;
                 break;
@@ -139,6 +141,10 @@ struct CDisplay::Picture
     // picture's rectangle is mostly empty around its labels and face.
     static constexpr int kCell = 8;
     std::vector<bool> painted;
+    // What moves, drawn into a layer of its own over the moving area when the element
+    // changed: a repainted neighbour's rectangle blends it instead of drawing it again.
+    QImage sprite;
+    bool spriteStale = true;
     int columns = 0;
 
     // Starts a window's picture at the window's size (at least 1 x 1); false when the
@@ -157,29 +163,68 @@ struct CDisplay::Picture
         return false;
     }
 
-    void MarkPainted()
+    // The moving layer's painted cells and their bounds (layer coordinates).
+    std::vector<bool> spritePainted;
+    int spriteColumns = 0;
+    QRect spriteBounds;
+
+    // Marks the cells holding a painted pixel; returns their bounds.
+    static QRect MarkCells(const QImage& image, std::vector<bool>& cells, int& columns)
     {
-        columns = (image.width() + kCell - 1) / kCell;
-        const int rows = (image.height() + kCell - 1) / kCell;
-        painted.assign(size_t(columns) * size_t(rows), false);
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 0)
-                    painted[size_t(y / kCell) * size_t(columns) + size_t(x / kCell)] = true;
+        const int w = image.width();
+        const int h = image.height();
+        columns = (w + kCell - 1) / kCell;
+        const int rows = (h + kCell - 1) / kCell;
+        cells.assign(size_t(columns) * size_t(rows), false);
+        QRect bounds;
+        for (int cy = 0; cy < rows; ++cy) {
+            const int bottom = qMin(h, (cy + 1) * kCell);
+            for (int cx = 0; cx < columns; ++cx) {
+                const int left = cx * kCell;
+                const int right = qMin(w, left + kCell);
+                bool any = false;
+                for (int y = cy * kCell; y < bottom && !any; ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                    quint32 alpha = 0;
+                    for (int x = left; x < right; ++x)
+                        alpha |= line[x] >> 24;
+                    any = alpha != 0;
+                }
+                if (any) {
+                    cells[size_t(cy) * size_t(columns) + size_t(cx)] = true;
+                    bounds |= QRect(left, cy * kCell, right - left, bottom - cy * kCell);
+                }
+            }
         }
+        return bounds;
     }
-    // Whether a painted cell lies within `local` (image coordinates).
-    bool PaintsWithin(const QRect& local) const
+    static bool CellsWithin(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
     {
         const QRect r = local & image.rect();
         if (r.isEmpty())
             return false;
-        if (painted.empty())
+        if (cells.empty())
             return true;
         for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
             for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
-                if (painted[size_t(cy) * size_t(columns) + size_t(cx)])
+                if (cells[size_t(cy) * size_t(columns) + size_t(cx)])
+                    return true;
+        return false;
+    }
+    void MarkPainted() { MarkCells(image, painted, columns); }
+    // Whether a painted cell lies within `local` (image coordinates).
+    bool PaintsWithin(const QRect& local) const { return CellsWithin(image, painted, columns, local); }
+    // Calls `cell` with each painted cell of the moving layer within `local` (layer
+    // coordinates) until it returns true; whether one did.
+    template <typename Cell> bool AnySpriteCell(const QRect& local, Cell cell) const
+    {
+        const QRect r = local & spriteBounds;
+        if (r.isEmpty())
+            return false;
+        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
+            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
+                if (spritePainted[size_t(cy) * size_t(spriteColumns) + size_t(cx)]
+                    && cell(QRect(cx * kCell, cy * kCell, kCell, kCell) & r))
                     return true;
         return false;
     }
@@ -805,6 +850,24 @@ void CDisplay::MakeInputPicture(Picture& picture, CUDPGauge& window)
     picture.area |= picture.moving;
 }
 
+void CDisplay::MakeChartPicture(Picture& picture, CChart& chart)
+{
+    const RECT& r = chart.m_rcChart;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h)) {
+        // drawn whole each time: its picture is remade on the way (title and labels too)
+        picture.area |= ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+        picture.moving = picture.area;
+        return;
+    }
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, Fonts(),
+                   [&](QPainter& painter, int x, int y) { chart.DrawStaticOn(painter, x - r.left, y - r.top); });
+    picture.MarkPainted();
+    // what moves stays within the chart and its selection frame
+    picture.moving = ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+    picture.area |= picture.moving;
+}
+
 void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
 {
     const RECT& r = window.m_rect;
@@ -854,7 +917,8 @@ std::vector<QRect> RepaintRects(std::vector<QRect> rects, const QRect& within)
 // its moving area (all of it for elements drawn whole each time), on the canvas.
 struct CDisplay::Item
 {
-    enum Kind { kInput, kComponent, kOutput, kChart, kSourcePanel, kTargetPanel };
+    // kChartPicture: a chart drawn over the canvas, its picture cached by the canvas
+    enum Kind { kInput, kComponent, kOutput, kChart, kChartPicture, kSourcePanel, kTargetPanel };
     Kind kind;
     void* element = nullptr;
     const Picture* picture = nullptr;
@@ -892,22 +956,30 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
         m_items.push_back(item);
     };
     if (system) {
-        // an input or output window: its picture made anew when stale, else what moves when it changed
-        const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
-            const bool changed = window.TakeChanged();
-            Picture& picture = PictureOf(&window);
+        // an element with a picture: made anew when stale, else what moves when it changed
+        const auto pictureDue = [&](Item::Kind kind, void* element, const RECT& rc, bool changed, bool stale,
+                                    auto makePicture) {
+            Picture& picture = PictureOf(element);
             const QPoint at(rc.left + m_ptScroll.x, rc.top + m_ptScroll.y);
-            if (!picture.valid || window.IsStaticStale()) {
+            if (!picture.valid || stale) {
                 if (picture.valid)
                     add(picture.area.translated(at));
-                window.ClearStaticStale();
-                makePicture(picture, window);
+                makePicture(picture);
+                picture.spriteStale = true;
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
             } else if (changed) {
+                picture.spriteStale = true;
                 add(picture.moving.translated(at));
             }
-            pictureItem(kind, &window, picture, at);
+            pictureItem(kind, element, picture, at);
+        };
+        const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
+            const bool changed = window.TakeChanged();
+            const bool stale = window.IsStaticStale();
+            if (stale)
+                window.ClearStaticStale();
+            pictureDue(kind, &window, rc, changed, stale, [&](Picture& picture) { makePicture(picture, window); });
         };
         for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
             if (IsOnCurrentTab(window->m_nTabId))
@@ -934,6 +1006,13 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
         for (CChart* chart : system->m_listCharts.Items<CChart>()) {
             if (!IsOnCurrentTab(chart->TabId()))
                 continue;
+            if (chart->DrawsOverCanvas()) {
+                // round or irregular, with texts beside it: cached as the windows are
+                const bool changed = chart->TakeFrameDue();
+                pictureDue(Item::kChartPicture, chart, chart->m_rcChart, changed, chart->IsStaticStale(),
+                           [&](Picture& picture) { MakeChartPicture(picture, *chart); });
+                continue;
+            }
             const QRect area = ToQRect(Shifted(chart->PaintRect()));
             if (chart->IsStaticStale())
                 m_bComposedStale = true;
@@ -1001,10 +1080,56 @@ void CDisplay::DrawItemStatic(QPainter& painter, const Item& item)
 
 void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
 {
+    const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                        && !item.picture->direct;
+    if (sprite) {
+        if (!EnsureSprite(item))
+            return;
+        // only where the layer holds a painted pixel
+        const QRect target = item.picture->spriteBounds.translated(item.moving.topLeft()) & clip;
+        if (target.isEmpty())
+            return;
+        painter.save();
+        painter.setClipRect(target);
+        painter.drawImage(target.topLeft(), item.picture->sprite, target.translated(-item.moving.topLeft()));
+        painter.restore();
+        return;
+    }
     painter.save();
     // windows and charts within what moves; components and panels as they draw
-    const bool own = item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChart;
+    const bool own = item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChart
+                     || item.kind == Item::kChartPicture;
     painter.setClipRect(own ? item.moving & clip : clip);
+    DrawMoving(painter, item);
+    painter.restore();
+}
+
+bool CDisplay::EnsureSprite(const Item& item)
+{
+    const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                        && !item.picture->direct;
+    if (!sprite || item.moving.isEmpty())
+        return false;
+    auto& picture = const_cast<Picture&>(*item.picture);
+    if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
+        return true;
+    if (picture.sprite.size() != item.moving.size())
+        picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.sprite.fill(Qt::transparent);
+    {
+        QPainter p(&picture.sprite);
+        StartElementPainter(p, Fonts());
+        p.translate(-item.moving.topLeft());
+        p.setClipRect(item.moving);
+        DrawMoving(p, item);
+    }
+    picture.spriteBounds = Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns);
+    picture.spriteStale = false;
+    return true;
+}
+
+void CDisplay::DrawMoving(QPainter& painter, const Item& item)
+{
     const int dx = m_ptScroll.x;
     const int dy = m_ptScroll.y;
     switch (item.kind) {
@@ -1023,6 +1148,14 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
         static_cast<COutputWindow*>(item.element)
             ->Draw(painter, Art(), dx, dy, item.picture->direct ? COutputWindow::kDrawAll : COutputWindow::kDrawDynamic);
         break;
+    case Item::kChartPicture: {
+        auto* chart = static_cast<CChart*>(item.element);
+        if (item.picture->direct)
+            chart->DrawWhole(painter, dx, dy);
+        else
+            chart->DrawDynamicOn(painter, dx, dy);
+        break;
+    }
     case Item::kChart: {
         auto* chart = static_cast<CChart*>(item.element);
         if (!KeepsFrame(*chart)) {
@@ -1050,7 +1183,6 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
         vx::DrawTargetPanel(painter, *static_cast<CDataTargetBase*>(item.element));
         break;
     }
-    painter.restore();
 }
 
 void CDisplay::PaintRects(const std::vector<QRect>& rects)
@@ -1065,12 +1197,13 @@ void CDisplay::PaintRects(const std::vector<QRect>& rects)
 namespace {
 
 // Whether the item's cached picture paints anything within the area (canvas
-// coordinates); a chart's picture fills its rectangle.
+// coordinates); a picture with no record of its painted cells (an opaque chart's)
+// fills its rectangle.
 template <typename ItemType> bool StillPaintsWithin(const ItemType& item, const QRect& area)
 {
     if (!item.still.intersects(area))
         return false;
-    if (item.kind == ItemType::kChart || !item.picture)
+    if (!item.picture || item.picture->painted.empty())
         return true;
     return item.picture->PaintsWithin(area.translated(-item.still.topLeft()));
 }
@@ -1091,11 +1224,24 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
         const QRect moving = over[i]->moving & rect;
         if (moving.isEmpty())
             continue;
-        for (size_t j = i + 1; j < over.size(); ++j)
-            if (StillPaintsWithin(*over[j], moving)) {
-                PaintInOrder(painter, rect);
-                return;
-            }
+        const auto underLater = [&](const QRect& area) {
+            for (size_t j = i + 1; j < over.size(); ++j)
+                if (StillPaintsWithin(*over[j], area))
+                    return true;
+            return false;
+        };
+        // an element with a moving layer: only where that layer holds a painted pixel
+        const bool tangled =
+            EnsureSprite(*over[i])
+                ? over[i]->picture->AnySpriteCell(moving.translated(-over[i]->moving.topLeft()),
+                                                  [&](const QRect& cell) {
+                                                      return underLater(cell.translated(over[i]->moving.topLeft()));
+                                                  })
+                : underLater(moving);
+        if (tangled) {
+            PaintInOrder(painter, rect);
+            return;
+        }
     }
     CopyRegion(m_objects, m_composed, QRegion(rect));
     painter.setClipRect(rect);
@@ -1112,7 +1258,7 @@ void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
     for (const Item& item : m_items) {
-        if (item.still.intersects(rect))
+        if (StillPaintsWithin(item, rect))
             DrawItemStatic(painter, item);
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);

@@ -13,20 +13,26 @@
 // whose values or state changed since the last frame; a frame on which nothing
 // changed draws nothing and presents nothing. The layers: the base (background,
 // graphics, drawn objects) and the composed layer (the base with every element's
-// cached picture over it, in drawing order). A changed rectangle is restored from
-// the composed layer in one copy and only what moves of the elements over it is
-// drawn again; where what moves of one element lies under a later element's
-// picture, that part is restored from the base and drawn again in full order.
+// cached picture over it, in drawing order) and, per element, a layer of what moves
+// (drawn anew only when the element changed). A changed rectangle is restored from
+// the composed layer in one copy and the moving layers of the elements over it are
+// blended again; where what moves of one element lies under a later element's
+// picture, the rectangle is restored from the base and every picture and moving
+// layer over it is blended again in drawing order: a neighbour that did not change
+// is never drawn again, only copied.
 //
 // The split every element kind follows (new kinds plug into the same three points):
 // - what is cached: what does not move (face, frame, scale, ticks, labels, title; a
 //   chart's axes, value grid and labels) is painted once into the element's picture;
 //   input windows paint it in their kPassStatic pass (GaugeCanvas.h), charts in
-//   DrawStatic (ChartHelper.h), output windows their annotations, title and command
-//   strip (COutputWindow::kDrawStatic);
+//   DrawStatic (ChartHelper.h; what a helper draws beside its chart, a title or
+//   binding labels, in DrawStaticOnCanvas), output windows their annotations, title
+//   and command strip (COutputWindow::kDrawStatic). A chart drawn over the canvas
+//   (round or irregular) gets its picture measured as a window's is;
 // - what moves: the needle, fill, value text, traces, lamps, an output window's face
-//   and value, painted over the picture on each frame the element is drawn
-//   (kPassDynamic, DrawDynamic, kDrawDynamic), clipped to the element's moving area
+//   and value, painted into the element's moving layer on a frame after it changed
+//   (kPassDynamic, DrawDynamic, kDrawDynamic; a chart helper's DrawDynamicOnCanvas)
+//   and blended over the picture, clipped to the element's moving area
 //   (as measured with the picture, grown by where its values can take it:
 //   CUDPGauge::MovingHull, COutputWindow::MovingHull). A kind whose moving part
 //   cannot be told apart draws all of itself as moving (no picture);
@@ -34,8 +40,8 @@
 //   font; ElementMarks.h, Chart.h), every one-pass Render() (it may follow any edit,
 //   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
 //   a new background. Receivers of values call MarkChanged() (any thread, one atomic
-//   store); the live frame takes the marks and repaints those areas only, drawing
-//   every element that overlaps them again in the usual order.
+//   store); the live frame takes the marks and repaints those areas only, blending
+//   the layers of every element that overlaps them in the usual order.
 //
 // Drawing order, each list from its head (later lies on top), elements shifted
 // by the scroll offset and only those of the current tab: graphics, remote drawn
@@ -211,10 +217,15 @@ private:
     void PaintInOrder(QPainter& painter, const QRect& rect);
     void DrawItemStatic(QPainter& painter, const Item& item);
     void DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip);
+    void DrawMoving(QPainter& painter, const Item& item);
+    // Draws the item's moving layer anew when it changed; false for items drawn
+    // straight onto the canvas (no layer).
+    bool EnsureSprite(const Item& item);
     Picture& PictureOf(const void* element);
     const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     void MakeInputPicture(Picture& picture, class CUDPGauge& window);
     void MakeOutputPicture(Picture& picture, const class COutputWindow& window);
+    void MakeChartPicture(Picture& picture, CChart& chart);
     RECT Shifted(RECT r) const;
     void DrawDragOverlay(QPainter& painter);
     void ResolveTab();

@@ -17,6 +17,10 @@ int s_nRightFrame = 0;
 int s_nLeftFrame = 7;
 
 constexpr unsigned kLine = DT_SINGLELINE | DT_NOCLIP;
+// The left panel's first column: three lamps, 30 px apart, with their letters.
+constexpr int kLampStrip = 100;
+// A column of lamps alone.
+constexpr int kLampColumn = 22;
 
 enum Lamp : int { LAMP_UNAVAILABLE = 47, LAMP_PAUSED = 48, LAMP_OFF = 49, LAMP_ON = 50 };
 
@@ -106,27 +110,54 @@ bool CStatusOverlay::Live() const
     return system && system->SimulationSenderRuns();
 }
 
-void CStatusOverlay::Text(QPainter& painter, const QString& text, const RECT& rect, unsigned format)
-{
-    m_texts << text;
-    if (!m_bListOnly)
-        CTGraphics::DrawText(painter, text, rect, format);
-}
-
 int CStatusOverlay::TextWidth(const QPainter& painter, const QString& text)
 {
     return painter.fontMetrics().horizontalAdvance(text);
 }
 
-void CStatusOverlay::FittedText(QPainter& painter, const QString& text, const QString& shorter, const RECT& rect,
-                                unsigned format)
+QRect CStatusOverlay::NoteInk(const QPainter& painter, const QString& shown, const RECT& rect, unsigned format)
 {
-    // the label is what the panel shows; narrow room draws the shorter one, then cuts it
+    if (rect.bottom <= m_rcBuffer.top || rect.top >= m_rcBuffer.bottom)
+        return QRect();   // nothing of it reaches the buffer (the middle panel's title)
+    const QFontMetrics fm = painter.fontMetrics();
+    const int width = (format & DT_NOCLIP) ? fm.horizontalAdvance(shown)
+                                           : qMin(fm.horizontalAdvance(shown), qMax(0, rect.Width()));
+    const int height = fm.height();
+    int x = rect.left;
+    if (format & DT_CENTER)
+        x = (rect.left + rect.right - width) / 2;
+    else if (format & DT_RIGHT)
+        x = rect.right - width;
+    int y = rect.top;
+    if (format & DT_BOTTOM)
+        y = rect.bottom - height;
+    else if (format & DT_VCENTER)
+        y = (rect.top + rect.bottom - height) / 2;
+    const QRect box(rect.left, rect.top, rect.Width(), rect.Height());
+    m_boxes << TextAt{shown, box, QRect(x, y, width, height)};
+    return m_boxes.last().ink;
+}
+
+QRect CStatusOverlay::FittedText(QPainter& painter, const QString& text, const QString& shorter, const RECT& rect,
+                                 unsigned format, Overflow overflow)
+{
+    // the label is what the panel shows; narrow room draws the shorter one, then cuts
+    // it or leaves it out
     m_texts << text;
     if (m_bListOnly)
-        return;
-    const QString& shown = TextWidth(painter, text) <= rect.Width() || shorter.isEmpty() ? text : shorter;
-    CTGraphics::DrawText(painter, shown, rect, (format & ~unsigned(DT_NOCLIP)) | DT_END_ELLIPSIS);
+        return QRect();
+    QString shown = text;
+    if (TextWidth(painter, text) > rect.Width() && !shorter.isEmpty())
+        shown = shorter;
+    if (TextWidth(painter, shown) > rect.Width()) {
+        if (overflow == DROP || rect.Width() <= 0)
+            return QRect();
+        shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, rect.Width());
+    }
+    const unsigned clipped = format & ~unsigned(DT_NOCLIP);
+    const QRect ink = NoteInk(painter, shown, rect, clipped);
+    CTGraphics::DrawText(painter, shown, rect, clipped);
+    return ink;
 }
 
 void CStatusOverlay::Lamp(QPainter& painter, int lamp, int x, int y)
@@ -142,6 +173,7 @@ void CStatusOverlay::Render()
         return;
     m_texts.clear();
     m_lamps.clear();
+    m_boxes.clear();
     m_buffer.fill(vx::ToQColor(m_crBackground));
     QPainter painter(&m_buffer);
     DrawPanels(painter);
@@ -219,8 +251,8 @@ void CStatusOverlay::DrawPanels(QPainter& painter)
     for (int i : {PANEL_PRODUCT, PANEL_COMPANION, PANEL_PROJECT}) {
         const StatusPanel& panel = m_panels[i];
         CTGraphics::FillSolidRect(painter, panel.m_rcTitle, kTop);
-        Text(painter, panel.m_strTitle, panel.m_rcTitle,
-             (panel.m_nTitleFormat == 1 ? DT_CENTER : DT_LEFT) | DT_VCENTER | kLine);
+        FittedText(painter, panel.m_strTitle, QString(), panel.m_rcTitle,
+                   (panel.m_nTitleFormat == 1 ? DT_CENTER : DT_LEFT) | DT_VCENTER | kLine);
         CTGraphics::Draw3dRect(painter, panel.m_rcBody, 0x5C5C5C, 0xEAEAEA);
     }
     DrawProject(painter);
@@ -232,16 +264,22 @@ void CStatusOverlay::DrawProject(QPainter& painter)
 {
     const StatusPanel& panel = m_panels[PANEL_PROJECT];
     const RECT& body = panel.m_rcBody;
+    // three lines between the run buttons, one under the other: address, file, demo mode
+    const int between = m_rcLeftRun.right + 2;
+    const int betweenEnd = m_rcRightRun.left - 2;
+    const RECT row1{between, body.top + 1, betweenEnd, body.top + 15};
+    const RECT row2{between, row1.bottom, betweenEnd, row1.bottom + 14};
+    const RECT row3{between, row2.bottom, betweenEnd, row2.bottom + 14};
     const QString address = m_strAddress.isEmpty() ? QStringLiteral("No connection") : m_strAddress;
     const QString ip = QStringLiteral("IP Address: %1").arg(address);
     // left of the run buttons when it fits there, else between them
-    RECT ipRect{body.left + 2, body.top + 2, m_rcLeftRun.left - 2, body.top + 16};
+    RECT ipRect{body.left + 2, row1.top, m_rcLeftRun.left - 2, row1.bottom};
     unsigned ipFormat = DT_LEFT;
     if (TextWidth(painter, ip) > ipRect.Width()) {
-        ipRect = RECT{m_rcLeftRun.right + 2, body.top + 2, m_rcRightRun.left - 2, body.top + 16};
+        ipRect = row1;
         ipFormat = DT_CENTER;
     }
-    FittedText(painter, ip, address, ipRect, ipFormat | kLine);
+    FittedText(painter, ip, address, ipRect, ipFormat | DT_VCENTER | kLine);
 
     const bool live = Live();
     if (live)
@@ -254,12 +292,9 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     const bool demo = system && system->m_bDemoMode;
     painter.save();
     painter.setPen(vx::ToQColor(demo ? 0x00CC99 : 0x002F00));
-    // drawn between the run buttons, which reach down beside it
-    const RECT demoRect{qMax(m_rcDemo.left, m_rcLeftRun.right + 2), m_rcDemo.top,
-                        qMin(m_rcDemo.right, m_rcRightRun.left - 2), m_rcDemo.bottom};
     FittedText(painter, demo ? QStringLiteral("Demo Mode: ON") : QStringLiteral("Demo Mode: OFF"),
-               demo ? QStringLiteral("Demo: ON") : QStringLiteral("Demo: OFF"), demoRect,
-               DT_CENTER | DT_BOTTOM | kLine);
+               demo ? QStringLiteral("Demo: ON") : QStringLiteral("Demo: OFF"), row3,
+               DT_CENTER | DT_VCENTER | kLine);
     painter.restore();
 
     if (live)
@@ -272,11 +307,7 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.isEmpty())
         name = QStringLiteral("Untitled.bvxl");
-    RECT file = Deflated(body, 4, 6);
-    file.bottom -= 8;
-    file.left = qMax(file.left, m_rcLeftRun.right + 2);
-    file.right = qMin(file.right, m_rcRightRun.left - 2);
-    FittedText(painter, name, QString(), file, DT_CENTER | DT_VCENTER | kLine);
+    FittedText(painter, name, QString(), row2, DT_CENTER | DT_VCENTER | kLine);
 }
 
 void CStatusOverlay::DrawCompanion(QPainter& painter)
@@ -285,53 +316,62 @@ void CStatusOverlay::DrawCompanion(QPainter& painter)
     const RECT area = Deflated(m_panels[PANEL_COMPANION].m_rcBody, 4, 6);
     const CSystem* system = m_pFrame ? m_pFrame->m_pSystem : nullptr;
 
-    const RECT c1 = Column(area, 0);
+    // narrow, the first column holds its lamps alone; wide, its longest state too
+    RECT c1{area.left, area.top, area.left + kLampColumn, area.bottom};
+    if (wide)
+        c1.right = qMin(area.right, qMax(Column(area, 0).right,
+                                         c1.left + 22 + TextWidth(painter, QStringLiteral("Not Simulating")) + 8));
     const RECT line1{c1.left + 22, c1.top, c1.right, c1.top + 16};
     const RECT line2{c1.left + 22, c1.top + 20, c1.right, c1.top + 36};
     if (system && system->m_bCompanionPresent) {
         Lamp(painter, LAMP_ON, c1.left + 2, c1.top);
         if (wide)
-            Text(painter, QStringLiteral("Present"), line1, DT_LEFT | kLine);
+            FittedText(painter, QStringLiteral("Present"), QString(), line1, DT_LEFT | kLine);
         const bool simulating = system->m_bSimulating;
         Lamp(painter, simulating ? LAMP_ON : LAMP_OFF, c1.left + 2, c1.top + 20);
         if (wide)
-            Text(painter, simulating ? QStringLiteral("Simulating") : QStringLiteral("Not Simulating"), line2,
-                 DT_LEFT | DT_BOTTOM | kLine);
+            FittedText(painter, simulating ? QStringLiteral("Simulating") : QStringLiteral("Not Simulating"),
+                       QString(), line2, DT_LEFT | DT_BOTTOM | kLine);
     } else {
         Lamp(painter, LAMP_UNAVAILABLE, c1.left + 2, c1.top);
         if (wide)
-            Text(painter, QStringLiteral("Not Detected"), line1, DT_LEFT | kLine);
+            FittedText(painter, QStringLiteral("Not Detected"), QString(), line1, DT_LEFT | kLine);
         Lamp(painter, LAMP_UNAVAILABLE, c1.left + 2, c1.top + 20);
         if (wide)
-            Text(painter, QStringLiteral("Not Simulating"), line2, DT_LEFT | DT_BOTTOM | kLine);
+            FittedText(painter, QStringLiteral("Not Simulating"), QString(), line2, DT_LEFT | DT_BOTTOM | kLine);
     }
 
-    const RECT c2 = Column(area, 1);
+    // the counts, then the port lines right-aligned before their lamps; what finds no
+    // room is left out rather than drawn over its neighbour
+    const int lamps = area.right - 20;
     const int inputs = system ? system->m_nCompanionInputCount : 0;
     const int outputs = system ? system->m_nCompanionOutputCount : 0;
-    const QString inputsText = (wide ? QStringLiteral("Inputs Avail: %1") : QStringLiteral("Inputs: %1")).arg(inputs);
-    const QString outputsText =
-        (wide ? QStringLiteral("Outputs Avail: %1") : QStringLiteral("Outputs: %1")).arg(outputs);
-    Text(painter, inputsText, RECT{c2.left, c2.top, c2.right, c2.top + 16}, DT_LEFT | kLine);
-    Text(painter, outputsText, RECT{c2.left, c2.bottom - 16, c2.right, c2.bottom}, DT_LEFT | DT_BOTTOM | kLine);
+    const QString inputsShort = QStringLiteral("Inputs: %1").arg(inputs);
+    const QString outputsShort = QStringLiteral("Outputs: %1").arg(outputs);
+    const QRect inputsInk =
+        FittedText(painter, wide ? QStringLiteral("Inputs Avail: %1").arg(inputs) : inputsShort, inputsShort,
+                   RECT{c1.right, area.top, lamps, area.top + 16}, DT_LEFT | kLine, DROP);
+    const QRect outputsInk =
+        FittedText(painter, wide ? QStringLiteral("Outputs Avail: %1").arg(outputs) : outputsShort, outputsShort,
+                   RECT{c1.right, area.bottom - 16, lamps, area.bottom}, DT_LEFT | DT_BOTTOM | kLine, DROP);
 
-    const RECT c3 = Column(area, 2);
     const CUDPManager* link = m_pFrame ? &m_pFrame->m_udpManager : nullptr;
     const int sendPort = link ? link->m_nSendPort : 0;
     const int receivePort = link ? link->m_nReceivePort : 0;
     const CMyThread* sender = system ? system->GetSimulationSender() : nullptr;
     const bool entered = ReadSender(sender).loopEntered;
     // the right-aligned port lines end where the counts of the middle column end
-    const int sendFrom = c2.left + TextWidth(painter, inputsText) + 8;
-    const int listenFrom = c2.left + TextWidth(painter, outputsText) + 8;
+    const int sendFrom = (inputsInk.isNull() ? c1.right : inputsInk.right() + 1) + 8;
+    const int listenFrom = (outputsInk.isNull() ? c1.right : outputsInk.right() + 1) + 8;
     const QString sendShort = QStringLiteral("Send on: %1").arg(sendPort);
     const QString listenShort = QStringLiteral("Listen on: %1").arg(receivePort);
     FittedText(painter, wide ? QStringLiteral("Send to BVX on port: %1").arg(sendPort) : sendShort, sendShort,
-               RECT{sendFrom, c3.top, c3.right - 20, c3.top + 16}, DT_RIGHT | kLine);
-    Lamp(painter, entered ? LAMP_ON : LAMP_OFF, c3.right - 17, c3.top);
+               RECT{sendFrom, area.top, lamps, area.top + 16}, DT_RIGHT | kLine, DROP);
+    Lamp(painter, entered ? LAMP_ON : LAMP_OFF, area.right - 17, area.top);
     FittedText(painter, wide ? QStringLiteral("Listen to BVX on port: %1").arg(receivePort) : listenShort,
-               listenShort, RECT{listenFrom, c3.bottom - 16, c3.right - 20, c3.bottom}, DT_RIGHT | DT_BOTTOM | kLine);
-    Lamp(painter, link && link->m_bNotifying ? LAMP_ON : LAMP_OFF, c3.right - 17, c3.top + 20);
+               listenShort, RECT{listenFrom, area.bottom - 16, lamps, area.bottom}, DT_RIGHT | DT_BOTTOM | kLine,
+               DROP);
+    Lamp(painter, link && link->m_bNotifying ? LAMP_ON : LAMP_OFF, area.right - 17, area.top + 20);
 }
 
 SenderState CStatusOverlay::ReadSender(const CMyThread* sender)
@@ -374,40 +414,46 @@ void CStatusOverlay::DrawProduct(QPainter& painter)
     const CUDPManager* link = m_pFrame ? &m_pFrame->m_udpManager : nullptr;
     const CSystem* system = m_pFrame ? m_pFrame->m_pSystem : nullptr;
 
-    const RECT c1 = Column(area, 0);
+    // the first column keeps room for its three lamps and their letters
+    const RECT c1{area.left, area.top, area.left + qMax(area.Width() / 3, kLampStrip), area.bottom};
     const bool steps[3] = {link && link->m_bReuseSet, link && link->m_bBound, link && link->m_bNotifying};
     const char* letters[3] = {"W", "B", "A"};
     for (int i = 0; i < 3; ++i) {
         Lamp(painter, steps[i] ? LAMP_ON : LAMP_OFF, c1.left + 2 + 30 * i, c1.top);
-        Text(painter, QString::fromLatin1(letters[i]),
-             RECT{c1.left + 14 + 30 * i + 2, c1.top, c1.left + 30 * (i + 1) + 2, c1.top + 16}, DT_LEFT | kLine);
+        FittedText(painter, QString::fromLatin1(letters[i]),
+                   QString(), RECT{c1.left + 18 + 30 * i, c1.top, c1.left + 30 * (i + 1) + 2, c1.top + 16},
+                   DT_LEFT | kLine, DROP);
     }
     const SenderState state = ReadSender(system ? system->GetSimulationSender() : nullptr);
     const SenderLamp line = SenderLine(state, link ? link->m_dLinkRate : 0.0, wide);
     Lamp(painter, line.lamp, c1.left + 2, c1.top + 20);
-    const RECT c2 = Column(area, 1);
-    // the line ends before the middle column's text on the same row
+    // the line ends before the next column's text on the same row
     FittedText(painter, line.text, SenderLine(state, link ? link->m_dLinkRate : 0.0, false).text,
-               RECT{c1.left + 22, c1.top + 20, c2.left - 6, c1.top + 36}, DT_LEFT | kLine);
+               RECT{c1.left + 22, c1.top + 20, c1.right - 6, c1.top + 36}, DT_LEFT | kLine);
 
+    // the counts, then the active ones right-aligned after them; what finds no room
+    // is left out rather than drawn over its neighbour
     const int sources = m_pFrame ? m_pFrame->m_dataSourceMgr.GetCount() : 0;
     const int targets = link ? link->m_targets.GetCount() : 0;
-    const QString sourcesText = (wide ? QStringLiteral("Data Sources: %1") : QStringLiteral("Sources: %1")).arg(sources);
-    const QString targetsText = (wide ? QStringLiteral("Data Targets: %1") : QStringLiteral("Targets: %1")).arg(targets);
-    Text(painter, sourcesText, RECT{c2.left, c2.top, c2.right, c2.top + 16}, DT_LEFT | kLine);
-    Text(painter, targetsText, RECT{c2.left, c2.bottom - 16, c2.right, c2.bottom}, DT_LEFT | DT_BOTTOM | kLine);
+    const QString sourcesShort = QStringLiteral("Sources: %1").arg(sources);
+    const QString targetsShort = QStringLiteral("Targets: %1").arg(targets);
+    const QRect sourcesInk =
+        FittedText(painter, wide ? QStringLiteral("Data Sources: %1").arg(sources) : sourcesShort, sourcesShort,
+                   RECT{c1.right, area.top, area.right, area.top + 16}, DT_LEFT | kLine, DROP);
+    const QRect targetsInk =
+        FittedText(painter, wide ? QStringLiteral("Data Targets: %1").arg(targets) : targetsShort, targetsShort,
+                   RECT{c1.right, area.bottom - 16, area.right, area.bottom}, DT_LEFT | DT_BOTTOM | kLine, DROP);
 
-    RECT c3 = Column(area, 2);
-    c3.bottom -= 4;
     const int elements = system ? system->m_nActiveDataElements : 0;
     const int commands = system ? system->m_nActiveCommands : 0;
+    const int elementsFrom = (sourcesInk.isNull() ? c1.right : sourcesInk.right() + 1) + 8;
+    const int commandsFrom = (targetsInk.isNull() ? c1.right : targetsInk.right() + 1) + 8;
     FittedText(painter, QStringLiteral("Active Data Elements: %1").arg(elements),
-               QStringLiteral("Elements: %1").arg(elements),
-               RECT{c2.left + TextWidth(painter, sourcesText) + 8, c3.top, c3.right, c3.top + 16}, DT_RIGHT | kLine);
+               QStringLiteral("Elements: %1").arg(elements), RECT{elementsFrom, area.top, area.right, area.top + 16},
+               DT_RIGHT | kLine, DROP);
     FittedText(painter, QStringLiteral("Active Commands: %1").arg(commands),
                QStringLiteral("Commands: %1").arg(commands),
-               RECT{c2.left + TextWidth(painter, targetsText) + 8, c3.bottom - 16, c3.right, c3.bottom},
-               DT_RIGHT | DT_BOTTOM | kLine);
+               RECT{commandsFrom, area.bottom - 20, area.right, area.bottom - 4}, DT_RIGHT | DT_BOTTOM | kLine, DROP);
 }
 
 int CStatusOverlay::HitTest(int x, int y, HitRecord& record)

@@ -10,6 +10,7 @@
 #include "platform/Geometry.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -103,6 +104,15 @@ public:
         int y;
     };
     const QList<LampAt>& RenderedLamps() const { return m_lamps; }
+    // Each text the last render drew: the box it was given and the part of the
+    // buffer its line covers (for checks; a text left out for want of room has none).
+    struct TextAt
+    {
+        QString text;
+        QRect box;
+        QRect ink;
+    };
+    const QList<TextAt>& RenderedBoxes() const { return m_boxes; }
     // The run buttons' animation frames, shared by every overlay.
     static int RightFrame();
     static int LeftFrame();
@@ -116,10 +126,14 @@ private:
     void DrawProject(QPainter& painter);
     void DrawCompanion(QPainter& painter);
     void DrawProduct(QPainter& painter);
-    void Text(QPainter& painter, const QString& text, const RECT& rect, unsigned format);
-    // Records the label; draws it, or the shorter one where it does not fit, cut to the rectangle.
-    void FittedText(QPainter& painter, const QString& text, const QString& shorter, const RECT& rect,
-                    unsigned format);
+    // What a text does when neither it nor its shorter form fits its rectangle.
+    enum Overflow { CUT, DROP };
+    // Records the label; draws it, or the shorter one where it does not fit, cut to the
+    // rectangle or left out. The drawn line's place (empty when left out).
+    QRect FittedText(QPainter& painter, const QString& text, const QString& shorter, const RECT& rect,
+                     unsigned format, Overflow overflow = CUT);
+    // Notes where a line drawn in the rectangle lands (empty: outside the buffer).
+    QRect NoteInk(const QPainter& painter, const QString& shown, const RECT& rect, unsigned format);
     static int TextWidth(const QPainter& painter, const QString& text);
     void Lamp(QPainter& painter, int lamp, int x, int y);
     bool Live() const;
@@ -139,6 +153,7 @@ private:
     QString m_strAddress;
     QStringList m_texts;
     QList<LampAt> m_lamps;
+    QList<TextAt> m_boxes;
     // Live ticks: a pass that only lists what would be shown, what the last render
     // showed, and the buffer under each run button (restored before a new frame of it).
     bool m_bListOnly = false;

@@ -150,13 +150,16 @@ public:
     int Render();
     int Draw(QPainter& canvas, qint32 dx, qint32 dy);
     // The canvas's drawing of the chart shifted by (dx, dy), in two parts: the
-    // selection and the cached picture of what does not move (made anew when
-    // stale), then what moves, drawn over it and clipped to the chart.
+    // selection, the cached picture of what does not move (made anew when stale) and
+    // what the helper draws beside the chart, then what moves, drawn over it and
+    // clipped to the chart.
     void DrawStaticOn(QPainter& canvas, qint32 dx, qint32 dy);
     void DrawDynamicOn(QPainter& canvas, qint32 dx, qint32 dy);
     // Both parts in one pass straight onto the canvas, no picture (printing, export,
     // design-time frames).
     void DrawWhole(QPainter& canvas, qint32 dx, qint32 dy);
+    // Whether the kind is drawn over the canvas (a helper that shows what lies behind it).
+    bool DrawsOverCanvas() const;
     // Whether a live frame must draw the chart again: it was marked changed, or its
     // time axis moved with the clock. Clears the mark.
     bool TakeFrameDue();
@@ -262,8 +265,6 @@ private:
     void ComputeScales();
     // The helper replaces the current one and takes the rectangle as bitmap and plot.
     CChartHelper* AdoptOver(CChartHelper* helper, const RECT& rc);
-    // Whether the kind is drawn over the canvas (a helper that shows what lies behind it).
-    bool DrawsOverCanvas() const;
     bool HasLineKindDrawing() const;
     // Line, column and bar charts: background, plot, value grid and labels, title,
     // axis label and border; a helper's DrawStatic.

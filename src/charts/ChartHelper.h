@@ -56,10 +56,19 @@ public:
         DrawStatic(painter);
         DrawDynamic(painter);
     }
-    // What a kind draws on the canvas around its chart after the chart's picture was
-    // copied there (a title or value placed outside the chart); origin: the chart's
-    // top-left corner on that canvas.
-    virtual void DrawOnCanvas(QPainter& /*canvas*/, const QPoint& /*origin*/) {}
+    // What a kind draws on the canvas around its chart (a title or labels placed
+    // beside it), split the same way; origin: the chart's top-left corner on that
+    // canvas. DrawStaticOnCanvas joins the chart's cached picture on the canvas, which
+    // measures how far it reaches; DrawDynamicOnCanvas follows DrawDynamic each frame
+    // and stays within the chart (the canvas repaints no more than that).
+    virtual void DrawStaticOnCanvas(QPainter& /*canvas*/, const QPoint& /*origin*/) {}
+    virtual void DrawDynamicOnCanvas(QPainter& /*canvas*/, const QPoint& /*origin*/) {}
+    // Both, after the chart's picture was copied onto a canvas.
+    void DrawOnCanvas(QPainter& canvas, const QPoint& origin)
+    {
+        DrawStaticOnCanvas(canvas, origin);
+        DrawDynamicOnCanvas(canvas, origin);
+    }
 
     // Mouse on the canvas, in the chart's own coordinates; flags as the view's mouse
     // messages carry them (MK_LBUTTON 0x1, MK_RBUTTON 0x2, MK_SHIFT 0x4, MK_CONTROL

@@ -695,6 +695,9 @@ void CChart::DrawStaticOn(QPainter& canvas, qint32 dx, qint32 dy)
     }
     DrawSelection(canvas, dx, dy);
     canvas.drawImage(m_rcChart.left + dx, m_rcChart.top + dy, m_static);
+    // a title or labels beside the chart do not move either
+    if (m_pHelper)
+        m_pHelper->DrawStaticOnCanvas(canvas, QPoint(m_rcChart.left + dx, m_rcChart.top + dy));
 }
 
 void CChart::DrawDynamicOn(QPainter& canvas, qint32 dx, qint32 dy)
@@ -705,6 +708,8 @@ void CChart::DrawDynamicOn(QPainter& canvas, qint32 dx, qint32 dy)
     canvas.translate(m_rcChart.left + dx, m_rcChart.top + dy);
     canvas.setClipRect(QRect(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height()), Qt::IntersectClip);
     DrawDynamicPart(canvas);
+    if (m_pHelper)
+        m_pHelper->DrawDynamicOnCanvas(canvas, QPoint(0, 0));
     canvas.restore();
     if (DrawsOverCanvas() && m_nKind != CHART_STRETCHCOLBAR)
         DrawSelection(canvas, dx, dy);
@@ -721,10 +726,12 @@ void CChart::DrawWhole(QPainter& canvas, qint32 dx, qint32 dy)
     if (!DrawsOverCanvas())
         canvas.fillRect(QRect(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height()), Colour(m_crBackground));
     DrawStaticPart(canvas);
-    DrawDynamicPart(canvas);
     canvas.restore();
-    if (DrawsOverCanvas() && m_nKind != CHART_STRETCHCOLBAR)
-        DrawSelection(canvas, dx, dy);
+    // in the order a live frame lays them: the picture (with what lies beside the
+    // chart), then what moves
+    if (m_pHelper)
+        m_pHelper->DrawStaticOnCanvas(canvas, QPoint(m_rcChart.left + dx, m_rcChart.top + dy));
+    DrawDynamicOn(canvas, dx, dy);
 }
 
 int CChart::Draw(QPainter& canvas, qint32 dx, qint32 dy)

@@ -62,9 +62,11 @@ public:
     void DrawStatic(QPainter& painter) override;
     // The column.
     void DrawDynamic(QPainter& painter) override;
-    // Title and value text on the canvas around the chart; origin: the chart's
-    // top-left corner on that canvas.
-    void DrawOnCanvas(QPainter& canvas, const QPoint& origin) override;
+    // The title on the canvas around the chart (it may lie outside it); origin: the
+    // chart's top-left corner on that canvas.
+    void DrawStaticOnCanvas(QPainter& canvas, const QPoint& origin) override;
+    // The axis label and the value text, over the column.
+    void DrawDynamicOnCanvas(QPainter& canvas, const QPoint& origin) override;
 
     // The column's rectangle for the value (bitmap coordinates), kept to the plot.
     RECT ColumnRect(double value) const;

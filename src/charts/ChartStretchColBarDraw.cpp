@@ -1,6 +1,6 @@
 // The stretch column bar's picture: fills, scale and outlines of chart and track
-// do not move; the column does. Title and value text go onto the canvas around
-// the chart, where the title may lie outside the chart's own picture.
+// do not move; the column, the axis label over it and the value text do. The title
+// may lie outside the chart: it joins the chart's cached picture on the canvas.
 
 #include "charts/ChartStretchColBar.h"
 
@@ -178,22 +178,31 @@ void CChartStretchColBar::DrawDynamic(QPainter& p)
     p.restore();
 }
 
-void CChartStretchColBar::DrawOnCanvas(QPainter& canvas, const QPoint& origin)
+void CChartStretchColBar::DrawStaticOnCanvas(QPainter& canvas, const QPoint& origin)
+{
+    if (!m_pChart)
+        return;
+    const CChart& chart = *m_pChart;
+    PlaceTitle();
+    if (!chart.m_bShowTitle)
+        return;
+    canvas.save();
+    RECT title = m_rcTitle;
+    title.Offset(origin.x(), origin.y());
+    canvas.setFont(chart.m_titleFont);
+    canvas.setPen(vx::ToQColor(chart.m_crTitle));
+    CTGraphics::DrawText(canvas, chart.m_strTitle, title, unsigned(m_nTitleFormat));
+    canvas.restore();
+}
+
+void CChartStretchColBar::DrawDynamicOnCanvas(QPainter& canvas, const QPoint& origin)
 {
     if (!m_pChart)
         return;
     const CChart& chart = *m_pChart;
     const RECT& P = chart.m_rcPlot;
     const bool vertical = m_nOrientation == 0;
-    PlaceTitle();
     canvas.save();
-    if (chart.m_bShowTitle) {
-        RECT title = m_rcTitle;
-        title.Offset(origin.x(), origin.y());
-        canvas.setFont(chart.m_titleFont);
-        canvas.setPen(vx::ToQColor(chart.m_crTitle));
-        CTGraphics::DrawText(canvas, chart.m_strTitle, title, unsigned(m_nTitleFormat));
-    }
     if (m_bShowAxisLabel) {
         // the label gets its own place: along the top of a bar's track, or reading
         // upwards in the lower half of a column's track, clear of the value text; it

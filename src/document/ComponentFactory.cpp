@@ -544,6 +544,7 @@ CNode* CComponentFactory::AddFromFile(int x0, int y0, const COutputTemplate& ent
     }
     }
     m_frame.Hooks().RedrawAll();
-    m_frame.Hooks().RefreshTree();
+    // a gallery component changes the project as any other placed one does
+    CommonEnd();
     return component;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MyThread.h"
+#include "platform/UdpSocket.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -145,10 +146,30 @@ private:
     CUDPSource* UdpSource() const;
     CFrameLinks* MainFrame() const;
 
-    // Datagrams read in one system call wait here; each is swapped into m_buffer in turn.
+    // Each wake first drains what the socket has queued into the backlog, kReceiveBatch
+    // datagrams per system call, and only then handles it: the backlog holds a flood
+    // that outruns the handling, where the socket's own buffer would drop it.
+    struct QueuedDatagram
+    {
+        qint64 offset = 0;   // in m_backlog
+        qint64 size = 0;
+        quint32 fromAddress = 0;
+        quint16 fromPort = 0;
+        bool truncated = false;
+    };
     static constexpr int kReceiveBatch = 16;
-    std::vector<QByteArray> m_batch;
-    int m_nBatchRows = 0;   // rows of the batch not yet in the source's rate
+    static constexpr qint64 kBacklogBytes = 4 * 1024 * 1024;
+    static constexpr int kBacklogDatagrams = 32768;
+    static constexpr size_t kDrainEvery = 256;   // handled datagrams between two drains
+    // Appends queued datagrams to the backlog while the socket has more and the backlog
+    // has room; waits (up to timeoutMs) only when the backlog is empty. Datagram when
+    // the backlog holds any, else what ended the wait.
+    vx::UdpSocket::RecvStatus DrainSocket(vx::UdpSocket& socket, int timeoutMs);
+    QByteArray m_slots;                    // kReceiveBatch buffers of kBufferSize + 1 bytes
+    QByteArray m_backlog;                  // the drained datagrams, back to back
+    qint64 m_nBacklogUsed = 0;             // bytes of it in use
+    std::vector<QueuedDatagram> m_queued;  // in the order they arrived
+    int m_nBatchRows = 0;   // rows of the backlog not yet in the source's rate
 
     QFile m_logFile;
     QString m_strLogFileName;
@@ -167,6 +188,7 @@ private:
         qint64 m_nPosition = 0;
         qint64 m_nBytesRead = 0;
         quint64 m_nGeneration = 0;
+        qint32 m_nLine = 0;
     };
     // One step of the replay's inner loop: hold, or read, pace and hand on one line.
     void CsvStep(CCSVSource& source);
@@ -201,6 +223,10 @@ private:
     std::atomic<int> m_nSampleRate{100};
     QString m_strLastRow;
     quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or rewound
+    // Lines of the file counted from 0, as the CSV timeline numbers its rows: a header
+    // and a blank line are lines too.
+    qint32 m_nLineNumber = 0;       // the line at the read position
+    qint32 m_nLastLine = -1;        // the line the last row read stood on
     QByteArray m_csvChunk;          // scratch of the line reader
     QByteArray m_csvRingText;       // a row's text for the ring (file lock)
     // replay thread only

@@ -172,7 +172,7 @@ void CDataReceiver::CsvStep(CCSVSource& source)
         CsvBlankLine(source);
         return;
     }
-    if (source.m_bHeaderRow && m_nRowCount == 0) {
+    if (source.m_bHeaderRow && mark.m_nLine == 0) {
         ++m_nRowCount;   // the header is neither handled nor paced
         return;
     }
@@ -182,6 +182,7 @@ void CDataReceiver::CsvStep(CCSVSource& source)
         if (mark.m_nGeneration == m_nCsvGeneration) {
             m_nReadPosition = mark.m_nPosition;
             m_nBytesRead = mark.m_nBytesRead;
+            m_nLineNumber = mark.m_nLine;
         }
         return;
     }
@@ -210,7 +211,7 @@ CDataReceiver::CsvLine CDataReceiver::ReadReplayLine(QString& line, CsvMark& mar
         m_bScheduled = false;
         m_nTailPosition = -1;
     }
-    mark = CsvMark{m_nReadPosition, m_nBytesRead, m_nCsvGeneration};
+    mark = CsvMark{m_nReadPosition, m_nBytesRead, m_nCsvGeneration, m_nLineNumber};
     const qint64 start = m_nReadPosition;
     if (start >= m_nFileLength) {
         m_nFileLength = m_csvFile.size();
@@ -235,6 +236,7 @@ CDataReceiver::CsvLine CDataReceiver::ReadReplayLine(QString& line, CsvMark& mar
     m_nTailPosition = -1;
     m_nReadPosition = start + n;
     m_nBytesRead += n;
+    m_nLastLine = m_nLineNumber++;
     AssignLatin1(m_strLastRow, m_csvLine.constData(), m_csvLine.size());
     line = m_strLastRow;
     return CsvLine::Line;
@@ -328,6 +330,7 @@ void CDataReceiver::CsvRewind()
         CsvLock lock(m_csvLock);
         m_nReadPosition = 0;
         m_nBytesRead = 0;
+        m_nLineNumber = 0;
     }
     m_nRowCount = 0;   // a header row is skipped again
     m_bFirstCsvRow = true;
@@ -370,8 +373,12 @@ bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep)
                 m_dPrevRowTime = m_dRowTime;
             }
             if (CChartCSVTimeline* timeline = source.m_pTimeline) {
-                ++timeline->m_nCurrentRow;
-                timeline->m_strStatusText = GetLastRow();
+                {
+                    // the row is the line it stood on, as the timeline counts its rows
+                    CsvLock fileLock(m_csvLock);
+                    timeline->m_nCurrentRow = qMax(0, m_nLastLine);
+                    timeline->m_strStatusText = m_strLastRow;
+                }
                 const qint32 column = timeline->m_nTimeColumn;
                 if (column < 0)
                     timeline->m_dCurrentTime = double(timeline->m_nCurrentRow) * double(timeline->m_fSamplePeriod);
@@ -429,6 +436,7 @@ QString CDataReceiver::ReadNextLine(QFile& file)
     if (n > 0) {
         m_nReadPosition += n;
         m_nBytesRead += n;
+        m_nLastLine = m_nLineNumber++;
     }
     return vx::FromLatin1(m_csvLine);
 }
@@ -473,6 +481,8 @@ int CDataReceiver::ReopenCsvFile(bool fromStart)
     if (fromStart) {
         m_nReadPosition = 0;
         m_nBytesRead = 0;
+        m_nLineNumber = 0;
+        m_nLastLine = -1;
         m_nRowCount = 0;
         m_strLastRow.clear();
         ++m_nCsvGeneration;

@@ -141,13 +141,11 @@ int CDataReceiver::RunUdp()
         return -1;
     }
     vx::UdpSocket& socket = source->Socket();
-    // A flood is read in batches, one system call for several datagrams; the
-    // slots live only while the receiver runs.
-    m_batch.resize(kReceiveBatch);
-    for (QByteArray& slot : m_batch)
-        slot = QByteArray(kBufferSize + 1, '\0');
-    char* slots[kReceiveBatch];
-    vx::UdpSocket::Datagram infos[kReceiveBatch];
+    // The buffers live only while the receiver runs; the backlog's pages are touched
+    // only as far as a flood fills it.
+    m_slots.resize(qsizetype(kReceiveBatch) * (kBufferSize + 1));
+    m_backlog.resize(kBacklogBytes);
+    m_queued.reserve(kBacklogDatagrams);
     bool inPass = false;
     bool failing = false;
     // without a window to notify the receiver does not run (rows would reach nobody)
@@ -161,10 +159,9 @@ int CDataReceiver::RunUdp()
         return running;
     };
     while (!IsStopRequested()) {
-        for (int i = 0; i < kReceiveBatch; ++i)
-            slots[i] = m_batch[size_t(i)].data();
-        int count = 0;
-        const auto status = socket.ReceiveMany(slots, kBufferSize, infos, kReceiveBatch, count, kIdleReceiveMs);
+        m_queued.clear();
+        m_nBacklogUsed = 0;
+        const auto status = DrainSocket(socket, kIdleReceiveMs);
         if (IsStopRequested())
             break;
 
@@ -187,8 +184,14 @@ int CDataReceiver::RunUdp()
             break;
         }
         failing = false;
-        for (int i = 0; i < count && !IsStopRequested(); ++i) {
-            const vx::UdpSocket::Datagram& d = infos[i];
+        for (size_t next = 0; next < m_queued.size(); ++next) {
+            if (IsStopRequested())
+                break;
+            // the socket is drained again every few rows, so that its own buffer stays
+            // nearly empty while the backlog is handled
+            if (next % kDrainEvery == kDrainEvery - 1)
+                DrainSocket(socket, 0);
+            const QueuedDatagram d = m_queued[next];
             const bool running = passRunning();
             if (d.truncated) {
                 // longer than any datagram we handle: a cut one would be misread
@@ -201,20 +204,58 @@ int CDataReceiver::RunUdp()
                     source->UpdateRate(0);
                 continue;
             }
-            m_buffer.swap(m_batch[size_t(i)]);   // no copy: the handlers read m_buffer
+            std::memcpy(m_buffer.data(), m_backlog.constData() + d.offset, size_t(d.size));
             m_buffer[d.size] = '\0';
             HandleDatagram(*source, d.size, d.fromAddress, d.fromPort, running);
         }
-        // the rate takes the batch's rows at once: one look at the clock, not one a row
+        // the rate takes the backlog's rows at once: one look at the clock, not one a row
         if (m_nBatchRows > 0) {
             source->UpdateRate(m_nBatchRows);
             m_nBatchRows = 0;
         }
     }
     m_logFile.close();
-    m_batch.clear();
-    m_batch.shrink_to_fit();
+    m_slots = QByteArray();
+    m_backlog = QByteArray();
+    m_queued = {};
     return 0;
+}
+
+vx::UdpSocket::RecvStatus CDataReceiver::DrainSocket(vx::UdpSocket& socket, int timeoutMs)
+{
+    constexpr qint64 kSlotBytes = kBufferSize + 1;
+    char* slots[kReceiveBatch];
+    for (int i = 0; i < kReceiveBatch; ++i)
+        slots[i] = m_slots.data() + i * kSlotBytes;
+    vx::UdpSocket::Datagram infos[kReceiveBatch];
+    for (;;) {
+        const bool empty = m_queued.empty();
+        // a full backlog is handled before more is read
+        if (qsizetype(m_queued.size()) + kReceiveBatch > kBacklogDatagrams
+            || m_nBacklogUsed + kReceiveBatch * kSlotBytes > kBacklogBytes)
+            return vx::UdpSocket::RecvStatus::Datagram;
+        int count = 0;
+        const auto status = socket.ReceiveMany(slots, kBufferSize, infos, kReceiveBatch, count, empty ? timeoutMs : 0);
+        if (status != vx::UdpSocket::RecvStatus::Datagram) {
+            if (empty)
+                return status;
+            // behind datagrams already drained: those are handled first; a wake is seen
+            // by the handling's own look at the running and stop flags
+            if (status == vx::UdpSocket::RecvStatus::Error)
+                vx::Trace(lcLinks, vx::Format("UDPReceiver: recvfrom in host failed with error: %d\n", socket.LastError()));
+            return vx::UdpSocket::RecvStatus::Datagram;
+        }
+        for (int i = 0; i < count; ++i) {
+            const vx::UdpSocket::Datagram& info = infos[i];
+            const qint64 size = info.truncated ? 0 : info.size;
+            std::memcpy(m_backlog.data() + m_nBacklogUsed, slots[i], size_t(size));
+            m_queued.push_back({m_nBacklogUsed, size, info.fromAddress, info.fromPort, info.truncated});
+            m_nBacklogUsed += size;
+        }
+        // a short batch emptied the socket
+        if (count < kReceiveBatch || IsStopRequested())
+            return vx::UdpSocket::RecvStatus::Datagram;
+    }
 }
 
 void CDataReceiver::BeginPass(const CUDPSource& source)

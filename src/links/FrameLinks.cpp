@@ -61,10 +61,11 @@ bool CFrameLinks::PostCommand(std::function<void()> fn)
 {
     if (m_nQueuedCommands.fetch_add(1) >= kMaxQueuedCommands) {
         m_nQueuedCommands.fetch_sub(1);
-        ++m_nDroppedCommands;
+        // traced before it is counted: whoever sees the count sees the burst's line too
         if (!m_bDroppingCommands.exchange(true))
             vx::Trace(lcLinks, QStringLiteral("System commands: %1 waiting - further commands are dropped")
                                    .arg(kMaxQueuedCommands));
+        ++m_nDroppedCommands;
         return false;
     }
     m_bDroppingCommands = false;

@@ -30,7 +30,7 @@ class CUDPSource : public CDataSourceBase
 {
 public:
     // Asked of the system so that a burst waits in the socket while the receiver is busy.
-    static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr int kReceiveBufferBytes = 16 * 1024 * 1024;
     static constexpr int kDefaultRecordStride = 36;
     static constexpr int kDefaultValueOffset = 4;
     static constexpr int kReservedCount = 3;

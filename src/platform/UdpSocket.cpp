@@ -79,6 +79,10 @@ int UdpSocket::SetReceiveBufferSize(int bytes)
         Fail();
         return -1;
     }
+    // The system caps the size for ordinary programs (net.core.rmem_max); one allowed to
+    // administer the network may go past the cap. Refused: the capped size stays.
+    if (granted / 2 < value && ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value) == 0)
+        ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &granted, &len);
     return granted;
 }
 
@@ -196,6 +200,8 @@ UdpSocket::RecvStatus UdpSocket::ReceiveMany(char* const* buffers, qint64 capaci
             m_lastError = errno;
             return RecvStatus::Error;
         }
+        if (timeoutMs == 0)
+            return RecvStatus::Timeout;   // a drain's next look: nothing more is queued
         if (!deadline)
             deadline.emplace(timeoutMs);
         short revents = 0;

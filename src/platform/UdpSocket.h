@@ -54,7 +54,7 @@ public:
     qint64 SendTo(const QByteArray& data, const QHostAddress& address, quint16 port);
 
     // Takes one datagram, waiting only when none is queued; timeoutMs < 0 waits for
-    // ever. A Wake() made before the call is not lost: the call returns Woken at once.
+    // ever, 0 not at all (Timeout at once when none is queued, without a poll). A Wake() made before the call is not lost: the call returns Woken at once.
     RecvStatus Receive(char* buffer, qint64 capacity, Datagram& info, int timeoutMs = -1);
     // As Receive, but takes up to count (at most kMaxBatch) queued datagrams in one
     // system call: datagram i goes to buffers[i] (capacity bytes each) and infos[i];

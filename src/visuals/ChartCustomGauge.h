@@ -71,8 +71,8 @@ public:
     void DrawStatic(QPainter& painter) override;
     // Needle and cap, or the track fill, glare and value read-out.
     void DrawDynamic(QPainter& painter) override;
-    // The binding labels beside the gauge.
-    void DrawOnCanvas(QPainter& canvas, const QPoint& origin) override;
+    // The title above and the binding labels beside the gauge.
+    void DrawStaticOnCanvas(QPainter& canvas, const QPoint& origin) override;
 
     // ---- Value intake (any thread)
     void SetValue(double value);

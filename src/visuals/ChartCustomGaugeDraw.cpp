@@ -119,7 +119,7 @@ void CChartCustomGauge::Draw(QPainter& painter, bool faceOnly)
     DrawSteps(painter, faceOnly, true, true);
 }
 
-void CChartCustomGauge::DrawOnCanvas(QPainter& canvas, const QPoint& origin)
+void CChartCustomGauge::DrawStaticOnCanvas(QPainter& canvas, const QPoint& origin)
 {
     if (!m_pChart)
         return;

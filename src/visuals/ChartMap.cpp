@@ -152,6 +152,7 @@ void CChartMap::Serialize(CArchive& ar)
 void CChartMap::MarkForRender()
 {
     m_bNeedsRender = true;
+    ++m_nRevision;
     if (m_pChart)
         m_pChart->InvalidateStatic();
 }
@@ -266,7 +267,10 @@ void CChartMap::Pan(int dx, int dy)
 {
     const float fx = m_fFocusX + float(std::lround(-double(dx) / m_fScaleWorld));
     const float fy = m_fFocusY + float(std::lround(-double(dy) / m_fScaleWorld));
+    const quint64 revision = m_nRevision;
     SetWorldFocusCoord(fx, fy);
+    // a pan moves the view only: what the world shows is drawn as it was
+    m_nRevision = revision;
 }
 
 void CChartMap::ZoomToPath(CChartMapPath* path)
@@ -465,6 +469,7 @@ void CChartMap::DeletePath(CChartMapPath* path)
     SelectPath(path, false, false);
     if (m_pConstruction == path)
         m_pConstruction = nullptr;
+    std::erase(m_moving, path);
     m_paths.RemoveAndDelete(path);
     ClearAllSelections();
     MarkForRender();

@@ -312,8 +312,14 @@ public:
     QPoint m_cursor;   // last hover point, for the diagnostics
 
 private:
-    void DrawWorld(QPainter& p) const;
-    void DrawPath(QPainter& p, const CChartMapPath& path) const;
+    void DrawWorld(QPainter& p);
+    // The world picture and the paths (those a drag moves left out) in world units,
+    // only what meets the clip (world units).
+    void DrawWorldContent(QPainter& p, const QRectF& clip, bool leaveOutMoving) const;
+    // Maps world units onto the plot: the plot shows the visible world rectangle.
+    void ApplyWorldTransform(QPainter& p) const;
+    bool IsMoving(const CChartMapPath* path) const;
+    void DrawPath(QPainter& p, const CChartMapPath& path, const QRectF& clip) const;
     void DrawPathLabels(QPainter& p) const;
     void DrawDiagnostics(QPainter& p) const;
     void DrawFreeCoords(QPainter& p) const;
@@ -322,6 +328,17 @@ private:
 
     bool m_bNeedsRender = true;
     bool m_bDragging = false;
+    // What the plot shows drawn once at the current scale over an area larger than the
+    // plot: a pan step copies its part, a drag of a path draws only that path over it.
+    // Made anew when the content (revision), the scale or the moving paths change, or
+    // when the plot leaves it.
+    QImage m_scene;
+    QPoint m_sceneOrigin;   // world point at its top-left corner
+    float m_fSceneScale = 0.0f;
+    quint64 m_nSceneRevision = 0;
+    quint64 m_nRevision = 1;   // of the picture and the paths; MarkForRender counts it up
+    std::vector<const CChartMapPath*> m_moving;        // paths a drag moves now
+    std::vector<const CChartMapPath*> m_sceneLeftOut;  // those the scene was drawn without
     bool m_bToldPathFiles = false;   // the log said where the paths are kept
 };
 

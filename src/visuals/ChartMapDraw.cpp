@@ -4,7 +4,10 @@
 // frame, straight onto the plot.
 //
 // The world is drawn through a transform from world units to the plot, so the
-// plot shows exactly the visible world rectangle stretched to its size.
+// plot shows exactly the visible world rectangle stretched to its size. The scaled
+// picture and the paths are kept in a scene larger than the plot: a pan step copies
+// its part of the scene, a drag of a path draws that path alone over it, and only
+// what meets the area drawn is drawn at all.
 
 #include "charts/Chart.h"
 #include "charts/ChartDrawKit.h"
@@ -16,7 +19,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -72,10 +77,12 @@ const QImage& ArrowIcon(int index)
     return icons[size_t(std::clamp(index, 0, kArrowCount - 1))];
 }
 
-void Line(QPainter& p, float x1, float y1, float x2, float y2, COLORREF colour)
+constexpr qint64 kSceneMargin = 2;   // the scene reaches this part of the plot beyond each side
+constexpr double kTextReach = 400.0;   // world units a coordinate's text may reach from it
+
+QLine Line(float x1, float y1, float x2, float y2)
 {
-    p.setPen(QPen(C(colour), 1));
-    p.drawLine(QPoint(vx::TruncToInt32(x1), vx::TruncToInt32(y1)), QPoint(vx::TruncToInt32(x2), vx::TruncToInt32(y2)));
+    return QLine(QPoint(vx::TruncToInt32(x1), vx::TruncToInt32(y1)), QPoint(vx::TruncToInt32(x2), vx::TruncToInt32(y2)));
 }
 
 void Fill(QPainter& p, const QRect& r, COLORREF colour)
@@ -83,22 +90,56 @@ void Fill(QPainter& p, const QRect& r, COLORREF colour)
     p.fillRect(r, C(colour));
 }
 
-// The drawing of one segment's lines, from d to e: the centre line, the outer and inner
-// lines between the joint points and d's bisector.
-void SegmentLines(QPainter& p, const CChartMapPath& path, const CChartMapCoord& d, const CChartMapCoord& e,
-                  COLORREF lineColour)
+// The lines of segments, gathered by colour and drawn in a few calls: centre lines,
+// then the outer and inner lines, then the bisectors over them.
+struct SegmentLines
 {
-    if (path.m_bShowPathLine)
-        Line(p, std::trunc(d.m_fX), std::trunc(d.m_fY), std::trunc(e.m_fX), std::trunc(e.m_fY), lineColour);
-    if (!d.m_bGeometryValid)
-        return;
-    if (path.m_bShowOuterLine)
-        Line(p, d.m_outer[0], d.m_outer[1], e.m_outer[0], e.m_outer[1], 0);
-    if (path.m_bShowInnerLine)
-        Line(p, d.m_inner[0], d.m_inner[1], e.m_inner[0], e.m_inner[1], 0);
-    if (path.m_bShowBisectors)
-        Line(p, d.m_outer[0], d.m_outer[1], d.m_inner[0], d.m_inner[1], kBisector);
-}
+    // Segment d to e: the centre line, the outer and inner lines between the joint
+    // points and d's bisector; nothing when all of it lies outside the clip.
+    void Add(const CChartMapPath& path, const CChartMapCoord& d, const CChartMapCoord& e, const QRectF& clip)
+    {
+        const auto reach = [](QRectF& r, float x, float y) { r = r.united(QRectF(double(x), double(y), 1.0, 1.0)); };
+        QRectF box(double(d.m_fX), double(d.m_fY), 1.0, 1.0);
+        reach(box, e.m_fX, e.m_fY);
+        if (d.m_bGeometryValid) {
+            reach(box, d.m_outer[0], d.m_outer[1]);
+            reach(box, d.m_inner[0], d.m_inner[1]);
+            reach(box, e.m_outer[0], e.m_outer[1]);
+            reach(box, e.m_inner[0], e.m_inner[1]);
+        }
+        if (!box.intersects(clip))
+            return;
+        if (path.m_bShowPathLine)
+            centre.push_back(Line(std::trunc(d.m_fX), std::trunc(d.m_fY), std::trunc(e.m_fX), std::trunc(e.m_fY)));
+        if (!d.m_bGeometryValid)
+            return;
+        if (path.m_bShowOuterLine)
+            sides.push_back(Line(d.m_outer[0], d.m_outer[1], e.m_outer[0], e.m_outer[1]));
+        if (path.m_bShowInnerLine)
+            sides.push_back(Line(d.m_inner[0], d.m_inner[1], e.m_inner[0], e.m_inner[1]));
+        if (path.m_bShowBisectors)
+            bisectors.push_back(Line(d.m_outer[0], d.m_outer[1], d.m_inner[0], d.m_inner[1]));
+    }
+    void Draw(QPainter& p, COLORREF lineColour)
+    {
+        const auto draw = [&p](const std::vector<QLine>& lines, COLORREF colour) {
+            if (lines.empty())
+                return;
+            p.setPen(QPen(C(colour), 1));
+            p.drawLines(lines.data(), int(lines.size()));
+        };
+        draw(centre, lineColour);
+        draw(sides, 0);
+        draw(bisectors, kBisector);
+        centre.clear();
+        sides.clear();
+        bisectors.clear();
+    }
+
+    std::vector<QLine> centre;
+    std::vector<QLine> sides;
+    std::vector<QLine> bisectors;
+};
 
 } // namespace
 
@@ -113,29 +154,39 @@ int CChartMap::MarkerHalf(int markerSize) const
     return int(std::min(2.0f, float(markerSize / 2)) / m_fScaleWorld);
 }
 
-void CChartMap::DrawPath(QPainter& p, const CChartMapPath& path) const
+void CChartMap::DrawPath(QPainter& p, const CChartMapPath& path, const QRectF& clip) const
 {
     const COLORREF lineColour = path.m_bSelected ? kSelection : path.m_crColour;
     p.setPen(Qt::NoPen);
+    const QBrush plain(C(path.m_crColour));
+    const QBrush selected(C(kSelection));
+    const QRect reach = clip.toAlignedRect().adjusted(-1, -1, 1, 1);
     for (const CChartMapPathPoly* poly : path.m_polygons.Items<CChartMapPathPoly>()) {
-        if (!poly->m_bValid)
+        if (!poly->m_bValid || !poly->m_region.boundingRect().intersects(reach))
             continue;
-        p.setBrush(C(poly->m_bSelected ? kSelection : path.m_crColour));
+        p.setBrush(poly->m_bSelected ? selected : plain);
         p.drawPolygon(poly->m_region, Qt::WindingFill);
     }
+    // a line is a pen's width wide on the screen: reach that far beyond the clip
+    const double pad = 2.0 / double(m_fScaleWorld);
+    const QRectF lineClip = clip.adjusted(-pad, -pad, pad, pad);
+    SegmentLines lines;
     const CChartMapCoord* d = nullptr;
     for (const CChartMapCoord* e : path.m_coords.Items<CChartMapCoord>()) {
         if (d)
-            SegmentLines(p, path, *d, *e, lineColour);
+            lines.Add(path, *d, *e, lineClip);
         d = e;
     }
+    lines.Draw(p, lineColour);
 
     const QFont& font = chartkit::Font(CFontSet::FONT_12_BOLD);
     p.setFont(font);
     const CChartMapCoord* first = path.m_coords.FirstAs<CChartMapCoord>();
     if (path.m_bShowCoords) {
+        // a marker and its texts lie right of and below the coordinate
+        const QRectF textClip = clip.adjusted(-kTextReach, -kTextReach, pad, pad);
         for (const CChartMapCoord* e : path.m_coords.Items<CChartMapCoord>()) {
-            if (!e->m_bShown)
+            if (!e->m_bShown || !textClip.contains(double(e->m_fX), double(e->m_fY)))
                 continue;
             const int x = vx::TruncToInt32(e->m_fX);
             const int y = vx::TruncToInt32(e->m_fY);
@@ -166,25 +217,91 @@ void CChartMap::DrawPath(QPainter& p, const CChartMapPath& path) const
         }
     }
     const CChartMapCoord* last = path.m_coords.Last() ? static_cast<const CChartMapCoord*>(path.m_coords.Last()) : nullptr;
-    if (path.m_bGeometryBuilt && first && last)
-        SegmentLines(p, path, *last, *first, lineColour);
+    if (path.m_bGeometryBuilt && first && last) {
+        // the closing segment over the markers
+        lines.Add(path, *last, *first, lineClip);
+        lines.Draw(p, lineColour);
+    }
 }
 
-void CChartMap::DrawWorld(QPainter& p) const
+bool CChartMap::IsMoving(const CChartMapPath* path) const
 {
-    const RECT plot = Plot();
-    p.save();
-    p.setClipRect(QRect(plot.left, plot.top, plot.Width(), plot.Height()));
-    p.translate(plot.left, plot.top);
-    p.scale(m_fScaleWorld, m_fScaleWorld);
-    p.translate(-m_rcVisible.left, -m_rcVisible.top);
+    return std::find(m_moving.begin(), m_moving.end(), path) != m_moving.end();
+}
+
+void CChartMap::DrawWorldContent(QPainter& p, const QRectF& clip, bool leaveOutMoving) const
+{
     p.setRenderHint(QPainter::SmoothPixmapTransform, m_fScaleWorld < 1.0f);
     if (m_bShowBackground)
         p.drawImage(0, 0, m_worldPicture);
     else
         Fill(p, QRect(0, 0, m_worldPicture.width(), m_worldPicture.height()), kNoPicture);
     for (const CChartMapPath* path : m_paths.Items<CChartMapPath>())
-        DrawPath(p, *path);
+        if (!leaveOutMoving || !IsMoving(path))
+            DrawPath(p, *path, clip);
+}
+
+void CChartMap::ApplyWorldTransform(QPainter& p) const
+{
+    const RECT plot = Plot();
+    p.translate(plot.left, plot.top);
+    p.scale(m_fScaleWorld, m_fScaleWorld);
+    p.translate(-m_rcVisible.left, -m_rcVisible.top);
+}
+
+void CChartMap::DrawWorld(QPainter& p)
+{
+    const RECT plot = Plot();
+    const QRect plotRect(plot.left, plot.top, plot.Width(), plot.Height());
+    if (plotRect.isEmpty())
+        return;
+    const double s = double(m_fScaleWorld);
+    // the scene: the visible world and a part of the plot's size beyond each side,
+    // as far as the world reaches there
+    const auto span = [s](qint64 low, qint64 high, qint64 plotSide, double world) {
+        const auto margin = qint64(std::ceil(double(plotSide) / s / double(kSceneMargin)));
+        return std::pair<qint64, qint64>(std::min<qint64>(low, std::max<qint64>(0, low - margin)),
+                                         std::max<qint64>(high, std::min<qint64>(qint64(std::ceil(world)), high + margin)));
+    };
+    const RECT v = m_rcVisible;
+    // where the plot's top-left corner lies in a scene from the world point
+    const auto offset = [&](const QPoint& origin) {
+        return QPoint(int(std::lround((double(v.left) - origin.x()) * s)), int(std::lround((double(v.top) - origin.y()) * s)));
+    };
+    const bool current = !m_scene.isNull() && m_fSceneScale == m_fScaleWorld && m_nSceneRevision == m_nRevision
+                         && m_sceneLeftOut == m_moving
+                         && QRect(QPoint(0, 0), m_scene.size()).contains(QRect(offset(m_sceneOrigin), plotRect.size()));
+    if (!current) {
+        const auto [left, right] = span(v.left, v.right, plotRect.width(), double(m_fWorldWidth));
+        const auto [top, bottom] = span(v.top, v.bottom, plotRect.height(), double(m_fWorldHeight));
+        const QPoint origin{int(left), int(top)};
+        const QPoint at = offset(origin);
+        // at least the plot from where it lies in the scene, whatever the rounding
+        const QSize size(std::max(int(std::ceil(double(right - left) * s)) + 1, at.x() + plotRect.width()),
+                         std::max(int(std::ceil(double(bottom - top) * s)) + 1, at.y() + plotRect.height()));
+        m_scene = QImage(size, QImage::Format_RGB32);
+        m_scene.fill(C(0xFFFFFF));
+        QPainter scene(&m_scene);
+        scene.scale(s, s);
+        scene.translate(-origin.x(), -origin.y());
+        DrawWorldContent(scene, QRectF(QPointF(origin), QSizeF(size) / s), true);
+        scene.end();
+        m_sceneOrigin = origin;
+        m_fSceneScale = m_fScaleWorld;
+        m_nSceneRevision = m_nRevision;
+        m_sceneLeftOut = m_moving;
+    }
+    p.drawImage(plotRect.topLeft(), m_scene, QRect(offset(m_sceneOrigin), plotRect.size()));
+    if (m_moving.empty())
+        return;
+    // the paths a drag moves, over the rest
+    p.save();
+    p.setClipRect(plotRect);
+    ApplyWorldTransform(p);
+    const QRectF visible(QPointF(v.left, v.top), QPointF(v.right, v.bottom));
+    for (const CChartMapPath* path : m_paths.Items<CChartMapPath>())
+        if (IsMoving(path))
+            DrawPath(p, *path, visible);
     p.restore();
 }
 
@@ -262,8 +379,8 @@ void CChartMap::DrawFreeCoords(QPainter& p) const
         if (!line->m_bShown || !line->m_pA || !line->m_pB)
             continue;
         p.setRenderHint(QPainter::Antialiasing, true);
-        Line(p, float(line->m_pA->m_nCanvasX), float(line->m_pA->m_nCanvasY), float(line->m_pB->m_nCanvasX),
-             float(line->m_pB->m_nCanvasY), line->m_crColour);
+        p.setPen(QPen(C(line->m_crColour), 1));
+        p.drawLine(QLine(line->m_pA->m_nCanvasX, line->m_pA->m_nCanvasY, line->m_pB->m_nCanvasX, line->m_pB->m_nCanvasY));
         p.setRenderHint(QPainter::Antialiasing, false);
     }
 }
@@ -312,9 +429,7 @@ void CChartMap::DrawDynamic(QPainter& p)
     const RECT plot = Plot();
     p.save();
     p.setClipRect(QRect(plot.left, plot.top, plot.Width(), plot.Height()), Qt::IntersectClip);
-    p.translate(plot.left, plot.top);
-    p.scale(m_fScaleWorld, m_fScaleWorld);
-    p.translate(-m_rcVisible.left, -m_rcVisible.top);
+    ApplyWorldTransform(p);
     p.setFont(chartkit::Font(CFontSet::FONT_12_BOLD));
     const QRectF visible(m_rcVisible.left - 200, m_rcVisible.top - 40, m_rcVisible.Width() + 240,
                          m_rcVisible.Height() + 80);

@@ -90,16 +90,27 @@ bool CChartMap::OnMouseMove(const QPoint& at, unsigned flags)
     if (!Plot().PtInRect(at.x(), at.y()))
         return true;
     const QPoint delta = at - m_dragPoint;
+    // the paths a drag moves are drawn over the rest, which stays as it was drawn
+    const quint64 revision = m_nRevision;
+    std::vector<const CChartMapPath*> moving;
     if (m_selectedPaths.IsEmpty()) {
         Pan(delta.x(), delta.y());
     } else if (flags & kControl) {
-        for (CChartMapPath* path : m_selectedPaths.Items<CChartMapPath>())
+        for (CChartMapPath* path : m_selectedPaths.Items<CChartMapPath>()) {
             MovePath(path, delta.x(), delta.y());
+            moving.push_back(path);
+        }
     } else if (CChartMapPath* path = SelectedPath()) {
         if (path->m_selectedCoords.IsEmpty())
             MovePath(path, delta.x(), delta.y());
         else
             MoveSelectedCoords(path, delta.x(), delta.y());
+        moving.push_back(path);
+    }
+    if (!moving.empty()) {
+        if (moving == m_moving)
+            m_nRevision = revision;
+        m_moving = std::move(moving);
     }
     m_dragPoint = at;
     return true;
@@ -109,6 +120,11 @@ bool CChartMap::OnMouseUp(const QPoint& /*at*/, unsigned /*flags*/)
 {
     // the release of a press the map took is the map's, dragged or not
     m_bDragging = false;
+    if (!m_moving.empty()) {
+        // the moved paths join the rest again
+        m_moving.clear();
+        MarkForRender();
+    }
     return true;
 }
 

@@ -322,12 +322,19 @@ qint32 CChartMapPathObject::Advance(double t, qint32 n)
         const float moved = float(t - m_dLastMove) / 1000.0f * m_fSpeed + float(m_nPosition);
         next = std::isfinite(moved) ? vx::TruncToInt32(std::clamp(moved, -2.0e9f, 2.0e9f)) : 0;
     }
-    if (next > n - 1)
+    bool lap = false;
+    if (next > n - 1) {
         next = 0;   // a new lap starts at the first position
-    else if (next < 0)
+        lap = n > 0;
+    } else if (next < 0) {
         next = std::max(0, n - 1);   // running backwards (a negative velocity) wraps the other way
-    if (next == m_nPosition)
-        return m_nPosition;   // slow objects gather time until they move a whole position
+        lap = n > 0;
+    }
+    // slow objects gather time until they move a whole position; a new lap starts its
+    // own time, also when it starts where the object stands (after a pause longer than
+    // a lap the object would otherwise stay at the first position for good)
+    if (next == m_nPosition && !lap)
+        return m_nPosition;
     m_nPosition = next;
     m_dLastMove = t;
     return m_nPosition;

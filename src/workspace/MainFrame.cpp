@@ -24,13 +24,26 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 
 // The resources live in a static library: register them before first use.
 static void InitVistrelResources()
 {
     Q_INIT_RESOURCE(resources);
+}
+
+// A pane whose controls need more room than a small screen leaves scrolls, rather
+// than making the window taller than the screen or squeezing its controls together.
+static QScrollArea* Scrolling(QWidget* pane)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(pane);
+    return area;
 }
 
 CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(parent), m_pSplash(splash)
@@ -91,8 +104,8 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     auto* sourcePane = new CPaneUDPSource(m_core, m_panes[ID_CHECK_PANEUDPSOURCE]);
     auto* targetPane = new CPaneUDPTarget(m_core, m_panes[ID_CHECK_PANEUDPTARGET]);
     auto* treePane = new CPaneSystem(m_core, m_panes[ID_CHECK_SYSTEMTREEPANE]);
-    m_panes[ID_CHECK_PANEUDPSOURCE]->setWidget(sourcePane);
-    m_panes[ID_CHECK_PANEUDPTARGET]->setWidget(targetPane);
+    m_panes[ID_CHECK_PANEUDPSOURCE]->setWidget(Scrolling(sourcePane));
+    m_panes[ID_CHECK_PANEUDPTARGET]->setWidget(Scrolling(targetPane));
     m_panes[ID_CHECK_SYSTEMTREEPANE]->setWidget(treePane);
     // the panes hear what the core shows and changes; the rest reaches the frame
     m_paneHooks = std::make_unique<CPaneHooks>(this, sourcePane, targetPane, treePane);
@@ -118,6 +131,10 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     // wide enough for the ribbon's categories where the screen allows
     const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 860);
     resize(qMin(1560, screenArea.width()), qMin(940, screenArea.height()));
+    // the panes start as wide as the source pane's controls need, the canvas takes the rest
+    const int paneWidth = sourcePane->minimumWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resizeDocks({m_panes[ID_CHECK_PANE_COMPONENTS], m_panes[ID_CHECK_PANEUDPSOURCE]}, {paneWidth, paneWidth},
+                Qt::Horizontal);
 
     // The companion link: without it (port taken, no such address) the program
     // simply works without the companion.
@@ -228,6 +245,24 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_updateTimer.stop();
     event->accept();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    KeepCanvasRoom();
+}
+
+void CMainFrame::KeepCanvasRoom()
+{
+    if (!m_pView || !m_wndOutput || !m_wndOutput->isVisible() || m_wndOutput->isFloating()
+        || dockWidgetArea(m_wndOutput) != Qt::BottomDockWidgetArea)
+        return;
+    const int lacking = height() / 2 - m_pView->height();
+    const int spare = m_wndOutput->height() - m_wndOutput->minimumSizeHint().height();
+    const int give = qMin(lacking, spare);
+    if (give > 0)
+        resizeDocks({m_wndOutput}, {m_wndOutput->height() - give}, Qt::Vertical);
 }
 
 void CMainFrame::ToggleLiveSystem()

@@ -171,8 +171,12 @@ protected:
     void changeEvent(QEvent* event) override;
     // The save prompt first: Cancel keeps the window; then the document is closed.
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A smaller window takes room from the output pane first (down to its least), so
+    // the canvas keeps at least half the window's height.
+    void KeepCanvasRoom();
     QDockWidget* CreatePane(const QString& title, const QString& objectName, const QString& emptyText,
                             Qt::DockWidgetArea area);
     bool CreateOutputPane();

@@ -416,9 +416,13 @@ void CMyRibbonBar::UpdateStates(const CCommandRegistry& registry, bool everythin
     const QList<int> ids = everything ? m_actions.keys() : CategoryIds(ActiveCategory());
     for (int id : ids)
         ApplyState(id, registry.Update(id));
-    if (!everything)
-        for (const RibbonCommand& c : m_description.m_commands)
-            ApplyState(c.m_nID, registry.Update(c.m_nID));
+    if (everything)
+        return;
+    for (const RibbonCommand& c : m_description.m_commands)
+        ApplyState(c.m_nID, registry.Update(c.m_nID));
+    // a key reaches its command whatever category shows: its action follows the rule too
+    for (const RibbonAccelerator& a : m_description.m_accelerators)
+        ApplyState(a.m_nID, registry.Update(a.m_nID));
 }
 
 QMenu* CMyRibbonBar::CreateContextMenu(int menuId, const CCommandRegistry& registry, QWidget* parent) const

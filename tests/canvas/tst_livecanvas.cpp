@@ -5,9 +5,11 @@
 // state: exactly where the one-pass picture is flat, within a small tolerance on
 // edges, where antialiasing lives. A frame in which nothing changed draws nothing.
 
+#include "PixelTesting.h"
 #include "ChartTesting.h"
 #include "canvas/Display.h"
 #include "charts/Chart.h"
+#include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
@@ -18,6 +20,7 @@
 #include "model/DisplayTab.h"
 #include "model/HitRecord.h"
 #include "model/System.h"
+#include "visuals/ChartCustomGauge.h"
 
 #include <QtTest>
 
@@ -171,6 +174,49 @@ void AddScene(CSystem& system, qint32 tab)
     AddChart(system, CHART_LINE, RECT{200, 630, 500, 690}, tab);
     AddChart(system, CHART_COLUMN, RECT{520, 630, 760, 690}, tab);
     AddChart(system, CHART_BAR, RECT{780, 630, 990, 690}, tab);
+}
+
+// A custom gauge with its title above it and both binding labels left of it.
+CChart* AddCustomGauge(CSystem& system, const RECT& at, qint32 tab)
+{
+    auto* chart = new CChart;
+    chart->id = 600 + system.m_listCharts.GetCount();
+    chart->SetKind(CHART_CUSTOMGAUGE);
+    auto* gauge = static_cast<CChartCustomGauge*>(chart->CreateCustomGauge());
+    chart->Create(charttest::StandInView(), &system, at);
+    chart->SetTabId(tab);
+    chart->m_bShowTitle = true;
+    chart->m_strTitle = QStringLiteral("Boost");
+    gauge->SetFullCircle();
+    gauge->SetRange(0.0, 10.0);
+    gauge->m_bShowSourceBinding = true;
+    gauge->m_bShowCompanionBinding = true;
+    gauge->m_nSourceId = 12;
+    gauge->SetValue(2.0);
+    system.m_listCharts.AddTail(chart);
+    return chart;
+}
+
+// A stretch column (or bar) titled above and left of it, with its value and axis label.
+CChart* AddStretchBar(CSystem& system, const RECT& at, bool horizontal, qint32 tab)
+{
+    auto* chart = new CChart;
+    chart->id = 600 + system.m_listCharts.GetCount();
+    chart->SetKind(CHART_STRETCHCOLBAR);
+    auto* bar = static_cast<CChartStretchColBar*>(chart->CreateStretchColBar(horizontal, at, 0.0, 10.0, 2.0));
+    chart->Create(charttest::StandInView(), &system, at);
+    chart->SetTabId(tab);
+    chart->SetRange(0.0, 10.0, 2.0, 1.0);
+    chart->m_bShowTitle = true;
+    chart->m_strTitle = QStringLiteral("Level");
+    bar->m_nTitleVPos = 0;
+    bar->m_nTitleHPos = 0;
+    bar->m_bShowValue = true;
+    bar->m_bShowAxisLabel = true;
+    bar->m_strAxisLabel = QStringLiteral("mm");
+    bar->m_dValue = 3.0;
+    system.m_listCharts.AddTail(chart);
+    return chart;
 }
 
 // Where the two object layers differ beyond what antialiasing explains: pixels
@@ -492,6 +538,57 @@ private Q_SLOTS:
                 }
             }
             const QString diff = LiveAgainstOnePass(rig.display);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            rig.display.RenderLive();
+        }
+    }
+
+    // A chart's title and binding labels lie outside it: they must reach the live
+    // canvas as they reach a one-pass render, before and after a value change,
+    // alone and among crowded neighbours.
+    void textsBesideAChartReachTheLiveCanvas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("crowded");
+        QTest::newRow("custom gauge") << QStringLiteral("gauge") << false;
+        QTest::newRow("custom gauge among neighbours") << QStringLiteral("gauge") << true;
+        QTest::newRow("stretch column") << QStringLiteral("column") << false;
+        QTest::newRow("stretch bar among neighbours") << QStringLiteral("bar") << true;
+    }
+
+    void textsBesideAChartReachTheLiveCanvas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, crowded);
+        Rig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        if (crowded)
+            AddScene(rig.system, tab);
+        CChart* chart = nullptr;
+        const RECT at = kind == QLatin1String("bar") ? RECT{640, 380, 840, 430} : RECT{700, 370, 800, 470};
+        if (kind == QLatin1String("gauge"))
+            chart = AddCustomGauge(rig.system, at, tab);
+        else
+            chart = AddStretchBar(rig.system, at, kind == QLatin1String("bar"), tab);
+        QString diff = LiveAgainstOnePass(rig.display);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        if (!crowded) {
+            // ink above the chart (its title) and, for the gauge, left of it (the labels)
+            const QImage& image = rig.display.ObjectLayer();
+            QVERIFY(DarkPixels(image, QRect(at.left - 64, at.top - 32, at.Width() + 64, 30)) > 0);
+            if (kind == QLatin1String("gauge"))
+                QVERIFY(DarkPixels(image, QRect(at.left - 120, at.top - 6, 118, at.Height() + 40)) > 0);
+        }
+        rig.display.RenderLive();
+        for (double v : {7.5, 0.5}) {
+            if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
+                gauge->SetValue(v);
+            if (auto* bar = chart->HelperAs<CChartStretchColBar>())
+                bar->m_dValue = v;
+            chart->MarkChanged();
+            if (crowded)
+                NewValues(rig.system, v * 10.0);
+            diff = LiveAgainstOnePass(rig.display);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
             rig.display.RenderLive();
         }

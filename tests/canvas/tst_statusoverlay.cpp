@@ -57,6 +57,8 @@ private Q_SLOTS:
     void projectName();
     void liveTickDrawsOnlyWhatChanged_data();
     void liveTickDrawsOnlyWhatChanged();
+    void textsStayInTheirBoxesAndApart_data();
+    void textsStayInTheirBoxesAndApart();
 };
 
 void TestStatusOverlay::layout_data()
@@ -310,6 +312,67 @@ void TestStatusOverlay::liveTickDrawsOnlyWhatChanged()
         QVERIFY(live != before);
     rig.overlay.Render();
     QCOMPARE(live, rig.overlay.Buffer());
+}
+
+void TestStatusOverlay::textsStayInTheirBoxesAndApart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("busy");
+    // 455: the canvas of a 1,100 x 700 window beside the panes
+    for (int width : {400, 455, 520, 649, 650, 800, 1100, 1200, 1900})
+        for (bool busy : {false, true})
+            QTest::addRow("%d%s", width, busy ? ", busy" : "") << width << busy;
+}
+
+// No text runs out of its box or over another text, a lamp or a run button,
+// whatever the width and however long the counts grow; narrow room takes short
+// labels, cut names and leaves counts out.
+void TestStatusOverlay::textsStayInTheirBoxesAndApart()
+{
+    QFETCH(int, width);
+    QFETCH(bool, busy);
+    Rig rig(width);
+    rig.overlay.SetAddress(QStringLiteral("192.168.100.200"));
+    rig.overlay.SetProjectTitle(QStringLiteral("/home/me/a rather long project name.bvxl"));
+    if (busy) {
+        rig.frame.m_udpManager.m_nSendPort = 27020;
+        rig.frame.m_udpManager.m_nReceivePort = 27019;
+        rig.system.m_bCompanionPresent = true;
+        rig.system.m_bSimulating = true;
+        rig.system.m_bDemoMode = true;
+        rig.system.m_nCompanionInputCount = 1234;
+        rig.system.m_nCompanionOutputCount = 5678;
+        rig.system.m_nActiveDataElements = 12345;
+        rig.system.m_nActiveCommands = 6789;
+    }
+    rig.overlay.Render();
+    const CStatusOverlay& o = rig.overlay;
+    const QRect buffer(QPoint(0, 0), o.Buffer().size());
+    QList<QRect> solid;   // lamps and run buttons
+    for (const CStatusOverlay::LampAt& lamp : o.RenderedLamps())
+        solid << QRect(lamp.x, lamp.y, 16, 16);
+    for (const RECT& r : {o.LeftRunButton(), o.RightRunButton()})
+        solid << QRect(r.left, r.top, r.Width(), r.Height());
+    const QList<CStatusOverlay::TextAt>& texts = o.RenderedBoxes();
+    QVERIFY(texts.size() >= 8);
+    for (int i = 0; i < texts.size(); ++i) {
+        const CStatusOverlay::TextAt& t = texts[i];
+        const QString what = QStringLiteral("\"%1\" at %2,%3 %4 wide").arg(t.text).arg(t.ink.x()).arg(t.ink.y()).arg(t.ink.width());
+        QVERIFY2(!t.text.isEmpty() && t.ink.width() > 0, qPrintable(what));
+        QVERIFY2(t.ink.left() >= t.box.left() && t.ink.right() <= t.box.right(), qPrintable(what + " leaves its box"));
+        QVERIFY2(buffer.contains(t.ink), qPrintable(what + " leaves the overlay"));
+        for (int j = i + 1; j < texts.size(); ++j)
+            QVERIFY2(!t.ink.intersects(texts[j].ink), qPrintable(what + " runs over \"" + texts[j].text + "\""));
+        for (const QRect& thing : solid)
+            QVERIFY2(!t.ink.intersects(thing), qPrintable(what + " runs over a lamp or a button"));
+    }
+    // what must show at any width: the lamps' letters, the project and its address line
+    QStringList shown;
+    for (const CStatusOverlay::TextAt& t : texts)
+        shown << t.text;
+    for (const char* always : {"W", "B", "A", "Vistrel Status", "Brenvix Status"})
+        QVERIFY2(shown.contains(QLatin1String(always)), always);
+    QVERIFY(std::any_of(shown.begin(), shown.end(), [](const QString& s) { return s.startsWith(QLatin1String("a rather")); }));
 }
 
 QTEST_MAIN(TestStatusOverlay)

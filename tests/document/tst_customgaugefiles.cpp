@@ -32,6 +32,8 @@ private Q_SLOTS:
     void iconKeepsTheAspectRatio();
     void galleryNames_data();
     void galleryNames();
+    void placedFromTheGalleryMarksTheProjectChanged_data();
+    void placedFromTheGalleryMarksTheProjectChanged();
 
 private:
     CNode* Drop(const char* entry);
@@ -220,6 +222,29 @@ void TestCustomGaugeFiles::galleryNames()
 {
     QFETCH(QString, name);
     QTEST(vx::IsValidGalleryName(name), "valid");
+}
+
+void TestCustomGaugeFiles::placedFromTheGalleryMarksTheProjectChanged_data()
+{
+    everyFamilyReadsBackEqual_data();
+}
+
+// A chart or a graphic placed from "My Gauges and Charts" left the project
+// unchanged: "Save" stayed disabled and closing asked nothing.
+void TestCustomGaugeFiles::placedFromTheGalleryMarksTheProjectChanged()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, category);
+    CNode* original = Drop(entry.toLatin1().constData());
+    const QString path = vx::CustomGaugesFolder() + QStringLiteral("Kept.vlcg");
+    QVERIFY(System().WriteCustomGaugeFile(original, category, path, QString()));
+    System().BuildComponentCatalogue();
+    COutputTemplate* kept = Entry(System(), QStringLiteral("Kept"));
+    QVERIFY(kept && kept->IsCustom());
+    m_f->hooks.Clear();
+    CComponentFactory factory(m_f->frame, System(), nullptr);
+    QVERIFY(factory.AddComponent(300, 200, *kept));
+    QVERIFY(m_f->hooks.Count(QStringLiteral("SetDocumentModified")) > 0);
 }
 
 QTEST_MAIN(TestCustomGaugeFiles)

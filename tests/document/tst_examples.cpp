@@ -4,7 +4,10 @@
 
 #include "ProjectTesting.h"
 #include "display/UDPGauge.h"
+#include "links/DataSourceMgr.h"
+#include "links/DataTargetMgr.h"
 #include "links/UDPSource.h"
+#include "model/UDPSourceSensorItem.h"
 #include "model/System.h"
 
 #include <QTest>
@@ -16,6 +19,10 @@ private Q_SLOTS:
     void scalesAgreeWithTheirLimits_data();
     void scalesAgreeWithTheirLimits();
     void udpSourcesHaveTheirPorts();
+    void stackRowsNameTheElementsTheyShow();
+    void windowsAndTheirLabelsKeepApart();
+    void panelsShowInASmallWindow_data();
+    void panelsShowInASmallWindow();
 };
 
 void TestExamples::scalesAgreeWithTheirLimits_data()
@@ -60,6 +67,71 @@ void TestExamples::udpSourcesHaveTheirPorts()
         ports << source->m_nPort;
     }
     QVERIFY(!ports.isEmpty());
+}
+
+// A stacked window's row j shows element j: the example's rows for Airspeed,
+// Groundspeed, ... showed the values of the elements before them.
+void TestExamples::stackRowsNameTheElementsTheyShow()
+{
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(QStringLiteral(VISTREL_EXAMPLES_DIR "/example.bvxl")));
+    int stacks = 0;
+    for (CUDPGauge* w : f.doc->System().m_listInputWindows.Items<CUDPGauge>()) {
+        if (w->m_nKind != INPUTWIN_STACK)
+            continue;
+        ++stacks;
+        QVERIFY(w->m_pSensorItem);
+        int j = 0;
+        for (CStackItem* row : w->m_StackItems.Items<CStackItem>()) {
+            QCOMPARE(row->m_nElement, j);
+            const CUDPSourceSensorItemElement* e = w->m_pSensorItem->Element(j);
+            QVERIFY(e);
+            QCOMPARE(row->m_strLabel, e->m_strName);
+            ++j;
+        }
+        QVERIFY(j > 0);
+    }
+    QCOMPARE(stacks, 1);
+}
+
+// No window of a tab, with its title above and its scale numbers below, touches
+// another: the horizontal bar's numbers sat on the stacked window's title.
+void TestExamples::windowsAndTheirLabelsKeepApart()
+{
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(QStringLiteral(VISTREL_EXAMPLES_DIR "/example.bvxl")));
+    constexpr int kTitle = 22;    // a title's line above the window
+    constexpr int kNumbers = 18;  // a bar's scale numbers below it
+    QList<std::pair<CUDPGauge*, QRect>> placed;
+    for (CUDPGauge* w : f.doc->System().m_listInputWindows.Items<CUDPGauge>()) {
+        const RECT& r = w->m_rcWindow;
+        placed.append({w, QRect(r.left, r.top - kTitle, r.Width(), r.Height() + kTitle + kNumbers)});
+    }
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j) {
+            if (placed[i].first->m_nTabId != placed[j].first->m_nTabId)
+                continue;
+            QVERIFY2(!placed[i].second.intersects(placed[j].second),
+                     qPrintable(placed[i].first->m_strTitle + " / " + placed[j].first->m_strTitle));
+        }
+}
+
+void TestExamples::panelsShowInASmallWindow_data()
+{
+    scalesAgreeWithTheirLimits_data();
+}
+
+// The second example's target panels sat right of x 1,100, out of sight in a
+// 1,400 x 900 window whose canvas is about 900 pixels wide.
+void TestExamples::panelsShowInASmallWindow()
+{
+    QFETCH(QString, project);
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(project));
+    for (CDataSourceVL* entry : f.frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        QVERIFY2(entry->Source()->m_rcPanel.right <= 900, qPrintable(entry->Source()->m_strName));
+    for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        QVERIFY2(entry->Target()->m_rcPanel.right <= 900, qPrintable(entry->Target()->m_strName));
 }
 
 QTEST_MAIN(TestExamples)

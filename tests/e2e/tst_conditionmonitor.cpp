@@ -3,6 +3,7 @@
 // and its state text turns to the triggered style (red) on screen. The program
 // then closes after "No" to saving.
 
+#include "PixelTesting.h"
 #include "ProjectTesting.h"
 #include "ProgramWindow.h"
 #include "ScreenChecks.h"
@@ -29,16 +30,6 @@ int RedPixels(const QImage& image)
             const QColor c = image.pixelColor(x, y);
             n += c.red() > 160 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
         }
-    return n;
-}
-
-// Pixels of the normal text colour (black, softened at the glyph edges) in the area.
-int DarkPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
     return n;
 }
 
@@ -92,7 +83,7 @@ private Q_SLOTS:
 
         // the state line across the middle of the monitor: black "Normal" first
         const QRect text(placed.left() + 60, placed.center().y() - 15, placed.width() - 120, 30);
-        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(text)) > 20; }, kStepDeadlineMs),
+        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(text), 80) > 20; }, kStepDeadlineMs),
                  "the monitor shows no normal state text");
         QCOMPARE(RedPixels(m_display.Grab(text)), 0);
 

@@ -486,31 +486,33 @@ void TestCSVSource::rowTimeAndTimeline()
     QCOMPARE(receiver.GetLastRow(), QStringLiteral("A,250,1.5"));
     receiver.ProcessCsvRow(fields, false);
     QCOMPARE(source.m_dFirstRowTime.load(), 250.0);
-    QCOMPARE(timeline.m_nCurrentRow, 1);
+    QCOMPARE(timeline.m_nCurrentRow, 0);   // the line the row stood on
     QCOMPARE(timeline.m_strStatusText, QStringLiteral("A,250,1.5"));
     QCOMPARE(timeline.m_dCurrentTime, 1.5);
 
     // a field that holds no number gives 0; a row without the column keeps the time
     QCOMPARE(receiver.ReadNextRow(fields, false), 3);
     receiver.ProcessCsvRow(fields, false);
-    QCOMPARE(timeline.m_nCurrentRow, 2);
+    QCOMPARE(timeline.m_nCurrentRow, 1);
     QCOMPARE(timeline.m_dCurrentTime, 0.0);
     QCOMPARE(receiver.ReadNextRow(fields, false), 2);
     receiver.ProcessCsvRow(fields, false);
-    QCOMPARE(timeline.m_nCurrentRow, 3);
+    QCOMPARE(timeline.m_nCurrentRow, 2);
     QCOMPARE(timeline.m_dCurrentTime, 0.0);
     QCOMPARE(timeline.m_strStatusText, QStringLiteral("A,400"));
 
-    // without a time column the time is the row count times the sample period
+    // without a time column the time is the row times the sample period (the same
+    // row handled again stays the same row)
     timeline.m_nTimeColumn = -1;
     timeline.m_fSamplePeriod = 10.0f;
     receiver.ProcessCsvRow(fields, false);
-    QCOMPARE(timeline.m_dCurrentTime, 40.0);
+    QCOMPARE(timeline.m_nCurrentRow, 2);
+    QCOMPARE(timeline.m_dCurrentTime, 20.0);
 
     // a timeline's own step leaves its counters alone but still distributes
     const int received = source.GetFirstSensorNode()->m_nReceivedRows;
     receiver.ProcessCsvRow(fields, true);
-    QCOMPARE(timeline.m_nCurrentRow, 4);
+    QCOMPARE(timeline.m_nCurrentRow, 2);
     QCOMPARE(source.GetFirstSensorNode()->m_nReceivedRows.load(), received + 1);
 
     // the end of the file gives no fields

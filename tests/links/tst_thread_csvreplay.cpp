@@ -5,6 +5,7 @@
 
 #include "ThreadTesting.h"
 #include "charts/Chart.h"
+#include "charts/ChartCSVTimeline.h"
 #include "charts/ChartTrace.h"
 #include "document/MainFrameCore.h"
 #include "links/CSVSource.h"
@@ -228,6 +229,8 @@ private Q_SLOTS:
     void headerSkippedAfterEveryLoop();
     void blankLines_data();
     void blankLines();
+    void rowNumberIsTheTimelinesLine_data();
+    void rowNumberIsTheTimelinesLine();
     void tailFollow();
     void holdsWhileStoppedAndGoesOnAtTheSameRow();
     void waitsForTheLiveStartWithoutLooking();
@@ -395,6 +398,50 @@ void TestThreadCsvReplay::blankLines()
         // the blank line at the very end is the end of the file, not a blank line
         QCOMPARE(ring, (QStringList{"A,0,1", "--blank line encountered--", "A,0,2"}));
     }
+}
+
+void TestThreadCsvReplay::rowNumberIsTheTimelinesLine_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<int>>("lines");   // the line of each row replayed, counted from 0
+
+    // rows 20 ms apart in the time column, so that the gate lets them go one by one
+    QTest::newRow("no header") << false << QByteArray("A,0,0\nA,20,1\nA,40,2\n") << QList<int>{0, 1, 2};
+    QTest::newRow("no header, empty line") << false << QByteArray("A,0,0\n\nA,20,1\nA,40,2\n") << QList<int>{0, 2, 3};
+    QTest::newRow("header, empty line, CR LF")
+        << true << QByteArray("A,Time,Value\r\nA,0,0\r\n\r\nA,20,1\r\nA,40,2\r\n") << QList<int>{1, 3, 4};
+}
+
+// The row the replay reports to a bound timeline is the line of the file it stood
+// on, as the timeline numbers its rows: a header and an empty line count as lines.
+void TestThreadCsvReplay::rowNumberIsTheTimelinesLine()
+{
+    QFETCH(bool, header);
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, lines);
+
+    GatedClock clock;
+    ClockGuard guard(&clock);
+    CChartCSVTimeline timeline;   // outlives the replay
+    Rig rig;
+    GateOpener opener{clock};
+    rig.source->m_bHeaderRow = header;
+    rig.source->m_bUseTimeColumn = true;
+    rig.source->m_nTimeColumn = 1;
+    rig.source->m_pTimeline = &timeline;
+    rig.Write(file);
+    const QList<QByteArray> fileLines = file.split('\n');
+    QVERIFY(rig.Start());
+    for (int k = 0; k < lines.size(); ++k) {
+        clock.AllowUntilMs(20 * k);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), k + 1, kWaitMs);
+        vx::ModelLocker lock(vx::ModelLock());
+        QCOMPARE(timeline.m_nCurrentRow, lines[k]);
+        QCOMPARE(timeline.m_strStatusText.toLatin1().replace('\r', ""), QByteArray(fileLines[lines[k]]).replace('\r', ""));
+    }
+    rig.source->StopThread();
+    rig.source->m_pTimeline = nullptr;
 }
 
 void TestThreadCsvReplay::tailFollow()

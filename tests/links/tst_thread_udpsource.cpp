@@ -62,6 +62,7 @@ private Q_SLOTS:
     void rowLog();
     void managerStartsAndStopsReceivers();
     void malformedDatagrams();
+    void burstOfMixedDatagramsIsHandledInOrder();
 };
 
 void TestThreadUdpSource::textRows_data()
@@ -667,6 +668,59 @@ void TestThreadUdpSource::malformedDatagrams()
     QCOMPARE(rig.source->GetReceiver()->GetOversizeCount(), qint64(1));
     QCOMPARE(rig.source->GetReceiver()->GetDroppedRecordCount(), qint64(199));
     QCOMPARE(rig.source->GetFirstSensorNode()->m_nReceivedRows.load(), 1);
+}
+
+void TestThreadUdpSource::burstOfMixedDatagramsIsHandledInOrder()
+{
+    UdpSourceRig rig;
+    CUDPSource& s = *rig.source;
+    s.m_bCommaDelimited = true;
+    CUDPSourceSensorItem* temp = rig.AddTemplate(QStringLiteral("TEMP"), 7);
+    CUDPGauge* window = rig.Subscribe(temp, 0);
+    QVERIFY(rig.Start());
+    QVERIFY(rig.Sync());
+
+    // While the test holds the model lock the receiver stops at its first row, so the
+    // rest of the burst queues in the socket and is drained many batches at a time.
+    constexpr int kBurst = 100;
+    QList<QByteArray> shown;   // what the ring must show, oldest first
+    int rows = 0;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        for (int i = 0; i < kBurst; ++i) {
+            QByteArray datagram;
+            switch (i % 5) {
+            case 0: datagram = "TEMP," + QByteArray::number(i) + ",x"; break;   // a row for the window
+            case 1: datagram = "NOPE," + QByteArray::number(i); break;          // no template: shown only
+            case 2: break;                                                      // empty: dropped
+            case 3: datagram = QByteArray(CDataReceiver::kBufferSize + 1, 'x'); break;   // oversize: dropped
+            case 4: datagram = "$sn beacon"; break;                              // traced only
+            }
+            QVERIFY(rig.Send(datagram));
+            if (i % 5 < 2) {
+                shown << datagram;
+                ++rows;
+            }
+        }
+    }
+    QVERIFY(rig.Sync());
+
+    QList<QByteArray> ring;
+    QList<qint32> marks;
+    s.m_rawRows.ForEachNewest(int(shown.size()) + 1, [&](const CCircularTextBuffer::Slot& slot, int) {
+        ring.prepend(QByteArray(slot.m_bytes, slot.m_nLength));
+        marks.prepend(slot.m_nMarkWord);
+    });
+    QCOMPARE(ring.takeLast(), QByteArray("SYNC2"));
+    marks.removeLast();
+    QCOMPARE(ring, shown);
+    for (int k = 0; k < marks.size(); ++k)
+        QCOMPARE(marks[k], k % 2 == 0 ? 1 : 0);   // the TEMP rows were distributed
+    QCOMPARE(s.GetReceiver()->GetOversizeCount(), qint64(kBurst / 5));
+    QCOMPARE(s.GetReceiver()->GetRowCount(), rows + 2);   // and the two SYNC rows
+    QCOMPARE(temp->m_nReceivedRows.load(), kBurst / 5);
+    QCOMPARE(UdpSourceRig::Texts(temp), (QStringList{QString::number(kBurst - 5), "x"}));
+    QCOMPARE(UdpSourceRig::Value(window), double(kBurst - 5));
 }
 
 QTEST_GUILESS_MAIN(TestThreadUdpSource)

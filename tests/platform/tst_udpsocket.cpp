@@ -63,6 +63,7 @@ private Q_SLOTS:
     void portInUseIsDetected();
     void anyFreePortIsNeverShared();
     void failuresReportTheirError();
+    void receiveBufferGoesToTheSystemCap();
 };
 
 void TestUdpSocket::sendAndReceiveOverLoopback()
@@ -140,6 +141,9 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
     QCOMPARE(t_polls, 0);
     QCOMPARE(QByteArray(slots[15], infos[15].size), QByteArray("row"));
     QCOMPARE(infos[15].fromPort, tx.LocalPort());
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, 30), RecvStatus::Timeout);
+    QCOMPARE(t_polls, 1);
+    // a look that may not wait needs no poll: a drain's last read costs one call
     QCOMPARE(rx.Receive(buf, sizeof buf, d, 0), RecvStatus::Timeout);
     QCOMPARE(t_polls, 1);
 
@@ -305,6 +309,22 @@ void TestUdpSocket::failuresReportTheirError()
     QVERIFY(!s.Bind(QHostAddress(QStringLiteral("2001:db8::1")), 0));   // no IPv4 form
     QCOMPARE(s.LastError(), EAFNOSUPPORT);
     QCOMPARE(s.SendTo(QByteArray("x"), QHostAddress(), 9), -1);
+}
+
+// A receive buffer beyond the system's cap for ordinary programs is granted at least up
+// to that cap (the system counts double what is asked), and past it where the program
+// may administer the network.
+void TestUdpSocket::receiveBufferGoesToTheSystemCap()
+{
+    QFile capFile(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    if (!capFile.open(QIODevice::ReadOnly))
+        QSKIP("the system's cap cannot be read");
+    const qint64 cap = capFile.readAll().trimmed().toLongLong();
+    const int asked = int(qMin<qint64>(2 * cap + 4096, 64 * 1024 * 1024));
+    UdpSocket rx;
+    QVERIFY(rx.Open());
+    const int granted = rx.SetReceiveBufferSize(asked);
+    QVERIFY2(granted >= 2 * qMin<qint64>(asked, cap), qPrintable(QString::number(granted)));
 }
 
 QTEST_GUILESS_MAIN(TestUdpSocket)

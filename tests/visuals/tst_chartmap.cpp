@@ -236,6 +236,8 @@ void TestChartMap::advance_data()
     QTest::newRow("backwards") << -100.0f << 300 << 1000.0 << 5000 << 200 << true;
     QTest::newRow("backwards past the first wraps to the last") << -100.0f << 50 << 1000.0 << 5000 << 4999 << true;
     QTest::newRow("empty ring") << 100.0f << 0 << 1000.0 << 0 << 0 << false;
+    // loaded, then a minute before the first tick: the lap starts anew and the object runs on
+    QTest::newRow("pause longer than a lap at the first position") << 100.0f << 0 << 60000.0 << 5000 << 0 << true;
 }
 
 void TestChartMap::advance()

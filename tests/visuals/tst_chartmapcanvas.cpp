@@ -79,6 +79,8 @@ private Q_SLOTS:
     void dragPansOrMoves();
     void rightClickAwayGivesUpThePath();
     void pathMenuCommands();
+    void dragStepsDrawWhatAWholeRedrawDraws_data();
+    void dragStepsDrawWhatAWholeRedrawDraws();
 };
 
 void TestChartMapCanvas::pictureFillsThePlot()
@@ -349,6 +351,68 @@ void TestChartMapCanvas::pathMenuCommands()
     QVERIFY(rig.map->RunPathCommand(CChartMap::ID_PATH_DELETE));
     QCOMPARE(ui.Messages().last().text, QStringLiteral("Are you sure you want to delete the Loop path?"));
     QCOMPARE(rig.map->m_paths.GetCount(), 0);
+}
+
+
+void TestChartMapCanvas::dragStepsDrawWhatAWholeRedrawDraws_data()
+{
+    QTest::addColumn<QPoint>("press");   // world point pressed
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<QPoint>("step");    // canvas pixels per move, ten moves
+    QTest::newRow("pan within the drawn scene") << QPoint(640, 470) << 0u << QPoint(7, -3);
+    QTest::newRow("pan out of the drawn scene") << QPoint(640, 470) << 0u << QPoint(-30, 25);
+    QTest::newRow("a path moves") << QPoint(500, 300) << 0u << QPoint(6, 4);
+    QTest::newRow("with Ctrl every selected path moves") << QPoint(500, 300) << kControl << QPoint(-5, 3);
+    QTest::newRow("a selected coordinate moves") << QPoint(401, 301) << 0u << QPoint(4, 4);
+}
+
+void TestChartMapCanvas::dragStepsDrawWhatAWholeRedrawDraws()
+{
+    QFETCH(QPoint, press);
+    QFETCH(unsigned, flags);
+    QFETCH(QPoint, step);
+    CanvasRig rig;
+    // a grid on the picture, so that a picture drawn in the wrong place shows
+    QImage picture(1000, 800, QImage::Format_RGB32);
+    picture.fill(vx::ToQColor(kWorldColour));
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::white);
+        for (int x = 0; x < 1000; x += 37)
+            p.drawLine(x, 0, x, 799);
+        for (int y = 0; y < 800; y += 29)
+            p.drawLine(0, y, 999, y);
+    }
+    const QString file = rig.dir.filePath(QStringLiteral("grid.png"));
+    QVERIFY(picture.save(file));
+    QVERIFY(rig.map->SetWorldImage(file));
+    // two paths: the one dragged and one that stays, apart (while it moves, a path is
+    // drawn over the others)
+    const auto addPath = [&](qint32 id, std::initializer_list<QPoint> points) {
+        auto* path = new CChartMapPath;
+        path->id = id;
+        for (const QPoint& w : points)
+            path->AddCoord(0, float(w.x()), float(w.y()), QString(), 0, 4);
+        rig.map->m_paths.AddTail(path);
+        path->UpdateGeometry();
+    };
+    addPath(5, {QPoint(400, 300), QPoint(600, 300), QPoint(600, 500)});
+    addPath(6, {QPoint(330, 450), QPoint(500, 620), QPoint(330, 620)});
+    rig.map->UpdateCoordinatePositions();
+    QPoint at = CanvasRig::Canvas(press.x(), press.y());
+    QVERIFY(rig.map->OnMouseDown(at, kLeft | flags));
+    for (int i = 0; i < 10; ++i) {
+        at += step;
+        QVERIFY(rig.map->OnMouseMove(at, kLeft | flags));
+        const QImage drawn = rig.Static();
+        // everything drawn anew in one pass, the drag still on
+        rig.map->MarkForRender();
+        QCOMPARE(rig.Static(), drawn);
+    }
+    // after the release the moved paths are drawn with the rest: the same picture
+    const QImage dragged = rig.Static();
+    QVERIFY(rig.map->OnMouseUp(at, flags));
+    QCOMPARE(rig.Static(), dragged);
 }
 
 QTEST_MAIN(TestChartMapCanvas)

@@ -2,6 +2,7 @@
 // galleries, the contextual categories and the number edits.
 
 #include "ScriptedUi.h"
+#include "WorkspaceTesting.h"
 #include "document/LiveRunControl.h"
 #include "document/bvxlinkDoc.h"
 #include "model/System.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void descriptionNamesEveryCommandOnce();
     void elementsWithoutAHandlerAreDisabled();
     void everyAcceleratorIsBound();
+    void acceleratorsFollowTheProjectInEveryCategory();
     void recentEntriesShowFileNames();
     void categoriesInOrder();
     void colourRampsAndGroups_data();
@@ -198,6 +200,26 @@ void TestRibbon::everyAcceleratorIsBound()
         QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
         QVERIFY(action->associatedObjects().contains(frame.RibbonBar()));
     }
+}
+
+// Ctrl+S did nothing after a change made while a chart's options showed: the update
+// pass looked only at the shown category's elements, so the key's action kept the
+// state it had when the project was unchanged.
+void TestRibbon::acceleratorsFollowTheProjectInEveryCategory()
+{
+    WorkspaceRig w;
+    QAction* save = w.frame.RibbonBar()->Action(1105);
+    QVERIFY(save);
+    w.frame.UpdateCommandStates();
+    QVERIFY(!save->isEnabled());
+    w.frame.ShowContextCategory(6);
+    QCOMPARE(w.frame.RibbonBar()->ActiveCategory(), 6);
+    w.doc.SetModifiedFlag(true);
+    w.frame.UpdateCommandStates();
+    QVERIFY(save->isEnabled());
+    w.doc.SetModifiedFlag(false);
+    w.frame.UpdateCommandStates();
+    QVERIFY(!save->isEnabled());
 }
 
 // The File tab's recent entries read "Recent File 1" whatever file they open.

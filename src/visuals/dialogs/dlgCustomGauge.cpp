@@ -1283,12 +1283,16 @@ bool EditCustomGaugeProperties(QWidget* parent, CMainFrameCore& core, CChart& ch
     if (!working)
         return true;
     const RECT size = dialog.WorkingChart().m_rcChart;
+    double reading = 0.0, angle = 0.0;
+    edited->GetValue(reading, angle);
     {
         vx::ModelLocker lock(vx::ModelLock());
         edited->CopyFrom(*working);
         chart.m_rcChart.right = chart.m_rcChart.left + size.Width();
         chart.m_rcChart.bottom = chart.m_rcChart.top + size.Height();
     }
+    // the preview's demo swing is no reading: the gauge goes on showing its own value
+    edited->SetValue(reading);
     props::ApplyChartBinding(core, chart, edited->m_nSourceId, edited->m_nSensorId, edited->m_nElementIndex);
     // the labels beside the gauge name the template now bound
     CDataSourceVL* entry = core.m_dataSourceMgr.FindById(edited->m_nSourceId);

@@ -2,6 +2,7 @@
 // captions, the display options and the preview they change, the build page writing
 // the console folder, and the finish page listing what was written.
 
+#include "PixelTesting.h"
 #include "FrameTesting.h"
 #include "WidgetTesting.h"
 #include "canvas/Display.h"
@@ -20,17 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// Pixels darker than the canvas's light colours inside the rectangle.
-int DarkPixels(const QImage& image, const QRect& area)
-{
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++dark;
-    return dark;
-}
 
 struct PageState
 {

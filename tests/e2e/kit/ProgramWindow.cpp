@@ -2,11 +2,20 @@
 
 #include "ScreenChecks.h"
 #include "display/ImageLists.h"
+#include "model/DisplayTab.h"
+#include "document/ComponentFactory.h"
+#include "model/OutputTemplate.h"
 #include "model/DisplayTabMgr.h"
+#include "platform/Color.h"
+#include "workspace/ComponentPalette.h"
 #include "workspace/bvxlinkView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QWidget>
 
 namespace xkit {
 
@@ -16,6 +25,7 @@ constexpr int kLampOn = 50;
 constexpr int kRibbonIcon = 32;
 constexpr int kOtherTabLamp = 47;     // marks a tab of the strip not shown
 constexpr int kTabLampOffset = 94;    // a tab's lamp, from the tab's left edge
+constexpr int kShownTabLamp = 51;     // marks the tab shown
 
 QString RibbonIcon(const char* name)
 {
@@ -31,6 +41,7 @@ ProgramWindow::ProgramWindow(VirtualDisplay& display)
 
 QString ProgramWindow::Open(const QString& project)
 {
+    m_project = project;
     QString error;
     if (!m_app->Start({project}, &error))
         return error;
@@ -53,6 +64,17 @@ QString ProgramWindow::Open(const QString& project)
         return QStringLiteral("the overlay drew no lamps");
     m_lamp = m_view.topLeft() + QPoint(lamps.last().x, lamps.last().y);
     return QString();
+}
+
+QString ProgramWindow::Reopen()
+{
+    // the ended program's folder goes with it: the files are copied first
+    auto app = std::make_unique<AppUnderTest>(m_display);
+    const QString copy = CopyExample(app->WorkDir(), QFileInfo(m_project).absolutePath());
+    if (copy.isEmpty())
+        return QStringLiteral("could not copy %1").arg(m_project);
+    m_app = std::move(app);
+    return Open(copy);
 }
 
 QPoint ProgramWindow::Canvas() const
@@ -122,6 +144,68 @@ QString ProgramWindow::ShowOtherTab()
     return shown ? QString() : QStringLiteral("the other tab did not come forward");
 }
 
+QString ProgramWindow::ClickTabStrip(int index, int count)
+{
+    CDisplayTabMgr strip;
+    for (int i = 0; i < count; ++i)
+        strip.AddTab(0, QString(), 0);
+    strip.LayoutTabStrip(RECT{0, 0, m_view.width(), CDisplayTabMgr::kTabHeight * 4});
+    const CDisplayTab* tab = index < count ? static_cast<const CDisplayTab*>(strip.m_tabs.GetAt(index)) : nullptr;
+    if (index < 0 || index > count)
+        return QStringLiteral("no tab %1 of %2").arg(index).arg(count);
+    const RECT r = tab ? tab->m_rcTab : strip.m_rcNewTabButton;
+    const QRect onScreen(Canvas() + QPoint(strip.m_rcStrip.left, 0),
+                         QSize(strip.m_rcNewTabButton.right - strip.m_rcStrip.left + 2, CDisplayTabMgr::kTabHeight));
+    // a tab shown already (a project reopens on the tab it was saved on) stays as it is
+    if (tab && PictureAt(m_display.Grab(), ListPicture(vx::IMAGES_16, kShownTabLamp),
+                         Canvas() + QPoint(r.left + kTabLampOffset, r.top + 4)))
+        return QString();
+    const QImage before = m_display.Grab(onScreen);
+    if (!m_display.Click(Canvas() + QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)))
+        return QStringLiteral("xdotool could not click");
+    if (!WaitFor([&] { return m_display.Grab(onScreen) != before; }, kStepDeadlineMs))
+        return QStringLiteral("the tab strip did not change on a click of slot %1").arg(index);
+    return QString();
+}
+
+QPoint ProgramWindow::FindPaletteIcon(const QImage& icon, bool scroll)
+{
+    const QRect panes(m_windowRect.topLeft(), QPoint(m_view.left() - 1, m_windowRect.bottom()));
+    // the palette pane sits at the top of the panes, level with the status overlay
+    const QPoint palette(panes.center().x(), m_view.top() + 60);
+    QPoint at;
+    int wheel = 5;   // down first; up once the list no longer moves
+    WaitFor(
+        [&] {
+            const QImage shot = m_display.Grab();
+            at = FindPicture(shot, icon, panes);
+            if (at.isNull() && scroll) {
+                // one step at a time, each waited for: a busy program must not be
+                // scrolled past the entry before it has drawn it
+                m_display.Click(palette, wheel);
+                if (!WaitFor([&] { return m_display.Grab(panes) != shot.copy(panes); }, 2000))
+                    wheel = wheel == 5 ? 4 : 5;
+            }
+            return !at.isNull();
+        },
+        kStepDeadlineMs);
+    return at.isNull() ? at : at + QPoint(icon.width() / 2, icon.height() / 2);
+}
+
+unsigned long ProgramWindow::WaitNewWindow(const QList<unsigned long>& before)
+{
+    unsigned long window = 0;
+    WaitFor(
+        [&] {
+            for (unsigned long w : m_display.Windows(m_app->Pid()))
+                if (!before.contains(w))
+                    window = w;
+            return window != 0;
+        },
+        kStepDeadlineMs);
+    return window;
+}
+
 bool ProgramWindow::Live() const
 {
     return PictureAt(m_display.Grab(), ListPicture(vx::IMAGES_16, kLampOn), m_lamp);
@@ -188,11 +272,83 @@ QString ProgramWindow::WaitClosedAfterAnswer()
     return QString();
 }
 
-QString CopyExample(const QString& folder)
+QString ProgramWindow::Resize(QSize size)
 {
+    const unsigned long window = m_display.FindWindow(m_app->Pid(), QStringLiteral(" - Varnhold Vistrel"));
+    if (!window)
+        return QStringLiteral("no main window to resize");
+    if (!m_display.ResizeWindow(window, size))
+        return QStringLiteral("the window could not be resized");
+    // the view reaches the window's right edge: laid out anew once the overlay's title
+    // strip reaches the new edge
+    const bool resized = WaitFor(
+        [&] {
+            m_windowRect = m_display.WindowRect(window);
+            const QImage screen = m_display.Grab();
+            const QRect view = FindCanvasView(screen, m_windowRect);
+            if (m_windowRect.size() != size || view.isNull())
+                return false;
+            m_view = view;
+            return ColourNear(screen, QPoint(view.right() - 4, view.top() + 2), vx::ToQColor(CStatusOverlay::kTop).rgb());
+        },
+        kStepDeadlineMs);
+    if (!resized)
+        return QStringLiteral("the window did not take the size %1 x %2").arg(size.width()).arg(size.height());
+    const OverlayLayout layout(m_view.width());
+    m_lamp = m_view.topLeft() + QPoint(layout.overlay.RenderedLamps().last().x, layout.overlay.RenderedLamps().last().y);
+    return QString();
+}
+
+QRect ProgramWindow::DropChartFromPalette(int image, QSize size, QPoint drop)
+{
+    const QImage icon = palette::IconFor(image, COMPONENT_CHART)
+                            .pixmap(CListModels::kIconSize)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    const QRect panes(m_windowRect.topLeft(), QPoint(m_view.left() - 1, m_windowRect.bottom()));
+    QPoint iconAt;
+    const bool shown = WaitFor(
+        [&] {
+            iconAt = FindPicture(m_display.Grab(), icon, panes);
+            return !iconAt.isNull();
+        },
+        kStepDeadlineMs);
+    const QPoint canvas = Canvas();
+    if (!shown || !m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop))
+        return QRect();
+    const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(),
+                                                      RECT{0, 0, 10000, 10000}, POINT{0, 0});
+    return QRect(canvas + QPoint(centre.x - size.width() / 2, centre.y - size.height() / 2), size);
+}
+
+int TabsTo(QWidget& dialog, const QString& to, const QString& from)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return -1;
+    if (!from.isEmpty()) {
+        QWidget* start = dialog.findChild<QWidget*>(from);
+        if (!start)
+            return -1;
+        start->setFocus(Qt::TabFocusReason);
+    }
+    for (int presses = 0; presses < 400; ++presses) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return -1;
+        if (focus->objectName() == to)
+            return presses;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return -1;
+}
+
+QString CopyExample(const QString& folder, const QString& from)
+{
+    const QDir source(from.isEmpty() ? QStringLiteral(VISTREL_EXAMPLE_PROJECTS) : from);
     for (const char* name : {"example.bvxl", "flight-recording.csv"})
-        if (!QFile::copy(QStringLiteral(VISTREL_EXAMPLE_PROJECTS "/%1").arg(QLatin1String(name)),
-                         QDir(folder).filePath(QLatin1String(name))))
+        if (!QFile::copy(source.filePath(QLatin1String(name)), QDir(folder).filePath(QLatin1String(name))))
             return QString();
     return QDir(folder).filePath(QStringLiteral("example.bvxl"));
 }

@@ -5,9 +5,12 @@
 
 #include "XSession.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <memory>
+
+class QWidget;
 
 namespace xkit {
 
@@ -22,6 +25,9 @@ public:
     QString WorkDir() const { return m_app->WorkDir(); }
     // Starts it on the project and waits for the canvas; empty, or what went wrong.
     QString Open(const QString& project);
+    // After the program ended: starts it anew on a copy of the project it had open
+    // (with its recording) in a folder of its own, as Open does. Empty, or what went wrong.
+    QString Reopen();
     QRect WindowRect() const { return m_windowRect; }
     QRect View() const { return m_view; }
     // The canvas's top-left corner in root coordinates.
@@ -37,6 +43,16 @@ public:
     // Clicks the first tab of the canvas's strip that is not shown (the strip marks
     // those with a lamp) and waits until it shows. Empty, or what went wrong.
     QString ShowOtherTab();
+    // Clicks tab `index` of the canvas's strip of `count` tabs, or the strip's "+"
+    // button when index is count, where the strip's own layout puts them for the
+    // view's width, and waits until the strip shows something else. Empty, or what went wrong.
+    QString ClickTabStrip(int index, int count);
+    // The centre of the palette picture in the panes left of the canvas view, looked
+    // for until it shows (turning the mouse wheel over the palette, as a user scrolls
+    // to an entry below the shown ones, when `scroll`); null when it does not.
+    QPoint FindPaletteIcon(const QImage& icon, bool scroll = false);
+    // Waits for a top-level window of the program that is not among `before`; 0 when none came.
+    unsigned long WaitNewWindow(const QList<unsigned long>& before);
     // The overlay's simulation lamp is on: "System is live".
     bool Live() const;
     bool WaitLive(bool live);
@@ -50,6 +66,14 @@ public:
     // After a close request: answers "No" when the program asks to save, then checks
     // as above that the window goes and the program ends cleanly.
     QString AnswerNoIfAskedAndWaitClosed();
+    // Gives the main window a new size (the canvas view grows with it; the panes keep
+    // theirs) and finds the view again. Empty, or what went wrong.
+    QString Resize(QSize size);
+    // Drags the palette entry showing the chart kind's picture (the palette's image
+    // index) onto the canvas and drops it at the root position; returns the rectangle
+    // in root coordinates where a chart of the size lands, null when the entry did not
+    // show or the drag failed.
+    QRect DropChartFromPalette(int image, QSize size, QPoint drop);
 
 private:
     QString WaitClosedAfterAnswer();
@@ -59,13 +83,21 @@ private:
 
     VirtualDisplay& m_display;
     std::unique_ptr<AppUnderTest> m_app;
+    QString m_project;
     QRect m_windowRect;
     QRect m_view;
     QPoint m_lamp;
 };
 
-// The example project and its recording copied to the folder; the project's path
-// there, empty when they could not be copied.
-QString CopyExample(const QString& folder);
+// How many presses of Tab move the keyboard focus of the dialog from where it
+// starts (or from the control named `from`) to the control named `to`: the dialog is
+// shown in this process, made as the program makes it, and Tab pressed there, so the
+// program's own focus chain is followed. -1 when Tab never reaches it.
+int TabsTo(QWidget& dialog, const QString& to, const QString& from = QString());
+
+// The example project and its recording (the examples', or those in `from`, a
+// project saved by a test) copied to the folder; the project's path there, empty
+// when they could not be copied.
+QString CopyExample(const QString& folder, const QString& from = QString());
 
 } // namespace xkit

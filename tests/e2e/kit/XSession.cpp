@@ -291,6 +291,25 @@ bool VirtualDisplay::RequestClose(unsigned long window) const
     return sent;
 }
 
+bool VirtualDisplay::ResizeWindow(unsigned long window, QSize size) const
+{
+    if (!m_x || size.isEmpty())
+        return false;
+    XResizeWindow(m_x, window, unsigned(size.width()), unsigned(size.height()));
+    XSync(m_x, False);
+    return true;
+}
+
+unsigned long VirtualDisplay::FocusWindow() const
+{
+    if (!m_x)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_x, &focus, &revert);
+    return focus == PointerRoot || focus == None ? 0 : focus;
+}
+
 AppUnderTest::AppUnderTest(VirtualDisplay& display) : m_display(display)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);

@@ -63,6 +63,11 @@ public:
     QString WindowTitle(unsigned long window) const;
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
     bool RequestClose(unsigned long window) const;
+    // Gives the window a new size, as a window manager does when the user drags its corner.
+    bool ResizeWindow(unsigned long window, QSize size) const;
+    // The window with the input focus, where keys go (0: none). The program moves the
+    // focus to a dialog it shows: wait for that before typing into it.
+    unsigned long FocusWindow() const;
 
 private:
     bool Xdotool(const QStringList& args) const;

@@ -157,6 +157,7 @@ private Q_SLOTS:
     void cancelLeavesTheGaugeRecord();
     void okWritesTheGaugeNameAndSize();
     void okBindsTheChosenElement();
+    void okKeepsTheReadingNotThePreviewSwing();
     void newTextItemsAndMouseSelection();
     void exportFaceWritesTheFace_data();
     void exportFaceWritesTheFace();
@@ -403,6 +404,29 @@ void TestCustomGaugeDesigner::okBindsTheChosenElement()
     QCOMPARE(f.Gauge().m_nElementIndex, 2);
     QVERIFY(f.sensor->FindSubscriber(SUBSCRIBER_CHART, f.chart.id, 2));
     QCOMPARE(f.sensor->GetSubscriberCount(), 1);
+}
+
+// OK copied the preview's demo value with the design: the canvas showed a reading
+// (about half the range) that no source had sent.
+void TestCustomGaugeDesigner::okKeepsTheReadingNotThePreviewSwing()
+{
+    Fixture f;
+    f.Gauge().SetValue(125.0);
+    WhenModalShows<CdlgCustomGauge>([](CdlgCustomGauge& d) {
+        // the preview swings at 20 frames a second
+        QTest::qWait(300);
+        double swing = 0.0, angle = 0.0;
+        d.WorkingGauge()->GetValue(swing, angle);
+        QVERIFY(swing != 125.0);
+        Type(d, "c1238", QStringLiteral("8"));
+        ClickControl(d, "c1");
+    });
+    QVERIFY(EditCustomGaugeProperties(nullptr, f.core, f.chart));
+    double value = 0.0, angle = 0.0;
+    f.Gauge().GetValue(value, angle);
+    QCOMPARE(value, 125.0);
+    QCOMPARE(angle, f.Gauge().RelativeAngle(125.0));
+    QCOMPARE(f.Gauge().m_nMajorDivisions, 8);
 }
 
 void TestCustomGaugeDesigner::newTextItemsAndMouseSelection()
