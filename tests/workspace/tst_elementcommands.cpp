@@ -166,7 +166,7 @@ struct CommandRow
     bool enabledWith;
 };
 
-const CommandRow kCommands[] = {
+const CommandRow kElementCommandsCommands[] = {
     // input windows
     {"value font", 33107, Inputs, false, true},
     {"value font size", 33108, Inputs, false, true},
@@ -334,8 +334,8 @@ void TestElementCommands::cleanupTestCase()
 void TestElementCommands::everyCommand_data()
 {
     QTest::addColumn<int>("row");
-    for (int i = 0; i < int(std::size(kCommands)); ++i)
-        QTest::newRow(kCommands[i].name) << i;
+    for (int i = 0; i < int(std::size(kElementCommandsCommands)); ++i)
+        QTest::newRow(kElementCommandsCommands[i].name) << i;
 }
 
 // Every id has a handler; with nothing selected it changes nothing and shows its
@@ -343,7 +343,7 @@ void TestElementCommands::everyCommand_data()
 void TestElementCommands::everyCommand()
 {
     QFETCH(int, row);
-    const CommandRow& c = kCommands[row];
+    const CommandRow& c = kElementCommandsCommands[row];
     ElementCommandsRig rig;
     QVERIFY(rig.frame.Commands().HasHandler(c.id));
     QCOMPARE(rig.State(c.id).m_bEnabled, c.enabledWithout);
@@ -362,14 +362,14 @@ void TestElementCommands::liveModeShowsTheSameStates()
         rig.SelectNothing();
         rig.Select(family);
         QList<CCmdUI> design;
-        for (const CommandRow& c : kCommands)
+        for (const CommandRow& c : kElementCommandsCommands)
             design << rig.State(c.id);
         QVERIFY(rig.Run(CLiveRunControl::ID_BUTTON_STARTSIM));
         QVERIFY(rig.frame.View()->IsLive());
-        for (int i = 0; i < int(std::size(kCommands)); ++i) {
-            const CCmdUI live = rig.State(kCommands[i].id);
+        for (int i = 0; i < int(std::size(kElementCommandsCommands)); ++i) {
+            const CCmdUI live = rig.State(kElementCommandsCommands[i].id);
             QVERIFY2(live.m_bEnabled == design[i].m_bEnabled && live.m_bChecked == design[i].m_bChecked,
-                     kCommands[i].name);
+                     kElementCommandsCommands[i].name);
         }
         QVERIFY(rig.Run(CLiveRunControl::ID_BUTTON_STARTSIM));
         QVERIFY(!rig.frame.View()->IsLive());
