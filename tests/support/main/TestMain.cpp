@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+// The helpers' names are the program's own: this file shares a translation unit with test files.
 namespace {
 
-std::map<std::string, vistrel_tests::RunFunction>& Tests()
+std::map<std::string, vistrel_tests::RunFunction>& RegisteredTests()
 {
     static std::map<std::string, vistrel_tests::RunFunction> tests;
     return tests;
 }
 
-std::string BaseName(const std::string& path)
+std::string TestNameOfSource(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -26,15 +27,15 @@ std::string BaseName(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool EndsWith(const std::string& text, const std::string& end)
+bool TestNameEndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-int ListTests(const char* program)
+int ListRegisteredTests(const char* program)
 {
     std::fprintf(stderr, "usage: %s <test> [QtTest options]\ntests:\n", program);
-    for (const auto& entry : Tests())
+    for (const auto& entry : RegisteredTests())
         std::fprintf(stderr, "  %s\n", entry.first.c_str());
     return 2;
 }
@@ -43,8 +44,8 @@ int ListTests(const char* program)
 
 bool vistrel_tests::RegisterTest(const char* sourceFile, RunFunction run)
 {
-    const std::string name = BaseName(sourceFile);
-    if (!Tests().emplace(name, run).second) {
+    const std::string name = TestNameOfSource(sourceFile);
+    if (!RegisteredTests().emplace(name, run).second) {
         // two files of one name in one program: the second could never be run
         std::fprintf(stderr, "test %s registered twice\n", name.c_str());
         std::abort();
@@ -55,15 +56,26 @@ bool vistrel_tests::RegisterTest(const char* sourceFile, RunFunction run)
 int main(int argc, char* argv[])
 {
     if (argc < 2)
-        return ListTests(argv[0]);
+        return ListRegisteredTests(argv[0]);
     const std::string wanted = argv[1];
     vistrel_tests::RunFunction run = nullptr;
-    for (const auto& [name, function] : Tests()) {
-        if (wanted == name || EndsWith(wanted, "_" + name))
-            run = function;
+    const auto exact = RegisteredTests().find(wanted);
+    if (exact != RegisteredTests().end()) {
+        run = exact->second;
+    } else {
+        // the CTest name: "<area>_" before the file's name
+        int matches = 0;
+        for (const auto& [name, function] : RegisteredTests()) {
+            if (TestNameEndsWith(wanted, "_" + name)) {
+                run = function;
+                ++matches;
+            }
+        }
+        if (matches != 1)
+            run = nullptr;
     }
     if (!run)
-        return ListTests(argv[0]);
+        return ListRegisteredTests(argv[0]);
     // The program's path with the test's name: the application name (settings, test
     // mode folders) is then the one the test had as a program of its own.
     std::string self = argv[0];
