@@ -1,6 +1,7 @@
 // What drags, resizes and nudges do to the model: grid rounding, the chart's
 // size limit, group moves, side snapping with its beeps and the text fit.
 
+#include "RectMetaType.h"
 #include "canvas/CanvasInteraction.h"
 #include "canvas/Display.h"
 #include "display/Graphic.h"
@@ -29,8 +30,6 @@ CUDPGauge* AddWindow(CSystem& s, const RECT& rc, qint32 kind = INPUTWIN_VALUE)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RECT)
 
 class TestCanvasInteraction : public QObject
 {

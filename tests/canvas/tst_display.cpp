@@ -24,7 +24,7 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kGrid = 0xF0F0F0;
 
 // A frame with one white tab (id 0, current) and a renderer on a canvas of the size.
-struct Rig
+struct DisplayRig
 {
     CFrameLinks frame;
     CSystem system;
@@ -32,14 +32,14 @@ struct Rig
     HitRecord hit;
     CDisplay display;
 
-    explicit Rig(int w = 600, int h = 400)
+    explicit DisplayRig(int w = 600, int h = 400)
     {
         frame.m_pSystem = &system;
         frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), kWhite);
         display.Initialize(&frame, &fonts, &hit, RECT{0, 62, w, 62 + h});
         display.Resize(RECT{0, 62, w, 62 + h});
     }
-    ~Rig()
+    ~DisplayRig()
     {
         frame.m_dataSourceMgr.DeleteAll();
         frame.m_dataTargetMgr.DeleteAll();
@@ -117,7 +117,7 @@ void TestDisplay::gridLines()
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, grid);
-    Rig rig(width, height);
+    DisplayRig rig(width, height);
     rig.display.SetGridWidth(grid);
     const QImage& bg = rig.display.BackgroundLayer();
     QCOMPARE(bg.size(), QSize(width, height));
@@ -141,7 +141,7 @@ void TestDisplay::gridLines()
 
 void TestDisplay::scrollMovesGridAndElements()
 {
-    Rig rig;
+    DisplayRig rig;
     rig.frame.m_drawnObjects.AddDrawnObject(5, 100, 100, 40, 20);
     rig.display.RenderBackground();
     rig.display.Render();
@@ -175,7 +175,7 @@ void TestDisplay::gridWidthBelowOne()
 {
     QFETCH(int, width);
     QFETCH(bool, throughSetter);
-    Rig rig(120, 80);
+    DisplayRig rig(120, 80);
     if (throughSetter) {
         QCOMPARE(rig.display.SetGridWidth(width), 0);
         QCOMPARE(rig.display.m_nGridWidth, 1);
@@ -192,7 +192,7 @@ void TestDisplay::gridWidthBelowOne()
 
 void TestDisplay::hiddenGridAndTabColour()
 {
-    Rig rig(200, 100);
+    DisplayRig rig(200, 100);
     rig.frame.m_displayTabMgr.ResolveTab(0)->m_crBackground = vx::Rgb(10, 20, 30);
     rig.display.m_bShowGrid = false;
     rig.display.RenderBackground();
@@ -249,7 +249,7 @@ void TestDisplay::resizeWithZeroSideChangesNothing()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    Rig rig(200, 100);
+    DisplayRig rig(200, 100);
     const QImage before = rig.display.ObjectLayer();
     const RECT canvas = rig.display.m_rcCanvas;
     QCOMPARE(rig.display.Resize(RECT{5, 5, 5 + w, 5 + h}), 0);
@@ -265,7 +265,7 @@ void TestDisplay::resizeWithZeroSideChangesNothing()
 
 void TestDisplay::drawnObjectsOnTabZeroOnly()
 {
-    Rig rig(300, 200);
+    DisplayRig rig(300, 200);
     CDisplayTab* second = rig.frame.m_displayTabMgr.AddTab(77, QStringLiteral("Second"), kWhite);
     QVERIFY(rig.display.AddDrawnObject(0, 50, 60, 30, 30));
     rig.display.Render();
@@ -284,7 +284,7 @@ void TestDisplay::drawnObjectsOnTabZeroOnly()
 
 void TestDisplay::panels()
 {
-    Rig rig(900, 500);
+    DisplayRig rig(900, 500);
     auto sourceOwner = std::make_unique<CUDPSource>();
     CUDPSource* source = sourceOwner.get();
     source->m_strName = QStringLiteral("Probe");
@@ -321,7 +321,7 @@ void TestDisplay::panels()
 
 void TestDisplay::tabStripAndLockedNotice()
 {
-    Rig rig(600, 300);
+    DisplayRig rig(600, 300);
     rig.display.Present();
     const QImage& present = rig.display.PresentBuffer();
     QCOMPARE(At(present, 3, 5), COLORREF(0xFFF8F8));
@@ -347,7 +347,7 @@ void TestDisplay::tabStripAndLockedNotice()
 
 void TestDisplay::presentCallsTheView()
 {
-    Rig rig(100, 100);
+    DisplayRig rig(100, 100);
     int presented = 0;
     rig.display.SetPresentHandler([&] { ++presented; });
     rig.display.Present();
@@ -357,7 +357,7 @@ void TestDisplay::presentCallsTheView()
 
 void TestDisplay::printFitsThePage()
 {
-    Rig rig(400, 200);
+    DisplayRig rig(400, 200);
     rig.frame.m_displayTabMgr.ResolveTab(0)->m_crBackground = vx::Rgb(0, 200, 0);
     rig.display.m_bShowGrid = false;
     rig.display.RenderBackground();
@@ -400,7 +400,7 @@ void TestDisplay::printFitsThePage()
 
 void TestDisplay::inputWindowsOfTheCurrentTab()
 {
-    Rig rig;
+    DisplayRig rig;
     const auto addBar = [&rig](qint32 id, qint32 tab, qint32 top) {
         auto* bar = new CUDPGauge;
         bar->id = id;

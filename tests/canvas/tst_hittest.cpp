@@ -30,7 +30,7 @@ protected:
 };
 
 // The canvas starts 62 px down the view; one white tab, current.
-struct Rig
+struct HitTestRig
 {
     CFrameLinks frame;
     CSystem system;
@@ -40,14 +40,14 @@ struct Rig
     std::unique_ptr<CUDPSource> source;
     std::unique_ptr<CUDPTarget> target;
 
-    Rig()
+    HitTestRig()
     {
         frame.m_pSystem = &system;
         frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
         display.Initialize(&frame, &fonts, &hit, RECT{0, 62, 800, 562});
         display.Resize(RECT{0, 62, 800, 562});
     }
-    ~Rig()
+    ~HitTestRig()
     {
         frame.m_dataSourceMgr.DeleteAll();
         frame.m_dataTargetMgr.DeleteAll();
@@ -158,7 +158,7 @@ void TestHitTest::order()
     QFETCH(QString, present);
     QFETCH(bool, live);
     QFETCH(int, expected);
-    Rig rig;
+    HitTestRig rig;
     const RECT r{150, 150, 250, 250};
     if (present.contains(QLatin1Char('G')))
         rig.Graphic(r);
@@ -187,7 +187,7 @@ void TestHitTest::order()
 
 void TestHitTest::topmostWins()
 {
-    Rig rig;
+    HitTestRig rig;
     CUDPGauge* below = rig.Input(RECT{100, 100, 200, 200});
     CUDPGauge* above = rig.Input(RECT{150, 150, 250, 250});
     QCOMPARE(rig.Click(175, 175), 70);
@@ -205,7 +205,7 @@ void TestHitTest::topmostWins()
 
 void TestHitTest::otherTabsAreNotHit()
 {
-    Rig rig;
+    HitTestRig rig;
     rig.Input(RECT{100, 100, 200, 200}, 44);
     QCOMPARE(rig.Click(150, 150), -1);
     CDisplayTab* other = rig.frame.m_displayTabMgr.AddTab(44, QStringLiteral("Other"), 0xFFFFFF);
@@ -236,7 +236,7 @@ void TestHitTest::graphicHandles()
     QFETCH(int, y);
     QFETCH(int, answer);
     QFETCH(int, type);
-    Rig rig;
+    HitTestRig rig;
     CGraphic* graphic = rig.Graphic(RECT{100, 100, 200, 200});
     QCOMPARE(CDisplay::GraphicHitTest(*graphic, x, y), answer);
     QCOMPARE(rig.Click(x, y), type);   // selected or not
@@ -244,7 +244,7 @@ void TestHitTest::graphicHandles()
 
 void TestHitTest::chartCorners()
 {
-    Rig rig;
+    HitTestRig rig;
     rig.Chart(RECT{300, 300, 400, 380});
     QCOMPARE(rig.Click(297, 297), 26);
     QCOMPARE(rig.Click(402, 297), 27);
@@ -255,7 +255,7 @@ void TestHitTest::chartCorners()
 
 void TestHitTest::grabOffsetsAndScroll()
 {
-    Rig rig;
+    HitTestRig rig;
     rig.Panels();
     rig.Input(RECT{100, 100, 200, 200});
     rig.display.m_ptScroll = POINT{30, -10};
@@ -272,7 +272,7 @@ void TestHitTest::grabOffsetsAndScroll()
 
 void TestHitTest::outsideTheCanvas()
 {
-    Rig rig;
+    HitTestRig rig;
     rig.Input(RECT{0, 0, 800, 500});
     rig.hit.m_nType = 70;
     rig.hit.m_pObject = &rig;
@@ -285,7 +285,7 @@ void TestHitTest::outsideTheCanvas()
 
 void TestHitTest::shiftKeepsSelection()
 {
-    Rig rig;
+    HitTestRig rig;
     CUDPGauge* w = rig.Input(RECT{100, 100, 200, 200});
     w->m_bSelected = true;
     rig.system.m_listSelectedInputWindows.AddTail(w);
@@ -300,7 +300,7 @@ void TestHitTest::shiftKeepsSelection()
 
 void TestHitTest::moveUsesOwnRecord()
 {
-    Rig rig;
+    HitTestRig rig;
     CUDPGauge* w = rig.Input(RECT{100, 100, 200, 200});
     QCOMPARE(rig.display.HitTestMove(150, 150 + 62), 70);
     QCOMPARE(rig.hit.m_pObject, w);

@@ -34,7 +34,7 @@ constexpr int kHeight = 700;
 // blended through a picture rather than straight onto the canvas).
 constexpr int kEdgeTolerance = 24;
 
-struct Rig
+struct LiveCanvasRig
 {
     CFrameLinks frame;
     CSystem system;
@@ -42,14 +42,14 @@ struct Rig
     HitRecord hit;
     CDisplay display;
 
-    Rig()
+    LiveCanvasRig()
     {
         frame.m_pSystem = &system;
         frame.m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
         display.Initialize(&frame, &fonts, &hit, RECT{0, 62, kWidth, 62 + kHeight});
         display.Resize(RECT{0, 62, kWidth, 62 + kHeight});
     }
-    ~Rig() { system.DeleteAllComponents(); }
+    ~LiveCanvasRig() { system.DeleteAllComponents(); }
 };
 
 // A window of the kind over the given rectangle, values from 0 to 100, added to the list.
@@ -299,7 +299,7 @@ class TestLiveCanvas : public QObject
 private Q_SLOTS:
     void firstLiveFrameEqualsOnePass()
     {
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         rig.display.Render();
         const QString diff = LiveAgainstOnePass(rig.display);
@@ -320,7 +320,7 @@ private Q_SLOTS:
     void valueChangeOfEachFamily()
     {
         QFETCH(QString, family);
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         rig.display.RenderLive();
         QVERIFY(!rig.display.RenderLive());   // nothing changed: nothing drawn
@@ -360,7 +360,7 @@ private Q_SLOTS:
 
     void quietFrameDrawsAndPresentsNothing()
     {
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         int presented = 0;
         rig.display.SetPresentHandler([&presented] { ++presented; });
@@ -397,7 +397,7 @@ private Q_SLOTS:
     void staleCachesAreMadeAnew()
     {
         QFETCH(QString, change);
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         rig.display.RenderLive();
         CUDPGauge* dial = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
@@ -436,7 +436,7 @@ private Q_SLOTS:
 
     void tabSwitchShowsTheOtherTabsElements()
     {
-        Rig rig;
+        LiveCanvasRig rig;
         CDisplayTabMgr& tabs = rig.frame.m_displayTabMgr;
         CDisplayTab* second = tabs.AddTab(0, QStringLiteral("Engine"), 0xF4F0E8);
         QVERIFY(second);
@@ -470,7 +470,7 @@ private Q_SLOTS:
     void outputValueRepaintsTheFaceOnly()
     {
         QFETCH(int, index);
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         rig.display.RenderLive();
         auto* w = rig.system.m_listOutputWindows.AtAs<COutputWindow>(index);
@@ -498,7 +498,7 @@ private Q_SLOTS:
     // frame must not draw it over that picture (a line chart over input windows).
     void movingPartUnderALaterPicture()
     {
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         CChart* over = AddChart(rig.system, CHART_LINE, RECT{230, 80, 330, 300}, rig.display.CurrentTabId());
         QVERIFY(over);
@@ -515,7 +515,7 @@ private Q_SLOTS:
     // neighbour's needle: a change of one repaints the neighbours in their order.
     void crowdedWindowsOverEachOther()
     {
-        Rig rig;
+        LiveCanvasRig rig;
         const qint32 tab = rig.display.CurrentTabId();
         static const qint32 kinds[] = {INPUTWIN_CIRCULAR, INPUTWIN_VERTICAL_BAR, INPUTWIN_CIRCULAR, INPUTWIN_VALUE};
         for (int i = 0; i < 16; ++i) {
@@ -560,7 +560,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(bool, crowded);
-        Rig rig;
+        LiveCanvasRig rig;
         const qint32 tab = rig.display.CurrentTabId();
         if (crowded)
             AddScene(rig.system, tab);
@@ -596,7 +596,7 @@ private Q_SLOTS:
 
     void movedDrawnObjectIsDrawnAgain()
     {
-        Rig rig;
+        LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         rig.display.AddDrawnObject(7, 600, 500, 80, 40);
         rig.display.RenderLive();

@@ -14,14 +14,14 @@
 
 namespace {
 
-struct Rig
+struct StatusOverlayRig
 {
     CFrameLinks frame;
     CSystem system;
     CFontSet fonts;
     CStatusOverlay overlay;
 
-    explicit Rig(int width)
+    explicit StatusOverlayRig(int width)
     {
         frame.m_pSystem = &system;
         fonts.CreateFonts();
@@ -87,7 +87,7 @@ void TestStatusOverlay::layout()
     QFETCH(RECT, leftRun);
     QFETCH(RECT, rightRun);
     QFETCH(RECT, demo);
-    Rig rig(width);
+    StatusOverlayRig rig(width);
     const CStatusOverlay& o = rig.overlay;
     QCOMPARE(o.Panel(0).m_rect, left);
     QCOMPARE(o.Panel(2).m_rect, middle);
@@ -105,7 +105,7 @@ void TestStatusOverlay::layout()
 
 void TestStatusOverlay::emptyRectangleChangesNothing()
 {
-    Rig rig(400);
+    StatusOverlayRig rig(400);
     const QImage before = rig.overlay.Buffer();
     QCOMPARE(rig.overlay.Layout(RECT{0, 0, 0, 60}), 0);
     QCOMPARE(rig.overlay.Layout(RECT{0, 0, 500, 0}), 0);
@@ -127,7 +127,7 @@ void TestStatusOverlay::labels()
 {
     QFETCH(int, width);
     QFETCH(bool, wide);
-    Rig rig(width);
+    StatusOverlayRig rig(width);
     rig.frame.m_udpManager.m_nSendPort = 27020;
     rig.frame.m_udpManager.m_nReceivePort = 27019;
     rig.system.m_bCompanionPresent = true;
@@ -197,7 +197,7 @@ void TestStatusOverlay::senderLamps()
 
 void TestStatusOverlay::colours()
 {
-    Rig rig(1200);
+    StatusOverlayRig rig(1200);
     const QImage& b = rig.overlay.Buffer();
     // title bands, the gradient between them, 3-D frames of the bodies, the sunken edge
     QCOMPARE(At(b, 10, 8), COLORREF(CStatusOverlay::kTop));
@@ -217,7 +217,7 @@ void TestStatusOverlay::colours()
 
 void TestStatusOverlay::companionLamps()
 {
-    Rig rig(1200);
+    StatusOverlayRig rig(1200);
     // body deflated by 4 and 6: the left panel's columns start at x 4, y 22
     QVERIFY(HasLamp(rig.overlay, 47, 4 + 2, 22 + 20));   // no sender yet
     QVERIFY(HasLamp(rig.overlay, 49, 4 + 2, 22));        // link socket option not set
@@ -241,7 +241,7 @@ void TestStatusOverlay::companionLamps()
 
 void TestStatusOverlay::hitTest()
 {
-    Rig rig(1200);
+    StatusOverlayRig rig(1200);
     rig.overlay.Layout(RECT{0, 0, 1200, 60});
     HitRecord hit;
     QCOMPARE(rig.overlay.HitTest(700, 30, hit), 1);
@@ -271,7 +271,7 @@ void TestStatusOverlay::projectName()
 {
     QFETCH(QString, title);
     QFETCH(QString, shown);
-    Rig rig(800);
+    StatusOverlayRig rig(800);
     rig.overlay.SetProjectTitle(title);
     rig.overlay.SetAddress(QStringLiteral("10.1.2.3"));
     rig.overlay.Render();
@@ -293,7 +293,7 @@ void TestStatusOverlay::liveTickDrawsOnlyWhatChanged_data()
 void TestStatusOverlay::liveTickDrawsOnlyWhatChanged()
 {
     QFETCH(QString, change);
-    Rig rig(1200);
+    StatusOverlayRig rig(1200);
     rig.overlay.Render();
     const QImage before = rig.overlay.Buffer().copy();
     if (change == QLatin1String("companion")) {
@@ -331,7 +331,7 @@ void TestStatusOverlay::textsStayInTheirBoxesAndApart()
 {
     QFETCH(int, width);
     QFETCH(bool, busy);
-    Rig rig(width);
+    StatusOverlayRig rig(width);
     rig.overlay.SetAddress(QStringLiteral("192.168.100.200"));
     rig.overlay.SetProjectTitle(QStringLiteral("/home/me/a rather long project name.bvxl"));
     if (busy) {

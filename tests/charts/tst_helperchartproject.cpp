@@ -22,7 +22,7 @@ using namespace charttest;
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kHelperChartProjectWait = 10000;
 constexpr qint32 kSourceId = 101;   // the project's UDP source, template "$T0" with two elements
 
 CChart* Place(CSystem& system, CChart* chart, qint32 kind, const RECT& rc, const QString& title)
@@ -147,14 +147,14 @@ void TestHelperChartProject::openRunAndSaveBack()
         vx::ModelLocker lock(vx::ModelLock());
         return h->m_nSampleTotal;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(total(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(total(), 1, kHelperChartProjectWait);
     {
         vx::ModelLocker lock(vx::ModelLock());
         QCOMPARE(h->m_bins[1].m_nCount, 1);   // 1.5 over 0..10 in ten bins
     }
     for (CChart* chart : bars) {
         auto* bar = chart->HelperAs<CChartStretchColBar>();
-        QTRY_COMPARE_WITH_TIMEOUT(bar->m_dValue.load(), bar->m_nElement == 0 ? 1.5 : 20.0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->m_dValue.load(), bar->m_nElement == 0 ? 1.5 : 20.0, kHelperChartProjectWait);
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 const QColor kBackground(0, 0, 255);
 
-QImage Canvas(int w = 400, int h = 400)
+QImage DisplayDrawingCanvas(int w = 400, int h = 400)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(kBackground);
@@ -36,7 +36,7 @@ bool Near(QColor a, QColor b, int tolerance = 3)
 
 QImage Draw(const CGraphic& g, int dx = 0, int dy = 0)
 {
-    QImage image = Canvas();
+    QImage image = DisplayDrawingCanvas();
     QPainter p(&image);
     g.Draw(p, dx, dy);
     return image;
@@ -44,7 +44,7 @@ QImage Draw(const CGraphic& g, int dx = 0, int dy = 0)
 
 QImage Draw(const COutputWindow& w, const OutputWindowArt& art)
 {
-    QImage image = Canvas(700, 500);
+    QImage image = DisplayDrawingCanvas(700, 500);
     QPainter p(&image);
     w.Draw(p, art, 0, 0);
     return image;
@@ -231,7 +231,7 @@ void TestDisplayDrawing::selectedGraphicShowsItsHandles()
         CGraphic g;
         Shape(g, kind, RECT{100, 100, 200, 200}, vx::Rgb(255, 255, 255));
         g.m_bSelected = true;
-        QImage image = Canvas();
+        QImage image = DisplayDrawingCanvas();
         QPainter p(&image);
         g.Draw(p, 10, 0, icons);
         p.end();

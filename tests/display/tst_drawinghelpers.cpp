@@ -13,7 +13,7 @@
 
 namespace {
 
-QImage Canvas(int w, int h, COLORREF fill = 0xFFFFFF)
+QImage DrawingHelpersCanvas(int w, int h, COLORREF fill = 0xFFFFFF)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(vx::ToQColor(fill));
@@ -85,7 +85,7 @@ void TestDrawingHelpers::gradientEndColours_data()
 void TestDrawingHelpers::gradientEndColours()
 {
     QFETCH(bool, vertical);
-    QImage image = Canvas(120, 120);
+    QImage image = DrawingHelpersCanvas(120, 120);
     const COLORREF start = vx::Rgb(200, 0, 100);
     const COLORREF end = vx::Rgb(0, 100, 200);
     {
@@ -106,7 +106,7 @@ void TestDrawingHelpers::gradientEndColours()
 
 void TestDrawingHelpers::bandedGradientSplits()
 {
-    QImage image = Canvas(140, 20);
+    QImage image = DrawingHelpersCanvas(140, 20);
     {
         QPainter p(&image);
         CTGraphics::DrawBandedGradient(p, RECT{20, 0, 120, 20}, false, 0.19, 0.82);
@@ -119,7 +119,7 @@ void TestDrawingHelpers::bandedGradientSplits()
 
 void TestDrawingHelpers::fadeRect()
 {
-    QImage image = Canvas(40, 40, 0);
+    QImage image = DrawingHelpersCanvas(40, 40, 0);
     const QImage before = image;
     {
         QPainter p(&image);
@@ -162,7 +162,7 @@ void TestDrawingHelpers::alphaBlend()
     QFETCH(COLORREF, expected);
     QImage src(4, 4, QImage::Format_ARGB32_Premultiplied);
     src.fill(source);
-    QImage image = Canvas(10, 10);
+    QImage image = DrawingHelpersCanvas(10, 10);
     {
         QPainter p(&image);
         CTGraphics::AlphaBlend(p, QRect(2, 2, 4, 4), src, src.rect(), constant, perPixel);
@@ -174,7 +174,7 @@ void TestDrawingHelpers::alphaBlend()
 
 void TestDrawingHelpers::frames()
 {
-    QImage image = Canvas(20, 20);
+    QImage image = DrawingHelpersCanvas(20, 20);
     {
         QPainter p(&image);
         CTGraphics::Draw3dRect(p, RECT{2, 2, 12, 12}, 0x5C5C5C, 0xEAEAEA);
@@ -187,7 +187,7 @@ void TestDrawingHelpers::frames()
     QCOMPARE(At(image, 5, 5), COLORREF(0xFFFFFF));
     QCOMPARE(At(image, 12, 12), COLORREF(0xFFFFFF));
 
-    QImage sunken = Canvas(20, 20);
+    QImage sunken = DrawingHelpersCanvas(20, 20);
     {
         QPainter p(&sunken);
         CTGraphics::DrawSunkenEdge(p, RECT{0, 0, 20, 20});
@@ -201,7 +201,7 @@ void TestDrawingHelpers::frames()
 
 void TestDrawingHelpers::focusRectTwiceRestores()
 {
-    QImage image = Canvas(30, 30, vx::Rgb(10, 200, 30));
+    QImage image = DrawingHelpersCanvas(30, 30, vx::Rgb(10, 200, 30));
     const QImage before = image;
     {
         QPainter p(&image);
@@ -244,26 +244,26 @@ void TestDrawingHelpers::smoothLineEnds()
 {
     const COLORREF red = vx::Rgb(255, 0, 0);
     for (const QList<int>& line : QList<QList<int>>{{2, 3, 30, 12}, {30, 12, 2, 3}, {5, 2, 9, 28}, {9, 28, 5, 2}}) {
-        QImage image = Canvas(40, 40);
+        QImage image = DrawingHelpersCanvas(40, 40);
         CTGraphics::DrawSmoothLine(image, line[0], line[1], line[2], line[3], red);
         QCOMPARE(At(image, line[0], line[1]), red);
         QCOMPARE(At(image, line[2], line[3]), red);
     }
-    QImage one = Canvas(10, 10);
+    QImage one = DrawingHelpersCanvas(10, 10);
     CTGraphics::DrawSmoothLine(one, 4, 4, 4, 4, red);
     QCOMPARE(At(one, 4, 4), red);
     one.setPixel(4, 4, qRgb(255, 255, 255));
-    QCOMPARE(one, Canvas(10, 10));
+    QCOMPARE(one, DrawingHelpersCanvas(10, 10));
     // a line leaving the image draws what lies inside and nothing else
-    QImage edge = Canvas(10, 10);
+    QImage edge = DrawingHelpersCanvas(10, 10);
     CTGraphics::DrawSmoothLine(edge, -20, -5, 30, 15, red);
 }
 
 void TestDrawingHelpers::wuLine()
 {
     const COLORREF blue = vx::Rgb(0, 0, 255);
-    QImage down = Canvas(40, 40);
-    QImage up = Canvas(40, 40);
+    QImage down = DrawingHelpersCanvas(40, 40);
+    QImage up = DrawingHelpersCanvas(40, 40);
     CTGraphics::DrawWuLine(down, 3, 4, 31, 17, blue);
     CTGraphics::DrawWuLine(up, 31, 17, 3, 4, blue);
     QCOMPARE(down, up);
@@ -272,7 +272,7 @@ void TestDrawingHelpers::wuLine()
 
     // straight lines are solid
     for (const QList<int>& line : QList<QList<int>>{{2, 5, 20, 5}, {7, 2, 7, 20}, {2, 2, 15, 15}, {15, 2, 2, 15}}) {
-        QImage image = Canvas(30, 30);
+        QImage image = DrawingHelpersCanvas(30, 30);
         CTGraphics::DrawWuLine(image, line[0], line[1], line[2], line[3], blue);
         const int n = qMax(qAbs(line[2] - line[0]), qAbs(line[3] - line[1]));
         for (int i = 0; i <= n; ++i) {
@@ -286,7 +286,7 @@ void TestDrawingHelpers::wuLine()
 void TestDrawingHelpers::smoothEllipseAndArcStayInside()
 {
     const COLORREF ink = vx::Rgb(0, 0, 0);
-    QImage image = Canvas(60, 60);
+    QImage image = DrawingHelpersCanvas(60, 60);
     CTGraphics::DrawSmoothEllipse(image, 10, 10, 50, 40, ink);
     // the outline passes the ends of both axes; the centre stays clear
     QVERIFY(At(image, 30, 10) != COLORREF(0xFFFFFF) || At(image, 30, 11) != COLORREF(0xFFFFFF));
@@ -295,7 +295,7 @@ void TestDrawingHelpers::smoothEllipseAndArcStayInside()
     // degenerate and off-image shapes draw without touching memory outside
     CTGraphics::DrawSmoothEllipse(image, 10, 10, 10, 40, ink);
     CTGraphics::DrawSmoothEllipse(image, -100, -100, 200, 300, ink);
-    QImage arc = Canvas(60, 60);
+    QImage arc = DrawingHelpersCanvas(60, 60);
     CTGraphics::DrawSmoothArc(arc, 10, 10, 50, 50, 0.0f, 90.0f, ink);
     // 0..90 degrees is the lower right quarter on the screen
     bool lowerRight = false;
@@ -362,7 +362,7 @@ void TestDrawingHelpers::fontSet()
     QCOMPARE(fonts.GetFontCount(), 0);
 
     // vertical text runs upwards from its start: ink only above the start point
-    QImage image = Canvas(40, 120);
+    QImage image = DrawingHelpersCanvas(40, 120);
     {
         QPainter p(&image);
         p.setPen(Qt::black);

@@ -3,6 +3,7 @@
 // moved near the edge of the coordinate range kept inside it, so that a saved
 // project reopens to the same places. Each case is a reproducer of an earlier fault.
 
+#include "RectMetaType.h"
 #include "AllocationTesting.h"
 #include "ArchiveTesting.h"
 #include "charts/Chart.h"
@@ -20,11 +21,9 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(RECT)
-
 namespace {
 
-QImage Render(CUDPGauge& w)
+QImage FileValuesRender(CUDPGauge& w)
 {
     QImage image(400, 400, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -98,7 +97,7 @@ void TestFileValues::barRangeOfAnyValueStaysInTheBar()
     w.m_dMax = 100.0;
     w.m_dRange = range;
     w.m_dValue = 50.0;
-    const QImage image = Render(w);
+    const QImage image = FileValuesRender(w);
     QVERIFY(!image.isNull());
 }
 

@@ -2,6 +2,7 @@
 // handles, the hit test, picture loading and export, and the graphic manager's
 // arrangement commands.
 
+#include "RectMetaType.h"
 #include "ArchiveTesting.h"
 #include "ByteBuilder.h"
 #include "ScriptedUi.h"
@@ -85,8 +86,6 @@ CGraphic* Add(CGraphicMgr& mgr, const RECT& r, bool select = true)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RECT)
 
 class TestGraphics : public QObject
 {

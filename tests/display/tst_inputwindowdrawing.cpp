@@ -24,7 +24,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kSky = vx::ToQColor(0xFF901E);
 const QColor kGround = vx::ToQColor(0x2D52A0);
 
-QImage Render(CUDPGauge& w, int width = 400, int height = 400)
+QImage InputWindowDrawingRender(CUDPGauge& w, int width = 400, int height = 400)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -146,7 +146,7 @@ void TestInputWindowDrawing::needleEnds()
     const double a = degrees * 0.0174532925;
     const POINT expected{qint32(200 - 50 * std::cos(a)), qint32(200 - 50 * std::sin(a))};
     QCOMPARE(w.NeedleEnd(POINT{200, 200}, value), expected);
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     // near the end, half way and past the end of the needle
     const auto at = [&](double f) {
         return image.pixelColor(int(std::lround(200 + f * (expected.x - 200))), int(std::lround(200 + f * (expected.y - 200))));
@@ -204,7 +204,7 @@ void TestInputWindowDrawing::verticalBar()
     w.m_dRange = 100.0;
     w.m_bFill = fill;
     w.m_dValue = value;
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     QCOMPARE(image.pixelColor(65, barTop), colour);
     QCOMPARE(image.pixelColor(65, barTop - 1), barTop > 51 ? kWhite : QColor(Qt::black));
     if (fill && barTop < 248)
@@ -240,7 +240,7 @@ void TestInputWindowDrawing::horizontalBar()
     w.m_dMax = max;
     w.m_dRange = max - min;
     w.m_dValue = value;
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     QCOMPARE(image.pixelColor(barEnd - 1, 54), colour);
     QCOMPARE(image.pixelColor(barEnd + 1, 54), QColor(0, 255, 0));
 }
@@ -275,7 +275,7 @@ void TestInputWindowDrawing::rangedBandColours()
     w.m_crOutline = 0x000000;
     w.m_rcWindow = RECT{100, 100, 200, 140};
     w.m_dValue = value;
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     QCOMPARE(image.pixelColor(103, 103), drawn ? vx::ToQColor(colour) : kWhite);
     QCOMPARE(image.pixelColor(100, 120), drawn ? QColor(Qt::black) : kWhite);   // the outline
 }
@@ -299,7 +299,7 @@ void TestInputWindowDrawing::onOffLamp()
     w.m_nKind = INPUTWIN_ONOFF;
     w.m_rcWindow = RECT{100, 100, 200, 140};
     w.m_dValue = value;
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     QCOMPARE(image.pixelColor(103, 103), vx::ToQColor(on ? 0x99FF99 : 0x6666FF));
 }
 
@@ -324,7 +324,7 @@ void TestInputWindowDrawing::attitudeHorizon()
     w.m_rcWindow = RECT{100, 100, 300, 300};   // centre (200, 200), radius 100
     w.m_dValue = pitch;
     w.m_dRoll = roll;
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     const int zero = 200 - int(pitch);   // the zero bar: one pixel per degree, the horizon stays
     if (roll == 0.0) {
         QCOMPARE(image.pixelColor(140, 160), kSky);
@@ -373,7 +373,7 @@ void TestInputWindowDrawing::attitudeDrawsInsideItsWindow()
     w.m_rcWindow = rc;
     w.m_dValue = pitch;
     w.m_dRoll = roll;
-    const QImage image = Render(w, 500, 500);
+    const QImage image = InputWindowDrawingRender(w, 500, 500);
     QCOMPARE(PaintedOutside(image, rc), 0);
 }
 
@@ -445,7 +445,7 @@ void TestInputWindowDrawing::stackedRowsFollowOneAnother()
     w.m_bShowSensorName = sensorName;
     const int rows = int(elements.size());
     QCOMPARE(w.m_rcWindow.bottom, 100 + 20 * rows);
-    const QImage image = Render(w, 400, 400);
+    const QImage image = InputWindowDrawingRender(w, 400, 400);
     const auto dark = [&](int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
@@ -484,7 +484,7 @@ void TestInputWindowDrawing::extendedHorizon()
     w.m_nSubKind = 1;
     w.m_rcWindow = RECT{100, 100, 356, 356};   // centre (228, 228)
     w.m_dValue = pitch;
-    const QImage image = Render(w, 500, 500);
+    const QImage image = InputWindowDrawingRender(w, 500, 500);
     QCOMPARE(image.pixelColor(296, 160), kSky);
     QCOMPARE(image.pixelColor(296, 300), kGround);
     const int zero = 228 - int(pitch);
@@ -499,7 +499,7 @@ void TestInputWindowDrawing::orientationFront()
     w.m_nKind = INPUTWIN_ORIENTATION3D;
     w.m_nStartAngleCode = 3;   // front
     w.m_rcWindow = RECT{100, 100, 260, 260};   // centre (180, 180)
-    const QImage image = Render(w);
+    const QImage image = InputWindowDrawingRender(w);
     const QColor up = image.pixelColor(180, 150);
     const QColor right = image.pixelColor(210, 180);
     QVERIFY2(up.blue() > 200 && up.red() < 100 && up.green() < 100, qPrintable(up.name()));   // the blue axis up
@@ -507,7 +507,7 @@ void TestInputWindowDrawing::orientationFront()
     QVERIFY(image.pixelColor(180, 120).lightness() < 128);   // the nose, up
     QCOMPARE(w.m_bmpOrientation.size(), QSize(160, 160));
     w.m_rcWindow = RECT{100, 100, 200, 180};
-    Render(w);
+    InputWindowDrawingRender(w);
     QCOMPARE(w.m_bmpOrientation.size(), QSize(100, 80));   // made again for the new size
 }
 

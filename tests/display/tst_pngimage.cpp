@@ -93,7 +93,7 @@ bool WritePng(const QString& path, const PngSpec& spec)
     return true;
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray PngImageReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -250,7 +250,7 @@ void TestPngImage::refused()
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.png"));
     QVERIFY(WritePng(good, PngSpec{}));
-    const QByteArray bytes = ReadAll(good);
+    const QByteArray bytes = PngImageReadAll(good);
     const QString path = dir.filePath(QStringLiteral("bad.png"));
     if (kind == QLatin1String("truncated"))
         WriteBytes(path, bytes.left(bytes.size() / 2));

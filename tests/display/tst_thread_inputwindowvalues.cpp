@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kThreadInputWindowValuesWait = 20000;
 
 // The generator's rule, written out here so the test does not lean on our own.
 struct ReferenceRand

@@ -17,7 +17,7 @@ using namespace charttest;
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kChartProjectWait = 10000;
 constexpr qint32 kSourceId = 101;   // the project's UDP source, templates "$T0" with two elements
 
 // A chart of the kind fed by element k of "$T0" by name, as the palette and the
@@ -159,9 +159,9 @@ void TestChartProject::liveValuesReachTheTraces()
     CChart* bar = ChartOfKind(system, CHART_BAR);
     system.m_dElapsed = 0.0;
     QVERIFY(send("$T0,1.5,20"));
-    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*line), 1, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*column), 1, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*bar), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*line), 1, kChartProjectWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*column), 1, kChartProjectWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*bar), 1, kChartProjectWait);
 
     // half the time span later the second row: the line runs from it back to the first
     system.m_dElapsed = line->m_dTimeSpan / 2.0;
@@ -173,9 +173,9 @@ void TestChartProject::liveValuesReachTheTraces()
     QVERIFY(QColor(line->Bitmap().pixel(xFirst, yOf(20.0))) != red);   // one sample: no line yet
 
     QVERIFY(send("$T0,-2.5,42"));
-    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*line), 2, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*column), 2, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*bar), 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*line), 2, kChartProjectWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*column), 2, kChartProjectWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SamplesOf(*bar), 2, kChartProjectWait);
     {
         std::lock_guard lock(line->TraceLock());
         const auto* trace = line->m_dataTraces.FirstAs<ChartTrace>();

@@ -33,7 +33,7 @@ QRect ToQRect(const RECT& rc)
     return QRect(rc.left, rc.top, rc.Width(), rc.Height());
 }
 
-COutputTemplate* Entry(CSystem& system, const QString& name)
+COutputTemplate* ComponentFactoryEntry(CSystem& system, const QString& name)
 {
     for (COutputTemplate* entry : system.m_listOutputTemplates.Items<COutputTemplate>())
         if (entry->m_strName == name)
@@ -185,7 +185,7 @@ void TestComponentFactory::customGaugeFilesBecomeEntries()
     System().BuildComponentCatalogue();
     // a processing component (category 1) is listed; an unreadable head is not
     QCOMPARE(System().m_listOutputTemplates.GetCount(), 34);
-    COutputTemplate* boiler = Entry(System(), QStringLiteral("Boiler"));
+    COutputTemplate* boiler = ComponentFactoryEntry(System(), QStringLiteral("Boiler"));
     QVERIFY(boiler);
     QCOMPARE(boiler->Subtype(), COMPONENT_FROM_FILE);
     QCOMPARE(boiler->m_nImage, 47);
@@ -195,7 +195,7 @@ void TestComponentFactory::customGaugeFilesBecomeEntries()
 
     QVERIFY(System().RenderCustomGaugeIcon(chart, 31, boiler->m_strSourceFile, QStringLiteral("Boiler"), nullptr));
     System().BuildComponentCatalogue();
-    QCOMPARE(Entry(System(), QStringLiteral("Boiler"))->m_strIconFile, folder + QStringLiteral("Boiler.bmp"));
+    QCOMPARE(ComponentFactoryEntry(System(), QStringLiteral("Boiler"))->m_strIconFile, folder + QStringLiteral("Boiler.bmp"));
 }
 
 void TestComponentFactory::findTemplateByNameIgnoresCase()
@@ -283,7 +283,7 @@ void TestComponentFactory::everyTemplateMakesItsComponent()
     QFETCH(int, category);
     QFETCH(QRect, rect);
     QFETCH(QString, label);
-    COutputTemplate* t = Entry(System(), entry);
+    COutputTemplate* t = ComponentFactoryEntry(System(), entry);
     QVERIFY(t);
     m_f->ui.PushFileName(WritePicture(QStringLiteral("picture.png"), 60, 30));
     m_f->frame.m_displayTabMgr.m_nCurrentTabId = 7;
@@ -320,7 +320,7 @@ void TestComponentFactory::circularFacesAndVariants()
 {
     CComponentFactory factory = Factory();
     const auto window = [&](const char* name) {
-        return static_cast<CUDPGauge*>(factory.AddComponent(kX0, kY0, *Entry(System(), QString::fromLatin1(name))));
+        return static_cast<CUDPGauge*>(factory.AddComponent(kX0, kY0, *ComponentFactoryEntry(System(), QString::fromLatin1(name))));
     };
     CUDPGauge* bordered = window("Bordered Gauge");
     QCOMPARE(bordered->m_nFaceStyle, 0);
@@ -348,7 +348,7 @@ void TestComponentFactory::outputWindowsAreNumbered()
 {
     CComponentFactory factory = Factory();
     const auto drop = [&](const char* name) {
-        return static_cast<COutputWindow*>(factory.AddComponent(kX0, kY0, *Entry(System(), QString::fromLatin1(name))));
+        return static_cast<COutputWindow*>(factory.AddComponent(kX0, kY0, *ComponentFactoryEntry(System(), QString::fromLatin1(name))));
     };
     COutputWindow* first = drop("Command");
     COutputWindow* marker = drop("Data Marker");
@@ -373,13 +373,13 @@ void TestComponentFactory::cancelledImageChoicesMakeNothing()
 {
     CComponentFactory factory = Factory();
     // no file name queued: the chooser is cancelled
-    QVERIFY(!factory.AddComponent(kX0, kY0, *Entry(System(), QStringLiteral("Image"))));
-    QVERIFY(!factory.AddComponent(kX0, kY0, *Entry(System(), QStringLiteral("Custom Image Button"))));
+    QVERIFY(!factory.AddComponent(kX0, kY0, *ComponentFactoryEntry(System(), QStringLiteral("Image"))));
+    QVERIFY(!factory.AddComponent(kX0, kY0, *ComponentFactoryEntry(System(), QStringLiteral("Custom Image Button"))));
     QCOMPARE(System().m_graphicMgr.GetCount(), 0);
     QCOMPARE(System().m_listOutputWindows.GetCount(), 0);
     // a picture that does not load is told and places nothing
     m_f->ui.PushFileName(m_dir->filePath(QStringLiteral("missing.png")));
-    QVERIFY(!factory.AddComponent(kX0, kY0, *Entry(System(), QStringLiteral("Image"))));
+    QVERIFY(!factory.AddComponent(kX0, kY0, *ComponentFactoryEntry(System(), QStringLiteral("Image"))));
     QCOMPARE(m_f->ui.Messages().size(), 1);
     QVERIFY(m_f->ui.Messages().first().text.startsWith(QStringLiteral("Error: Could not load")));
 }
@@ -399,11 +399,11 @@ void TestComponentFactory::galleryEntriesAreReadOrRefused()
     QFETCH(QString, damage);
     QFETCH(bool, placed);
     CComponentFactory factory = Factory();
-    auto* source = static_cast<CUDPGauge*>(factory.AddComponent(40, 40, *Entry(System(), QStringLiteral("Text Value"))));
+    auto* source = static_cast<CUDPGauge*>(factory.AddComponent(40, 40, *ComponentFactoryEntry(System(), QStringLiteral("Text Value"))));
     const QString path = vx::CustomGaugesFolder() + QStringLiteral("Tank.vlcg");
     QVERIFY(System().WriteCustomGaugeFile(source, 70, path, QStringLiteral("level")));
     System().BuildComponentCatalogue();
-    COutputTemplate* entry = Entry(System(), QStringLiteral("Tank"));
+    COutputTemplate* entry = ComponentFactoryEntry(System(), QStringLiteral("Tank"));
     QVERIFY(entry);
     QFile file(path);
     if (damage == QLatin1String("vanished")) {

@@ -31,7 +31,7 @@ ConsoleOptions Options(bool attribution, bool grid, bool tabs)
     return o;
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray ConsoleExportReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -120,10 +120,10 @@ void TestConsoleExport::headBytes()
         head.append("\x02\x00\x00\x00", 4);
     // 13 flags: only bytes 2, 4 and 10 can be set
     head.append(QByteArray::fromHex("00000100010000000000010000"));
-    QCOMPARE(ReadAll(path).left(head.size()).toHex(), head.toHex());
+    QCOMPARE(ConsoleExportReadAll(path).left(head.size()).toHex(), head.toHex());
 
     QVERIFY(m_f->doc->ExportConsoleFile(path, "Demo.vlcf", Options(false, true, false), QString()));
-    const QByteArray cleared = ReadAll(path);
+    const QByteArray cleared = ConsoleExportReadAll(path);
     const int flags = StringBytes("12345123451234512345").size() + StringBytes(QString()).size() + 16;
     QCOMPARE(cleared.mid(flags, 13).toHex(), QByteArray("00000000010000000000000000"));
 }
@@ -133,7 +133,7 @@ void TestConsoleExport::fileNameDoesNotChangeContent()
     Drop("Text Value");
     QVERIFY(m_f->doc->ExportConsoleFile(m_dir->filePath("a.vlcf"), "a.vlcf", Options(1, 0, 1), "x"));
     QVERIFY(m_f->doc->ExportConsoleFile(m_dir->filePath("b.vlcf"), "other name.vlcf", Options(1, 0, 1), "x"));
-    QCOMPARE(ReadAll(m_dir->filePath("a.vlcf")), ReadAll(m_dir->filePath("b.vlcf")));
+    QCOMPARE(ConsoleExportReadAll(m_dir->filePath("a.vlcf")), ConsoleExportReadAll(m_dir->filePath("b.vlcf")));
 }
 
 void TestConsoleExport::recordsReadBackFieldByField_data()
@@ -167,7 +167,7 @@ void TestConsoleExport::recordsReadBackFieldByField()
     const QString path = m_dir->filePath("c.vlcf");
     QVERIFY(m_f->doc->ExportConsoleFile(path, "c.vlcf", Options(1, 1, 0), "note"));
 
-    CArchive ar(ReadAll(path));
+    CArchive ar(ConsoleExportReadAll(path));
     ar.SetUnicodeStringsOnly(true);
     QCOMPARE(ar.ReadString(), QStringLiteral("12345123451234512345"));
     QCOMPARE(ar.ReadString(), QStringLiteral("note"));
@@ -267,14 +267,14 @@ void TestConsoleExport::initRows()
     registry.AddSource(9, SOURCE_CSV, csv);
 
     QVERIFY(vx::WriteConsoleInitFile(registry, m_dir->path(), "Demo.vlcf"));
-    QCOMPARE(ReadAll(m_dir->filePath("init.dat")), (expected.join("\r\n") + "\r\n").toLatin1());
+    QCOMPARE(ConsoleExportReadAll(m_dir->filePath("init.dat")), (expected.join("\r\n") + "\r\n").toLatin1());
 }
 
 void TestConsoleExport::initFileBytes()
 {
     // a project without data sources: the first row only
     QVERIFY(vx::WriteConsoleInitFile(m_f->frame.m_dataSourceMgr, m_dir->path(), "My, Demo.vlcf"));
-    QCOMPARE(ReadAll(m_dir->filePath("init.dat")), QByteArray("\"My, Demo.vlcf\",v2100\r\n"));
+    QCOMPARE(ConsoleExportReadAll(m_dir->filePath("init.dat")), QByteArray("\"My, Demo.vlcf\",v2100\r\n"));
 }
 
 void TestConsoleExport::hostileProjectStaysInsideFolder()
@@ -359,8 +359,8 @@ void TestConsoleExport::buildWithRuntimeLogsSuccess()
     const vx::ConsoleBuildResult r = vx::BuildConsole(*m_f->doc, console, "Demo", Options(1, 0, 0), "a", program);
     QVERIFY(r.Succeeded());
     QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "init.dat", "scrivane.exe"}));
-    QCOMPARE(ReadAll(console + "scrivane.exe"), QByteArray("MZ runtime"));
-    QCOMPARE(ReadAll(console + "init.dat"), QByteArray("Demo.vlcf,v2100\r\n"));
+    QCOMPARE(ConsoleExportReadAll(console + "scrivane.exe"), QByteArray("MZ runtime"));
+    QCOMPARE(ConsoleExportReadAll(console + "init.dat"), QByteArray("Demo.vlcf,v2100\r\n"));
     QVERIFY(m_f->ui.HasLine(vx::OUTPUT_DESIGN,
                             QStringLiteral("Successfully exported console screen: Demo.vlcf and saved in new folder: %1 "
                                            "with 0 copied graphic files.")

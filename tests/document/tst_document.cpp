@@ -160,7 +160,7 @@ QByteArray SourcesProject(const QList<QByteArray>& udp, const QList<QByteArray>&
     return b.bytes(OneTabTail());
 }
 
-QString SavePath(const QTemporaryDir& dir, const char* name)
+QString DocumentSavePath(const QTemporaryDir& dir, const char* name)
 {
     return dir.filePath(QString::fromLatin1(name));
 }
@@ -196,7 +196,7 @@ void VerifyEmptyMainViewProject(const DocFixture& f)
 QByteArray SaveSmallProject(const QTemporaryDir& dir, const QString& path)
 {
     DocFixture f;
-    BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
+    BuildProject(f, kUnbindablePort, DocumentSavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
                  SmallProject());
     return f.doc->OnSaveDocument(path) ? FileBytes(path) : QByteArray();
 }
@@ -208,7 +208,7 @@ void TestDocument::minimalProjectBytes()
     QTemporaryDir dir;
     DocFixture f;
     QVERIFY(f.doc->OnNewDocument());
-    const QString path = SavePath(dir, "minimal.bvxl");
+    const QString path = DocumentSavePath(dir, "minimal.bvxl");
     QVERIFY(f.doc->OnSaveDocument(path));
 
     ByteBuilder expected;
@@ -224,15 +224,15 @@ void TestDocument::minimalProjectBytes()
     QVERIFY(g.doc->OnOpenDocument(path));
     QCOMPARE(g.doc->GetPathName(), path);
     QCOMPARE(g.doc->GetTitle(), QStringLiteral("minimal.bvxl"));
-    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")), expected.data());
+    QVERIFY(g.doc->OnSaveDocument(DocumentSavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(DocumentSavePath(dir, "again.bvxl")), expected.data());
 }
 
 void TestDocument::versionZeroFile()
 {
     // an old file: the system model at version 0 and the UDP manager, nothing after
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "old.bvxl");
+    const QString path = DocumentSavePath(dir, "old.bvxl");
     QVERIFY(WriteFile(path, ByteBuilder().bytes(EmptySystem(0, QStringLiteral("Old"))).i32(0).i32(0)));
     DocFixture f;
     f.doc->m_crCanvasBackground = 0x00AABBCC;
@@ -246,8 +246,8 @@ void TestDocument::versionZeroFile()
     QCOMPARE(tab->m_crBackground, COLORREF(0x00AABBCC));   // the canvas's colour
 
     // saved again it has the full layout
-    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "new.bvxl")));
-    const QByteArray saved = FileBytes(SavePath(dir, "new.bvxl"));
+    QVERIFY(f.doc->OnSaveDocument(DocumentSavePath(dir, "new.bvxl")));
+    const QByteArray saved = FileBytes(DocumentSavePath(dir, "new.bvxl"));
     QVERIFY(saved.startsWith(EmptySystem(300, QStringLiteral("Old")).data() + EmptyManagers().data()));
     QVERIFY(saved.contains(ReservedStrings()));
 }
@@ -267,7 +267,7 @@ void TestDocument::versionZeroIsStoredAsEleven()
 void TestDocument::fileWithoutTabsGetsMainView()
 {
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "notab.bvxl");
+    const QString path = DocumentSavePath(dir, "notab.bvxl");
     ByteBuilder b;
     b.bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers());
     b.i32(0);                                              // no tab
@@ -285,7 +285,7 @@ void TestDocument::fileWithoutTabsGetsMainView()
 void TestDocument::tabViewSettingsGoByOwnerId()
 {
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "owners.bvxl");
+    const QString path = DocumentSavePath(dir, "owners.bvxl");
     ByteBuilder b;
     b.bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers());
     b.i32(2).i32(5).str(QStringLiteral("A")).i32(1).i32(9).str(QStringLiteral("B")).i32(2);
@@ -303,14 +303,14 @@ void TestDocument::tabViewSettingsGoByOwnerId()
     QCOMPARE(tabs.m_tabs.FindAs<CDisplayTab>(5)->m_extraData.m_nGridSpacing, 30);
     QCOMPARE(tabs.m_tabs.FindAs<CDisplayTab>(9)->m_extraData.m_nGridSpacing, 40);
     // saved again: one record per tab, each stamped with its tab's id
-    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QVERIFY(FileBytes(SavePath(dir, "again.bvxl")).endsWith(ExtraData(5, 30).data() + ExtraData(9, 40).data()));
+    QVERIFY(f.doc->OnSaveDocument(DocumentSavePath(dir, "again.bvxl")));
+    QVERIFY(FileBytes(DocumentSavePath(dir, "again.bvxl")).endsWith(ExtraData(5, 30).data() + ExtraData(9, 40).data()));
 }
 
 void TestDocument::reservedFieldsAreIgnoredAndWrittenEmpty()
 {
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "reserved.bvxl");
+    const QString path = DocumentSavePath(dir, "reserved.bvxl");
     ByteBuilder b;
     b.bytes(EmptySystem(300, QStringLiteral("P"))).bytes(EmptyManagers());
     b.i32(1).i32(0).str(QStringLiteral("Main View")).i32(0xFFFFFF);
@@ -321,8 +321,8 @@ void TestDocument::reservedFieldsAreIgnoredAndWrittenEmpty()
     QVERIFY(WriteFile(path, b));
     DocFixture f;
     QVERIFY(f.doc->OnOpenDocument(path));
-    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    const QByteArray saved = FileBytes(SavePath(dir, "again.bvxl"));
+    QVERIFY(f.doc->OnSaveDocument(DocumentSavePath(dir, "again.bvxl")));
+    const QByteArray saved = FileBytes(DocumentSavePath(dir, "again.bvxl"));
     QVERIFY(saved.contains(ByteBuilder().i32(0).i32(0).i32(1).i32(0).i32(0).i32(0).bytes(ReservedStrings()).data()));
     QVERIFY(!saved.contains("j\0u\0n\0k"));
 }
@@ -332,9 +332,9 @@ void TestDocument::projectRoundTripsAndRunsAfterLoad()
     QTemporaryDir dir;
     PtyPair pty;
     QVERIFY(pty.Open());
-    const QString csv = SavePath(dir, "replay.csv");
+    const QString csv = DocumentSavePath(dir, "replay.csv");
     QVERIFY(WriteFile(csv, "$T0,1,2\r\n$T0,3,4\r\n"));
-    const QString path = SavePath(dir, "full.bvxl");
+    const QString path = DocumentSavePath(dir, "full.bvxl");
     {
         DocFixture f;
         BuildProject(f, 0, csv, pty.SlavePath());
@@ -377,22 +377,22 @@ void TestDocument::projectRoundTripsAndRunsAfterLoad()
     QCOMPARE(g.doc->System().m_strDescription, QStringLiteral("two rigs"));
 
     // saved, reopened, saved again: the same bytes
-    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")), FileBytes(path));
+    QVERIFY(g.doc->OnSaveDocument(DocumentSavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(DocumentSavePath(dir, "again.bvxl")), FileBytes(path));
     // and the file opened stays as it was
     QVERIFY(g.doc->OnOpenDocument(path));
-    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "third.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "third.bvxl")), FileBytes(path));
+    QVERIFY(g.doc->OnSaveDocument(DocumentSavePath(dir, "third.bvxl")));
+    QCOMPARE(FileBytes(DocumentSavePath(dir, "third.bvxl")), FileBytes(path));
 }
 
 void TestDocument::truncatedProjectNeverOpens()
 {
     QTemporaryDir dir;
-    const QString full = SavePath(dir, "full.bvxl");
+    const QString full = DocumentSavePath(dir, "full.bvxl");
     const QByteArray bytes = SaveSmallProject(dir, full);
     QVERIFY(bytes.size() > 500);
     DocFixture f;
-    const QString path = SavePath(dir, "cut.bvxl");
+    const QString path = DocumentSavePath(dir, "cut.bvxl");
     for (qsizetype n = 0; n < bytes.size(); ++n) {
         const QByteArray cut = bytes.left(n);
         QVERIFY(WriteFile(path, cut));
@@ -411,11 +411,11 @@ void TestDocument::truncatedProjectNeverOpens()
 void TestDocument::damagedProjectsFailCleanly()
 {
     QTemporaryDir dir;
-    const QString full = SavePath(dir, "full.bvxl");
+    const QString full = DocumentSavePath(dir, "full.bvxl");
     const QByteArray bytes = SaveSmallProject(dir, full);
     DocFixture f;
     f.doc->System().m_strName = QStringLiteral("Kept");
-    const QString path = SavePath(dir, "damaged.bvxl");
+    const QString path = DocumentSavePath(dir, "damaged.bvxl");
     QRandomGenerator random(20240611);
     int opened = 0;
     for (int variant = 0; variant < 300; ++variant) {
@@ -464,7 +464,7 @@ void TestDocument::malformedFilesAreRefused()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "malformed.bvxl");
+    const QString path = DocumentSavePath(dir, "malformed.bvxl");
     QVERIFY(WriteFile(path, bytes));
     DocFixture f;
     QVERIFY(!f.doc->OnOpenDocument(path));
@@ -488,13 +488,13 @@ void TestDocument::unusedStoredFieldsSurviveASave()
     };
     const QByteArray b = project(-7);
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "fields.bvxl");
+    const QString path = DocumentSavePath(dir, "fields.bvxl");
     QVERIFY(WriteFile(path, b));
     DocFixture f;
     QVERIFY(f.doc->OnOpenDocument(path));
     QCOMPARE(f.ui.Messages().size(), 0);
-    QVERIFY(f.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")).toHex(), project(-1).toHex());
+    QVERIFY(f.doc->OnSaveDocument(DocumentSavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(DocumentSavePath(dir, "again.bvxl")).toHex(), project(-1).toHex());
     // the prefix in use compares 31 bytes
     QCOMPARE(QByteArray(f.frame.m_udpManager.m_sources.AtAs<CUDPSource>(1)->m_szPrefix), QByteArray(31, 'Q'));
 }
@@ -508,7 +508,7 @@ void TestDocument::extremePanelRectanglesAreHeld()
                                             {SerialPortRecord(21, panel, QString(), false, 0)},
                                             {CsvSourceRecord(31, panel, 10)});
         QTemporaryDir dir;
-        const QString path = SavePath(dir, "rects.bvxl");
+        const QString path = DocumentSavePath(dir, "rects.bvxl");
         QVERIFY(WriteFile(path, b));
         DocFixture f;
         QVERIFY(f.doc->OnOpenDocument(path));
@@ -548,7 +548,7 @@ void TestDocument::emptyTemplatesCostLittleMemory()
         source.i32(t + 1).str({}).str({}).str({}).i32(t + 1).i32(11).i32(0);
     const QByteArray b = SourcesProject({source}, {}, {});
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "templates.bvxl");
+    const QString path = DocumentSavePath(dir, "templates.bvxl");
     QVERIFY(WriteFile(path, b));
 
     DocFixture f;
@@ -569,7 +569,7 @@ void TestDocument::missingFileKeepsTheProject()
     f.doc->System().m_strName = QStringLiteral("Unsaved work");
     f.frame.m_displayTabMgr.AddTab(0, QStringLiteral("Second"), 0);
     f.doc->SetModifiedFlag(true);
-    const QString missing = SavePath(dir, "gone.bvxl");
+    const QString missing = DocumentSavePath(dir, "gone.bvxl");
     QVERIFY(!f.doc->OnOpenDocument(missing));
     QCOMPARE(f.ui.Messages().size(), 1);
     QVERIFY(f.ui.Messages()[0].text.contains(missing));
@@ -581,7 +581,7 @@ void TestDocument::missingFileKeepsTheProject()
 void TestDocument::failedSaveKeepsThePreviousFile()
 {
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "p.bvxl");
+    const QString path = DocumentSavePath(dir, "p.bvxl");
     QVERIFY(WriteFile(path, "previous contents"));
     DocFixture f;
     QVERIFY(f.doc->OnNewDocument());
@@ -602,7 +602,7 @@ void TestDocument::failedSaveKeepsThePreviousFile()
     // a folder that does not exist
     f.doc->System().m_listOutputWindows.DeleteAll();
     f.ui.Clear();
-    QVERIFY(!f.doc->OnSaveDocument(SavePath(dir, "no/such/folder.bvxl")));
+    QVERIFY(!f.doc->OnSaveDocument(DocumentSavePath(dir, "no/such/folder.bvxl")));
     QCOMPARE(f.ui.Messages().size(), 1);
 }
 
@@ -610,11 +610,11 @@ void TestDocument::diskFullKeepsThePreviousFile()
 {
     // the file size limit stands in for a full disk (it holds for root too)
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "p.bvxl");
+    const QString path = DocumentSavePath(dir, "p.bvxl");
     const QByteArray previous(4096, 'p');
     QVERIFY(WriteFile(path, previous));
     DocFixture f;
-    BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX3"));
+    BuildProject(f, kUnbindablePort, DocumentSavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX3"));
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -632,14 +632,14 @@ void TestDocument::diskFullKeepsThePreviousFile()
 void TestDocument::cancelledPromptStopsNothing()
 {
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "p.bvxl");
+    const QString path = DocumentSavePath(dir, "p.bvxl");
     {
         DocFixture f;
         QVERIFY(f.doc->OnNewDocument());
         QVERIFY(f.doc->OnSaveDocument(path));
     }
     DocFixture f;
-    BuildProject(f, 0, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX4"));
+    BuildProject(f, 0, DocumentSavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX4"));
     f.doc->RelinkAfterLoad();
     f.doc->SetModifiedFlag(true);
     const QString before = Contents(f);
@@ -703,22 +703,22 @@ void TestDocument::promptYesAsksForANameAndSaves()
     QVERIFY(f.doc->IsModified());
     // Yes with a name (without extension): saved there, then the new project
     f.ui.PushAnswer(vx::IDYES);
-    f.ui.PushFileName(SavePath(dir, "named"));
+    f.ui.PushFileName(DocumentSavePath(dir, "named"));
     QVERIFY(f.doc->OnNewDocument());
-    QVERIFY(QFile::exists(SavePath(dir, "named.bvxl")));
-    QCOMPARE(paths, QStringList({SavePath(dir, "named.bvxl"), QString()}));
+    QVERIFY(QFile::exists(DocumentSavePath(dir, "named.bvxl")));
+    QCOMPARE(paths, QStringList({DocumentSavePath(dir, "named.bvxl"), QString()}));
     QVERIFY(!f.doc->IsModified());
 }
 
 void TestDocument::saveAsAsksBeforeReplacingAFile()
 {
     QTemporaryDir dir;
-    const QString other = SavePath(dir, "other.bvxl");
+    const QString other = DocumentSavePath(dir, "other.bvxl");
     QVERIFY(WriteFile(other, "someone else's project"));
     DocFixture f;
     QVERIFY(f.doc->OnNewDocument());
     // the name is completed with the extension before the question, so it is asked once
-    f.ui.PushFileName(SavePath(dir, "other"));
+    f.ui.PushFileName(DocumentSavePath(dir, "other"));
     f.ui.PushAnswer(vx::IDNO);
     QVERIFY(!f.doc->DoSave(QString()));
     QCOMPARE(f.ui.Messages().size(), 1);

@@ -99,7 +99,7 @@ void AddEveryKind(DocFixture& f, const QString& logPath)
     }
 }
 
-QString SavePath(const QTemporaryDir& dir, const char* name)
+QString InputWindowProjectSavePath(const QTemporaryDir& dir, const char* name)
 {
     return dir.filePath(QString::fromLatin1(name));
 }
@@ -126,11 +126,11 @@ private Q_SLOTS:
 void TestInputWindowProject::everyKindOpensRunsAndSavesTheSameBytes()
 {
     QTemporaryDir dir;
-    const QString log = SavePath(dir, "log.csv");
-    const QString path = SavePath(dir, "windows.bvxl");
+    const QString log = InputWindowProjectSavePath(dir, "log.csv");
+    const QString path = InputWindowProjectSavePath(dir, "windows.bvxl");
     {
         DocFixture f;
-        BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
+        BuildProject(f, kUnbindablePort, InputWindowProjectSavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
                      ProjectSize{1, 1, 3, 1, false});
         AddEveryKind(f, log);
         QVERIFY(f.doc->OnSaveDocument(path));
@@ -181,8 +181,8 @@ void TestInputWindowProject::everyKindOpensRunsAndSavesTheSameBytes()
     QVERIFY(image.pixelColor(700, 10) == QColor(Qt::white));   // nothing drawn where no window lies
 
     // saved again: the same bytes
-    QVERIFY(g.doc->OnSaveDocument(SavePath(dir, "again.bvxl")));
-    QCOMPARE(FileBytes(SavePath(dir, "again.bvxl")), FileBytes(path));
+    QVERIFY(g.doc->OnSaveDocument(InputWindowProjectSavePath(dir, "again.bvxl")));
+    QCOMPARE(FileBytes(InputWindowProjectSavePath(dir, "again.bvxl")), FileBytes(path));
 
     // logging starts the log file
     QVERIFY(WindowOfKind(system, INPUTWIN_DATALOG)->StartLogging());
@@ -192,13 +192,13 @@ void TestInputWindowProject::everyKindOpensRunsAndSavesTheSameBytes()
 void TestInputWindowProject::damagedWindowRecordsAreRefused()
 {
     QTemporaryDir dir;
-    const QString path = SavePath(dir, "windows.bvxl");
+    const QString path = InputWindowProjectSavePath(dir, "windows.bvxl");
     QByteArray bytes;
     {
         DocFixture f;
-        BuildProject(f, kUnbindablePort, SavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
+        BuildProject(f, kUnbindablePort, InputWindowProjectSavePath(dir, "none.csv"), QStringLiteral("/nonexistent-vistrel/ttyVX1"),
                      ProjectSize{1, 1, 3, 1, false});
-        AddEveryKind(f, SavePath(dir, "log.csv"));
+        AddEveryKind(f, InputWindowProjectSavePath(dir, "log.csv"));
         QVERIFY(f.doc->OnSaveDocument(path));
         bytes = FileBytes(path);
     }
@@ -213,7 +213,7 @@ void TestInputWindowProject::damagedWindowRecordsAreRefused()
         const qsizetype kindAt = firstWindow + 4 + 52 + 8 + 16 + 5 * 4 + 10 * 4;
         QCOMPARE(damaged.mid(kindAt, 4), QByteArray("\0\0\0\0", 4));
         damaged.replace(kindAt, 4, QByteArray(reinterpret_cast<const char*>(&kind), 4));
-        const QString damagedPath = SavePath(dir, "damaged.bvxl");
+        const QString damagedPath = InputWindowProjectSavePath(dir, "damaged.bvxl");
         QVERIFY(WriteFile(damagedPath, damaged));
         g.ui.Clear();
         QVERIFY(!g.doc->OnOpenDocument(damagedPath));

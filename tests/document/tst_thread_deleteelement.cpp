@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kThreadDeleteElementWait = 20000;
 
-CUDPSourceSensorItem* AddTemplate(CMainFrameCore& frame, CDataSourceVL* entry)
+CUDPSourceSensorItem* ThreadDeleteElementAddTemplate(CMainFrameCore& frame, CDataSourceVL* entry)
 {
     SensorSettings settings;
     settings.name = QStringLiteral("T1");
@@ -69,7 +69,7 @@ void TestThreadDeleteElement::windowFedBySerialAndCsvGoesCleanly()
     serialSettings.devicePath = pty.SlavePath();
     CDataSourceVL* serial = rig.frame.ConnectCOMSource(serialSettings);
     QVERIFY(serial);
-    QTRY_VERIFY_WITH_TIMEOUT(static_cast<CSerialPort*>(serial->Source())->IsRunning(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(static_cast<CSerialPort*>(serial->Source())->IsRunning(), kThreadDeleteElementWait);
 
     const QString path = rig.dir.filePath(QStringLiteral("replay.csv"));
     {
@@ -86,8 +86,8 @@ void TestThreadDeleteElement::windowFedBySerialAndCsvGoesCleanly()
     CDataSourceVL* csv = rig.frame.AddCSVSource(csvSettings);
     QVERIFY(csv);
 
-    CUDPSourceSensorItem* serialItem = AddTemplate(rig.frame, serial);
-    CUDPSourceSensorItem* csvItem = AddTemplate(rig.frame, csv);
+    CUDPSourceSensorItem* serialItem = ThreadDeleteElementAddTemplate(rig.frame, serial);
+    CUDPSourceSensorItem* csvItem = ThreadDeleteElementAddTemplate(rig.frame, csv);
     QVERIFY(serialItem && csvItem);
 
     CUDPGauge* doomed = nullptr;
@@ -112,7 +112,7 @@ void TestThreadDeleteElement::windowFedBySerialAndCsvGoesCleanly()
         for (int i = 0; !stop.load() && pty.WriteToMaster("T1,1," + QByteArray::number(i) + "\n"); ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(Rows(serialItem) > 20 && Rows(csvItem) > 20, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(Rows(serialItem) > 20 && Rows(csvItem) > 20, kThreadDeleteElementWait);
 
     const qint32 id = doomed->id;
     QVERIFY(rig.frame.DeleteElement(CMainFrameCore::ELEMENT_INPUT_WINDOW, doomed));
@@ -128,7 +128,7 @@ void TestThreadDeleteElement::windowFedBySerialAndCsvGoesCleanly()
     // both threads go on writing, into the windows that are left only
     const int serialRows = Rows(serialItem);
     const int csvRows = Rows(csvItem);
-    QTRY_VERIFY_WITH_TIMEOUT(Rows(serialItem) > serialRows + 50 && Rows(csvItem) > csvRows + 50, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(Rows(serialItem) > serialRows + 50 && Rows(csvItem) > csvRows + 50, kThreadDeleteElementWait);
     stop = true;
     device.join();
     {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kElementRemovalWait = 20000;
 
 enum Operation {
     DeleteInputWindows,
@@ -37,7 +37,7 @@ enum Operation {
     ClearCommands,
 };
 
-CUDPSourceSensorItem* AddTemplate(CMainFrameCore& frame, CDataSourceVL* entry)
+CUDPSourceSensorItem* ElementRemovalAddTemplate(CMainFrameCore& frame, CDataSourceVL* entry)
 {
     SensorSettings settings;
     settings.name = QStringLiteral("T1");
@@ -97,8 +97,8 @@ public:
                 comTarget = entry;
         if (!csv || !udpTarget || !comTarget)
             return;
-        serialItem = AddTemplate(frame, serial);
-        csvItem = AddTemplate(frame, csv);
+        serialItem = ElementRemovalAddTemplate(frame, serial);
+        csvItem = ElementRemovalAddTemplate(frame, csv);
 
         vx::ModelLocker lock(vx::ModelLock());
         serialWindow = AddWindow(11, serial, serialItem);
@@ -144,7 +144,7 @@ public:
         const int csvRows = csvItem->m_nReceivedRows.load();
         return QTest::qWaitFor([&] {
             return serialItem->m_nReceivedRows.load() > serialRows + 20 && csvItem->m_nReceivedRows.load() > csvRows + 20;
-        }, kWait);
+        }, kElementRemovalWait);
     }
 
     // declared first: the pty outlives the port the rig's frame closes
@@ -223,8 +223,8 @@ void TestElementRemoval::removalWhileFed()
     CSystem& system = b.rig.system;
     CMainFrameCore& core = b.rig.frame;
     // both windows are being fed before anything is let go
-    QTRY_VERIFY_WITH_TIMEOUT(b.serialWindow->m_dValue > 0.0, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(b.csvWindow->m_dValue > 0.0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(b.serialWindow->m_dValue > 0.0, kElementRemovalWait);
+    QTRY_VERIFY_WITH_TIMEOUT(b.csvWindow->m_dValue > 0.0, kElementRemovalWait);
     CDataTargetBase* udp = b.udpTarget->Target();
     CDataTargetBase* com = b.comTarget->Target();
 

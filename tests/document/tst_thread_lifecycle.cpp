@@ -19,7 +19,7 @@
 #include <QtTest>
 
 namespace {
-constexpr int kWait = 20000;
+constexpr int kLifecycleWait = 20000;
 
 // Answers the retry prompt after the port's holder has let it go.
 class ReleasingUi : public ScriptedUi
@@ -39,7 +39,7 @@ CDataSourceBase* SourceOf(CDataSourceVL* entry)
     return entry ? entry->Source() : nullptr;
 }
 
-CUDPSourceSensorItem* AddTemplate(CDataSourceVL* entry, const QString& idText)
+CUDPSourceSensorItem* LifecycleAddTemplate(CDataSourceVL* entry, const QString& idText)
 {
     SensorSettings settings;
     settings.name = idText;
@@ -239,7 +239,7 @@ void TestLifecycle::deletingASourceReleasesEveryConsumer()
         entry = rig.frame.ConnectCOMSource(settings);
     }
     QVERIFY(entry);
-    CUDPSourceSensorItem* item = AddTemplate(entry, "T1");
+    CUDPSourceSensorItem* item = LifecycleAddTemplate(entry, "T1");
     QVERIFY(item);
     CSystem& system = rig.system;
 
@@ -332,7 +332,7 @@ void TestLifecycle::serialSourceComesWithItsTarget()
     QCOMPARE(port->m_nBaudRate, 19200);
     QCOMPARE(port->m_cParity, 'E');
     QCOMPARE(port->m_rcPanel.top, 76);
-    QTRY_VERIFY_WITH_TIMEOUT(port->IsRunning(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(port->IsRunning(), kLifecycleWait);
     QCOMPARE(rig.frame.m_serialPortMgr.GetCount(), 1);
 
     QCOMPARE(rig.frame.m_dataTargetMgr.GetCount(), 1);
@@ -343,10 +343,10 @@ void TestLifecycle::serialSourceComesWithItsTarget()
     QCOMPARE(target->GetPort(), port);
     QCOMPARE(target->m_nPortId, port->id);
     QCOMPARE(target->m_rcPanel, (RECT{550, 32, 910, 74}));
-    QTRY_VERIFY_WITH_TIMEOUT(target->m_sender.GetThread()->IsRunning(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(target->m_sender.GetThread()->IsRunning(), kLifecycleWait);
 
     // reconfiguring keeps the port object and what hangs on it
-    CUDPSourceSensorItem* item = AddTemplate(entry, "S1");
+    CUDPSourceSensorItem* item = LifecycleAddTemplate(entry, "S1");
     settings.baudRate = "38400";
     QCOMPARE(rig.frame.ReconfigureCOMSource(port, settings, false), nullptr);
     QCOMPARE(port->m_nBaudRate, 19200);
@@ -354,7 +354,7 @@ void TestLifecycle::serialSourceComesWithItsTarget()
     QCOMPARE(port->m_nBaudRate, 38400);
     QCOMPARE(port->FindSensorItemById(item->id), item);
     QCOMPARE(target->GetPort(), port);
-    QTRY_VERIFY_WITH_TIMEOUT(port->IsRunning(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(port->IsRunning(), kLifecycleWait);
     QCOMPARE(port->m_rcPanel.top, 76);
 
     // deleted together with its target
@@ -391,7 +391,7 @@ void TestLifecycle::targetsHangFromTheRightEdge()
     QCOMPARE(second->Target()->m_rcPanel, (RECT{450, 76, 810, 118}));
     QCOMPARE(first->Target()->m_strName, QString("untitled"));
     QCOMPARE(rig.frame.m_udpManager.m_targets.GetCount(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(first->Target()->m_sender.GetThread()->IsRunning(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Target()->m_sender.GetThread()->IsRunning(), kLifecycleWait);
     QCOMPARE(rig.frame.ShownTarget(), second);
 }
 
@@ -493,7 +493,7 @@ void TestLifecycle::pauseAndResumeLogEverySource()
                                        "Unpausing CSV receiver source: CSVSource1",
                                        "Unpausing COM receiver source: COM Port 4"}));
     for (CDataSourceVL* entry : {udp, csv, serial})
-        QTRY_VERIFY_WITH_TIMEOUT(entry->IsReceiving(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->IsReceiving(), kLifecycleWait);
     QCOMPARE(static_cast<CCSVSource*>(csv->Source())->GetReceiver()->GetSampleRate(), 7);
 }
 

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 namespace {
-constexpr int kWait = 20000;
+constexpr int kLiveRunWait = 20000;
 
 // A project with its run control, as the view holds one. The simulation sender
 // ends before the control it treats as its view.
@@ -28,7 +28,7 @@ struct LiveRig
     {
         rig.system.CreateSenderEvent();
         rig.system.CreateSimulationSender(&rig.frame, &control);
-        return QTest::qWaitFor([this] { return Sender() && Sender()->IsLoopActive(); }, kWait);
+        return QTest::qWaitFor([this] { return Sender() && Sender()->IsLoopActive(); }, kLiveRunWait);
     }
 
     // The companion's end of the link: what the frame tells it.
@@ -46,7 +46,7 @@ struct LiveRig
     {
         char buffer[2048];
         vx::UdpSocket::Datagram info;
-        while (companion.Receive(buffer, sizeof(buffer), info, kWait) == vx::UdpSocket::RecvStatus::Datagram) {
+        while (companion.Receive(buffer, sizeof(buffer), info, kLiveRunWait) == vx::UdpSocket::RecvStatus::Datagram) {
             const QByteArray text(buffer, int(info.size));
             if (text.startsWith(keyword))
                 return text;
@@ -101,7 +101,7 @@ void TestLiveRun::runTwiceFromAnIdleProject()
                                             "UnPausing UDP receiver source: UDPSource2"}));
     QCOMPARE(live.rig.hooks.Count("RedrawAll"), 1);
     // the refresh timer redraws while live
-    QTRY_VERIFY_WITH_TIMEOUT(live.rig.hooks.Count("RenderAndPresent") > 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(live.rig.hooks.Count("RenderAndPresent") > 0, kLiveRunWait);
 
     live.control.OnStartSim();
     QVERIFY(!live.control.IsLive());

@@ -14,21 +14,21 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kThreadPropertiesWait = 20000;
 
-struct Rig : UdpSourceRig
+struct ThreadPropertiesRig : UdpSourceRig
 {
     CUDPSourceSensorItem* oldItem = nullptr;
     CUDPSourceSensorItem* newItem = nullptr;
 
-    Rig()
+    ThreadPropertiesRig()
     {
         source->m_bCommaDelimited = true;
         frame.m_dataSourceMgr.AddSource(source->id, SOURCE_UDP, source.get());
         oldItem = AddTemplate(QStringLiteral("OLD"), 1);
         newItem = AddTemplate(QStringLiteral("NEW"), 2);
     }
-    ~Rig() { frame.m_dataSourceMgr.DeleteAll(); }
+    ~ThreadPropertiesRig() { frame.m_dataSourceMgr.DeleteAll(); }
 
     int Subscribers(const CUDPSourceSensorItem* item)
     {
@@ -67,7 +67,7 @@ void TestThreadProperties::windowReceivesFromNewTemplate_data()
 void TestThreadProperties::windowReceivesFromNewTemplate()
 {
     QFETCH(bool, output);
-    Rig rig;
+    ThreadPropertiesRig rig;
     QVERIFY(rig.Start());
     auto* gauge = new CUDPGauge;
     auto* window = new COutputWindow;
@@ -127,7 +127,7 @@ void TestThreadProperties::rangeFollowsThresholds()
     QFETCH(QList<double>, values);
     QFETCH(double, min);
     QFETCH(double, max);
-    Rig rig;
+    ThreadPropertiesRig rig;
     CUDPGauge window;
     window.m_nKind = INPUTWIN_RANGED_VALUE;
     window.CreateOwnedObjects();
@@ -147,7 +147,7 @@ void TestThreadProperties::rangeFollowsThresholds()
 
 void TestThreadProperties::windowLeavesOldTarget()
 {
-    Rig rig;
+    ThreadPropertiesRig rig;
     COutputWindow window;   // outlives the targets, which unbind it as they go
     CUDPTarget first, second;
     first.id = 81;
@@ -176,7 +176,7 @@ void TestThreadProperties::windowLeavesOldTarget()
 
 void TestThreadProperties::endStep()
 {
-    Rig rig;
+    ThreadPropertiesRig rig;
     props::FinishProperties(rig.frame, false);
     QCOMPARE(rig.Calls(), QStringList());
     props::FinishProperties(rig.frame, true);

@@ -26,10 +26,10 @@ using namespace xkit;
 
 namespace {
 
-constexpr int kLineChartImage = 11;   // the catalogue's "Line Chart" picture
-constexpr QSize kChartSize(300, 200);
+constexpr int kChartBindingLineChartImage = 11;   // the catalogue's "Line Chart" picture
+constexpr QSize kChartBindingChartSize(300, 200);
 
-QRect Rect(const RECT& r)
+QRect ChartBindingRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -50,17 +50,17 @@ QRect FreePlace(const QString& project, const QSize& canvas)
     QList<QRect> taken;
     for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
         if (w->m_nTabId == tab)
-            taken << Rect(w->m_rcWindow);
+            taken << ChartBindingRect(w->m_rcWindow);
     for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>())
         if (w->m_nTabId == tab)
-            taken << Rect(w->m_rect);
+            taken << ChartBindingRect(w->m_rect);
     for (CChart* c : system.m_listCharts.Items<CChart>())
         if (c->TabId() == tab)
-            taken << Rect(c->m_rcChart);
+            taken << ChartBindingRect(c->m_rcChart);
     for (CGraphic* g : system.m_graphicMgr.m_graphics.Items<CGraphic>())
         if (g->m_nTabId == tab)
-            taken << Rect(g->m_rect);
-    const QSize room = kChartSize + QSize(60, 60);
+            taken << ChartBindingRect(g->m_rect);
+    const QSize room = kChartBindingChartSize + QSize(60, 60);
     // below the source and target panels at the canvas's top-left corner
     for (int y = CDisplayTabMgr::kTabHeight + 100; y + room.height() < canvas.height(); y += 20)
         for (int x = 20; x + room.width() < canvas.width(); x += 20) {
@@ -93,7 +93,7 @@ bool ReadSaved(const QString& path, const QRect& at, SavedChart& out)
         if (e->m_nKind == SOURCE_CSV)
             out.csvSourceId = e->id;
     for (CChart* c : f.doc->System().m_listCharts.Items<CChart>()) {
-        if (c->m_nKind != CHART_LINE || Rect(c->m_rcChart) != at)
+        if (c->m_nKind != CHART_LINE || ChartBindingRect(c->m_rcChart) != at)
             continue;
         ++out.charts;
         out.traces = c->m_dataTraces.GetCount();
@@ -155,7 +155,7 @@ void TestChartBinding::lineChartBoundFromThePalette()
     QCOMPARE(m_program->ShowOtherTab(), QString());
 
     // dropped from the palette onto the free place
-    const QImage icon = palette::IconFor(kLineChartImage, COMPONENT_CHART)
+    const QImage icon = palette::IconFor(kChartBindingLineChartImage, COMPONENT_CHART)
                             .pixmap(CListModels::kIconSize)
                             .toImage()
                             .convertToFormat(QImage::Format_ARGB32);
@@ -173,7 +173,7 @@ void TestChartBinding::lineChartBoundFromThePalette()
     const QPoint drop = canvas + room.center();
     const POINT centre = CComponentFactory::DropPoint(room.center().x(), room.center().y(), RECT{0, 0, 10000, 10000},
                                                       POINT{0, 0});
-    const QRect chart(QPoint(centre.x - kChartSize.width() / 2, centre.y - kChartSize.height() / 2), kChartSize);
+    const QRect chart(QPoint(centre.x - kChartBindingChartSize.width() / 2, centre.y - kChartBindingChartSize.height() / 2), kChartBindingChartSize);
     const QImage before = m_display.Grab();
     QVERIFY(m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop));
     const QRect onScreen = chart.translated(canvas);

@@ -18,8 +18,8 @@ using namespace xkit;
 
 namespace {
 
-constexpr QSize kChartSize(300, 200);
-constexpr int kMargin = 12;
+constexpr QSize kConditionMonitorChartSize(300, 200);
+constexpr int kConditionMonitorMargin = 12;
 
 // Pixels of the triggered text colour (pure red, softened at the glyph edges) in the area.
 int RedPixels(const QImage& image)
@@ -73,12 +73,12 @@ private Q_SLOTS:
                  "the palette shows no condition monitor");
 
         const QPoint canvas = program.Canvas();
-        const QPoint drop = canvas + QPoint(kMargin + kChartSize.width() / 2 + 3,
-                                            CDisplayTabMgr::kTabHeight + kMargin + kChartSize.height() / 2 + 3);
+        const QPoint drop = canvas + QPoint(kConditionMonitorMargin + kConditionMonitorChartSize.width() / 2 + 3,
+                                            CDisplayTabMgr::kTabHeight + kConditionMonitorMargin + kConditionMonitorChartSize.height() / 2 + 3);
         const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(),
                                                           RECT{0, 0, 10000, 10000}, POINT{0, 0});
-        const QRect placed(canvas + QPoint(centre.x - kChartSize.width() / 2, centre.y - kChartSize.height() / 2),
-                           kChartSize);
+        const QRect placed(canvas + QPoint(centre.x - kConditionMonitorChartSize.width() / 2, centre.y - kConditionMonitorChartSize.height() / 2),
+                           kConditionMonitorChartSize);
         QVERIFY(m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop));
 
         // the state line across the middle of the monitor: black "Normal" first

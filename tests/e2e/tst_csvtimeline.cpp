@@ -40,7 +40,7 @@ constexpr int kSteps = 3;              // clicks on ">" from the first line
 constexpr double kMarkerAt = 0.7;      // where on the bar the marker goes
 constexpr double kMinTurn = 12.0;      // degrees a needle must turn to be told apart
 
-QRect Rect(const RECT& r)
+QRect CsvTimelineE2ERect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -129,7 +129,7 @@ bool MakePlan(const QString& project, Plan& plan)
     if (!timeline || timeline->BindSource(plan.csvSourceId) != 0 || timeline->LastRow() < kSteps)
         return false;
     timeline->LayoutIn(rc);
-    plan.forward = Rect(timeline->m_rcButtons[CChartCSVTimeline::BUTTON_FORWARD]);
+    plan.forward = CsvTimelineE2ERect(timeline->m_rcButtons[CChartCSVTimeline::BUTTON_FORWARD]);
     plan.barClick = QPoint(timeline->m_nBarLeft + qRound(kMarkerAt * timeline->m_fBarWidth), timeline->m_nBarY);
     if (timeline->OnClick(plan.barClick) != CChartCSVTimeline::CLICK_BAR)
         return false;
@@ -137,7 +137,7 @@ bool MakePlan(const QString& project, Plan& plan)
     if (!marker)
         return false;
     plan.markerRow = marker->m_nRow;
-    plan.markerBox = Rect(marker->m_rcBox);
+    plan.markerBox = CsvTimelineE2ERect(marker->m_rcBox);
     timeline->BindSource(0);
     return !plan.dials.isEmpty();
 }
@@ -198,7 +198,7 @@ bool ReadSaved(const QString& path, const QRect& at, SavedTimeline& out)
     out = {};
     for (CChart* c : f.doc->System().m_listCharts.Items<CChart>()) {
         const auto* t = c->HelperAs<CChartCSVTimeline>();
-        if (!t || Rect(c->m_rcChart) != at)
+        if (!t || CsvTimelineE2ERect(c->m_rcChart) != at)
             continue;
         ++out.timelines;
         out.sourceId = t->m_nSourceId;

@@ -145,7 +145,7 @@ struct SavedGauge
     qint32 tab = -1;
 };
 
-QRect ToQRect(const RECT& r)
+QRect CustomGaugeE2EToQRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -161,7 +161,7 @@ bool ReadSaved(const QString& path, const QRect& at, SavedGauge& out)
             out.csvSourceId = e->id;
     for (CChart* c : f.doc->System().m_listCharts.Items<CChart>()) {
         const auto* g = c->HelperAs<CChartCustomGauge>();
-        if (!g || ToQRect(c->m_rcChart) != at)
+        if (!g || CustomGaugeE2EToQRect(c->m_rcChart) != at)
             continue;
         ++out.gauges;
         out.divisions = g->m_nMajorDivisions;

@@ -17,8 +17,8 @@ using namespace xkit;
 
 namespace {
 
-constexpr QSize kChartSize(1000, 700);
-constexpr int kMargin = 12;
+constexpr QSize kDynamicMapChartSize(1000, 700);
+constexpr int kDynamicMapMargin = 12;
 constexpr QRgb kWorld = qRgb(200, 120, 60);   // the picture's one colour
 constexpr int kMapPicture = 530;              // the palette picture of the map
 constexpr QSize kScreenSize(2100, 1440);
@@ -135,9 +135,9 @@ private Q_SLOTS:
 
         // placed from the palette
         const QPoint canvas = program.Canvas();
-        const QPoint drop = canvas + QPoint(kMargin + kChartSize.width() / 2 + 3,
-                                            CDisplayTabMgr::kTabHeight + kMargin + kChartSize.height() / 2 + 3);
-        const QRect placed = program.DropChartFromPalette(kMapPicture, kChartSize, drop);
+        const QPoint drop = canvas + QPoint(kDynamicMapMargin + kDynamicMapChartSize.width() / 2 + 3,
+                                            CDisplayTabMgr::kTabHeight + kDynamicMapMargin + kDynamicMapChartSize.height() / 2 + 3);
+        const QRect placed = program.DropChartFromPalette(kMapPicture, kDynamicMapChartSize, drop);
         QVERIFY2(!placed.isNull(), "no dynamic map dragged from the palette");
         const QRect shown = placed.intersected(program.View());
 

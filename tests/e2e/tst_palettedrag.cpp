@@ -23,12 +23,12 @@ using namespace xkit;
 
 namespace {
 
-constexpr int kLineChartImage = 11;   // the catalogue's "Line Chart" picture
-constexpr QSize kChartSize(300, 200);
-constexpr int kMoveBy = kChartSize.width() + 60;
-constexpr int kMargin = 12;   // from the tab strip and the view's left edge
+constexpr int kPaletteDragLineChartImage = 11;   // the catalogue's "Line Chart" picture
+constexpr QSize kPaletteDragChartSize(300, 200);
+constexpr int kMoveBy = kPaletteDragChartSize.width() + 60;
+constexpr int kPaletteDragMargin = 12;   // from the tab strip and the view's left edge
 
-QRect ToQRect(const RECT& r)
+QRect PaletteDragToQRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -42,7 +42,7 @@ bool SavedLineCharts(const QString& path, QList<QRect>& charts)
     charts.clear();
     for (CChart* chart : f.doc->System().m_listCharts.Items<CChart>())
         if (chart->m_nKind == CHART_LINE)
-            charts << ToQRect(chart->m_rcChart);
+            charts << PaletteDragToQRect(chart->m_rcChart);
     return true;
 }
 
@@ -116,7 +116,7 @@ void TestPaletteDrag::dragPlaceMoveSave()
     QVERIFY(!program.Live());
 
     // the palette's icon, left of the canvas view
-    const QImage icon = palette::IconFor(kLineChartImage, COMPONENT_CHART)
+    const QImage icon = palette::IconFor(kPaletteDragLineChartImage, COMPONENT_CHART)
                             .pixmap(CListModels::kIconSize)
                             .toImage()
                             .convertToFormat(QImage::Format_ARGB32);
@@ -134,15 +134,15 @@ void TestPaletteDrag::dragPlaceMoveSave()
     // the chart's place below the tab strip and, to its right, its moved place
     const QPoint canvas = program.Canvas();
     const QImage empty = m_display.Grab();
-    const QRect room(canvas + QPoint(kMargin, CDisplayTabMgr::kTabHeight + kMargin),
-                     QSize(kChartSize.width() + kMoveBy + 2 * kMargin, kChartSize.height() + 2 * kMargin));
+    const QRect room(canvas + QPoint(kPaletteDragMargin, CDisplayTabMgr::kTabHeight + kPaletteDragMargin),
+                     QSize(kPaletteDragChartSize.width() + kMoveBy + 2 * kPaletteDragMargin, kPaletteDragChartSize.height() + 2 * kPaletteDragMargin));
     QVERIFY2(program.View().contains(room), "the canvas view is too small");
 
     // dropped: the chart is centred on the drop point cut to the grid
-    const QPoint drop = room.topLeft() + QPoint(kMargin + kChartSize.width() / 2 + 3, kMargin + kChartSize.height() / 2 + 3);
+    const QPoint drop = room.topLeft() + QPoint(kPaletteDragMargin + kPaletteDragChartSize.width() / 2 + 3, kPaletteDragMargin + kPaletteDragChartSize.height() / 2 + 3);
     const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(), RECT{0, 0, 10000, 10000},
                                                       POINT{0, 0});
-    const QRect placed(QPoint(centre.x - kChartSize.width() / 2, centre.y - kChartSize.height() / 2), kChartSize);
+    const QRect placed(QPoint(centre.x - kPaletteDragChartSize.width() / 2, centre.y - kPaletteDragChartSize.height() / 2), kPaletteDragChartSize);
     QVERIFY(m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop));
     QString reason = WaitForFrame(m_display, empty, placed.translated(canvas));
     QVERIFY2(reason.isEmpty(), qPrintable(reason));
@@ -152,7 +152,7 @@ void TestPaletteDrag::dragPlaceMoveSave()
     const QPoint release = grab + QPoint(kMoveBy + 1, 2);
     const POINT grid = canvas::SnapToGrid(RECT{0, 0, 10000, 10000}, release.x() - canvas.x(), release.y() - canvas.y());
     const QPoint offset = grab - canvas - placed.topLeft();
-    const QRect moved(QPoint(grid.x, grid.y) - offset, kChartSize);
+    const QRect moved(QPoint(grid.x, grid.y) - offset, kPaletteDragChartSize);
     QVERIFY(moved != placed);
     QVERIFY(m_display.Drag(grab, release));
     reason = WaitForFrame(m_display, empty, moved.translated(canvas));

@@ -28,7 +28,7 @@ struct ElementPlaces
     QPoint graphic;  // the same tab as the button
 };
 
-QRect Rect(const RECT& r)
+QRect PropertyDialogsRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -64,27 +64,27 @@ bool ReadPlaces(const QString& path, ElementPlaces& out)
     CSystem& system = f.doc->System();
     QList<Placed> all;
     for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
-        all.append({Input, w->m_nTabId, Rect(w->m_rcWindow)});
+        all.append({Input, w->m_nTabId, PropertyDialogsRect(w->m_rcWindow)});
     for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>())
-        all.append({Output, w->m_nTabId, Rect(w->m_rect)});
+        all.append({Output, w->m_nTabId, PropertyDialogsRect(w->m_rect)});
     for (CChart* chart : system.m_listCharts.Items<CChart>())
-        all.append({Chart, chart->TabId(), Rect(chart->m_rcChart)});
+        all.append({Chart, chart->TabId(), PropertyDialogsRect(chart->m_rcChart)});
     for (CGraphic* g : system.m_graphicMgr.m_graphics.Items<CGraphic>())
-        all.append({Graphic, g->m_nTabId, Rect(g->m_rect)});
+        all.append({Graphic, g->m_nTabId, PropertyDialogsRect(g->m_rect)});
 
     for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
         if (w->m_nKind == INPUTWIN_CIRCULAR && w->m_nTabId == 0 &&
-            ClearCentre(all, {Input, 0, Rect(w->m_rcWindow)}, out.dial))
+            ClearCentre(all, {Input, 0, PropertyDialogsRect(w->m_rcWindow)}, out.dial))
             break;
     qint32 commandTab = -1;
     for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>())
         if (w->m_nKind == OUTPUTWIN_BUTTON && w->m_nTabId != 0 &&
-            ClearCentre(all, {Output, w->m_nTabId, Rect(w->m_rect)}, out.button)) {
+            ClearCentre(all, {Output, w->m_nTabId, PropertyDialogsRect(w->m_rect)}, out.button)) {
             commandTab = w->m_nTabId;
             break;
         }
     for (CGraphic* g : system.m_graphicMgr.m_graphics.Items<CGraphic>())
-        if (g->m_nTabId == commandTab && ClearCentre(all, {Graphic, commandTab, Rect(g->m_rect)}, out.graphic))
+        if (g->m_nTabId == commandTab && ClearCentre(all, {Graphic, commandTab, PropertyDialogsRect(g->m_rect)}, out.graphic))
             break;
     return !out.dial.isNull() && !out.button.isNull() && !out.graphic.isNull();
 }

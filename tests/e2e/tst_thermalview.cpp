@@ -21,7 +21,7 @@ using namespace xkit;
 
 namespace {
 
-constexpr QSize kChartSize(840, 600);   // as the palette places a thermal view
+constexpr QSize kThermalViewE2EChartSize(840, 600);   // as the palette places a thermal view
 constexpr int kThermalImage = 90;
 constexpr QSize kScreenSize(2100, 1440);
 constexpr QSize kWindowSize(2040, 1400);
@@ -94,11 +94,11 @@ private Q_SLOTS:
         // at its top-left
         const QPoint canvas = program.Canvas();
         const QRect view = program.View();
-        const QPoint drop(view.right() - 20 - kChartSize.width() / 2,
-                          canvas.y() + CDisplayTabMgr::kTabHeight + 20 + kChartSize.height() / 2);
-        QVERIFY2(drop.x() - kChartSize.width() / 2 > canvas.x() + kSourcePanelWidth,
+        const QPoint drop(view.right() - 20 - kThermalViewE2EChartSize.width() / 2,
+                          canvas.y() + CDisplayTabMgr::kTabHeight + 20 + kThermalViewE2EChartSize.height() / 2);
+        QVERIFY2(drop.x() - kThermalViewE2EChartSize.width() / 2 > canvas.x() + kSourcePanelWidth,
                  "the canvas is too narrow for a thermal view beside the source panel");
-        const QRect placed = program.DropChartFromPalette(kThermalImage, kChartSize, drop);
+        const QRect placed = program.DropChartFromPalette(kThermalImage, kThermalViewE2EChartSize, drop);
         QVERIFY2(!placed.isNull(), "no thermal view dragged from the palette");
         const QPoint origin = placed.topLeft();
 

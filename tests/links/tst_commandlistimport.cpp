@@ -15,9 +15,9 @@
 
 namespace {
 
-const QByteArray kHeader = "ID,PREFIX,COMMAND,DESCRIPTION,V1,V2,V3,V4,V5,V6,V7,V8\r\n";
+const QByteArray kCommandListImportHeader = "ID,PREFIX,COMMAND,DESCRIPTION,V1,V2,V3,V4,V5,V6,V7,V8\r\n";
 
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
+QString CommandListImportWriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
     return WriteTestFile(dir.path(), QStringLiteral("commands.csv"), bytes);
 }
@@ -77,7 +77,7 @@ void TestCommandListImport::names()
 void TestCommandListImport::textCommandSettingsAndComposition()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "7,$P,START,Start the pump\r\n");
+    const QString path = CommandListImportWriteFile(dir, kCommandListImportHeader + "7,$P,START,Start the pump\r\n");
     CUDPTarget target;
     ScriptedUi ui;
     QCOMPARE(Import(target, ui, path, vx::IDYES), 1);
@@ -114,7 +114,7 @@ void TestCommandListImport::rowsByKind_data()
     QTest::addColumn<int>("badRows");
     QTest::addColumn<int>("firstBadLine");
 
-    const QByteArray mixed = kHeader +
+    const QByteArray mixed = kCommandListImportHeader +
                              "1,P,GO,go\r\n"
                              "\r\n"
                              "2,P\r\n"                                   // too short
@@ -123,7 +123,7 @@ void TestCommandListImport::rowsByKind_data()
                              "5,\"P,Q\",\"say \"\"x\"\"\",quoted\n";    // LF only, quotes
     QTest::newRow("udp") << int(TARGET_UDP) << mixed << QStringList{"1", "3", "5"} << 2 << 4;
     QTest::newRow("serial") << int(TARGET_COM) << mixed << QStringList{"1", "5"} << 3 << 4;
-    QTest::newRow("header only") << int(TARGET_UDP) << kHeader << QStringList{} << 0 << 0;
+    QTest::newRow("header only") << int(TARGET_UDP) << kCommandListImportHeader << QStringList{} << 0 << 0;
     QTest::newRow("no header: line 1 is never a command")
         << int(TARGET_UDP) << QByteArray("1,P,GO,go\r\n2,P,STOP,stop\r\n") << QStringList{"2"} << 0 << 0;
 }
@@ -137,7 +137,7 @@ void TestCommandListImport::rowsByKind()
     QFETCH(int, firstBadLine);
 
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, bytes);
+    const QString path = CommandListImportWriteFile(dir, bytes);
     std::unique_ptr<CDataTargetBase> target;
     if (kind == TARGET_UDP)
         target = std::make_unique<CUDPTarget>();
@@ -168,7 +168,7 @@ void TestCommandListImport::rowsByKind()
 void TestCommandListImport::valueCommandSlots()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "9,$V,,levels,x,,z,,,,,w\r\n");
+    const QString path = CommandListImportWriteFile(dir, kCommandListImportHeader + "9,$V,,levels,x,,z,,,,,w\r\n");
     CUDPTarget target;
     ScriptedUi ui;
     QCOMPARE(Import(target, ui, path, vx::IDYES), 1);
@@ -186,7 +186,7 @@ void TestCommandListImport::valueCommandSlots()
 void TestCommandListImport::cancelLeavesTargetAsItWas()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "1,P,GO,go\r\n2,P,STOP,stop\r\n");
+    const QString path = CommandListImportWriteFile(dir, kCommandListImportHeader + "1,P,GO,go\r\n2,P,STOP,stop\r\n");
     CUDPTarget target;
     target.AddCommand(0, QStringLiteral("old"), QStringLiteral("OLD"));
     ScriptedUi ui;
@@ -203,7 +203,7 @@ void TestCommandListImport::cancelLeavesTargetAsItWas()
 void TestCommandListImport::replaceDeletesFirst()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "1,P,GO,go\r\n");
+    const QString path = CommandListImportWriteFile(dir, kCommandListImportHeader + "1,P,GO,go\r\n");
     CUDPTarget target;
     target.AddCommand(0, QStringLiteral("old"), QStringLiteral("OLD"));
     const CommandListContents contents = CommandListImport::Read(path, TARGET_UDP);

@@ -27,7 +27,7 @@ namespace {
 using linktest::Loopback;
 using linktest::OtherLoopback;
 using linktest::Sentence;
-constexpr int Patience = 10000;   // ms; only ever waited in full when something is broken
+constexpr int CompanionDispatcherPatience = 10000;   // ms; only ever waited in full when something is broken
 
 // The sentence as the activity log shows it.
 QString Logged(const QByteArray& body)
@@ -99,11 +99,11 @@ struct Bench
     {
         mark += 1.0;
         SendRaw(Sentence("O," + QByteArray::number(mark)));
-        return QTest::qWaitFor([this] { return probe->m_dValue == mark; }, Patience);
+        return QTest::qWaitFor([this] { return probe->m_dValue == mark; }, CompanionDispatcherPatience);
     }
     // The next datagram the link sent to the companion; the replies of a dispatched
     // sentence are sent while it is dispatched, so they are waiting by then.
-    QByteArray Reply(int timeoutMs = Patience)
+    QByteArray Reply(int timeoutMs = CompanionDispatcherPatience)
     {
         char buf[2048];
         vx::UdpSocket::Datagram d;
@@ -186,7 +186,7 @@ void TestCompanionDispatcher::startUpExchange()
     QVERIFY(b.NoReply());
     QCOMPARE(b.ui.Lines(2), QStringList{Logged("BVX_PRESENT,0.000000")});
     QVERIFY(trace.Has(QStringLiteral("$BVX_PRESENT received from BVX21...")));
-    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, CompanionDispatcherPatience);
 
     b.system.AddCompanionOutput(98, QStringLiteral("stale"), 1);
     b.Send("BVX_COUNTIO,3,2");
@@ -296,7 +296,7 @@ void TestCompanionDispatcher::companionState()
     QCOMPARE(b.ui.Lines(2), QStringList{Logged(body)});   // every one of them is shown
     QVERIFY(b.ui.Lines(1).isEmpty());
     QCOMPARE(traces.Has(trace), !trace.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), renders, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), renders, CompanionDispatcherPatience);
     QCOMPARE(b.probe->m_dValue, b.mark);   // only "$O" touches the input window
 }
 
@@ -389,9 +389,9 @@ void TestCompanionDispatcher::firstInputWindowTakesTheOValue()
     second->m_dValue = 4.0;
 
     b.Send("O,12.5");
-    QVERIFY(QTest::qWaitFor([&] { return b.probe->m_dValue == 12.5; }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return b.probe->m_dValue == 12.5; }, CompanionDispatcherPatience));
     b.Send("OVERRIDE,-3");   // any keyword beginning with "$O"
-    QVERIFY(QTest::qWaitFor([&] { return b.probe->m_dValue == -3.0; }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return b.probe->m_dValue == -3.0; }, CompanionDispatcherPatience));
     QCOMPARE(second->m_dValue, 4.0);
     QVERIFY(!b.system.m_bCompanionPresent);
     QVERIFY(b.ui.AllLines().isEmpty());
@@ -406,7 +406,7 @@ void TestCompanionDispatcher::firstInputWindowTakesTheOValue()
     b.probe = nullptr;
     b.Send("O,7");
     b.Send("BVX_ENABLED,0");
-    QVERIFY(QTest::qWaitFor([&] { return b.ui.Lines(2).size() == 1; }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return b.ui.Lines(2).size() == 1; }, CompanionDispatcherPatience));
     QCOMPARE(b.Reply(), Sentence("BVX_QUERYINOUT,0.000000"));
     QCOMPARE(b.ui.Lines(2), QStringList{Logged("BVX_ENABLED,0")});
 }
@@ -423,14 +423,14 @@ void TestCompanionDispatcher::simulationValues()
     QVERIFY(b.system.m_bCompanionPresent);
     QCOMPARE(b.ui.Lines(1), QStringList{Logged("BVX_SIM,1,Speed,3.5")});
     QVERIFY(b.ui.Lines(2).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, CompanionDispatcherPatience);
 
     b.Send("BVX_SIMSTOPPED,0");
     QVERIFY(b.Sync());
     QVERIFY(!b.system.m_bSimulating);
     QCOMPARE(b.ui.Lines(2), QStringList{Logged("BVX_SIMSTOPPED,0")});
     QVERIFY(trace.Has(QStringLiteral("$BVX_SIMSTOPPED received from BVX21...")));
-    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 2, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 2, CompanionDispatcherPatience);
 
     // too few fields: the flag only
     b.Send("BVX_SIM,1,Speed");
@@ -486,7 +486,7 @@ void TestCompanionDispatcher::liveStartAndStop()
     const QStringList live = b.hooks.m_calls.filter(QStringLiteral("LiveSystem"));
     QCOMPARE(live, posted.isEmpty() ? QStringList() : QStringList{posted});
     QCOMPARE(b.ui.Lines(2), line.isEmpty() ? QStringList() : QStringList{line});
-    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), line.isEmpty() ? 0 : 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), line.isEmpty() ? 0 : 1, CompanionDispatcherPatience);
     QVERIFY(b.NoReply());
 }
 
@@ -515,14 +515,14 @@ void TestCompanionDispatcher::commandBurstRendersOnce()
     b.Send("O," + QByteArray::number(b.mark));
     // read here, one sentence a notification as the link would, without the event
     // loop turning in between
-    QDeadlineTimer deadline(Patience);
+    QDeadlineTimer deadline(CompanionDispatcherPatience);
     while (b.probe->m_dValue != b.mark && !deadline.hasExpired())
         b.dispatcher.OnCompanionLinkMessage(CCompanionDispatcher::LINK_READ);
     QCOMPARE(b.probe->m_dValue, b.mark);
     QCOMPARE(b.ui.AllLines().size(), kBurst);   // every sentence is still logged
     QCOMPARE(b.hooks.Count("RenderAndPresent"), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(b.hooks.Count("RenderAndPresent"), 1, CompanionDispatcherPatience);
     QVERIFY(b.Sync());
     QCOMPARE(b.hooks.Count("RenderAndPresent"), 1);
 }
@@ -787,7 +787,7 @@ void TestCompanionDispatcher::withoutDocumentNothingHappens()
     const QByteArray sentence = Sentence("BVX_PRESENT,0");
     b.SendRaw(sentence);
     const QString discarded = QStringLiteral("Companion link: unread datagram of %1 bytes discarded").arg(sentence.size());
-    QVERIFY(QTest::qWaitFor([&] { return trace.Has(discarded); }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return trace.Has(discarded); }, CompanionDispatcherPatience));
     QVERIFY(!b.system.m_bCompanionPresent);
     QVERIFY(b.NoReply());
     QVERIFY(b.ui.AllLines().isEmpty());
@@ -862,7 +862,7 @@ void TestCompanionDispatcher::notificationAfterTheDispatcherIsGone()
     const QByteArray sentence = Sentence("BVX_PRESENT,0");
     companion.SendTo(sentence.constData(), sentence.size(), Loopback, frame.m_udpManager.GetReceiveLocalPort());
     const QString discarded = QStringLiteral("Companion link: unread datagram of %1 bytes discarded").arg(sentence.size());
-    QVERIFY(QTest::qWaitFor([&] { return trace.Has(discarded); }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return trace.Has(discarded); }, CompanionDispatcherPatience));
     QVERIFY(!system.m_bCompanionPresent);
     frame.m_pSystem = nullptr;
 }

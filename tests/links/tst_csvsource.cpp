@@ -21,7 +21,7 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
+void CSVSourceWriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -466,7 +466,7 @@ void TestCSVSource::rowTimeAndTimeline()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.csv"));
-    WriteFile(path, "A,250,1.5\r\nA,300,oops\nA,400\n");
+    CSVSourceWriteFile(path, "A,250,1.5\r\nA,300,oops\nA,400\n");
 
     CSystem system;
     CCSVSource source;
@@ -524,8 +524,8 @@ void TestCSVSource::fileNames()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const QString full = dir.filePath(QStringLiteral("sub/run.csv"));
-    WriteFile(full, "FULL,1\n");
-    WriteFile(dir.filePath(QStringLiteral("run.csv")), "HERE,1\n");
+    CSVSourceWriteFile(full, "FULL,1\n");
+    CSVSourceWriteFile(dir.filePath(QStringLiteral("run.csv")), "HERE,1\n");
     QVERIFY(QFile::setPermissions(full, QFileDevice::ReadOwner));   // read-only is enough
     CurrentDir cwd(dir.path());
 
@@ -565,7 +565,7 @@ void TestCSVSource::firstAndLastLines()
     receiver.SetParent(&source);
     for (const QByteArray& content : {QByteArray("H,T\r\nA,1\r\nA,2\r\n"), QByteArray("H,T\nA,1\nA,2")}) {
         const QString path = dir.filePath(QStringLiteral("f.csv"));
-        WriteFile(path, content);
+        CSVSourceWriteFile(path, content);
         source.SetFile(path, QString());
         QCOMPARE(receiver.OpenCsvFile(), 2);
         QFile& file = receiver.GetCsvFile();

@@ -55,9 +55,9 @@ public:
     int ownSends = 0;
 };
 
-struct Rig : TargetRig
+struct DataSenderRig : TargetRig
 {
-    Rig() : TargetRig(21) {}
+    DataSenderRig() : TargetRig(21) {}
 
     CUDPTargetCommand* Command(const QString& text, int endChar, qint32 type = COMMAND_TEXT)
     {
@@ -88,7 +88,7 @@ struct Rig : TargetRig
 };
 
 // The composed values of a data-value command: 1.0 and 2.0 in slots 0 and 1.
-CUDPTargetCommand* ValueCommand(Rig& rig, bool commaSeparated)
+CUDPTargetCommand* ValueCommand(DataSenderRig& rig, bool commaSeparated)
 {
     CUDPTargetCommand* c = rig.target.AddCommand(0, QStringLiteral("v"), QString());
     c->m_nCommandType = COMMAND_VALUES;
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
 void TestDataSender::textCommandIs509BytesWithTheEndCharacterTwice()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* go = rig->Command(QStringLiteral("GO"), 13);
     COutputWindow* w = rig->Window(OUTPUTWIN_BUTTON, 1, go);
     QVERIFY(rig->sender.SendCommandUDP(go, w, CDataSender::kDatagramBytes));
@@ -163,7 +163,7 @@ void TestDataSender::valueCommandOfSendModeTwoGoesAtItsComposedLength()
 {
     QFETCH(bool, commaSeparated);
     QFETCH(QByteArray, expected);
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = ValueCommand(*rig, commaSeparated);
     rig->Window(OUTPUTWIN_COMMAND, 2, c);
     QCOMPARE(c->m_nComposedLength, int(expected.size()));
@@ -174,7 +174,7 @@ void TestDataSender::valueCommandOfSendModeTwoGoesAtItsComposedLength()
 
 void TestDataSender::sliderTextIsFollowedByTheEndCharacterAndSpaces()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->PrefixCommand(QStringLiteral("SLD"), 13);
     QCOMPARE(c->m_nComposedLength, 3);
     COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, 1, c);
@@ -188,7 +188,7 @@ void TestDataSender::sliderTextIsFollowedByTheEndCharacterAndSpaces()
 
 void TestDataSender::customSlotSendsItsMessageAndChecksum()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     COutputWindow* pad = rig->Window(OUTPUTWIN_FOURWAY, 1);
     pad->m_Slots[3].nAction = SLOT_CUSTOM;
     pad->m_Slots[3].dValue = 1.5;
@@ -202,14 +202,14 @@ void TestDataSender::customSlotSendsItsMessageAndChecksum()
 
 void TestDataSender::fourWayPadSendsPendingDirectionsInOrder()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* up = rig->Command(QStringLiteral("UP"), 13);
     CUDPTargetCommand* down = rig->Command(QStringLiteral("DOWN"), 13);
     CUDPTargetCommand* left = rig->Command(QStringLiteral("LEFT"), 13);
     COutputWindow* pad = rig->Window(OUTPUTWIN_FOURWAY, 1);
-    Rig::SetSlot(pad, 4, down, true);   // set first, sent last
-    Rig::SetSlot(pad, 2, up, true);
-    Rig::SetSlot(pad, 1, left, false);
+    DataSenderRig::SetSlot(pad, 4, down, true);   // set first, sent last
+    DataSenderRig::SetSlot(pad, 2, up, true);
+    DataSenderRig::SetSlot(pad, 1, left, false);
     rig->sender.RunPass();
     QCOMPARE(rig->device.Receive(), Padded(QByteArray("UP\r\r"), 509, '\0'));
     QCOMPARE(rig->device.Receive(), Padded(QByteArray("DOWN\r\r"), 509, '\0'));
@@ -220,12 +220,12 @@ void TestDataSender::fourWayPadSendsPendingDirectionsInOrder()
 
 void TestDataSender::switchSendsFirstThenSecondPosition()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* on = rig->Command(QStringLiteral("ON"), 0);
     CUDPTargetCommand* off = rig->Command(QStringLiteral("OFF"), 0);
     COutputWindow* sw = rig->Window(OUTPUTWIN_SWITCH, 1);
-    Rig::SetSlot(sw, 1, off, true);
-    Rig::SetSlot(sw, 0, on, true);
+    DataSenderRig::SetSlot(sw, 1, off, true);
+    DataSenderRig::SetSlot(sw, 0, on, true);
     rig->sender.RunPass();
     QCOMPARE(rig->device.Receive(), Padded(QByteArray("ON"), 509, '\0'));
     QCOMPARE(rig->device.Receive(), Padded(QByteArray("OFF"), 509, '\0'));
@@ -233,7 +233,7 @@ void TestDataSender::switchSendsFirstThenSecondPosition()
 
 void TestDataSender::sendResetsThePendingMaskAndFailureKeepsIt()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->Command(QStringLiteral("V"), 0);
     c->m_nValueCount = 3;
     c->m_nPendingMask = 0x07;
@@ -253,7 +253,7 @@ void TestDataSender::sendResetsThePendingMaskAndFailureKeepsIt()
 
 void TestDataSender::sendModeTwoSendsOnEveryPass()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->Command(QStringLiteral("PING"), 10);
     rig->Window(OUTPUTWIN_COMMAND, 2, c);
     for (int pass = 0; pass < 3; ++pass)
@@ -265,7 +265,7 @@ void TestDataSender::sendModeTwoSendsOnEveryPass()
 
 void TestDataSender::sequenceAdvancesOnCompositionNeverOnSend()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->target.AddCommand(0, QStringLiteral("q"), QStringLiteral("GO"));
     c->m_bUseSequence = true;
     rig->target.BuildCommandText(*c);
@@ -284,7 +284,7 @@ void TestDataSender::sequenceAdvancesOnCompositionNeverOnSend()
 
 void TestDataSender::sendModeOneSendsOnceWhenActive()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->Command(QStringLiteral("FIRE"), 0);
     COutputWindow* w = rig->Window(OUTPUTWIN_BUTTON, 1, c);
     rig->sender.RunPass();
@@ -299,7 +299,7 @@ void TestDataSender::sendModeOneSendsOnceWhenActive()
 
 void TestDataSender::sendModeThreeIsTheTargetsOwnSend()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     COutputWindow* w = rig->Window(OUTPUTWIN_COMMAND, 3);
     w->m_strCustomMessage = QStringLiteral("HELLO");
     rig->sender.RunPass();
@@ -312,7 +312,7 @@ void TestDataSender::sendModeThreeIsTheTargetsOwnSend()
 
 void TestDataSender::disabledSendingSendsNothing()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->Command(QStringLiteral("PING"), 0);
     rig->Window(OUTPUTWIN_COMMAND, 2, c);
     rig->target.m_bSendEnabled = false;
@@ -340,7 +340,7 @@ void TestDataSender::ringKeepsWhatWasSent()
     QFETCH(bool, showActivity);
     QFETCH(int, rows);
     QFETCH(int, length);
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     CUDPTargetCommand* c = rig->target.AddCommand(0, QStringLiteral("c"), QStringLiteral("GO"));
     c->m_bCommaSeparated = commaSeparated;
     c->m_nEndChar = 13;
@@ -358,7 +358,7 @@ void TestDataSender::ringKeepsWhatWasSent()
 
 void TestDataSender::conditionMonitorSendsItsCommandActions()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<DataSenderRig>();
     auto* chart = AddComponent<CChart>(rig->system.m_listCharts, CHART_CONDITION);
     auto* condition = new CChartCondition;
     chart->SetHelper(condition);

@@ -26,9 +26,9 @@ QByteArray TextDatagram(const QByteArray& text)
     return head + QByteArray(CDataSender::kDatagramBytes - int(head.size()), '\0');
 }
 
-struct Rig : TargetRig
+struct LivePressesRig : TargetRig
 {
-    Rig() : TargetRig(31) {}
+    LivePressesRig() : TargetRig(31) {}
 
     CUDPTargetCommand* Command(const QString& text)
     {
@@ -90,7 +90,7 @@ private:
 
 void TestLivePresses::commandButtonSendsOnce()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     CUDPTargetCommand* fire = rig->Command(QStringLiteral("FIRE"));
     COutputWindow* button = rig->Window(OUTPUTWIN_BUTTON, RECT{0, 0, 110, 28});
     button->SetTargetCommand(fire->id, fire);
@@ -124,11 +124,11 @@ void TestLivePresses::fourWayDirectionSendsOnce()
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(QByteArray, text);
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     COutputWindow* pad = rig->Window(OUTPUTWIN_FOURWAY, RECT{100, 100, 228, 228});
     const char* names[] = {"LEFT", "UP", "RIGHT", "DOWN"};
     for (int direction = PAD_LEFT; direction <= PAD_DOWN; ++direction)
-        Rig::SetSlot(pad, direction, rig->Command(QString::fromLatin1(names[direction - 1])));
+        LivePressesRig::SetSlot(pad, direction, rig->Command(QString::fromLatin1(names[direction - 1])));
     pad->LiveButtonDown(&rig->system, x, y);
     const QList<QByteArray> expected = text.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{TextDatagram(text)};
     QCOMPARE(rig->Pass(), expected);
@@ -141,7 +141,7 @@ void TestLivePresses::fourWayDirectionSendsOnce()
 
 void TestLivePresses::arrowKeysPressTheFirstPad()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     m_ui.Clear();
     // no pad yet: the key is only logged
     QVERIFY(!COutputWindow::LiveKeyDown(rig->system.m_listOutputWindows, COutputWindow::kKeyUp, 1, 0));
@@ -150,8 +150,8 @@ void TestLivePresses::arrowKeysPressTheFirstPad()
     rig->Window(OUTPUTWIN_BUTTON, RECT{0, 0, 10, 10});
     COutputWindow* first = rig->Window(OUTPUTWIN_FOURWAY, RECT{100, 100, 228, 228});
     COutputWindow* second = rig->Window(OUTPUTWIN_FOURWAY, RECT{300, 100, 428, 228});
-    Rig::SetSlot(first, PAD_UP, rig->Command(QStringLiteral("UP")));
-    Rig::SetSlot(second, PAD_UP, rig->Command(QStringLiteral("OTHER")));
+    LivePressesRig::SetSlot(first, PAD_UP, rig->Command(QStringLiteral("UP")));
+    LivePressesRig::SetSlot(second, PAD_UP, rig->Command(QStringLiteral("OTHER")));
     QVERIFY(COutputWindow::LiveKeyDown(rig->system.m_listOutputWindows, COutputWindow::kKeyUp, 1, 0));
     QCOMPARE(first->m_nPressedDirection, int(PAD_UP));
     QCOMPARE(rig->Pass(), QList<QByteArray>{TextDatagram("UP")});
@@ -175,10 +175,10 @@ void TestLivePresses::switchSendsTheCommandOfItsState()
 {
     QFETCH(double, value);
     QFETCH(QByteArray, text);
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     COutputWindow* sw = rig->Window(OUTPUTWIN_SWITCH, RECT{0, 0, 128, 48});
-    Rig::SetSlot(sw, 0, rig->Command(QStringLiteral("OFF")));   // the dialog's "Unpress" command
-    Rig::SetSlot(sw, 1, rig->Command(QStringLiteral("ON")));    // its "Press" command
+    LivePressesRig::SetSlot(sw, 0, rig->Command(QStringLiteral("OFF")));   // the dialog's "Unpress" command
+    LivePressesRig::SetSlot(sw, 1, rig->Command(QStringLiteral("ON")));    // its "Press" command
     sw->m_dValue = value;
     QVERIFY(sw->LiveButtonDown(&rig->system, 10, 10).redraw);
     QVERIFY(sw->IsPressed());
@@ -191,7 +191,7 @@ void TestLivePresses::switchSendsTheCommandOfItsState()
 
 void TestLivePresses::sliderDragSendsItsValueOnce()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     CUDPTargetCommand* c = rig->PrefixCommand(QStringLiteral("SLD"), 13);
     COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, RECT{0, 0, 40, 180});
     w->SetTargetCommand(c->id, c);
@@ -215,7 +215,7 @@ void TestLivePresses::sliderDragSendsItsValueOnce()
 
 void TestLivePresses::sliderButtonsStep()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, RECT{0, 0, 40, 180}, SENDMODE_CUSTOM);
     w->m_strCustomMessage = QStringLiteral("V");
     w->LiveButtonDown(&rig->system, 20, 5);   // "+"
@@ -234,7 +234,7 @@ void TestLivePresses::sliderButtonsStep()
 
 void TestLivePresses::dataValueWindowSendsOnEveryPass()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     CUDPTargetCommand* c = rig->Command(QStringLiteral("STATUS"));
     COutputWindow* w = rig->Window(OUTPUTWIN_COMMAND, RECT{0, 0, 60, 30}, SENDMODE_DATAVALUE);
     w->SetTargetCommand(c->id, c);
@@ -247,7 +247,7 @@ void TestLivePresses::dataValueWindowSendsOnEveryPass()
 
 void TestLivePresses::dataMarkerLogsAndSendsNothing()
 {
-    auto rig = std::make_unique<Rig>();
+    auto rig = std::make_unique<LivePressesRig>();
     COutputWindow* marker = rig->Window(OUTPUTWIN_DATAMARKER, RECT{0, 0, 110, 28});
     marker->m_strMarkerText = QStringLiteral("MARK1");
     m_ui.Clear();

@@ -45,12 +45,12 @@ QStringList Names(int count, const char* stem = "v")
     return names;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
+QString SensorTemplateFileWriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
     return WriteTestFile(dir.path(), QStringLiteral("in.csv"), bytes);
 }
 
-const QByteArray kHeader = "SENSORID,SENSORNAME,SENSORDESC,Val1,Val2,Val3,Val4,Val5,Val6,Val7,Val8,Val9,Val10,Val11,Val12\r\n";
+const QByteArray kSensorTemplateFileHeader = "SENSORID,SENSORNAME,SENSORDESC,Val1,Val2,Val3,Val4,Val5,Val6,Val7,Val8,Val9,Val10,Val11,Val12\r\n";
 
 } // namespace
 
@@ -79,7 +79,7 @@ void TestSensorTemplateFile::exportWritesHeaderAndRows()
     AddTemplate(s, QStringLiteral("ACC"), QStringLiteral("Accel"), QString(), {"ax", "ay", "az"});
     const QString path = dir.filePath(QStringLiteral("t.csv"));
     SensorTemplateFile::Write(path, s);
-    QCOMPARE(FileBytes(path), kHeader + "ACC,Accel,,ax,ay,az\r\n");
+    QCOMPARE(FileBytes(path), kSensorTemplateFileHeader + "ACC,Accel,,ax,ay,az\r\n");
 }
 
 void TestSensorTemplateFile::roundTrip()
@@ -127,7 +127,7 @@ void TestSensorTemplateFile::unnamedLastElementSurvivesTheRoundTrip()
     AddTemplate(from, QStringLiteral("ID"), QStringLiteral("T"), QString(), elements);
     const QString path = dir.filePath(QStringLiteral("t.csv"));
     SensorTemplateFile::Write(path, from);
-    QCOMPARE(FileBytes(path), kHeader + row);
+    QCOMPARE(FileBytes(path), kSensorTemplateFileHeader + row);
     CUDPSource to;
     ScriptedUi ui;
     QCOMPARE(to.ImportSensorItems(path), 2);
@@ -145,7 +145,7 @@ void TestSensorTemplateFile::damagedFiles_data()
     QTest::addColumn<int>("firstBadLine");
     QTest::addColumn<int>("cutRows");
 
-    QTest::newRow("header only") << kHeader << QStringList{} << QList<int>{} << 1 << 0 << 0 << 0;
+    QTest::newRow("header only") << kSensorTemplateFileHeader << QStringList{} << QList<int>{} << 1 << 0 << 0 << 0;
     QTest::newRow("empty file") << QByteArray() << QStringList{} << QList<int>{} << 0 << 0 << 0 << 0;
     QTest::newRow("missing header keeps the first template")
         << QByteArray("ACC,Accel,,ax\r\nGYR,Gyro,,gx,gy\r\n") << QStringList{"Accel", "Gyro"} << QList<int>{1, 2} << 2
@@ -153,19 +153,19 @@ void TestSensorTemplateFile::damagedFiles_data()
     QTest::newRow("header in lower case") << QByteArray("sensorid,n,d\r\nA,B,C,x\r\n") << QStringList{"B"}
                                           << QList<int>{1} << 2 << 0 << 0 << 0;
     const QByteArray sixty = "S60,Sixty,," + Names(60).join(QLatin1Char(',')).toLatin1() + "\r\n";
-    QTest::newRow("60 elements cut to 50") << kHeader + sixty << QStringList{"Sixty"} << QList<int>{50} << 2 << 0
+    QTest::newRow("60 elements cut to 50") << kSensorTemplateFileHeader + sixty << QStringList{"Sixty"} << QList<int>{50} << 2 << 0
                                            << 0 << 1;
-    QTest::newRow("quoted fields") << kHeader + "\"A,1\",\"say \"\"hi\"\"\",\"x\",\"e,1\",e2\r\n"
+    QTest::newRow("quoted fields") << kSensorTemplateFileHeader + "\"A,1\",\"say \"\"hi\"\"\",\"x\",\"e,1\",e2\r\n"
                                    << QStringList{"say \"hi\""} << QList<int>{2} << 2 << 0 << 0 << 0;
     QTest::newRow("empty lines are passed over")
-        << kHeader + "\r\nA,B,C,x\n\n\r\nD,E,F\n" << QStringList{"B", "E"} << QList<int>{1, 0} << 6 << 0 << 0 << 0;
+        << kSensorTemplateFileHeader + "\r\nA,B,C,x\n\n\r\nD,E,F\n" << QStringList{"B", "E"} << QList<int>{1, 0} << 6 << 0 << 0 << 0;
     QTest::newRow("one-field rows skipped and counted")
-        << kHeader + "A,B\r\nC\r\nD,E,F,g\r\nH\r\n" << QStringList{"B", "E"} << QList<int>{0, 1} << 5 << 2 << 3 << 0;
+        << kSensorTemplateFileHeader + "A,B\r\nC\r\nD,E,F,g\r\nH\r\n" << QStringList{"B", "E"} << QList<int>{0, 1} << 5 << 2 << 3 << 0;
     QTest::newRow("empty value field gives an unnamed element")
-        << kHeader + "ID,Name,Desc,a,,c\r\n" << QStringList{"Name"} << QList<int>{3} << 2 << 0 << 0 << 0;
+        << kSensorTemplateFileHeader + "ID,Name,Desc,a,,c\r\n" << QStringList{"Name"} << QList<int>{3} << 2 << 0 << 0 << 0;
     QTest::newRow("trailing empty fields give none")
-        << kHeader + "ID,Name,Desc,a,,,\r\n" << QStringList{"Name"} << QList<int>{1} << 2 << 0 << 0 << 0;
-    QByteArray huge = kHeader + "L,Long,," + QByteArray(CCSVFile::MaxLineBytes + 10, 'x') + "\r\nA,B,C\r\n";
+        << kSensorTemplateFileHeader + "ID,Name,Desc,a,,,\r\n" << QStringList{"Name"} << QList<int>{1} << 2 << 0 << 0 << 0;
+    QByteArray huge = kSensorTemplateFileHeader + "L,Long,," + QByteArray(CCSVFile::MaxLineBytes + 10, 'x') + "\r\nA,B,C\r\n";
     QTest::newRow("over-long line skipped") << huge << QStringList{"B"} << QList<int>{0} << 3 << 1 << 2 << 0;
 }
 
@@ -180,7 +180,7 @@ void TestSensorTemplateFile::damagedFiles()
     QFETCH(int, cutRows);
 
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, bytes);
+    const QString path = SensorTemplateFileWriteFile(dir, bytes);
     const SensorTemplateFileContents read = SensorTemplateFile::Read(path);
     QCOMPARE(read.rowsRead, rowsRead);
     QCOMPARE(read.report.badRows, badRows);
@@ -204,7 +204,7 @@ void TestSensorTemplateFile::damagedFiles()
 void TestSensorTemplateFile::externalIdByKind()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "42,A,\r\n -7,B,\r\nX5,C,\r\n");
+    const QString path = SensorTemplateFileWriteFile(dir, kSensorTemplateFileHeader + "42,A,\r\n -7,B,\r\nX5,C,\r\n");
     CUDPSource udp;
     CCSVSource csv;
     CSerialPort serial;
@@ -225,7 +225,7 @@ void TestSensorTemplateFile::externalIdByKind()
 void TestSensorTemplateFile::importAppendsAndReportsOnce()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "A,One,\r\nbad\r\nB,Two,\r\nworse\r\n");
+    const QString path = SensorTemplateFileWriteFile(dir, kSensorTemplateFileHeader + "A,One,\r\nbad\r\nB,Two,\r\nworse\r\n");
     CUDPSource s;
     AddTemplate(s, QStringLiteral("OLD"), QStringLiteral("Old"), QString(), {"x"});
     ScriptedUi ui;
@@ -263,7 +263,7 @@ void TestSensorTemplateFile::exportAsksBeforeOverwriting()
     ui.PushFileName(dir.filePath(QStringLiteral("out")));
     QVERIFY(SensorTemplateFile::ExportWithChooser(s));
     const QString path = dir.filePath(QStringLiteral("out.csv"));
-    QCOMPARE(FileBytes(path), kHeader + "ACC,Accel,,ax\r\nGYR,Gyro,,gx\r\n");
+    QCOMPARE(FileBytes(path), kSensorTemplateFileHeader + "ACC,Accel,,ax\r\nGYR,Gyro,,gx\r\n");
     QCOMPARE(ui.Messages().size(), 1);
     QVERIFY(ui.Messages().first().text.startsWith(
         QStringLiteral("The sensor template file %1 has successfully been created, with information on (2) individual").arg(path)));
@@ -283,7 +283,7 @@ void TestSensorTemplateFile::exportAsksBeforeOverwriting()
     ui.PushFileName(path);
     ui.PushAnswer(vx::IDYES);
     QVERIFY(SensorTemplateFile::ExportWithChooser(s));
-    QCOMPARE(FileBytes(path), kHeader);
+    QCOMPARE(FileBytes(path), kSensorTemplateFileHeader);
 
     ui.Clear();   // the chooser cancelled
     QVERIFY(!SensorTemplateFile::ExportWithChooser(s));
@@ -293,7 +293,7 @@ void TestSensorTemplateFile::exportAsksBeforeOverwriting()
 void TestSensorTemplateFile::importChooserCancelled()
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, kHeader + "A,One,\r\n");
+    const QString path = SensorTemplateFileWriteFile(dir, kSensorTemplateFileHeader + "A,One,\r\n");
     CUDPSource s;
     ScriptedUi ui;
     QCOMPARE(SensorTemplateFile::ImportWithChooser(s), 0);

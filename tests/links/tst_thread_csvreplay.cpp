@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kThreadCsvReplayWaitMs = 30000;
 
 // Installs a clock for the life of the object.
 struct ClockGuard
@@ -105,10 +105,10 @@ struct GateOpener
 
 // A live system, a CSV source with the template "A" (two elements), and a line
 // chart whose trace records element 1 of every distributed row with its time.
-class Rig
+class ThreadCsvReplayRig
 {
 public:
-    Rig()
+    ThreadCsvReplayRig()
     {
         system.LaunchSimulationSender(new IdleWorker);
         system.StartSimulationSender();
@@ -132,7 +132,7 @@ public:
         chart.m_dataTraces.AddTail(trace);
         item->Subscribe(SUBSCRIBER_CHART, chart.id, 1, &chart, false);
     }
-    ~Rig()
+    ~ThreadCsvReplayRig()
     {
         source->StopThread();
         system.StopSimulationSender();
@@ -245,13 +245,13 @@ void TestThreadCsvReplay::pacingByTimeColumn()
 {
     vx::ManualClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_bUseTimeColumn = true;
     rig.source->m_nTimeColumn = 1;
     // 100 ms apart, the same time twice, a 9 s gap, a step back, then 100 ms on
     rig.Write(Rows({1000, 1100, 1200, 1200, 10200, 10300, 10250, 10350}));
     QVERIFY(rig.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 8, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 8, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), Range(8));
     QCOMPARE(rig.Times(), (QList<double>{0, 100, 200, 200, 200, 300, 300, 400}));
     QCOMPARE(rig.source->m_dFirstRowTime.load(), 1000.0);
@@ -277,13 +277,13 @@ void TestThreadCsvReplay::fixedRate()
 
     vx::ManualClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_nSampleRate = rate;
     // the time column is not looked at
     rig.Write(Rows({0, 0, 5000, 7, 7}));
     QVERIFY(rig.Start());
     QCOMPARE(rig.Receiver().GetSampleRate(), rate);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), Range(5));
     QCOMPARE(rig.Times(), times);
 }
@@ -294,11 +294,11 @@ void TestThreadCsvReplay::pacedRowSleepsOnceUntilDue()
 {
     SleepCountingClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_nSampleRate = 1;
     rig.Write(Rows({0, 0, 0, 0}));
     QVERIFY(rig.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Times(), (QList<double>{0, 1000, 2000, 3000}));
     // the first row goes at once; each later one is one sleep of a second
     QCOMPARE(clock.Sleeps(), 3);
@@ -321,7 +321,7 @@ void TestThreadCsvReplay::fastReplayWakesOncePerWindow()
 
     SleepCountingClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_nSampleRate = 1000;
     rig.source->m_bUseTimeColumn = byTime;
     rig.source->m_nTimeColumn = 1;
@@ -331,7 +331,7 @@ void TestThreadCsvReplay::fastReplayWakesOncePerWindow()
         stamps << i;   // a millisecond apart either way
     rig.Write(Rows(stamps));
     QVERIFY(rig.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), Range(kRows));
     QList<double> expected;
     for (int i = 0; i < kRows; ++i)
@@ -346,7 +346,7 @@ void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
     // and push its first rows out before they were looked at.
     GatedClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     GateOpener opener{clock};
     rig.source->m_bHeaderRow = true;
     rig.source->m_bLoop = true;
@@ -357,7 +357,7 @@ void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
     // a row a millisecond: rows 0 to 9 ms go with the first wake, five times round
     // the file; the row of 10 ms waits for a time the gate does not allow
     clock.AllowUntilMs(9);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 10, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 10, kThreadCsvReplayWaitMs);
     QList<double> expected;
     for (int i = 0; i < 10; ++i)
         expected << double(1 + i % 2);
@@ -380,14 +380,14 @@ void TestThreadCsvReplay::blankLines()
 
     vx::ManualClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_bLoop = loop;
     rig.source->m_nSampleRate = 1000;
     rig.Write("A,0,1\n\nA,0,2\n\r\n");
     QVERIFY(rig.Start());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= values.size(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= values.size(), kThreadCsvReplayWaitMs);
     if (!loop)
-        QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kThreadCsvReplayWaitMs);
     rig.source->StopThread();
     QCOMPARE(rig.Values().mid(0, int(values.size())), values);
     const QStringList ring = rig.RingTexts();
@@ -424,7 +424,7 @@ void TestThreadCsvReplay::rowNumberIsTheTimelinesLine()
     GatedClock clock;
     ClockGuard guard(&clock);
     CChartCSVTimeline timeline;   // outlives the replay
-    Rig rig;
+    ThreadCsvReplayRig rig;
     GateOpener opener{clock};
     rig.source->m_bHeaderRow = header;
     rig.source->m_bUseTimeColumn = true;
@@ -435,7 +435,7 @@ void TestThreadCsvReplay::rowNumberIsTheTimelinesLine()
     QVERIFY(rig.Start());
     for (int k = 0; k < lines.size(); ++k) {
         clock.AllowUntilMs(20 * k);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), k + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), k + 1, kThreadCsvReplayWaitMs);
         vx::ModelLocker lock(vx::ModelLock());
         QCOMPARE(timeline.m_nCurrentRow, lines[k]);
         QCOMPARE(timeline.m_strStatusText.toLatin1().replace('\r', ""), QByteArray(fileLines[lines[k]]).replace('\r', ""));
@@ -448,20 +448,20 @@ void TestThreadCsvReplay::tailFollow()
 {
     vx::ManualClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_nSampleRate = 1000;
     // a last row without a line feed is replayed like the others
     rig.Write("A,0,0\r\nA,0,1\nA,0,2");
     QVERIFY(rig.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kThreadCsvReplayWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kThreadCsvReplayWaitMs);
 
     // rows another program appends after the end are replayed as they arrive (the
     // line end that completes the last row is a blank line by then)
     rig.Append("\nA,0,3\nA,0,4\n");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 5, kThreadCsvReplayWaitMs);
     rig.Append("A,0,5\n");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), Range(6));
     QVERIFY(rig.RingTexts().contains(QStringLiteral("--blank line encountered--")));
 }
@@ -470,7 +470,7 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
 {
     GatedClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     GateOpener opener{clock};
     rig.source->m_nSampleRate = 100;   // 10 ms a row
     QList<int> times;
@@ -481,13 +481,13 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
 
     // rows 0 to 3 leave at 0, 10, 20 and 30 ms; row 4 waits for 40 ms
     clock.AllowUntilMs(35);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kThreadCsvReplayWaitMs);
 
     // the live system stops while row 4 waits: it is not handed on, and the replay
     // stands before it
     rig.system.GetSimulationSender()->Pause();
     clock.AllowUntilMs(60);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(4 * 6), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(4 * 6), kThreadCsvReplayWaitMs);
     QTest::qWait(50);
     QCOMPARE(rig.Delivered(), 4);
     QCOMPARE(rig.Receiver().GetReadPosition(), qint64(4 * 6));
@@ -495,16 +495,16 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
     // started again, it goes on with row 4 at once; a pause of the source itself
     // while row 7 waits holds it in the same way
     QCOMPARE(rig.system.ResumeSimulationSender(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 7, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 7, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.source->PauseReceiving(), 1);
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[PAUSED]")));
     clock.AllowUntilMs(qint64(1) << 40);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(7 * 6), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(7 * 6), kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Delivered(), 7);
 
     QCOMPARE(rig.source->ResumeReceiving(), int(START_SUCCESS));
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[ON]")));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 20, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 20, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), Range(20));
 }
 
@@ -512,35 +512,35 @@ void TestThreadCsvReplay::waitsForTheLiveStartWithoutLooking()
 {
     CountingClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.system.GetSimulationSender()->Pause();   // loaded while the live system is stopped
     rig.source->m_nSampleRate = 1000;
     rig.Write(Rows({0, 0, 0}));
     const int before = clock.Ticks();
     QVERIFY(rig.Start());
     // one look, then a wait that only the live start ends
-    QTRY_COMPARE_WITH_TIMEOUT(clock.Ticks(), before + 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(clock.Ticks(), before + 1, kThreadCsvReplayWaitMs);
     const int looks = clock.Ticks();
     QTest::qWait(100);
     QCOMPARE(clock.Ticks(), looks);
     QCOMPARE(rig.Delivered(), 0);
 
     QCOMPARE(rig.system.ResumeSimulationSender(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kThreadCsvReplayWaitMs);
 }
 
 void TestThreadCsvReplay::startTwiceStops()
 {
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_bLoop = true;
     rig.source->m_nSampleRate = 200;
     rig.Write(Rows({0, 0, 0}));
     QVERIFY(rig.Start());
     QVERIFY(rig.source->IsReceiving());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 1, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.source->Start(), int(START_ISACTIVE));
     QVERIFY(!rig.source->IsReceiving());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.source->GetReceiver()->HasEnded(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.source->GetReceiver()->HasEnded(), kThreadCsvReplayWaitMs);
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[OFF]")));
 }
 
@@ -548,12 +548,12 @@ void TestThreadCsvReplay::resetDataReplaysFromTheTop()
 {
     vx::ManualClock clock;
     ClockGuard guard(&clock);
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_nSampleRate = 1000;
     rig.Write(Rows({0, 0, 0}));
     QVERIFY(rig.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 3, kThreadCsvReplayWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kThreadCsvReplayWaitMs);
 
     // the reset stops the live system, so nothing runs on from the top by itself
     QCOMPARE(rig.source->ResetData(), 0);
@@ -564,7 +564,7 @@ void TestThreadCsvReplay::resetDataReplaysFromTheTop()
 
     rig.system.LaunchSimulationSender(new IdleWorker);
     rig.system.StartSimulationSender();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), (QList<double>{0, 1, 2, 0, 1, 2}));
 }
 
@@ -592,12 +592,12 @@ void TestThreadCsvReplay::damagedFiles()
 {
     QFETCH(QByteArray, content);
 
-    Rig rig;
+    ThreadCsvReplayRig rig;
     rig.source->m_nSampleRate = 1000000;
     rig.Write(content);
     QVERIFY(rig.Start());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.AtEnd(), kThreadCsvReplayWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 2, kThreadCsvReplayWaitMs);
     rig.source->StopThread();
     const QList<double> values = rig.Values();
     QCOMPARE(values.first(), 0.0);
@@ -648,8 +648,8 @@ void TestThreadCsvReplay::managerStartsAndClosesEverySource()
     QCOMPARE(first->GetReceiver()->GetSampleRate(), 25);
     QCOMPARE(manager.FindById(2)->GetReceiver()->GetSampleRate(), 100);
     QVERIFY(first->IsReceiving());
-    QTRY_VERIFY_WITH_TIMEOUT(first->GetFirstSensorNode()->m_nReceivedRows >= 2, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(manager.FindById(2)->GetFirstSensorNode()->m_nReceivedRows >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(first->GetFirstSensorNode()->m_nReceivedRows >= 2, kThreadCsvReplayWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.FindById(2)->GetFirstSensorNode()->m_nReceivedRows >= 2, kThreadCsvReplayWaitMs);
 
     manager.CloseAll();
     QCOMPARE(manager.GetCount(), 0);

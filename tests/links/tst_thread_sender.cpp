@@ -30,7 +30,7 @@ QByteArray Padded(const QByteArray& head)
 
 // A UDP target aimed at a loopback device with one window that sends its command
 // on every pass.
-struct TargetRig
+struct ThreadSenderTargetRig
 {
     CSystem system;
     LoopbackDevice device;
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
 void TestThreadSender::sendsWhileRunningAndNothingWhilePaused()
 {
-    auto rig = std::make_unique<TargetRig>();
+    auto rig = std::make_unique<ThreadSenderTargetRig>();
     QVERIFY(rig->Open());
     QCOMPARE(rig->target->StartSenderThread(&rig->owner), 0);
     CDataSender* sender = rig->Sender();
@@ -109,7 +109,7 @@ void TestThreadSender::sendsWhileRunningAndNothingWhilePaused()
 
 void TestThreadSender::startOnARunningSenderAsksItToStop()
 {
-    auto rig = std::make_unique<TargetRig>();
+    auto rig = std::make_unique<ThreadSenderTargetRig>();
     QVERIFY(rig->Open());
     rig->target->StartSenderThread(&rig->owner);
     CDataSender* sender = rig->Sender();
@@ -124,7 +124,7 @@ void TestThreadSender::startOnARunningSenderAsksItToStop()
 
 void TestThreadSender::testSendsInterleaveWithPasses()
 {
-    auto rig = std::make_unique<TargetRig>();
+    auto rig = std::make_unique<ThreadSenderTargetRig>();
     QVERIFY(rig->Open(QStringLiteral("GO")));
     auto* button = AddComponent<COutputWindow>(rig->system.m_listOutputWindows, OUTPUTWIN_BUTTON);
     button->SetTargetCommand(rig->command->id, rig->command);

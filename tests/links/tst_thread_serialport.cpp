@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kSerialPortWaitMs = 20000;
 constexpr tcflag_t kBaudOther = 0010000;   // the kernel's code for a rate without a code of its own
 
 // Collects what the port hands to the parser. When held, the monitor stops in the
@@ -40,7 +40,7 @@ public:
     bool WaitHeld()
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return m_bHeld; });
+        return m_cv.wait_for(lock, std::chrono::milliseconds(kSerialPortWaitMs), [this] { return m_bHeld; });
     }
     void Release()
     {
@@ -255,14 +255,14 @@ void TestSerialPort::bytesReachTheParserInOrder()
         QVERIFY(pty.WriteToMaster(piece));
         sent += piece;
         if (i++ % 2 == 0)
-            QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes().size(), sent.size(), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes().size(), sent.size(), kSerialPortWaitMs);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes().size(), sent.size(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes().size(), sent.size(), kSerialPortWaitMs);
     QCOMPARE(tap.Bytes(), sent);
     QVERIFY(tap.Chunks() > 1);
 
     // the owner heard of received characters; the pty shows no CTS
-    QTRY_VERIFY_WITH_TIMEOUT(port.GetNotificationFlag(6) == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(port.GetNotificationFlag(6) == 1, kSerialPortWaitMs);
     QVERIFY(owner.messages.contains(WM_SERIAL_RXCHAR));
     QVERIFY(!owner.messages.contains(WM_SERIAL_CTS));
     QCOMPARE(port.GetNotificationFlag(1), quint8(0));
@@ -277,7 +277,7 @@ void TestSerialPort::notificationsFollowTheMask()
     QVERIFY(r.Start(every));
     auto& [pty, owner, tap, port] = r;
     QVERIFY(pty.WriteToMaster("x"));
-    QTRY_VERIFY_WITH_TIMEOUT(!owner.messages.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!owner.messages.isEmpty(), kSerialPortWaitMs);
 
     // one event raises every watched kind in a fixed order; CTS and DSR only while the
     // modem shows them, and a pty shows neither
@@ -347,7 +347,7 @@ void TestSerialPort::queuedTextsAreWritten()
     QCOMPARE(port.StartPortThread(), 1);
     for (const QByteArray& text : texts)
         QVERIFY(port.QueueSend(text, lineFeed));
-    const QByteArray got = pty.ReadFromMaster(expected.size(), kWaitMs);
+    const QByteArray got = pty.ReadFromMaster(expected.size(), kSerialPortWaitMs);
     QCOMPARE(got, expected);
     QVERIFY(pty.ReadFromMaster(50).isEmpty());   // and nothing more
 }
@@ -364,9 +364,9 @@ void TestSerialPort::sendingKeepsReceivedBytes()
     QVERIFY(pty.WriteToMaster("waiting,"));
     QVERIFY(port.QueueSend(QByteArray("CMD"), true));
     tap.Release();
-    QCOMPARE(pty.ReadFromMaster(4, kWaitMs), QByteArray("CMD\n"));
+    QCOMPARE(pty.ReadFromMaster(4, kSerialPortWaitMs), QByteArray("CMD\n"));
     QVERIFY(pty.WriteToMaster("after\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("first,waiting,after\n"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("first,waiting,after\n"), kSerialPortWaitMs);
 }
 
 void TestSerialPort::fullQueueDropsTheOldest()
@@ -384,7 +384,7 @@ void TestSerialPort::fullQueueDropsTheOldest()
     QByteArray expected;
     for (int i = queued - CSerialPort::kMaxQueuedTexts; i < queued; ++i)
         expected += QByteArray::number(i) + '\n';
-    QCOMPARE(pty.ReadFromMaster(expected.size(), kWaitMs), expected);
+    QCOMPARE(pty.ReadFromMaster(expected.size(), kSerialPortWaitMs), expected);
     QVERIFY(pty.ReadFromMaster(50).isEmpty());
 }
 
@@ -394,7 +394,7 @@ void TestSerialPort::suspendedPortDropsWhatArrives()
     QVERIFY(r.Start());
     auto& [pty, owner, tap, port] = r;
     QVERIFY(pty.WriteToMaster("before\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("before\n"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("before\n"), kSerialPortWaitMs);
 
     QCOMPARE(port.SuspendMonitor(), 1);
     QVERIFY(!port.IsRunning());
@@ -402,14 +402,14 @@ void TestSerialPort::suspendedPortDropsWhatArrives()
     QVERIFY(port.IsConfigured());   // the panel shows it paused
     QVERIFY(port.QueueSend(QByteArray("HELD"), true));
     QVERIFY(pty.WriteToMaster("while halted\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(port.GetDroppedByteCount(), qint64(13), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(port.GetDroppedByteCount(), qint64(13), kSerialPortWaitMs);
     QVERIFY(pty.ReadFromMaster(50).isEmpty());   // nothing is written while halted
 
     QCOMPARE(port.ResumeMonitor(), 1);
     QVERIFY(port.IsRunning());
-    QCOMPARE(pty.ReadFromMaster(5, kWaitMs), QByteArray("HELD\n"));
+    QCOMPARE(pty.ReadFromMaster(5, kSerialPortWaitMs), QByteArray("HELD\n"));
     QVERIFY(pty.WriteToMaster("after\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("before\nafter\n"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("before\nafter\n"), kSerialPortWaitMs);
 
     // suspending twice or resuming twice changes nothing more
     QCOMPARE(port.SuspendMonitor(), 1);
@@ -417,7 +417,7 @@ void TestSerialPort::suspendedPortDropsWhatArrives()
     QCOMPARE(port.ResumeMonitor(), 1);
     QCOMPARE(port.ResumeMonitor(), 1);
     QVERIFY(pty.WriteToMaster("again\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("before\nafter\nagain\n"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("before\nafter\nagain\n"), kSerialPortWaitMs);
 }
 
 void TestSerialPort::vanishedDeviceClosesThePort()
@@ -432,12 +432,12 @@ void TestSerialPort::vanishedDeviceClosesThePort()
 
     // the device goes away in the middle of a burst
     QVERIFY(pty.WriteToMaster(Pattern(3000)));
-    QTRY_VERIFY_WITH_TIMEOUT(tap.Bytes().size() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tap.Bytes().size() > 0, kSerialPortWaitMs);
     QVERIFY(pty.WriteToMaster(Pattern(3000)));
     pty.CloseMaster();
     pty.CloseSlave();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!port->IsThreadAlive(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!port->IsThreadAlive(), kSerialPortWaitMs);
     QVERIFY(!port->IsOpen());
     QVERIFY(!port->IsConfigured());
     QVERIFY(!port->IsRunning());
@@ -541,16 +541,16 @@ void TestSerialPort::reopenMovesToTheNewDevice()
     QVERIFY(OpenOnPty(port, first));
     QCOMPARE(port.StartPortThread(), 1);
     QVERIFY(first.WriteToMaster("one\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("one\n"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("one\n"), kSerialPortWaitMs);
 
     // reopening ends the monitor; the caller starts a new one
     QVERIFY(port.OpenPort(nullptr, second.SlavePath(), 19200, 'E', 7, 1));
     QVERIFY(!port.IsThreadAlive());
     QCOMPARE(port.StartPortThread(), 1);
     QVERIFY(second.WriteToMaster("two\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("one\ntwo\n"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tap.Bytes(), QByteArray("one\ntwo\n"), kSerialPortWaitMs);
     QVERIFY(port.QueueSend(QByteArray("CMD"), true));
-    QCOMPARE(second.ReadFromMaster(4, kWaitMs), QByteArray("CMD\n"));
+    QCOMPARE(second.ReadFromMaster(4, kSerialPortWaitMs), QByteArray("CMD\n"));
     QVERIFY(first.ReadFromMaster(50).isEmpty());
 
     // the first device is free again
@@ -579,7 +579,7 @@ void TestSerialPort::destroyedReceiversMissPendingNotifications()
     delete owner;
     QCoreApplication::sendPostedEvents();
     QVERIFY(s.pty.WriteToMaster("z"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.tap.Bytes(), QByteArray("yz"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.tap.Bytes(), QByteArray("yz"), kSerialPortWaitMs);
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

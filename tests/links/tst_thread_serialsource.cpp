@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kSerialSourceWaitMs = 20000;
 
 // What the monitor thread wrote into a window, read under the model lock.
 double WindowValue(const CUDPGauge& window)
@@ -118,7 +118,7 @@ void TestSerialSource::rowsReachSubscribedWindows()
     SerialBench b;
     QVERIFY(b.ok);
     QVERIFY(b.pty.WriteToMaster("T1,1.5,2.5\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(b.window), 2.5, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(b.window), 2.5, kSerialSourceWaitMs);
 
     // a burst in odd pieces: every row arrives, the last value wins
     QByteArray burst;
@@ -126,8 +126,8 @@ void TestSerialSource::rowsReachSubscribedWindows()
         burst += "t1," + QByteArray::number(i) + "," + QByteArray::number(i * 2) + "\n";
     for (qsizetype at = 0; at < burst.size(); at += 37)
         QVERIFY(b.pty.WriteToMaster(burst.mid(at, 37)));
-    QTRY_COMPARE_WITH_TIMEOUT(ReceivedRows(*b.item), 201, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(b.window), 398.0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ReceivedRows(*b.item), 201, kSerialSourceWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(b.window), 398.0, kSerialSourceWaitMs);
     QVERIFY(ui.Lines(vx::OUTPUT_DESIGN).isEmpty());
 }
 
@@ -142,7 +142,7 @@ void TestSerialSource::windowCommandArrivesWithLineFeed()
     slider.m_nDecimals = 9;
     slider.m_bActive = true;
     QCOMPARE(b.target->SendOutputWindowCommand(slider), 0);
-    QCOMPARE(b.pty.ReadFromMaster(16, kWaitMs), QByteArray("SET,0.100000001\n"));
+    QCOMPARE(b.pty.ReadFromMaster(16, kSerialSourceWaitMs), QByteArray("SET,0.100000001\n"));
     QVERIFY(!slider.m_bActive);
 
     // the ring keeps the text without its line feed, as a row sent by the target itself
@@ -176,11 +176,11 @@ void TestSerialSource::commandsBackToBackArriveInOrder()
         b.target->SendOutputWindowCommand(second);
     });
     sender.join();
-    const QByteArray got = b.pty.ReadFromMaster(19, kWaitMs);
+    const QByteArray got = b.pty.ReadFromMaster(19, kSerialSourceWaitMs);
     stop = true;
     talker.join();
     QCOMPARE(got, QByteArray("VALVE,OPEN\nPUMP,ON\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b.item) > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b.item) > 0, kSerialSourceWaitMs);
 }
 
 void TestSerialSource::senderWritesDueCommandsToThePort()
@@ -220,23 +220,23 @@ void TestSerialSource::senderWritesDueCommandsToThePort()
         vx::ModelLocker lock(vx::ModelLock());
         button.SetActive(true);
     }
-    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("GO\r\r\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!button.IsActive(), kWaitMs);
+    QCOMPARE(b.pty.ReadFromMaster(5, kSerialSourceWaitMs), QByteArray("GO\r\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!button.IsActive(), kSerialSourceWaitMs);
     QVERIFY(trace.Has(QStringLiteral("COMSender: %1 Entering Thread Run Loop...").arg(target.m_strName)));
-    QTRY_VERIFY_WITH_TIMEOUT(target.PanelStatus().startsWith(QStringLiteral("ID: 5, [1 commands], [ON]")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(target.PanelStatus().startsWith(QStringLiteral("ID: 5, [1 commands], [ON]")), kSerialSourceWaitMs);
 
     // a pending custom slot of a pad: the target's own send of the pad's text
     {
         vx::ModelLocker lock(vx::ModelLock());
         pad.m_Slots[1].bPending = true;
     }
-    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("LEFT\n"));
+    QCOMPARE(b.pty.ReadFromMaster(5, kSerialSourceWaitMs), QByteArray("LEFT\n"));
 
     // the dialogs' direct sends go through the sender on the calling thread
     QCOMPARE(target.SendCommand(go, &button), 1);
-    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("GO\r\r\n"));
+    QCOMPARE(b.pty.ReadFromMaster(5, kSerialSourceWaitMs), QByteArray("GO\r\r\n"));
     QCOMPARE(target.SendWindowCommand(&pad, 1), 1);
-    QCOMPARE(b.pty.ReadFromMaster(5, kWaitMs), QByteArray("LEFT\n"));
+    QCOMPARE(b.pty.ReadFromMaster(5, kSerialSourceWaitMs), QByteArray("LEFT\n"));
 
     target.StopSending();
     target.StopThread();
@@ -255,13 +255,13 @@ void TestSerialSource::unpluggedDeviceIsReportedAndTheProgramGoesOn()
         while (!stop.load() && b->pty.WriteToMaster("T1,3,4\n")) {
         }
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b->item) > 10, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b->item) > 10, kSerialSourceWaitMs);
     stop = true;
     talker.join();
     b->pty.CloseMaster();
     b->pty.CloseSlave();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!b->port->IsThreadAlive(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->port->IsThreadAlive(), kSerialSourceWaitMs);
     QVERIFY(!b->port->IsOpen());
     QVERIFY(b->port->GetFailureText().contains(path));
     const QStringList lines = ui.Lines(vx::OUTPUT_DESIGN);
@@ -281,7 +281,7 @@ void TestSerialSource::unpluggedDeviceIsReportedAndTheProgramGoesOn()
     SerialBench next;
     QVERIFY(next.ok);
     QVERIFY(next.pty.WriteToMaster("T1,5,6\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(next.window), 6.0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(next.window), 6.0, kSerialSourceWaitMs);
 }
 
 void TestSerialSource::reloadedProjectReopensItsPorts()
@@ -320,8 +320,8 @@ void TestSerialSource::reloadedProjectReopensItsPorts()
         item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window.id, 0, &window, false);
     }
     QVERIFY(pty.WriteToMaster("T1,42\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(window), 42.0, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(int(live->GetNotificationFlag(6)), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowValue(window), 42.0, kSerialSourceWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(live->GetNotificationFlag(6)), 1, kSerialSourceWaitMs);
 
     // closing detaches targets first and ends every monitor
     auto* target = new CCOMTarget;

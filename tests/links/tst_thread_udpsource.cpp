@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kThreadUdpSourceWait = 20000;
 
 // A binary record: id byte, three spare bytes, eight floats.
 QByteArray Record(quint8 id, float a, float b)
@@ -121,7 +121,7 @@ void TestThreadUdpSource::textRows()
     QVERIFY(rig.Start());
 
     QVERIFY(rig.Send(row));
-    QVERIFY(QTest::qWaitFor([&] { return rig.source->m_rawRows.GetCount() == 1; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return rig.source->m_rawRows.GetCount() == 1; }, kThreadUdpSourceWait));
     qint32 mark = -1;
     QCOMPARE(rig.LatestRow(&mark), row);
     QCOMPARE(mark, distributed ? 1 : 0);
@@ -211,7 +211,7 @@ void TestThreadUdpSource::binaryRecords()
     QCOMPARE(s.GetReceiver()->GetDroppedRecordCount(), qint64(dropped));
     QCOMPARE(s.GetReceiver()->GetRowCount(), 2);   // the datagram and the sync row
     if (activity)
-        QTRY_VERIFY_WITH_TIMEOUT(rig.frame.SensorActivityDelivered() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.frame.SensorActivityDelivered() > 0, kThreadUdpSourceWait);
     else
         QCOMPARE(rig.frame.SensorActivityDelivered(), 0);
     // binary datagrams go into the ring unmarked
@@ -321,11 +321,11 @@ void TestThreadUdpSource::systemCommands()
     QVERIFY(rig.Start());
 
     QVERIFY(rig.Send(command));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Lines(), lines, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Lines(), lines, kThreadUdpSourceWait);
     // the redraw follows at the event loop's next turn
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Calls(), calls, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Calls(), calls, kThreadUdpSourceWait);
     // while running, the command's text and then the datagram go into the ring
-    QTRY_COMPARE_WITH_TIMEOUT(rig.source->m_rawRows.GetCount(), qint64(2), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.source->m_rawRows.GetCount(), qint64(2), kThreadUdpSourceWait);
     QCOMPARE(rig.LatestRow(), command);
     QCOMPARE(rig.source->GetReceiver()->GetRowCount(), 0);
     rig.system.StopSimulationSender();
@@ -389,7 +389,7 @@ void TestThreadUdpSource::commandFloodIsBoundedAndDrawnOnce()
             for (int i = 0; i < qMin(kBurst, count - sent); ++i)
                 if (!rig.Send("$VHVL3,text"))
                     return false;
-            QDeadlineTimer deadline(kWait);
+            QDeadlineTimer deadline(kThreadUdpSourceWait);
             while (seen() < reached && !deadline.hasExpired())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -403,7 +403,7 @@ void TestThreadUdpSource::commandFloodIsBoundedAndDrawnOnce()
     QCOMPARE(rig.hooks.Count("RenderAndPresent"), 0);
 
     // one turn of the event loop runs what waits; the canvas is drawn once for all
-    QTRY_COMPARE_WITH_TIMEOUT(rig.hooks.Count("RenderAndPresent"), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hooks.Count("RenderAndPresent"), 1, kThreadUdpSourceWait);
     QCOMPARE(rig.frame.QueuedCommands(), 0);
     QCOMPARE(rig.Lines().size(), cap);
     QTest::qWait(3 * rig.system.m_nRefreshPeriod);
@@ -413,7 +413,7 @@ void TestThreadUdpSource::commandFloodIsBoundedAndDrawnOnce()
     QVERIFY(flood(cap + 1));
     QCOMPARE(rig.frame.DroppedCommands(), qint64(kFlood - cap + 1));
     QCOMPARE(drops.Count(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.hooks.Count("RenderAndPresent"), 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hooks.Count("RenderAndPresent"), 2, kThreadUdpSourceWait);
     QCOMPARE(rig.Lines().size(), 2 * cap);
 }
 
@@ -424,7 +424,7 @@ void TestThreadUdpSource::shapeAndMoveCommands()
     const auto command = [&](const QByteArray& text, int lineCount) {
         if (!rig.Send(text))
             return false;
-        return QTest::qWaitFor([&] { return rig.Lines().size() == lineCount; }, kWait);
+        return QTest::qWaitFor([&] { return rig.Lines().size() == lineCount; }, kThreadUdpSourceWait);
     };
 
     QVERIFY(command("$VHVL3,shape,r,5,10,20,30,40", 1));
@@ -460,13 +460,13 @@ void TestThreadUdpSource::shapesStopAtTheCap()
     for (int i = 0; i < total; ++i) {
         QVERIFY(rig.Send("$VHVL3,shape,r,0,1,2,3,4"));
         if (i % 100 == 99)   // stay within the socket's buffer
-            QVERIFY(QTest::qWaitFor([&] { return rig.Lines().size() == i + 1; }, kWait));
+            QVERIFY(QTest::qWaitFor([&] { return rig.Lines().size() == i + 1; }, kThreadUdpSourceWait));
     }
-    QVERIFY(QTest::qWaitFor([&] { return rig.Lines().size() == total; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Lines().size() == total; }, kThreadUdpSourceWait));
     QCOMPARE(rig.display.GetDrawnObjectCount(), CDrawnObjectList::kMaxObjects);
     rig.display.DeleteDrawnObjects();
     QVERIFY(rig.Send("$VHVL3,shape,r,0,1,2,3,4"));
-    QVERIFY(QTest::qWaitFor([&] { return rig.display.GetDrawnObjectCount() == 1; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return rig.display.GetDrawnObjectCount() == 1; }, kThreadUdpSourceWait));
 }
 
 void TestThreadUdpSource::pausedSourceTakesOnlyCommands()
@@ -479,7 +479,7 @@ void TestThreadUdpSource::pausedSourceTakesOnlyCommands()
     rig.source->StartReceiverThread(&rig.frame);
     QVERIFY(rig.Send("TEMP,1,2"));
     QVERIFY(rig.Send("$VHVL3,start"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Calls(), (QStringList{"ToggleLiveSystem", "RenderAndPresent"}), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Calls(), (QStringList{"ToggleLiveSystem", "RenderAndPresent"}), kThreadUdpSourceWait);
 
     QCOMPARE(rig.source->m_thread.Start(), int(START_SUCCESS));
     QVERIFY(rig.Sync());
@@ -487,7 +487,7 @@ void TestThreadUdpSource::pausedSourceTakesOnlyCommands()
     QVERIFY(rig.source->GetStatusText().startsWith(QStringLiteral("[PAUSED] ")));
     QVERIFY(rig.Send("TEMP,3,4"));
     QVERIFY(rig.Send("$VHVL3,action"));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Calls().contains(QStringLiteral("Beep 700 100")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Calls().contains(QStringLiteral("Beep 700 100")), kThreadUdpSourceWait);
 
     // neither row reached the template; the paused command's text is in the ring
     QCOMPARE(UdpSourceRig::Texts(temp), (QStringList{"old", "old"}));
@@ -515,7 +515,7 @@ void TestThreadUdpSource::commandsOnlyFromTheSourceAddress()
     QVERIFY(rig.Send("$VHVL3,action", &foreign));
     QVERIFY(rig.Send("TEMP,4,5", &foreign));   // data rows come from anywhere
     QVERIFY(rig.Send("$VHVL3,text"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Lines(), QStringList{"System Cmd: text"}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Lines(), QStringList{"System Cmd: text"}, kThreadUdpSourceWait);
     QVERIFY(!rig.Calls().contains(QStringLiteral("Beep 700 100")));
     QCOMPARE(rig.source->GetReceiver()->GetForeignCommandCount(), qint64(1));
     QCOMPARE(UdpSourceRig::Texts(temp), (QStringList{"4", "5"}));
@@ -527,7 +527,7 @@ void TestThreadUdpSource::commandsOnlyFromTheSourceAddress()
     settings.m_bCommaDelimited = true;
     rig.source->CopySettingsFrom(settings);
     QVERIFY(rig.Send("$VHVL3,action", &foreign));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Calls().contains(QStringLiteral("Beep 700 100")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Calls().contains(QStringLiteral("Beep 700 100")), kThreadUdpSourceWait);
 }
 
 void TestThreadUdpSource::rowLog()
@@ -572,7 +572,7 @@ void TestThreadUdpSource::rowLog()
         // took a command)
         rig.source->PauseReceiving();
         QVERIFY(rig.Send("$VHVL3,text"));
-        QVERIFY(QTest::qWaitFor([&] { return rig.LatestRow() == "$VHVL3,text"; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return rig.LatestRow() == "$VHVL3,text"; }, kThreadUdpSourceWait));
         QCOMPARE(rig.source->ResumeReceiving(), int(START_SUCCESS));
         QVERIFY(rig.Send("TEMP,6"));
         QVERIFY(rig.Sync());
@@ -605,7 +605,7 @@ void TestThreadUdpSource::managerStartsAndStopsReceivers()
         QVERIFY(s->IsReceiving());
         const QByteArray row = "T," + QByteArray::number(s->id);
         QVERIFY(rig.sender.SendTo(row.constData(), row.size(), 0x7F000001, s->Socket().LocalPort()) == row.size());
-        QVERIFY(QTest::qWaitFor([&] { return s->GetFirstSensorNode()->m_nReceivedRows.load() == 1; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return s->GetFirstSensorNode()->m_nReceivedRows.load() == 1; }, kThreadUdpSourceWait));
     }
     QCOMPARE(manager.StopAllSources(), 0);
     for (CUDPSource* s : sources) {

@@ -19,7 +19,7 @@ namespace {
 using linktest::Loopback;
 using linktest::OtherLoopback;
 using linktest::Sentence;
-constexpr int Patience = 10000;   // ms; only ever waited in full when something is broken
+constexpr int UdpManagerPatience = 10000;   // ms; only ever waited in full when something is broken
 
 struct Received
 {
@@ -61,7 +61,7 @@ struct Link
     {
         char buf[2048];
         vx::UdpSocket::Datagram d;
-        if (companion.Receive(buf, sizeof buf, d, Patience) != vx::UdpSocket::RecvStatus::Datagram)
+        if (companion.Receive(buf, sizeof buf, d, UdpManagerPatience) != vx::UdpSocket::RecvStatus::Datagram)
             return QByteArray("<nothing>");
         return QByteArray(buf, d.size);
     }
@@ -358,7 +358,7 @@ void TestUdpManager::receive()
     QVERIFY(link.Open());
     QVERIFY(link.m.m_bNotifying);
     QCOMPARE(link.SendToLink(datagram), datagram.size());
-    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, UdpManagerPatience);
 
     const Received& r = link.received.first();
     QCOMPARE(r.ok, ok);
@@ -387,12 +387,12 @@ void TestUdpManager::garbageDoesNoHarm()
     for (const QByteArray& d : junk) {
         link.received.clear();
         QCOMPARE(link.SendToLink(d), d.size());
-        QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, UdpManagerPatience);
     }
     // still working afterwards
     link.received.clear();
     link.SendToLink(Sentence("BVX_ENABLED,0"));
-    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, UdpManagerPatience);
     QCOMPARE(link.received.first().keyword, QStringLiteral("$BVX_ENABLED"));
 }
 
@@ -405,20 +405,20 @@ void TestUdpManager::foreignSenderIsDropped()
         QSKIP("cannot bind to 127.0.0.2 here");
     const QByteArray s = Sentence("VHVL3,cmdsim,start");
     QCOMPARE(stranger.SendTo(s.constData(), s.size(), Loopback, link.m.GetReceiveLocalPort()), s.size());
-    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 1, UdpManagerPatience);
     QVERIFY(!link.received[0].ok);
     QVERIFY(link.received[0].keyword.isEmpty() && link.received[0].fields.isEmpty());
     QCOMPARE(link.m.m_nForeignDropped, qint64(1));
 
     // a long non-sentence from a stranger is not even counted in the rate
     QCOMPARE(stranger.SendTo(QByteArray(60, 'x'), QHostAddress(QHostAddress::LocalHost), link.m.GetReceiveLocalPort()), 60);
-    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 2, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 2, UdpManagerPatience);
     QCOMPARE(link.m.m_nForeignDropped, qint64(2));
     QCOMPARE(link.m.m_nLinkCount, 0);
 
     // the companion itself still gets through
     QCOMPARE(link.SendToLink(s), s.size());
-    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 3, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(link.received.size(), 3, UdpManagerPatience);
     QVERIFY(link.received[2].ok);
     QCOMPARE(link.received[2].fields, (QStringList {"cmdsim", "start"}));
 }
@@ -436,7 +436,7 @@ void TestUdpManager::notificationUnreadOrShutDown()
         QVERIFY(tx.Open());
         QCOMPARE(tx.SendTo("$A,1*00\n", 8, Loopback, m.GetReceiveLocalPort()), 8);
         QCOMPARE(tx.SendTo("$B,2*00\n", 8, Loopback, m.GetReceiveLocalPort()), 8);
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, UdpManagerPatience);
         QTest::qWait(100);   // a notifier that kept firing would be seen here
         QCOMPARE(calls, 2);
     }
@@ -451,7 +451,7 @@ void TestUdpManager::notificationUnreadOrShutDown()
             link.m.Shutdown(true);
         }));
         QCOMPARE(link.SendToLink(Sentence("BVX_SHUTDOWN,0")), qint64(Sentence("BVX_SHUTDOWN,0").size()));
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, UdpManagerPatience);
         QVERIFY(!link.m.IsLinkOpen());
         QVERIFY(!link.m.m_bNotifying && !link.m.m_bReuseSet && !link.m.m_bBound);
         QTest::qWait(50);   // the notifier's deferred deletion runs

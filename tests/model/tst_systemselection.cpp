@@ -1,5 +1,6 @@
 // Selection lists, rubber band, alignment and snap links of the system model.
 
+#include "RectMetaType.h"
 #include "charts/Chart.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
@@ -66,8 +67,6 @@ int LinkedId(const CUDPGauge* w, int side)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RECT)
 
 class TestSystemSelection : public QObject
 {

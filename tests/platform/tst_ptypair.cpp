@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int Patience = 10000;
+constexpr int PtyPairPatience = 10000;
 
 // Reads from a descriptor until count bytes arrived or the patience ran out.
 QByteArray ReadFd(int fd, qsizetype count)
@@ -17,7 +17,7 @@ QByteArray ReadFd(int fd, qsizetype count)
     char buf[256];
     while (out.size() < count) {
         pollfd p = {fd, POLLIN, 0};
-        if (::poll(&p, 1, Patience) <= 0)
+        if (::poll(&p, 1, PtyPairPatience) <= 0)
             break;
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0)
@@ -54,13 +54,13 @@ void TestPtyPair::bytesPassBothWaysUnchanged()
 
     const QByteArray command("CMD,7\r\n");
     QCOMPARE(::write(port, command.constData(), size_t(command.size())), ssize_t(command.size()));
-    QCOMPARE(pty.ReadFromMaster(command.size(), Patience), command);
+    QCOMPARE(pty.ReadFromMaster(command.size(), PtyPairPatience), command);
     QCOMPARE(pty.ReadFromMaster(20), QByteArray());   // nothing more came
 
     QCOMPARE(::write(port, "abc", 3), ssize_t(3));
-    QByteArray got = pty.ReadFromMaster(Patience);
+    QByteArray got = pty.ReadFromMaster(PtyPairPatience);
     if (got.size() < 3)
-        got += pty.ReadFromMaster(3 - got.size(), Patience);
+        got += pty.ReadFromMaster(3 - got.size(), PtyPairPatience);
     QCOMPARE(got, QByteArray("abc"));
     ::close(port);
 }
@@ -77,7 +77,7 @@ void TestPtyPair::closingTheMasterHangsUpTheSlave()
     QCOMPARE(pty.ReadFromMaster(1, 10), QByteArray());
 
     pollfd p = {port, POLLIN, 0};
-    QCOMPARE(::poll(&p, 1, Patience), 1);
+    QCOMPARE(::poll(&p, 1, PtyPairPatience), 1);
     QVERIFY(p.revents & (POLLHUP | POLLERR));
     char c;
     const ssize_t n = ::read(port, &c, 1);

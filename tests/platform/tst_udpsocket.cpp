@@ -25,7 +25,7 @@ using RecvStatus = vx::UdpSocket::RecvStatus;
 
 namespace {
 constexpr quint32 Loopback = 0x7F000001;
-constexpr int Patience = 10000;   // ms; only ever waited in full when something is broken
+constexpr int UdpSocketPatience = 10000;   // ms; only ever waited in full when something is broken
 
 // The bytes queued for the loopback socket bound to this port, as the system counts them.
 qint64 QueuedBytes(quint16 port)
@@ -77,13 +77,13 @@ void TestUdpSocket::sendAndReceiveOverLoopback()
 
     char buf[64] = {};
     UdpSocket::Datagram d;
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(QByteArray(buf, d.size), QByteArray("hello"));
     QVERIFY(!d.truncated);
     QCOMPARE(d.fromAddress, Loopback);
     QCOMPARE(d.fromPort, tx.LocalPort());
     QCOMPARE(d.From(), QHostAddress(QHostAddress::LocalHost));
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(QByteArray(buf, d.size), QByteArray("second"));
 
     // an unbound sender gets an ephemeral port on its first send
@@ -91,7 +91,7 @@ void TestUdpSocket::sendAndReceiveOverLoopback()
     QVERIFY(anon.Open());
     QCOMPARE(anon.LocalPort(), quint16(0));
     QCOMPARE(anon.SendTo("x", 1, Loopback, rx.LocalPort()), 1);
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(d.fromPort, anon.LocalPort());
     QVERIFY(d.fromPort != 0);
 }
@@ -105,7 +105,7 @@ void TestUdpSocket::emptyDatagram()
     char buf[8];
     UdpSocket::Datagram d;
     d.size = 99;
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(d.size, 0);
     QVERIFY(!d.truncated);
 }
@@ -117,11 +117,11 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
     QVERIFY(tx.Open());
     constexpr int Count = 20;
     QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()) > 0, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()) > 0, UdpSocketPatience);
     const qint64 one = QueuedBytes(rx.LocalPort());
     for (int i = 1; i < Count; ++i)
         QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()), Count * one, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(QueuedBytes(rx.LocalPort()), Count * one, UdpSocketPatience);
 
     // a wait only when the socket is empty, and one call for a batch: one poll per
     // datagram would halve a receiver's rate
@@ -134,10 +134,10 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
         buffers[i] = slots[i];
     UdpSocket::Datagram infos[16];
     int received = 0;
-    QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(received, 16);
     for (int i = 16; i < Count; ++i)
-        QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+        QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(t_polls, 0);
     QCOMPARE(QByteArray(slots[15], infos[15].size), QByteArray("row"));
     QCOMPARE(infos[15].fromPort, tx.LocalPort());
@@ -150,8 +150,8 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
     // a wake-up still comes first, however many datagrams wait
     QCOMPARE(tx.SendTo("row", 3, Loopback, rx.LocalPort()), 3);
     rx.Wake();
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Woken);
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Woken);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
 
     // each datagram of a batch in its own slot, a long one cut to it
     QCOMPARE(tx.SendTo("one", 3, Loopback, rx.LocalPort()), 3);
@@ -159,7 +159,7 @@ void TestUdpSocket::queuedDatagramsAreReadWithoutWaiting()
     QCOMPARE(tx.SendTo("", 0, Loopback, rx.LocalPort()), 0);
     QList<QPair<QByteArray, bool>> got;
     while (got.size() < 3) {
-        QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, Patience), RecvStatus::Datagram);
+        QCOMPARE(rx.ReceiveMany(buffers, 8, infos, 16, received, UdpSocketPatience), RecvStatus::Datagram);
         for (int i = 0; i < received; ++i)
             got.append({QByteArray(slots[i], infos[i].size), infos[i].truncated});
     }
@@ -189,9 +189,9 @@ void TestUdpSocket::wakeEndsABlockedReceive()
         entered = true;
         result = int(rx.Receive(buf, sizeof buf, d));   // no time-out
     });
-    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), UdpSocketPatience);
     rx.Wake();
-    QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(RecvStatus::Woken), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(RecvStatus::Woken), UdpSocketPatience);
     receiver.join();
 
     // the socket still works afterwards, and the wake was used up
@@ -200,7 +200,7 @@ void TestUdpSocket::wakeEndsABlockedReceive()
     QCOMPARE(tx.SendTo("after", 5, Loopback, rx.LocalPort()), 5);
     char buf[8];
     UdpSocket::Datagram d;
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(QByteArray(buf, d.size), QByteArray("after"));
 }
 
@@ -212,7 +212,7 @@ void TestUdpSocket::wakeBeforeReceiveIsNotLost()
     rx.Wake();   // wakes do not pile up
     char buf[8];
     UdpSocket::Datagram d;
-    QCOMPARE(rx.Receive(buf, sizeof buf, d, Patience), RecvStatus::Woken);
+    QCOMPARE(rx.Receive(buf, sizeof buf, d, UdpSocketPatience), RecvStatus::Woken);
     QCOMPARE(rx.Receive(buf, sizeof buf, d, 0), RecvStatus::Timeout);
 }
 
@@ -229,13 +229,13 @@ void TestUdpSocket::longDatagramIsCutToTheBuffer()
 
     QByteArray buf(110, '#');   // capacity 100, then a guard
     UdpSocket::Datagram d;
-    QCOMPARE(rx.Receive(buf.data(), 100, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf.data(), 100, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(d.size, 100);
     QVERIFY(d.truncated);
     QCOMPARE(buf.left(100), big.left(100));
     QCOMPARE(buf.mid(100), QByteArray(10, '#'));
     // the rest of the long one is gone; the next datagram comes whole
-    QCOMPARE(rx.Receive(buf.data(), 100, d, Patience), RecvStatus::Datagram);
+    QCOMPARE(rx.Receive(buf.data(), 100, d, UdpSocketPatience), RecvStatus::Datagram);
     QCOMPARE(QByteArray(buf.constData(), d.size), QByteArray("next"));
     QVERIFY(!d.truncated);
 }

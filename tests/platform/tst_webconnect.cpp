@@ -22,7 +22,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray WebConnectReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -271,8 +271,8 @@ void TestWebConnect::goodSignatureInstalls()
     CWebGrab grab;
     QSignalSpy progress(&grab, &CWebGrab::progress);
     QCOMPARE(RunDownload(grab, "/dl/v2"), int(CWebGrab::DOWNLOAD_INSTALLED));
-    QCOMPARE(ReadAll(m_program), kProgram);
-    QCOMPARE(ReadAll(m_program + ".old"), QByteArray("OLD PROGRAM"));
+    QCOMPARE(WebConnectReadAll(m_program), kProgram);
+    QCOMPARE(WebConnectReadAll(m_program + ".old"), QByteArray("OLD PROGRAM"));
     QVERIFY(QFileInfo(m_program).isExecutable());
     QCOMPARE(grab.m_nStatusCode, 200);
     QCOMPARE(progress.first().first().toString(), QStringLiteral("Downloading file..."));
@@ -307,7 +307,7 @@ void TestWebConnect::failuresLeaveProgramUntouched()
     CWebGrab grab;
     QCOMPARE(RunDownload(grab, "/dl/v2"), int(CWebGrab::DOWNLOAD_FAILED));
     QVERIFY2(grab.m_strLastError.contains(reason), qPrintable(grab.m_strLastError));
-    QCOMPARE(ReadAll(m_program), QByteArray("OLD PROGRAM"));
+    QCOMPARE(WebConnectReadAll(m_program), QByteArray("OLD PROGRAM"));
     QCOMPARE(QDir(m_dir->filePath("program")).entryList(QDir::Files), QStringList{"vistrel"});
     QVERIFY(!QFileInfo::exists(m_dir->filePath("downloads/vistrel")));
 }
@@ -321,7 +321,7 @@ void TestWebConnect::oldCopyThatCannotBeReplacedInstallsNothing()
     CWebGrab grab;
     QCOMPARE(RunDownload(grab, "/dl/v2"), int(CWebGrab::DOWNLOAD_FAILED));
     QVERIFY(grab.m_strLastError.contains("nothing was installed"));
-    QCOMPARE(ReadAll(m_program), QByteArray("OLD PROGRAM"));
+    QCOMPARE(WebConnectReadAll(m_program), QByteArray("OLD PROGRAM"));
 }
 
 void TestWebConnect::unwritableProgramFolderSavesToDownloads()
@@ -339,8 +339,8 @@ void TestWebConnect::unwritableProgramFolderSavesToDownloads()
     MakeUnwritable(folder, false);
     QCOMPARE(outcome, int(CWebGrab::DOWNLOAD_SAVED));
     QCOMPARE(grab.m_strSavedPath, m_dir->filePath("downloads/vistrel"));
-    QCOMPARE(ReadAll(grab.m_strSavedPath), kProgram);
-    QCOMPARE(ReadAll(m_program), QByteArray("OLD PROGRAM"));
+    QCOMPARE(WebConnectReadAll(grab.m_strSavedPath), kProgram);
+    QCOMPARE(WebConnectReadAll(m_program), QByteArray("OLD PROGRAM"));
 
     // a bad signature saves nothing there either
     QFile::remove(grab.m_strSavedPath);
@@ -366,7 +366,7 @@ void TestWebConnect::cancelInstallsNothing()
     QVERIFY(done.count() == 1 || done.wait(20000));
     QCOMPARE(done.first().first().toInt(), int(CWebGrab::DOWNLOAD_FAILED));
     QVERIFY(grab.m_strLastError.contains("cancelled"));
-    QCOMPARE(ReadAll(m_program), QByteArray("OLD PROGRAM"));
+    QCOMPARE(WebConnectReadAll(m_program), QByteArray("OLD PROGRAM"));
     QCOMPARE(QDir(m_dir->filePath("program")).entryList(QDir::Files), QStringList{"vistrel"});
 }
 

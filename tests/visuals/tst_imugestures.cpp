@@ -68,7 +68,7 @@ ByteBuilder Record(const GestureBytes& g = {})
 
 // The chart as the canvas draws it: the cached picture, then what moves, on a grey
 // canvas with a margin around the chart.
-QImage OnCanvas(CChart& chart, const QString& name)
+QImage IMUGesturesOnCanvas(CChart& chart, const QString& name)
 {
     QImage canvas(chart.m_rcChart.Width() + 2 * kMargin, chart.m_rcChart.Height() + 2 * kMargin, QImage::Format_RGB32);
     canvas.fill(vx::ToQColor(kCanvas));
@@ -243,7 +243,7 @@ void TestIMUGestures::windowLengthsAndZeroSpanNeverDivideByZero()
     QCOMPARE(imu->Smoothed(0), 3.0f);
     QVERIFY(std::isfinite(imu->BarY(0, 3.0, 400)));
     // drawing such a group ends normally
-    const QImage picture = OnCanvas(chart, QStringLiteral("gestures-degenerate"));
+    const QImage picture = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-degenerate"));
     QVERIFY(!picture.isNull());
 }
 
@@ -322,7 +322,7 @@ void TestIMUGestures::barGeometry()
     imu->AddAccelSample(20.0f, 10.0f, 0.0f);
     imu->AddGyroSample(30.0f, 0.0f, 0.0f);
     imu->AddMagSample(-90.0f, -90.0f, -180.0f);
-    const QImage picture = OnCanvas(chart, QStringLiteral("gestures-bars"));
+    const QImage picture = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-bars"));
     QCOMPARE(At(picture, kMargin + x, kMargin + y), colour);
 }
 
@@ -330,7 +330,7 @@ void TestIMUGestures::flingDrawsGestureBox()
 {
     CChart chart;
     CChartIMUGestures* imu = MakeGestures(chart);
-    const QImage before = OnCanvas(chart, QStringLiteral("gestures-rest"));
+    const QImage before = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-rest"));
     // the box (8, 266, 100 x 30) is not filled before a gesture
     QCOMPARE(At(before, kMargin + 9, kMargin + 267), kCanvas);
     QVERIFY(chart.TakeChanged());
@@ -338,7 +338,7 @@ void TestIMUGestures::flingDrawsGestureBox()
     imu->AddAccelSample(9.0f, 0.0f, 0.0f);
     QCOMPARE(imu->m_strGesture, QStringLiteral("Fling Left"));
     QVERIFY(chart.TakeChanged());
-    const QImage after = OnCanvas(chart, QStringLiteral("gestures-fling-left"));
+    const QImage after = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-fling-left"));
     QCOMPARE(At(after, kMargin + 9, kMargin + 267), COLORREF(0x66FFFF));
     QCOMPARE(At(after, kMargin + 106, kMargin + 294), COLORREF(0x66FFFF));
     QCOMPARE(At(after, kMargin + 109, kMargin + 267), kCanvas);
@@ -348,11 +348,11 @@ void TestIMUGestures::hiddenMagnetometerAxesDrawOneBar()
 {
     CChart chart;
     CChartIMUGestures* imu = MakeGestures(chart);
-    const QImage shown = OnCanvas(chart, QStringLiteral("gestures-mag-shown"));
+    const QImage shown = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-mag-shown"));
     QCOMPARE(At(shown, kMargin + 376 + 8, kMargin + 360), COLORREF(0));
     imu->m_bMagYZShown = false;
     chart.InvalidateStatic();
-    const QImage hidden = OnCanvas(chart, QStringLiteral("gestures-mag-hidden"));
+    const QImage hidden = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-mag-hidden"));
     QCOMPARE(At(hidden, kMargin + 350 + 8, kMargin + 360), COLORREF(0));
     QCOMPARE(At(hidden, kMargin + 376 + 8, kMargin + 360), kCanvas);
     QCOMPARE(At(hidden, kMargin + 402 + 8, kMargin + 360), kCanvas);

@@ -35,7 +35,7 @@ ByteBuilder& Extension(ByteBuilder& b, const Ints& ints, const Ints& flags = {},
 }
 
 // Every cut-short copy of the bytes is refused by a fresh object of type T.
-template <typename T> void RefusesEveryCut(const QByteArray& full)
+template <typename T> void ScaledAnalysesRefusesEveryCut(const QByteArray& full)
 {
     QCOMPARE(FirstCutThatLoads(full,
                                [](const QByteArray& cut) {
@@ -421,7 +421,7 @@ void TestScaledAnalyses::analysisRecordRefusesImpossibleCounts()
 
 void TestScaledAnalyses::analysisRecordRefusesCuts()
 {
-    RefusesEveryCut<CScaledAnalysis>(AnalysisBytes({{7, 100, 200, "item A"}, {9, 1, 2, ""}}));
+    ScaledAnalysesRefusesEveryCut<CScaledAnalysis>(AnalysisBytes({{7, 100, 200, "item A"}, {9, 1, 2, ""}}));
 }
 
 // ---- image analyses -----------------------------------------------------------
@@ -534,8 +534,8 @@ void TestScaledAnalyses::imgLoadedTwiceHoldsOneCopy()
 
 void TestScaledAnalyses::imgRecordRefusesCuts()
 {
-    RefusesEveryCut<CScaledIMGAnalysis>(SampleIMG());
-    RefusesEveryCut<CScaledIMGAnalysisDual>(SampleDual(1));
+    ScaledAnalysesRefusesEveryCut<CScaledIMGAnalysis>(SampleIMG());
+    ScaledAnalysesRefusesEveryCut<CScaledIMGAnalysisDual>(SampleDual(1));
 }
 
 void TestScaledAnalyses::dualShortBoundsIsEndOfFile()

@@ -2,6 +2,7 @@
 // the manifest and the label orientation. Their layouts' numbers, their fixed
 // tables and their records, byte for byte.
 
+#include "RectMetaType.h"
 #include "charts/Chart.h"
 #include "platform/Random.h"
 #include "visuals/ScaledManifest.h"
@@ -38,7 +39,7 @@ ByteBuilder& BusyTail(ByteBuilder& b, qint32 firstInt, bool firstBool)
 }
 
 // Every cut-short copy of the bytes is refused by a fresh object of type T.
-template <typename T> void RefusesEveryCut(const QByteArray& full)
+template <typename T> void ScaledViewsRefusesEveryCut(const QByteArray& full)
 {
     QCOMPARE(FirstCutThatLoads(full,
                                [](const QByteArray& cut) {
@@ -106,8 +107,6 @@ QByteArray OrientationBytes(std::initializer_list<qint32> ids, bool allFalse = f
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RECT)
 
 class TestScaledViews : public QObject
 {
@@ -411,7 +410,7 @@ void TestScaledViews::mapRecordDropsReservedSlots()
 void TestScaledViews::mapRecordRefusesCuts()
 {
     CScaledMap map;
-    RefusesEveryCut<CScaledMap>(StoreRecord(map));
+    ScaledViewsRefusesEveryCut<CScaledMap>(StoreRecord(map));
 }
 
 // ---- manifest ---------------------------------------------------------------
@@ -512,7 +511,7 @@ void TestScaledViews::manifestLoadedTwiceHoldsOneCopy()
 
 void TestScaledViews::manifestRecordRefusesCuts()
 {
-    RefusesEveryCut<CScaledManifest>(ManifestBytes({{"A1", "tp-04", 5}, {"B2", "t", -1}}));
+    ScaledViewsRefusesEveryCut<CScaledManifest>(ManifestBytes({{"A1", "tp-04", 5}, {"B2", "t", -1}}));
 }
 
 void TestScaledViews::manifestRecordRefusesImpossibleCounts_data()
@@ -645,7 +644,7 @@ void TestScaledViews::orientationLoadedTwiceHoldsOneCopy()
     QCOMPARE(StoreRecord(o), bytes);
 }
 
-void TestScaledViews::orientationRecordRefusesCuts() { RefusesEveryCut<CScaledOrientation>(OrientationBytes({5})); }
+void TestScaledViews::orientationRecordRefusesCuts() { ScaledViewsRefusesEveryCut<CScaledOrientation>(OrientationBytes({5})); }
 
 void TestScaledViews::orientationResetLeavesLastFourLabels()
 {

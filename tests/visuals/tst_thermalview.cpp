@@ -40,7 +40,7 @@ CThermalView* MakeThermal(CChart& chart)
     return view;
 }
 
-QImage OnCanvas(CChart& chart, const QString& name)
+QImage ThermalViewOnCanvas(CChart& chart, const QString& name)
 {
     QImage canvas(1000, 700, QImage::Format_RGB32);
     canvas.fill(Qt::gray);
@@ -318,7 +318,7 @@ void TestThermalView::frameIsDrawnWithPaletteColours()
     const auto byteAt = [](int c, int r) { return quint8((c * 3 + r * 7) % 256); };
     const QByteArray frame = Frame(1, byteAt);
     view->SetFrame(frame.constData(), frame.size());
-    const QImage picture = OnCanvas(chart, QStringLiteral("thermal-pattern"));
+    const QImage picture = ThermalViewOnCanvas(chart, QStringLiteral("thermal-pattern"));
     for (const QPoint& cell : {QPoint(0, 0), QPoint(79, 0), QPoint(0, 59), QPoint(79, 59), QPoint(40, 30),
                                QPoint(13, 44), QPoint(66, 7)}) {
         const QPoint at = CellCentre(cell.x(), cell.y());
@@ -341,14 +341,14 @@ void TestThermalView::hoverIsDrawn()
     const QByteArray frame = Frame(1, [](int, int) { return quint8(40); });
     view->SetFrame(frame.constData(), frame.size());
     const QPoint centre = CellCentre(20, 10);
-    const QImage before = OnCanvas(chart, QStringLiteral("thermal-before-hover"));
+    const QImage before = ThermalViewOnCanvas(chart, QStringLiteral("thermal-before-hover"));
     const RECT& bin = view->m_pHistogram[40].m_rect;
     const QPoint marker(kChartRect.left + bin.left - 15, kChartRect.top + bin.top + 1);
     QCOMPARE(At(before, centre.x() - 4, centre.y() - 4), view->PaletteColour(40));
     QCOMPARE(At(before, marker.x(), marker.y()), COLORREF(0xF0F0F0));
 
     view->HoverCell(centre.x(), centre.y());
-    const QImage after = OnCanvas(chart, QStringLiteral("thermal-hover"));
+    const QImage after = ThermalViewOnCanvas(chart, QStringLiteral("thermal-hover"));
     // the cell's edge in the highlight colour, its inside and its neighbours as they were
     QCOMPARE(At(after, centre.x() - 4, centre.y() - 4), COLORREF(0x00FF00));
     QCOMPARE(At(after, centre.x() + 3, centre.y() + 3), COLORREF(0x00FF00));

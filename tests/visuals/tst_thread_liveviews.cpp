@@ -19,7 +19,7 @@ using namespace charttest;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kThreadLiveViewsWait = 20000;
 constexpr COLORREF kCanvas = 0xC8C8C8;
 
 QImage OnCanvas(CChart& chart)
@@ -101,14 +101,14 @@ void TestThreadLiveViews::accelerometerRowsMoveBarsAndFlingLeft()
     const auto markerAt = [&](float ax) { return rc.top + int(360 - (ax + 40.0f) / 80.0f * 320.0f); };
 
     QVERIFY(rig.Send("ACC,0,-9,0,0"));
-    QVERIFY(QTest::qWaitFor([&] { return samples() == 1; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return samples() == 1; }, kThreadLiveViewsWait));
     QImage picture = OnCanvas(*chart);
     QCOMPARE(At(picture, x, markerAt(-9.0f)), COLORREF(0x0000FF));
     QCOMPARE(At(picture, x, markerAt(9.0f)), kCanvas);
     QVERIFY(gesture().isEmpty());
 
     QVERIFY(rig.Send("ACC,0,9,0,0"));
-    QVERIFY(QTest::qWaitFor([&] { return samples() == 2; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return samples() == 2; }, kThreadLiveViewsWait));
     QCOMPARE(gesture(), QStringLiteral("Fling Left"));
     picture = OnCanvas(*chart);
     // the marker moved up to 9, the band spans -9 .. 9 (its last row just above -9's place)
@@ -135,7 +135,7 @@ void TestThreadLiveViews::thermalFrameIsDrawnAtItsCells()
             vx::ModelLocker lock(vx::ModelLock());
             return view->m_frameValues[CThermalView::kCells - 1] == Pattern(79, 59);
         },
-        kWait));
+        kThreadLiveViewsWait));
     QVERIFY(chart->TakeChanged());
     const QImage picture = OnCanvas(*chart);
     for (const QPoint& cell : {QPoint(0, 0), QPoint(79, 59), QPoint(40, 30), QPoint(7, 51), QPoint(63, 2)}) {
@@ -150,7 +150,7 @@ void TestThreadLiveViews::thermalFrameIsDrawnAtItsCells()
             vx::ModelLocker lock(vx::ModelLock());
             return view->m_frameValues[0] == 7;
         },
-        kWait));
+        kThreadLiveViewsWait));
     vx::ModelLocker lock(vx::ModelLock());
     QCOMPARE(view->m_pHistogram[7].m_nCount, CThermalView::kCells);
     QCOMPARE(view->m_pHistogram[255].m_nCount, 0);

@@ -40,7 +40,7 @@ RECT Box(qint32 x, qint32 y, qint32 w, qint32 h)
 
 // A frame with a new project, one tab and a laid-out canvas; the scene's elements
 // are named so that table rows can speak of them.
-struct Rig
+struct CanvasMouseRig
 {
     ScriptedUi ui;
     CMainFrame frame;
@@ -49,7 +49,7 @@ struct Rig
     CbvxlinkView* view = frame.View();
     QMap<QString, CNode*> named;
 
-    Rig()
+    CanvasMouseRig()
     {
         frame.SetDocument(&doc);
         frame.Core().m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
@@ -58,7 +58,7 @@ struct Rig
         view->LayoutCanvas();
         doc.SetModifiedFlag(false);
     }
-    ~Rig() { frame.SetDocument(nullptr); }
+    ~CanvasMouseRig() { frame.SetDocument(nullptr); }
 
     CUDPGauge* Window(const QString& name, const RECT& rc, qint32 kind = INPUTWIN_CIRCULAR)
     {
@@ -277,7 +277,7 @@ void TestCanvasMouse::clickSelects()
     QFETCH(QString, click);
     QFETCH(bool, shift);
     QFETCH(QString, after);
-    Rig rig;
+    CanvasMouseRig rig;
     rig.Window("a", Box(100, 100, 80, 40));
     rig.Window("b", Box(300, 100, 80, 40));
     rig.Output("o", Box(300, 300, 80, 40));
@@ -296,7 +296,7 @@ void TestCanvasMouse::clickSelects()
 
 void TestCanvasMouse::dragMovesTheSelectionToTheGrid()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     CUDPGauge* a = rig.Window("a", Box(100, 100, 80, 40));
     COutputWindow* o = rig.Output("o", Box(300, 100, 80, 40));
     rig.Select("a o");
@@ -321,7 +321,7 @@ void TestCanvasMouse::clickIsNoMove_data()
 void TestCanvasMouse::clickIsNoMove()
 {
     QFETCH(int, moves);
-    Rig rig;
+    CanvasMouseRig rig;
     CUDPGauge* a = rig.Window("a", Box(100, 100, 80, 40));
     QList<QPoint> points{rig.At(110, 110)};
     for (int i = 0; i < moves; ++i)
@@ -335,7 +335,7 @@ void TestCanvasMouse::clickIsNoMove()
 
 void TestCanvasMouse::lockAllObjects()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     CUDPGauge* a = rig.Window("a", Box(100, 100, 80, 40));
     CGraphic* g = rig.Graphic("g", Box(300, 300, 80, 40));
     rig.system.m_bLockControls = true;
@@ -350,7 +350,7 @@ void TestCanvasMouse::lockAllObjects()
 
 void TestCanvasMouse::resizeGraphicByItsHandle()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     CGraphic* g = rig.Graphic("g", Box(100, 300, 100, 60));
     // the bottom-right handle square straddles (200, 360); handles act on the first move
     rig.Drag({rig.At(201, 361), QPoint(250, rig.At(0, 401).y())});
@@ -380,7 +380,7 @@ void TestCanvasMouse::rubberBand()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     QFETCH(QString, after);
-    Rig rig;
+    CanvasMouseRig rig;
     rig.Window("a", Box(100, 100, 80, 40));
     rig.Window("b", Box(300, 100, 80, 40));
     rig.Graphic("g", Box(100, 300, 80, 40))->m_bLocked = true;
@@ -392,7 +392,7 @@ void TestCanvasMouse::rubberBand()
 
 void TestCanvasMouse::snapWhileDragging()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     CUDPGauge* still = rig.Window("still", Box(200, 200, 60, 32), INPUTWIN_VALUE);
     CUDPGauge* w = rig.Window("w", Box(400, 200, 60, 32), INPUTWIN_VALUE);
     // grab w at its top-left + (4, 4); drop its left edge 8 right of still's right edge
@@ -426,7 +426,7 @@ void TestCanvasMouse::deleteAsks()
     QFETCH(int, answer);
     QFETCH(QString, question);
     QFETCH(int, windowsLeft);
-    Rig rig;
+    CanvasMouseRig rig;
     rig.Window("a", Box(100, 100, 80, 40));
     rig.Window("b", Box(300, 100, 80, 40));
     rig.Output("o", Box(300, 300, 80, 40));
@@ -462,7 +462,7 @@ void TestCanvasMouse::arrowKeysNudge()
     QFETCH(int, key);
     QFETCH(bool, selected);
     QFETCH(QPoint, topLeft);
-    Rig rig;
+    CanvasMouseRig rig;
     CUDPGauge* a = rig.Window("a", Box(100, 100, 80, 40));
     CGraphic* g = rig.Graphic("g", Box(100, 100, 80, 40));
     if (selected)
@@ -488,7 +488,7 @@ void TestCanvasMouse::typedCharacters()
     QFETCH(int, kind);
     QFETCH(QString, typed);
     QFETCH(QString, text);
-    Rig rig;
+    CanvasMouseRig rig;
     CGraphic* g = rig.Graphic("g", Box(100, 100, 80, 40), kind);
     g->m_strText = QStringLiteral("T");
     rig.Select("g");
@@ -519,7 +519,7 @@ void TestCanvasMouse::rightClickMenus()
     QFETCH(QPoint, release);
     QFETCH(QString, menu);
     QFETCH(QString, after);
-    Rig rig;
+    CanvasMouseRig rig;
     rig.Window("a", Box(100, 100, 80, 40));
     rig.Output("o", Box(300, 300, 80, 40));
     rig.Graphic("g", Box(100, 300, 80, 40));
@@ -536,7 +536,7 @@ void TestCanvasMouse::rightClickMenus()
 
 void TestCanvasMouse::menuItemsFollowTheirCommands()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     CUDPGauge* a = rig.Window("a", Box(100, 100, 80, 40), INPUTWIN_VALUE);
     CUDPGauge* b = rig.Window("b", Box(180, 100, 80, 40), INPUTWIN_VALUE);
     int properties = 0;
@@ -572,7 +572,7 @@ void TestCanvasMouse::menuItemsFollowTheirCommands()
 
 void TestCanvasMouse::ribbonShowsTheClickedElement()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     CGraphic* g = rig.Graphic("g", Box(40, 100, 120, 50));
     g->m_nLineWidth = 3;
     g->m_crFill = vx::Rgb(10, 20, 30);
@@ -600,7 +600,7 @@ void TestCanvasMouse::ribbonShowsTheClickedElement()
 // top bar toggled the pane's target (or nothing) instead of the panel clicked.
 void TestCanvasMouse::doubleClickOnASerialTargetsBarClosesItsList()
 {
-    Rig r;
+    CanvasMouseRig r;
     auto* target = new CCOMTarget;
     target->id = 77;
     target->m_rcPanel = RECT{400, 100, 760, 142};
@@ -631,7 +631,7 @@ void TestCanvasMouse::doubleClickOpensAProcessingComponent()
 {
     QFETCH(QPoint, at);
     QFETCH(bool, opens);
-    Rig r;
+    CanvasMouseRig r;
     auto* component = new CBVComponent;
     component->id = 5150;
     component->m_strName = QStringLiteral("Mixer");
@@ -672,7 +672,7 @@ QTEST_MAIN(TestCanvasMouse)
 
 void TestCanvasMouse::chartHelperTakesTheMouse()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     auto* helper = new RecordingHelper;
     CChart* chart = rig.Chart("c", Box(400, 100, 200, 150), helper);
     // press, a drag that leaves the chart and the release all go to the helper, in the
@@ -713,7 +713,7 @@ void TestCanvasMouse::chartHelperTakesTheMouse()
 
 void TestCanvasMouse::chartHelperDeclinesThePress()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     auto* helper = new RecordingHelper;
     helper->take = false;
     CChart* chart = rig.Chart("c", Box(400, 100, 200, 150), helper);
@@ -729,7 +729,7 @@ void TestCanvasMouse::chartHelperDeclinesThePress()
 
 void TestCanvasMouse::chartHelperMenu()
 {
-    Rig rig;
+    CanvasMouseRig rig;
     auto* helper = new RecordingHelper;
     rig.Chart("c", Box(400, 100, 200, 150), helper);
     QStringList shown;

@@ -40,9 +40,9 @@ CMainFrame* g_frame = nullptr;
 // The frame with a new project: two input windows (circular, value), two output
 // windows (the first bound to a UDP target's command), two line charts, a
 // rectangle and a text graphic.
-struct Rig
+struct ElementCommandsRig
 {
-    Rig()
+    ElementCommandsRig()
     {
         doc.SetView(frame.View(), frame.View());
         frame.SetDocument(&doc);
@@ -69,7 +69,7 @@ struct Rig
         text = AddGraphic(GRAPHIC_TEXT, RECT{10, 200, 110, 240});
         doc.SetModifiedFlag(false);
     }
-    ~Rig()
+    ~ElementCommandsRig()
     {
         doc.OnCloseDocument();
         frame.SetDocument(nullptr);
@@ -166,7 +166,7 @@ struct CommandRow
     bool enabledWith;
 };
 
-const CommandRow kCommands[] = {
+const CommandRow kElementCommandsCommands[] = {
     // input windows
     {"value font", 33107, Inputs, false, true},
     {"value font size", 33108, Inputs, false, true},
@@ -334,8 +334,8 @@ void TestElementCommands::cleanupTestCase()
 void TestElementCommands::everyCommand_data()
 {
     QTest::addColumn<int>("row");
-    for (int i = 0; i < int(std::size(kCommands)); ++i)
-        QTest::newRow(kCommands[i].name) << i;
+    for (int i = 0; i < int(std::size(kElementCommandsCommands)); ++i)
+        QTest::newRow(kElementCommandsCommands[i].name) << i;
 }
 
 // Every id has a handler; with nothing selected it changes nothing and shows its
@@ -343,8 +343,8 @@ void TestElementCommands::everyCommand_data()
 void TestElementCommands::everyCommand()
 {
     QFETCH(int, row);
-    const CommandRow& c = kCommands[row];
-    Rig rig;
+    const CommandRow& c = kElementCommandsCommands[row];
+    ElementCommandsRig rig;
     QVERIFY(rig.frame.Commands().HasHandler(c.id));
     QCOMPARE(rig.State(c.id).m_bEnabled, c.enabledWithout);
     const QByteArray before = rig.Fingerprint();
@@ -357,19 +357,19 @@ void TestElementCommands::everyCommand()
 
 void TestElementCommands::liveModeShowsTheSameStates()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     for (Family family : {Inputs, Outputs, Charts, Graphics}) {
         rig.SelectNothing();
         rig.Select(family);
         QList<CCmdUI> design;
-        for (const CommandRow& c : kCommands)
+        for (const CommandRow& c : kElementCommandsCommands)
             design << rig.State(c.id);
         QVERIFY(rig.Run(CLiveRunControl::ID_BUTTON_STARTSIM));
         QVERIFY(rig.frame.View()->IsLive());
-        for (int i = 0; i < int(std::size(kCommands)); ++i) {
-            const CCmdUI live = rig.State(kCommands[i].id);
+        for (int i = 0; i < int(std::size(kElementCommandsCommands)); ++i) {
+            const CCmdUI live = rig.State(kElementCommandsCommands[i].id);
             QVERIFY2(live.m_bEnabled == design[i].m_bEnabled && live.m_bChecked == design[i].m_bChecked,
-                     kCommands[i].name);
+                     kElementCommandsCommands[i].name);
         }
         QVERIFY(rig.Run(CLiveRunControl::ID_BUTTON_STARTSIM));
         QVERIFY(!rig.frame.View()->IsLive());
@@ -381,17 +381,17 @@ void TestElementCommands::liveModeShowsTheSameStates()
 namespace {
 
 // A flag of the first or second selected element of a family.
-using Flag = std::function<bool(Rig&, bool second)>;
+using Flag = std::function<bool(ElementCommandsRig&, bool second)>;
 enum Follow { Follows, OwnState, FirstOnly };
 
-template <typename T> Flag FlagOf(bool T::*flag, T* Rig::*first, T* Rig::*second)
+template <typename T> Flag FlagOf(bool T::*flag, T* ElementCommandsRig::*first, T* ElementCommandsRig::*second)
 {
-    return [=](Rig& r, bool two) { return (r.*(two ? second : first))->*flag; };
+    return [=](ElementCommandsRig& r, bool two) { return (r.*(two ? second : first))->*flag; };
 }
-Flag InputFlag(bool CUDPGauge::*flag) { return FlagOf(flag, &Rig::circle, &Rig::value); }
-Flag OutputFlag(bool COutputWindow::*flag) { return FlagOf(flag, &Rig::output, &Rig::output2); }
-Flag ChartFlag(bool CChart::*flag) { return FlagOf(flag, &Rig::chart, &Rig::chart2); }
-Flag GraphicFlag(bool CGraphic::*flag) { return FlagOf(flag, &Rig::rect, &Rig::text); }
+Flag InputFlag(bool CUDPGauge::*flag) { return FlagOf(flag, &ElementCommandsRig::circle, &ElementCommandsRig::value); }
+Flag OutputFlag(bool COutputWindow::*flag) { return FlagOf(flag, &ElementCommandsRig::output, &ElementCommandsRig::output2); }
+Flag ChartFlag(bool CChart::*flag) { return FlagOf(flag, &ElementCommandsRig::chart, &ElementCommandsRig::chart2); }
+Flag GraphicFlag(bool CGraphic::*flag) { return FlagOf(flag, &ElementCommandsRig::rect, &ElementCommandsRig::text); }
 
 struct ToggleRow
 {
@@ -408,7 +408,7 @@ const std::vector<ToggleRow>& Toggles()
         {"input bold swaps each", 33068, Inputs, InputFlag(&CUDPGauge::m_bBold), OwnState},
         {"black rect, circular only", 33166, Inputs, InputFlag(&CUDPGauge::m_bBlackPlate), FirstOnly},
         {"tick values, circular only", 32853, Inputs,
-         [](Rig& r, bool two) { return ((two ? r.value : r.circle)->m_nFlags & CUDPGauge::kFlagTickNumbers) != 0; },
+         [](ElementCommandsRig& r, bool two) { return ((two ? r.value : r.circle)->m_nFlags & CUDPGauge::kFlagTickNumbers) != 0; },
          FirstOnly},
         {"show BVX id", 32787, Inputs, InputFlag(&CUDPGauge::m_bShowCompanionId), Follows},
         {"show sensor id", 1094, Inputs, InputFlag(&CUDPGauge::m_bShowSensorId), Follows},
@@ -432,9 +432,9 @@ const std::vector<ToggleRow>& Toggles()
         {"bold legend", 33161, Charts, ChartFlag(&CChart::m_bLegendBold), Follows},
         {"bold scale", 33162, Charts, ChartFlag(&CChart::m_bAxisBold), Follows},
         {"show legend", 33160, Charts,
-         [](Rig& r, bool two) { return ((two ? r.chart2 : r.chart)->m_nFlags & CHART_FLAG_LEGEND) != 0; }, Follows},
+         [](ElementCommandsRig& r, bool two) { return ((two ? r.chart2 : r.chart)->m_nFlags & CHART_FLAG_LEGEND) != 0; }, Follows},
         {"scale labels", 33190, Charts,
-         [](Rig& r, bool two) { return ((two ? r.chart2 : r.chart)->m_nFlags & CHART_FLAG_WIDE_LABELS) != 0; },
+         [](ElementCommandsRig& r, bool two) { return ((two ? r.chart2 : r.chart)->m_nFlags & CHART_FLAG_WIDE_LABELS) != 0; },
          Follows},
         {"auto gradient", 33223, Graphics, GraphicFlag(&CGraphic::m_bAutoGradient), Follows},
         {"graphic transparent", 33222, Graphics, GraphicFlag(&CGraphic::m_bTransparent), Follows},
@@ -446,7 +446,7 @@ const std::vector<ToggleRow>& Toggles()
 
 // Makes the two elements' flags differ (first set, second clear) through the
 // flag's own reading: each toggle runs until the state is reached.
-void SetDifferent(Rig& r, const ToggleRow& t)
+void SetDifferent(ElementCommandsRig& r, const ToggleRow& t)
 {
     // one run on the first alone, then on the second alone, as needed
     CSystem& s = r.System();
@@ -483,7 +483,7 @@ void TestElementCommands::toggles()
 {
     QFETCH(int, row);
     const ToggleRow& t = Toggles()[row];
-    Rig rig;
+    ElementCommandsRig rig;
     SetDifferent(rig, t);
     QVERIFY(t.flag(rig, false));
     const bool second = t.flag(rig, true);
@@ -505,7 +505,7 @@ void TestElementCommands::toggles()
 
 namespace {
 
-using Colour = std::function<COLORREF(Rig&, bool second)>;
+using Colour = std::function<COLORREF(ElementCommandsRig&, bool second)>;
 
 struct ColourRow
 {
@@ -516,39 +516,39 @@ struct ColourRow
     const char* log;
 };
 
-template <typename T> Colour ColourOf(COLORREF T::*member, T* Rig::*first, T* Rig::*second)
+template <typename T> Colour ColourOf(COLORREF T::*member, T* ElementCommandsRig::*first, T* ElementCommandsRig::*second)
 {
-    return [=](Rig& r, bool two) { return (r.*(two ? second : first))->*member; };
+    return [=](ElementCommandsRig& r, bool two) { return (r.*(two ? second : first))->*member; };
 }
 
 const std::vector<ColourRow>& ColourRows()
 {
     static const std::vector<ColourRow> rows = {
-        {"value background", 33103, Inputs, ColourOf(&CUDPGauge::m_crBackground, &Rig::circle, &Rig::value),
+        {"value background", 33103, Inputs, ColourOf(&CUDPGauge::m_crBackground, &ElementCommandsRig::circle, &ElementCommandsRig::value),
          "Changing background value color to %1..."},
-        {"value colour", 32795, Inputs, ColourOf(&CUDPGauge::m_crText, &Rig::circle, &Rig::value),
+        {"value colour", 32795, Inputs, ColourOf(&CUDPGauge::m_crText, &ElementCommandsRig::circle, &ElementCommandsRig::value),
          "Changing input window value color to %1..."},
-        {"output value", 32857, Outputs, ColourOf(&COutputWindow::m_crText, &Rig::output, &Rig::output2),
+        {"output value", 32857, Outputs, ColourOf(&COutputWindow::m_crText, &ElementCommandsRig::output, &ElementCommandsRig::output2),
          "Changing output window value color to %1..."},
-        {"output background", 33257, Outputs, ColourOf(&COutputWindow::m_crBack, &Rig::output, &Rig::output2),
+        {"output background", 33257, Outputs, ColourOf(&COutputWindow::m_crBack, &ElementCommandsRig::output, &ElementCommandsRig::output2),
          "Changing control background color to %1..."},
-        {"chart background", 32813, Charts, ColourOf(&CChart::m_crBackground, &Rig::chart, &Rig::chart2),
+        {"chart background", 32813, Charts, ColourOf(&CChart::m_crBackground, &ElementCommandsRig::chart, &ElementCommandsRig::chart2),
          "Changing chart background color to %1..."},
-        {"plot area", 33198, Charts, ColourOf(&CChart::m_crPlotBackground, &Rig::chart, &Rig::chart2),
+        {"plot area", 33198, Charts, ColourOf(&CChart::m_crPlotBackground, &ElementCommandsRig::chart, &ElementCommandsRig::chart2),
          "Changing chart plot area color to %1..."},
-        {"gridlines", 33155, Charts, ColourOf(&CChart::m_crGrid, &Rig::chart, &Rig::chart2),
+        {"gridlines", 33155, Charts, ColourOf(&CChart::m_crGrid, &ElementCommandsRig::chart, &ElementCommandsRig::chart2),
          "Changing chart gridline color to %1..."},
-        {"title", 33164, Charts, ColourOf(&CChart::m_crTitle, &Rig::chart, &Rig::chart2),
+        {"title", 33164, Charts, ColourOf(&CChart::m_crTitle, &ElementCommandsRig::chart, &ElementCommandsRig::chart2),
          "Changing chart title color to %1..."},
-        {"legend", 33165, Charts, ColourOf(&CChart::m_crLegendText, &Rig::chart, &Rig::chart2),
+        {"legend", 33165, Charts, ColourOf(&CChart::m_crLegendText, &ElementCommandsRig::chart, &ElementCommandsRig::chart2),
          "Changing chart legend color to %1..."},
-        {"scale", 33192, Charts, ColourOf(&CChart::m_crAxisText, &Rig::chart, &Rig::chart2),
+        {"scale", 33192, Charts, ColourOf(&CChart::m_crAxisText, &ElementCommandsRig::chart, &ElementCommandsRig::chart2),
          "Changing chart scale color to %1..."},
-        {"graphic text", 33235, Graphics, ColourOf(&CGraphic::m_crText, &Rig::rect, &Rig::text),
+        {"graphic text", 33235, Graphics, ColourOf(&CGraphic::m_crText, &ElementCommandsRig::rect, &ElementCommandsRig::text),
          "Changing graphic title color to %1..."},
-        {"fill", 32812, Graphics, ColourOf(&CGraphic::m_crFill, &Rig::rect, &Rig::text),
+        {"fill", 32812, Graphics, ColourOf(&CGraphic::m_crFill, &ElementCommandsRig::rect, &ElementCommandsRig::text),
          "Changing background color to %1..."},
-        {"border", 33221, Graphics, ColourOf(&CGraphic::m_crLine, &Rig::rect, &Rig::text),
+        {"border", 33221, Graphics, ColourOf(&CGraphic::m_crLine, &ElementCommandsRig::rect, &ElementCommandsRig::text),
          "Changing Border color to %1..."},
     };
     return rows;
@@ -568,7 +568,7 @@ void TestElementCommands::colours()
 {
     QFETCH(int, row);
     const ColourRow& c = ColourRows()[row];
-    Rig rig;
+    ElementCommandsRig rig;
     rig.Select(c.family);
     rig.Control<CRibbonColorButton>(c.id)->SetColor(QColor(0x12, 0x34, 0x56));
     QVERIFY(rig.Run(c.id));
@@ -582,7 +582,7 @@ void TestElementCommands::colours()
 
 namespace {
 
-using Number = std::function<int(Rig&)>;
+using Number = std::function<int(ElementCommandsRig&)>;
 
 struct NumberRow
 {
@@ -597,27 +597,27 @@ struct NumberRow
 
 const std::vector<NumberRow>& NumberRows()
 {
-    const auto width = [](Rig& r) { return int(r.rect->m_rect.right - r.rect->m_rect.left); };
-    const auto height = [](Rig& r) { return int(r.rect->m_rect.bottom - r.rect->m_rect.top); };
-    const auto lineWidth = [](Rig& r) { return int(r.rect->m_nLineWidth); };
+    const auto width = [](ElementCommandsRig& r) { return int(r.rect->m_rect.right - r.rect->m_rect.left); };
+    const auto height = [](ElementCommandsRig& r) { return int(r.rect->m_rect.bottom - r.rect->m_rect.top); };
+    const auto lineWidth = [](ElementCommandsRig& r) { return int(r.rect->m_nLineWidth); };
     static const std::vector<NumberRow> rows = {
-        {"input font size", 33108, Inputs, "24", [](Rig& r) { return int(r.value->m_nFontSize); }, 24, "24"},
-        {"input precision 6 taken", 33114, Inputs, "6", [](Rig& r) { return int(r.circle->m_nDecimals); }, 6, "6"},
-        {"input precision 7 refused", 33114, Inputs, "7", [](Rig& r) { return int(r.circle->m_nDecimals); }, 2, "7"},
-        {"input precision -1 refused", 33114, Inputs, "-1", [](Rig& r) { return int(r.circle->m_nDecimals); }, 2, "-1"},
-        {"input precision text reads 0", 33114, Inputs, "abc", [](Rig& r) { return int(r.circle->m_nDecimals); }, 0, "0"},
-        {"output precision 9 stored", 32856, Outputs, "9", [](Rig& r) { return int(r.output2->m_nDecimals); }, 9, "9"},
-        {"chart title size", 33158, Charts, " 20x", [](Rig& r) { return int(r.chart2->m_nTitleFontSize); }, 20, "20"},
-        {"chart legend size", 33159, Charts, "18", [](Rig& r) { return int(r.chart->m_nLegendFontSize); }, 18, "18"},
-        {"chart scale size", 33189, Charts, "16", [](Rig& r) { return int(r.chart->m_nAxisFontSize); }, 16, "16"},
-        {"chart precision 5", 33191, Charts, "5", [](Rig& r) { return int(r.chart->m_nDecimals); }, 5, "5"},
-        {"chart precision 6 refused", 33191, Charts, "6", [](Rig& r) { return int(r.chart->m_nDecimals); }, 2, "6"},
-        {"graphic font size", 33234, Graphics, "30", [](Rig& r) { return int(r.text->m_nTextSize); }, 30, "30"},
+        {"input font size", 33108, Inputs, "24", [](ElementCommandsRig& r) { return int(r.value->m_nFontSize); }, 24, "24"},
+        {"input precision 6 taken", 33114, Inputs, "6", [](ElementCommandsRig& r) { return int(r.circle->m_nDecimals); }, 6, "6"},
+        {"input precision 7 refused", 33114, Inputs, "7", [](ElementCommandsRig& r) { return int(r.circle->m_nDecimals); }, 2, "7"},
+        {"input precision -1 refused", 33114, Inputs, "-1", [](ElementCommandsRig& r) { return int(r.circle->m_nDecimals); }, 2, "-1"},
+        {"input precision text reads 0", 33114, Inputs, "abc", [](ElementCommandsRig& r) { return int(r.circle->m_nDecimals); }, 0, "0"},
+        {"output precision 9 stored", 32856, Outputs, "9", [](ElementCommandsRig& r) { return int(r.output2->m_nDecimals); }, 9, "9"},
+        {"chart title size", 33158, Charts, " 20x", [](ElementCommandsRig& r) { return int(r.chart2->m_nTitleFontSize); }, 20, "20"},
+        {"chart legend size", 33159, Charts, "18", [](ElementCommandsRig& r) { return int(r.chart->m_nLegendFontSize); }, 18, "18"},
+        {"chart scale size", 33189, Charts, "16", [](ElementCommandsRig& r) { return int(r.chart->m_nAxisFontSize); }, 16, "16"},
+        {"chart precision 5", 33191, Charts, "5", [](ElementCommandsRig& r) { return int(r.chart->m_nDecimals); }, 5, "5"},
+        {"chart precision 6 refused", 33191, Charts, "6", [](ElementCommandsRig& r) { return int(r.chart->m_nDecimals); }, 2, "6"},
+        {"graphic font size", 33234, Graphics, "30", [](ElementCommandsRig& r) { return int(r.text->m_nTextSize); }, 30, "30"},
         {"line width 0 hides the border", 33096, Graphics, "0", lineWidth, 0, "0"},
         {"line width 15 shown only", 33096, Graphics, "15", lineWidth, 1, "15"},
         {"line width 25 nothing", 33096, Graphics, "25", lineWidth, 1, "25"},
-        {"x", 33236, Graphics, "70", [](Rig& r) { return int(r.rect->m_rect.left); }, 70, "70"},
-        {"y adds the offset", 33237, Graphics, "70", [](Rig& r) { return int(r.rect->m_rect.top); }, 100, "70"},
+        {"x", 33236, Graphics, "70", [](ElementCommandsRig& r) { return int(r.rect->m_rect.left); }, 70, "70"},
+        {"y adds the offset", 33237, Graphics, "70", [](ElementCommandsRig& r) { return int(r.rect->m_rect.top); }, 100, "70"},
         {"width drops commas", 33239, Graphics, "1,200", width, 1200, "1200"},
         {"height keeps commas", 33240, Graphics, "1,200", height, 1, "1"},
         {"percent size does nothing", 33238, Graphics, "50", width, 200, "50"},
@@ -638,7 +638,7 @@ void TestElementCommands::numberEdits()
 {
     QFETCH(int, row);
     const NumberRow& n = NumberRows()[row];
-    Rig rig;
+    ElementCommandsRig rig;
     rig.Select(n.family);
     rig.Type(n.id, QString::fromLatin1(n.typed));
     QVERIFY(rig.Run(n.id));
@@ -648,7 +648,7 @@ void TestElementCommands::numberEdits()
 
 void TestElementCommands::chartDurationAndLegend()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     rig.chart2->SetKind(CHART_COLUMN);
     rig.Select(Charts);
     auto* duration = rig.Control<QComboBox>(33199);
@@ -701,7 +701,7 @@ void TestElementCommands::scalePresetsKeepTheirSweep()
     QFETCH(float, presetSweep);
     QFETCH(bool, applied);
     QFETCH(QString, message);
-    Rig rig;
+    ElementCommandsRig rig;
     auto* combo = rig.Control<QComboBox>(32852);
     QVERIFY(combo && combo->count() > 0);
     int item = -1;
@@ -723,7 +723,7 @@ void TestElementCommands::scalePresetsKeepTheirSweep()
 
 void TestElementCommands::idSwitchesReachCustomGauges()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     rig.chart->SetKind(CHART_CUSTOMGAUGE);
     auto* gauge = static_cast<CChartCustomGauge*>(rig.chart->CreateCustomGauge());
     QVERIFY(gauge);
@@ -763,7 +763,7 @@ void TestElementCommands::graphicAspectRatio()
     QFETCH(QRect, before);
     QFETCH(int, typed);
     QFETCH(QSize, after);
-    Rig rig;
+    ElementCommandsRig rig;
     rig.rect->m_rect = RECT{before.left(), before.top(), before.left() + before.width(), before.top() + before.height()};
     rig.System().m_graphicMgr.m_selection.AddTail(rig.rect);
     QVERIFY(rig.Run(33241));
@@ -778,7 +778,7 @@ void TestElementCommands::graphicAspectRatio()
 
 void TestElementCommands::graphicOrderAndDeletion()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     CGraphicMgr& m = rig.System().m_graphicMgr;
     m.m_selection.AddTail(rig.rect);
     QVERIFY(rig.Run(33232));
@@ -809,7 +809,7 @@ void TestElementCommands::graphicOrderAndDeletion()
 
 void TestElementCommands::inputWindowMenu()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     CSystem& s = rig.System();
     // a group of two: "Select Connection Group" selects both, "Remove" takes one out and moves it
     auto* group = new CConnectionGroup;
@@ -848,7 +848,7 @@ void TestElementCommands::inputWindowMenu()
 
 void TestElementCommands::outputWindowClearAndDelete()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     CSystem& s = rig.System();
     CDataTargetBase* target = rig.targetEntry->Target();
     rig.targetEntry->AttachOutputWindow(rig.output2);
@@ -880,7 +880,7 @@ void TestElementCommands::outputWindowTestSend()
 {
     vx::UdpSocket receiver;
     QVERIFY(receiver.Open() && receiver.Bind(QHostAddress::LocalHost, 0));
-    Rig rig;
+    ElementCommandsRig rig;
     UdpTargetSettings settings;
     settings.port = receiver.LocalPort();
     CDataTargetVL* entry = rig.frame.Core().AddUDPTarget(settings);
@@ -903,7 +903,7 @@ void TestElementCommands::outputWindowTestSend()
 
 void TestElementCommands::rebindingLeavesTheOldTarget()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     UdpTargetSettings settings;
     settings.port = 9;
     CDataTargetVL* other = rig.frame.Core().AddUDPTarget(settings);
@@ -915,7 +915,7 @@ void TestElementCommands::rebindingLeavesTheOldTarget()
 
 void TestElementCommands::chartUnsubscribeAndDelete()
 {
-    Rig rig;
+    ElementCommandsRig rig;
     rig.Select(Charts);
     QVERIFY(rig.Run(32824));   // no trace: a notice only
     QCOMPARE(rig.ui.Messages().last().text, QStringLiteral("This chart does not currently subscribe to any sensor data."));

@@ -45,7 +45,7 @@ struct NamedCommand
 };
 
 // Every command the ribbon's categories and the frame's plain commands carry, with its label.
-const NamedCommand kCommands[] = {
+const NamedCommand kRibbonCommands[] = {
     {57607, "Print"}, {57608, "&Quick Print"}, {57609, "Print Pre&view"}, {57616, "Recent File 1"},
     {57617, "Recent File 2"}, {57618, "Recent File 3"}, {57619, "Recent File 4"}, {57665, "E&xit"}, {32906, "New"},
     {1081, "Open..."}, {1105, "Save"}, {32860, "Save As..."}, {32771, "Run"}, {33168, "Demo Mode"}, {1078, "Exit"},
@@ -150,7 +150,7 @@ void TestRibbon::descriptionNamesEveryCommandOnce()
     QString error;
     QVERIFY2(description.Load(QStringLiteral(":/vistrel/ribbon.json"), &error), qPrintable(error));
     const QList<int> ids = description.CommandIds();
-    for (const NamedCommand& c : kCommands) {
+    for (const NamedCommand& c : kRibbonCommands) {
         QCOMPARE(ids.count(c.id), 1);
         const RibbonElement* e = description.FindDefinition(c.id);
         const QString label = e ? e->m_strLabel : [&] {
@@ -163,7 +163,7 @@ void TestRibbon::descriptionNamesEveryCommandOnce()
         if (e)
             QVERIFY2(QFile::exists(QStringLiteral(":/vistrel/") + e->m_strIcon), qPrintable(e->m_strIcon));
     }
-    QCOMPARE(ids.size(), int(std::size(kCommands)));
+    QCOMPARE(ids.size(), int(std::size(kRibbonCommands)));
     // a second place names its id and may carry its own label
     int repeats = 0;
     for (const RibbonCategory& c : description.m_categories)

@@ -43,7 +43,7 @@ QStringList Dump(const CTreeSystem* tree)
     return lines;
 }
 
-QTreeWidgetItem* Find(const CTreeSystem* tree, const QString& text)
+QTreeWidgetItem* SystemTreeFind(const CTreeSystem* tree, const QString& text)
 {
     const QList<QTreeWidgetItem*> items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
@@ -129,7 +129,7 @@ struct Project
     CTreeSystem* Tree() const { return systemPane.Tree(); }
     void Activate(const QString& text)
     {
-        QTreeWidgetItem* item = Find(Tree(), text);
+        QTreeWidgetItem* item = SystemTreeFind(Tree(), text);
         QVERIFY2(item, qPrintable(text));
         Tree()->setCurrentItem(item);
     }
@@ -237,12 +237,12 @@ void TestSystemTree::wholeProject()
     QCOMPARE(Dump(p.Tree()), expected);
 
     // icons: bound and unbound windows, running sources
-    QCOMPARE(Find(p.Tree(), "Temperature")->data(0, kTreeImageRole).toInt(), 14);
-    QCOMPARE(Find(p.Tree(), "Spare")->data(0, kTreeImageRole).toInt(), 13);
-    QCOMPARE(Find(p.Tree(), "UDPSource1")->data(0, kTreeImageRole).toInt(), 43);
-    QCOMPARE(Find(p.Tree(), "Bench COM")->data(0, kTreeImageRole).toInt(), 41);
-    QCOMPARE(Find(p.Tree(), "Trend")->data(0, kTreeImageRole).toInt(), 92);
-    QCOMPARE(Find(p.Tree(), "Frame")->data(0, kTreeImageRole).toInt(), 95);
+    QCOMPARE(SystemTreeFind(p.Tree(), "Temperature")->data(0, kTreeImageRole).toInt(), 14);
+    QCOMPARE(SystemTreeFind(p.Tree(), "Spare")->data(0, kTreeImageRole).toInt(), 13);
+    QCOMPARE(SystemTreeFind(p.Tree(), "UDPSource1")->data(0, kTreeImageRole).toInt(), 43);
+    QCOMPARE(SystemTreeFind(p.Tree(), "Bench COM")->data(0, kTreeImageRole).toInt(), 41);
+    QCOMPARE(SystemTreeFind(p.Tree(), "Trend")->data(0, kTreeImageRole).toInt(), 92);
+    QCOMPARE(SystemTreeFind(p.Tree(), "Frame")->data(0, kTreeImageRole).toInt(), 95);
     // the tree never hands the model objects pointers to its records
     QVERIFY(!p.bound->m_pTreeItem);
     QVERIFY(!p.udp->Source()->m_pTreeItem);
@@ -322,7 +322,7 @@ void TestSystemTree::highlightFollowsActivationAndClears()
     Project p;
     p.systemPane.RefreshTree();
     p.Activate("Temperature");
-    QTreeWidgetItem* item = Find(p.Tree(), "Temperature");
+    QTreeWidgetItem* item = SystemTreeFind(p.Tree(), "Temperature");
     QCOMPARE(item->background(0).color(), QColor::fromRgb(kTreeHighlight));
     QCOMPARE(item->foreground(0).color(), QColor(Qt::white));
     // a sub-item clears every visible highlight
@@ -330,9 +330,9 @@ void TestSystemTree::highlightFollowsActivationAndClears()
     QCOMPARE(item->background(0).color(), QColor(Qt::white));
     // the canvas's selection shows by lookup, and a background click clears it
     p.Tree()->HighlightObject(p.button, TREE_OUTPUT_WINDOW, true);
-    QCOMPARE(Find(p.Tree(), "Start")->background(0).color(), QColor::fromRgb(kTreeHighlight));
+    QCOMPARE(SystemTreeFind(p.Tree(), "Start")->background(0).color(), QColor::fromRgb(kTreeHighlight));
     p.Tree()->SetHighlight(nullptr, true);
-    QCOMPARE(Find(p.Tree(), "Start")->background(0).color(), QColor(Qt::white));
+    QCOMPARE(SystemTreeFind(p.Tree(), "Start")->background(0).color(), QColor(Qt::white));
 }
 
 void TestSystemTree::menusByType_data()
@@ -381,7 +381,7 @@ void TestSystemTree::rightClickActivatesAndAsksForTheMenu()
     p.systemPane.show();
     p.systemPane.RefreshTree();
     QSignalSpy menus(p.Tree(), &CTreeSystem::ContextMenuRequested);
-    QTreeWidgetItem* target = Find(p.Tree(), item);
+    QTreeWidgetItem* target = SystemTreeFind(p.Tree(), item);
     QVERIFY(target);
     p.Tree()->scrollToItem(target);
     const QPoint at = p.Tree()->visualItemRect(target).center();
@@ -400,17 +400,17 @@ void TestSystemTree::rebuildAfterAddRenameDelete()
     p.systemPane.RefreshTree();
     // the core's operations refresh the tree through the hooks
     QVERIFY(p.rig.AddCsvSource());
-    QVERIFY(Find(p.Tree(), "CSVSource2"));
+    QVERIFY(SystemTreeFind(p.Tree(), "CSVSource2"));
     p.csv->Source()->m_strName = QStringLiteral("Replay");
     p.systemPane.RefreshTree();
-    QVERIFY(Find(p.Tree(), "Replay"));
-    QVERIFY(!Find(p.Tree(), "CSVSource1"));
+    QVERIFY(SystemTreeFind(p.Tree(), "Replay"));
+    QVERIFY(!SystemTreeFind(p.Tree(), "CSVSource1"));
     p.rig.ui.PushAnswer(vx::IDYES);
     QVERIFY(p.rig.frame.DeleteDataSource(p.udp));
-    QVERIFY(!Find(p.Tree(), "UDPSource1"));
-    QVERIFY(!Find(p.Tree(), "[ID: 11] Temp"));
+    QVERIFY(!SystemTreeFind(p.Tree(), "UDPSource1"));
+    QVERIFY(!SystemTreeFind(p.Tree(), "[ID: 11] Temp"));
     // the window it fed lost its sensor line
-    QCOMPARE(Find(p.Tree(), "Temperature")->childCount(), 0);
+    QCOMPARE(SystemTreeFind(p.Tree(), "Temperature")->childCount(), 0);
 }
 
 QTEST_MAIN(TestSystemTree)

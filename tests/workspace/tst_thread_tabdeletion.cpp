@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kThreadTabDeletionWaitMs = 20000;
 constexpr qint32 kTabId = 5;
 
 double ValueOf(const CUDPGauge& window)
@@ -180,8 +180,8 @@ void TestThreadTabDeletion::deletingATabWhileItsFeedsRun()
     frame.Commands().Execute(CLiveRunControl::ID_BUTTON_STARTSIM);
     QVERIFY(frame.View()->IsLive());
     DeviceFeed device(pty);
-    QTRY_VERIFY_WITH_TIMEOUT(ValueOf(*fromPort) > 0.0, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(csvItem->m_nReceivedRows.load() > 20, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ValueOf(*fromPort) > 0.0, kThreadTabDeletionWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(csvItem->m_nReceivedRows.load() > 20, kThreadTabDeletionWaitMs);
 
     // "Delete View" on the tab, answered Yes, while both feeds write
     ui.PushAnswer(vx::IDYES);
@@ -206,9 +206,9 @@ void TestThreadTabDeletion::deletingATabWhileItsFeedsRun()
     // the feeds go on: more rows arrive and reach the window that stayed
     const int csvRows = csvItem->m_nReceivedRows.load();
     const int portRows = portItem->m_nReceivedRows.load();
-    QTRY_VERIFY_WITH_TIMEOUT(csvItem->m_nReceivedRows.load() > csvRows + 20, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(portItem->m_nReceivedRows.load() > portRows + 20, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(ValueOf(*stays) > 0.0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(csvItem->m_nReceivedRows.load() > csvRows + 20, kThreadTabDeletionWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(portItem->m_nReceivedRows.load() > portRows + 20, kThreadTabDeletionWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ValueOf(*stays) > 0.0, kThreadTabDeletionWaitMs);
 
 }
 

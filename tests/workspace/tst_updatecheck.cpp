@@ -30,7 +30,7 @@ QSettings Settings()
     return QSettings(QStringLiteral("Varnhold Systems"), QStringLiteral("Varnhold Vistrel"));
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray UpdateCheckReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -292,7 +292,7 @@ void TestUpdateCheck::installWithGoodSignature()
     QVERIFY(!FindControl<QPushButton>(*dialog, "c1157")->isEnabled());
     QVERIFY(installed.wait(20000));
     QCOMPARE(installed.first().first().toInt(), int(CWebGrab::DOWNLOAD_INSTALLED));
-    QCOMPARE(ReadAll(m_dir->filePath("vistrel")), kProgram);
+    QCOMPARE(UpdateCheckReadAll(m_dir->filePath("vistrel")), kProgram);
     QCOMPARE(dialog->BandText(), QStringLiteral("Update Complete! Please exit and restart Vistrel"));
     QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText().startsWith("FINISHED!"));
     // the install notice went out too
@@ -312,7 +312,7 @@ void TestUpdateCheck::installWithBadSignatureSaysSo()
     ClickControl(*dialog, "c1157");
     QVERIFY(installed.wait(20000));
     QCOMPARE(installed.first().first().toInt(), int(CWebGrab::DOWNLOAD_FAILED));
-    QCOMPARE(ReadAll(m_dir->filePath("vistrel")), QByteArray("OLD"));
+    QCOMPARE(UpdateCheckReadAll(m_dir->filePath("vistrel")), QByteArray("OLD"));
     QCOMPARE(dialog->BandText(), QStringLiteral("Update Not Installed"));
     const QString status = FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText();
     QVERIFY2(status.contains("signature check") && status.endsWith("Varnhold Vistrel is unchanged."), qPrintable(status));
@@ -346,7 +346,7 @@ void TestUpdateCheck::cancelLeavesProgram()
     QVERIFY(installed.size() == 1 || installed.wait(20000));
     QCOMPARE(installed.first().first().toInt(), int(CWebGrab::DOWNLOAD_FAILED));
     QVERIFY(!cancel->isVisible());
-    QCOMPARE(ReadAll(m_dir->filePath("vistrel")), QByteArray("OLD"));
+    QCOMPARE(UpdateCheckReadAll(m_dir->filePath("vistrel")), QByteArray("OLD"));
     QCOMPARE(dialog->BandText(), QStringLiteral("Update Not Installed"));
     QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText().contains("cancelled"));
 }

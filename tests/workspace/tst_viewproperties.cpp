@@ -22,7 +22,7 @@
 
 namespace {
 
-struct Rig
+struct ViewPropertiesRig
 {
     ScriptedUi ui;
     CSystem system;
@@ -30,7 +30,7 @@ struct Rig
     COutputWindow* window = nullptr;
     CUDPTarget target;
 
-    explicit Rig(int kind)
+    explicit ViewPropertiesRig(int kind)
     {
         frame.Core().m_pSystem = &system;
         target.id = 40;
@@ -45,7 +45,7 @@ struct Rig
         system.m_listOutputWindows.AddTail(window);
         system.m_listSelectedOutputWindows.AddTail(window);
     }
-    ~Rig()
+    ~ViewPropertiesRig()
     {
         frame.Core().m_dataTargetMgr.DeleteAll();
         frame.Core().m_pSystem = nullptr;
@@ -96,7 +96,7 @@ void TestViewProperties::outputWindowKinds()
     QFETCH(int, kind);
     QFETCH(QString, dialog);
     QFETCH(QString, title);
-    Rig rig(kind);
+    ViewPropertiesRig rig(kind);
     rig.ui.PushAnswer(vx::IDYES);   // the image button's missing faces
     QString shown;
     if (!dialog.isEmpty())   // a kind without a dialog would leave the script waiting
@@ -127,7 +127,7 @@ void TestViewProperties::typesWithoutTheirDialogsYet()
 {
     QFETCH(int, chartKind);
     QFETCH(QString, message);
-    Rig rig(OUTPUTWIN_COMMAND);
+    ViewPropertiesRig rig(OUTPUTWIN_COMMAND);
     auto* chart = new CChart;
     chart->SetKind(chartKind);
     rig.system.m_listCharts.AddTail(chart);
@@ -139,7 +139,7 @@ void TestViewProperties::typesWithoutTheirDialogsYet()
 
 void TestViewProperties::inputWindowOpensItsDialog()
 {
-    Rig rig(OUTPUTWIN_COMMAND);
+    ViewPropertiesRig rig(OUTPUTWIN_COMMAND);
     auto* gauge = new CUDPGauge;
     gauge->m_nKind = INPUTWIN_VALUE;
     rig.system.m_listInputWindows.AddTail(gauge);

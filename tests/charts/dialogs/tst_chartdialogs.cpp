@@ -37,7 +37,7 @@ using namespace charttest;
 
 namespace {
 
-struct Fixture
+struct ChartDialogsFixture
 {
     ScriptedUi ui;
     CSystem system;
@@ -46,7 +46,7 @@ struct Fixture
     CUDPSourceSensorItem* sensor = nullptr;
     CChart chart;
 
-    explicit Fixture(qint32 kind)
+    explicit ChartDialogsFixture(qint32 kind)
     {
         core.m_pSystem = &system;
         source.m_strName = QStringLiteral("S1");
@@ -63,13 +63,13 @@ struct Fixture
         }
         MakeBareChart(chart, kind, RECT{0, 0, 300, 220}, 0.0, 100.0);
     }
-    ~Fixture() { core.m_dataSourceMgr.DeleteAll(); }
+    ~ChartDialogsFixture() { core.m_dataSourceMgr.DeleteAll(); }
 
     bool Subscribed(qint32 element) const { return sensor->FindSubscriber(SUBSCRIBER_CHART, chart.id, element); }
     int Subscriptions() const { return sensor->GetSubscriberCount(); }
 };
 
-template <typename T> T* C(QWidget& dialog, const char* name)
+template <typename T> T* ChartDialogsC(QWidget& dialog, const char* name)
 {
     return FindControl<T>(dialog, name);
 }
@@ -89,10 +89,10 @@ template <typename T> void WhenShows(std::function<void(T&)> script)
 void ChooseElement(int element)
 {
     WhenShows<CdlgChartAddData>([element](CdlgChartAddData& add) {
-        C<QComboBox>(add, "c405")->setCurrentIndex(0);
-        C<QComboBox>(add, "c402")->setCurrentIndex(0);
-        C<QComboBox>(add, "c1004")->setCurrentIndex(element);
-        C<QCheckBox>(add, "c1042")->setChecked(true);
+        ChartDialogsC<QComboBox>(add, "c405")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(add, "c402")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(add, "c1004")->setCurrentIndex(element);
+        ChartDialogsC<QCheckBox>(add, "c1042")->setChecked(true);
         ClickControl(add, "c1");
     });
 }
@@ -135,13 +135,13 @@ void TestChartDialogs::addedTraceIsBoundAndSubscribed()
 {
     QFETCH(qint32, kind);
     QFETCH(int, capacity);
-    Fixture f(kind);
+    ChartDialogsFixture f(kind);
     WhenShows<CdlgChartProperties>([](CdlgChartProperties& d) {
         ChooseElement(1);
         ClickControl(d, "c401");
-        QCOMPARE(C<QListWidget>(d, "c1113")->count(), 1);
-        QVERIFY(C<QListWidget>(d, "c1113")->item(0)->text().endsWith(QStringLiteral(", [e1]")));
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Pressures"));
+        QCOMPARE(ChartDialogsC<QListWidget>(d, "c1113")->count(), 1);
+        QVERIFY(ChartDialogsC<QListWidget>(d, "c1113")->item(0)->text().endsWith(QStringLiteral(", [e1]")));
+        ChartDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Pressures"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditChartProperties(nullptr, f.core, f.chart));
@@ -162,7 +162,7 @@ void TestChartDialogs::addedTraceIsBoundAndSubscribed()
 
 void TestChartDialogs::editedTraceFollowsItsNewElement()
 {
-    Fixture f(CHART_LINE);
+    ChartDialogsFixture f(CHART_LINE);
     WhenShows<CdlgChartProperties>([](CdlgChartProperties& d) {
         ChooseElement(0);
         ClickControl(d, "c401");
@@ -171,7 +171,7 @@ void TestChartDialogs::editedTraceFollowsItsNewElement()
     QVERIFY(EditChartProperties(nullptr, f.core, f.chart));
     QVERIFY(f.Subscribed(0));
     WhenShows<CdlgChartProperties>([](CdlgChartProperties& d) {
-        C<QListWidget>(d, "c1113")->setCurrentRow(0);
+        ChartDialogsC<QListWidget>(d, "c1113")->setCurrentRow(0);
         ChooseElement(2);
         ClickControl(d, "c422");
         ClickControl(d, "c1");
@@ -185,7 +185,7 @@ void TestChartDialogs::editedTraceFollowsItsNewElement()
 
 void TestChartDialogs::removedTraceLosesItsSubscription()
 {
-    Fixture f(CHART_LINE);
+    ChartDialogsFixture f(CHART_LINE);
     WhenShows<CdlgChartProperties>([](CdlgChartProperties& d) {
         ChooseElement(0);
         ClickControl(d, "c401");
@@ -196,9 +196,9 @@ void TestChartDialogs::removedTraceLosesItsSubscription()
     QVERIFY(EditChartProperties(nullptr, f.core, f.chart));
     QCOMPARE(f.Subscriptions(), 2);
     WhenShows<CdlgChartProperties>([](CdlgChartProperties& d) {
-        C<QListWidget>(d, "c1113")->setCurrentRow(0);
+        ChartDialogsC<QListWidget>(d, "c1113")->setCurrentRow(0);
         ClickControl(d, "c1119");
-        QCOMPARE(C<QListWidget>(d, "c1113")->count(), 1);
+        QCOMPARE(ChartDialogsC<QListWidget>(d, "c1113")->count(), 1);
         ClickControl(d, "c1");
     });
     QVERIFY(EditChartProperties(nullptr, f.core, f.chart));
@@ -210,10 +210,10 @@ void TestChartDialogs::removedTraceLosesItsSubscription()
 
 void TestChartDialogs::addDataWithoutElementIsRefused()
 {
-    Fixture f(CHART_LINE);
+    ChartDialogsFixture f(CHART_LINE);
     props::ChartTraceChoice trace;
     WhenShows<CdlgChartAddData>([](CdlgChartAddData& add) {
-        C<QComboBox>(add, "c1004")->setCurrentIndex(-1);
+        ChartDialogsC<QComboBox>(add, "c1004")->setCurrentIndex(-1);
         ClickControl(add, "c1");
         QVERIFY(add.isVisible());
     });
@@ -250,12 +250,12 @@ void TestChartDialogs::scaleRefusals()
     QFETCH(QString, maximum);
     QFETCH(QString, major);
     QFETCH(bool, taken);
-    Fixture f(kind);
+    ChartDialogsFixture f(kind);
     const QByteArray before = StoreRecord(f.chart);
     const auto type = [&](QWidget& d) {
-        C<QLineEdit>(d, "c1118")->setText(minimum);
-        C<QLineEdit>(d, "c1035")->setText(maximum);
-        C<QLineEdit>(d, "c1047")->setText(major);
+        ChartDialogsC<QLineEdit>(d, "c1118")->setText(minimum);
+        ChartDialogsC<QLineEdit>(d, "c1035")->setText(maximum);
+        ChartDialogsC<QLineEdit>(d, "c1047")->setText(major);
         ClickControl(d, "c1");
         QCOMPARE(d.isVisible(), !taken);
     };
@@ -287,7 +287,7 @@ void TestChartDialogs::cancelLeavesTheRecord_data()
 void TestChartDialogs::cancelLeavesTheRecord()
 {
     QFETCH(qint32, kind);
-    Fixture f(kind);
+    ChartDialogsFixture f(kind);
     const QByteArray before = StoreRecord(f.chart);
     // every box that exists is ticked over, every text changed, then Cancel
     const auto meddle = [](QWidget& d) {
@@ -328,19 +328,19 @@ void TestChartDialogs::cancelLeavesTheRecord()
 
 void TestChartDialogs::histogramOkWritesAndSubscribes()
 {
-    Fixture f(CHART_HISTOGRAM);
+    ChartDialogsFixture f(CHART_HISTOGRAM);
     auto* h = f.chart.HelperAs<CChartHistogram>();
     h->AddValue(5.0);
     WhenShows<CdlgHistogram>([](CdlgHistogram& d) {
-        C<QComboBox>(d, "c405")->setCurrentIndex(0);
-        C<QComboBox>(d, "c402")->setCurrentIndex(0);
-        C<QComboBox>(d, "c1004")->setCurrentIndex(2);
-        C<QSpinBox>(d, "c1219")->setValue(5);
-        C<QLineEdit>(d, "c1118")->setText(QStringLiteral("-10"));
-        C<QLineEdit>(d, "c1035")->setText(QStringLiteral("10"));
-        C<QLineEdit>(d, "c1226")->setText(QStringLiteral("40"));
-        C<QLineEdit>(d, "c1047")->setText(QStringLiteral("8"));
-        C<CColorButton>(d, "c1213")->ChooseColor(0x00FF00);
+        ChartDialogsC<QComboBox>(d, "c405")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(d, "c402")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(d, "c1004")->setCurrentIndex(2);
+        ChartDialogsC<QSpinBox>(d, "c1219")->setValue(5);
+        ChartDialogsC<QLineEdit>(d, "c1118")->setText(QStringLiteral("-10"));
+        ChartDialogsC<QLineEdit>(d, "c1035")->setText(QStringLiteral("10"));
+        ChartDialogsC<QLineEdit>(d, "c1226")->setText(QStringLiteral("40"));
+        ChartDialogsC<QLineEdit>(d, "c1047")->setText(QStringLiteral("8"));
+        ChartDialogsC<CColorButton>(d, "c1213")->ChooseColor(0x00FF00);
         ClickControl(d, "c521");   // upper edges
         ClickControl(d, "c1");
     });
@@ -381,13 +381,13 @@ void TestChartDialogs::histogramRefusals()
     QFETCH(QString, top);
     QFETCH(QString, step);
     QFETCH(bool, taken);
-    Fixture f(CHART_HISTOGRAM);
+    ChartDialogsFixture f(CHART_HISTOGRAM);
     const QByteArray before = StoreRecord(f.chart);
     WhenShows<CdlgHistogram>([&](CdlgHistogram& d) {
-        C<QLineEdit>(d, "c1118")->setText(minimum);
-        C<QLineEdit>(d, "c1035")->setText(maximum);
-        C<QLineEdit>(d, "c1226")->setText(top);
-        C<QLineEdit>(d, "c1047")->setText(step);
+        ChartDialogsC<QLineEdit>(d, "c1118")->setText(minimum);
+        ChartDialogsC<QLineEdit>(d, "c1035")->setText(maximum);
+        ChartDialogsC<QLineEdit>(d, "c1226")->setText(top);
+        ChartDialogsC<QLineEdit>(d, "c1047")->setText(step);
         ClickControl(d, "c1");
     });
     QCOMPARE(EditHistogramProperties(nullptr, f.core, f.chart), taken);
@@ -408,34 +408,34 @@ void TestChartDialogs::histogramAddButtonsMakeAndChoose_data()
 void TestChartDialogs::histogramAddButtonsMakeAndChoose()
 {
     QFETCH(bool, confirm);
-    Fixture f(CHART_HISTOGRAM);
+    ChartDialogsFixture f(CHART_HISTOGRAM);
     const QByteArray before = StoreRecord(f.chart);
     WhenShows<CdlgHistogram>([confirm](CdlgHistogram& d) {
-        auto* sensorAdd = C<QPushButton>(d, "c417");
-        auto* elementAdd = C<QPushButton>(d, "c1069");
+        auto* sensorAdd = ChartDialogsC<QPushButton>(d, "c417");
+        auto* elementAdd = ChartDialogsC<QPushButton>(d, "c1069");
         QVERIFY(sensorAdd->isVisibleTo(&d) && elementAdd->isVisibleTo(&d));
-        C<QComboBox>(d, "c405")->setCurrentIndex(-1);
+        ChartDialogsC<QComboBox>(d, "c405")->setCurrentIndex(-1);
         QVERIFY(!sensorAdd->isEnabled() && !elementAdd->isEnabled());
-        C<QComboBox>(d, "c405")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(d, "c405")->setCurrentIndex(0);
         QVERIFY(sensorAdd->isEnabled());
 
         WhenShows<CdlgSensorProps>([](CdlgSensorProps& s) {
-            C<QLineEdit>(s, "c424")->setText(QStringLiteral("Oil"));
+            ChartDialogsC<QLineEdit>(s, "c424")->setText(QStringLiteral("Oil"));
             ClickControl(s, "c1");
         });
         ClickControl(d, "c417");
-        QCOMPARE(C<QComboBox>(d, "c402")->currentText().contains(QStringLiteral("Oil")), true);
+        QCOMPARE(ChartDialogsC<QComboBox>(d, "c402")->currentText().contains(QStringLiteral("Oil")), true);
         QVERIFY(elementAdd->isEnabled());
-        QVERIFY(!C<QComboBox>(d, "c1004")->isEnabled());   // the new template has no element yet
+        QVERIFY(!ChartDialogsC<QComboBox>(d, "c1004")->isEnabled());   // the new template has no element yet
 
         WhenShows<CdlgSensorSubItem>([](CdlgSensorSubItem& e) {
-            QCOMPARE(C<QLineEdit>(e, "c1001")->text(), QStringLiteral("val0"));
-            C<QLineEdit>(e, "c1001")->setText(QStringLiteral("Temp"));
-            C<QLineEdit>(e, "c1035")->setText(QStringLiteral("150"));
+            QCOMPARE(ChartDialogsC<QLineEdit>(e, "c1001")->text(), QStringLiteral("val0"));
+            ChartDialogsC<QLineEdit>(e, "c1001")->setText(QStringLiteral("Temp"));
+            ChartDialogsC<QLineEdit>(e, "c1035")->setText(QStringLiteral("150"));
             ClickControl(e, "c1");
         });
         ClickControl(d, "c1069");
-        auto* elements = C<QComboBox>(d, "c1004");
+        auto* elements = ChartDialogsC<QComboBox>(d, "c1004");
         QVERIFY(elements->isEnabled());
         QCOMPARE(elements->count(), 1);
         QVERIFY(elements->currentText().contains(QStringLiteral("Temp")));
@@ -463,18 +463,18 @@ void TestChartDialogs::histogramAddButtonsMakeAndChoose()
 
 void TestChartDialogs::stretchOkWritesTheBar()
 {
-    Fixture f(CHART_STRETCHCOLBAR);
+    ChartDialogsFixture f(CHART_STRETCHCOLBAR);
     WhenShows<CdlgPropsChartStretch>([](CdlgPropsChartStretch& d) {
-        C<QComboBox>(d, "c405")->setCurrentIndex(0);
-        C<QComboBox>(d, "c402")->setCurrentIndex(0);
-        C<QComboBox>(d, "c1004")->setCurrentIndex(1);
+        ChartDialogsC<QComboBox>(d, "c405")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(d, "c402")->setCurrentIndex(0);
+        ChartDialogsC<QComboBox>(d, "c1004")->setCurrentIndex(1);
         ClickControl(d, "c1389");   // column transparent
         ClickControl(d, "c1391");   // track gradient
-        C<QSpinBox>(d, "c1322")->setValue(4);
-        C<QComboBox>(d, "c1022")->setCurrentIndex(2);
-        C<CColorButton>(d, "c1234")->ChooseColor(0x0000FF);
-        C<QLineEdit>(d, "c1035")->setText(QStringLiteral("200"));
-        C<QLineEdit>(d, "c1047")->setText(QStringLiteral("20"));
+        ChartDialogsC<QSpinBox>(d, "c1322")->setValue(4);
+        ChartDialogsC<QComboBox>(d, "c1022")->setCurrentIndex(2);
+        ChartDialogsC<CColorButton>(d, "c1234")->ChooseColor(0x0000FF);
+        ChartDialogsC<QLineEdit>(d, "c1035")->setText(QStringLiteral("200"));
+        ChartDialogsC<QLineEdit>(d, "c1047")->setText(QStringLiteral("20"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditStretchProperties(nullptr, f.core, f.chart));
@@ -492,7 +492,7 @@ void TestChartDialogs::stretchOkWritesTheBar()
 
 void TestChartDialogs::processingInputChosenWithTheChooser()
 {
-    Fixture f(CHART_LINE);
+    ChartDialogsFixture f(CHART_LINE);
     CBVComponent component;
     component.id = 31;
     auto* input = new CBVInput;
@@ -500,7 +500,7 @@ void TestChartDialogs::processingInputChosenWithTheChooser()
     input->m_strName = QStringLiteral("in0");
     component.m_inputs.AddTail(input);
     WhenShows<CdlgBVComponent>([](CdlgBVComponent& d) {
-        C<QListWidget>(d, "c1396")->setCurrentRow(0);
+        ChartDialogsC<QListWidget>(d, "c1396")->setCurrentRow(0);
         ChooseElement(2);
         ClickControl(d, "c422");
         // the working copy took the choice; the component waits for OK

@@ -56,7 +56,7 @@ CChartCondition* MonitorWithTests(int n)
     return c;
 }
 
-template <typename T> T* C(QWidget& w, int id)
+template <typename T> T* ConditionDialogsC(QWidget& w, int id)
 {
     T* control = vx::Control<T>(w, id);
     if (!control)
@@ -79,9 +79,9 @@ private Q_SLOTS:
         QString proposed;
         bool greater = false;
         WhenModalShows<CdlgChartConditionTest>([&](CdlgChartConditionTest& d) {
-            proposed = C<QLineEdit>(d, 1001)->text();
-            greater = C<QRadioButton>(d, 535)->isChecked();
-            C<QLineEdit>(d, 1440)->setText(QStringLiteral("7.25"));
+            proposed = ConditionDialogsC<QLineEdit>(d, 1001)->text();
+            greater = ConditionDialogsC<QRadioButton>(d, 535)->isChecked();
+            ConditionDialogsC<QLineEdit>(d, 1440)->setText(QStringLiteral("7.25"));
             ClickControl(d, "c1");
         });
         ClickControl(dialog, "c401");
@@ -91,7 +91,7 @@ private Q_SLOTS:
         auto* added = static_cast<CChartConditionTest*>(dialog.Working().m_tests.Last());
         QCOMPARE(added->m_dThreshold, 7.25);
         QVERIFY(added->id > 0 && added->id < 32000);
-        QCOMPARE(C<QListWidget>(dialog, 1438)->count(), 4);
+        QCOMPARE(ConditionDialogsC<QListWidget>(dialog, 1438)->count(), 4);
         QCOMPARE(monitor->m_tests.GetCount(), 3);   // only the working copy changed
     }
 
@@ -118,16 +118,16 @@ private Q_SLOTS:
         Registries r;
         std::unique_ptr<CChartCondition> monitor(MonitorWithTests(2));
         CdlgChartCondition dialog(monitor.get(), r.sources, r.targets);
-        QVERIFY(!C<QWidget>(dialog, 423)->isEnabled());
-        QVERIFY(C<QWidget>(dialog, 1437)->isEnabled());
-        C<QListWidget>(dialog, 1438)->setCurrentRow(0);
-        QVERIFY(C<QWidget>(dialog, 423)->isEnabled());
+        QVERIFY(!ConditionDialogsC<QWidget>(dialog, 423)->isEnabled());
+        QVERIFY(ConditionDialogsC<QWidget>(dialog, 1437)->isEnabled());
+        ConditionDialogsC<QListWidget>(dialog, 1438)->setCurrentRow(0);
+        QVERIFY(ConditionDialogsC<QWidget>(dialog, 423)->isEnabled());
         ClickControl(dialog, "c423");
         QCOMPARE(dialog.Working().m_tests.GetCount(), 1);
-        QCOMPARE(C<QListWidget>(dialog, 1438)->item(0)->text(), QStringLiteral("T1"));
+        QCOMPARE(ConditionDialogsC<QListWidget>(dialog, 1438)->item(0)->text(), QStringLiteral("T1"));
         ClickControl(dialog, "c1437");
         QVERIFY(dialog.Working().m_tests.IsEmpty());
-        QVERIFY(!C<QWidget>(dialog, 1437)->isEnabled());
+        QVERIFY(!ConditionDialogsC<QWidget>(dialog, 1437)->isEnabled());
     }
 
     void okTakesTextsAndCancelLeavesMonitor()
@@ -136,7 +136,7 @@ private Q_SLOTS:
         std::unique_ptr<CChartCondition> monitor(MonitorWithTests(1));
         {
             CdlgChartCondition dialog(monitor.get(), r.sources, r.targets);
-            C<QLineEdit>(dialog, 1012)->setText(QStringLiteral("Quiet"));
+            ConditionDialogsC<QLineEdit>(dialog, 1012)->setText(QStringLiteral("Quiet"));
             ClickControl(dialog, "c1437");
             ClickControl(dialog, "c2");
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -144,8 +144,8 @@ private Q_SLOTS:
         QCOMPARE(monitor->m_tests.GetCount(), 1);
         QCOMPARE(monitor->m_strNormalText, QStringLiteral("Normal"));
         CdlgChartCondition dialog(monitor.get(), r.sources, r.targets);
-        C<QLineEdit>(dialog, 1012)->setText(QStringLiteral("Quiet"));
-        C<QLineEdit>(dialog, 1014)->setText(QStringLiteral("Loud"));
+        ConditionDialogsC<QLineEdit>(dialog, 1012)->setText(QStringLiteral("Quiet"));
+        ConditionDialogsC<QLineEdit>(dialog, 1014)->setText(QStringLiteral("Loud"));
         ClickControl(dialog, "c1008");
         ClickControl(dialog, "c1");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -171,12 +171,12 @@ private Q_SLOTS:
         Registries r;
         CChartConditionAction action;
         CdlgChartConditionAction dialog(action, r.targets);
-        C<QRadioButton>(dialog, typeButton)->click();
+        ConditionDialogsC<QRadioButton>(dialog, typeButton)->click();
         for (int id : {1441, 1442, 1443, 1444})
-            QCOMPARE(C<QWidget>(dialog, id)->isEnabled(), sound);
-        QVERIFY(!C<QWidget>(dialog, 1445)->isEnabled());   // no file yet
-        QCOMPARE(C<QWidget>(dialog, 1034)->isEnabled(), send);
-        QCOMPARE(C<QWidget>(dialog, 1029)->isEnabled(), send);
+            QCOMPARE(ConditionDialogsC<QWidget>(dialog, id)->isEnabled(), sound);
+        QVERIFY(!ConditionDialogsC<QWidget>(dialog, 1445)->isEnabled());   // no file yet
+        QCOMPARE(ConditionDialogsC<QWidget>(dialog, 1034)->isEnabled(), send);
+        QCOMPARE(ConditionDialogsC<QWidget>(dialog, 1029)->isEnabled(), send);
     }
 
     void actionOkAndCancel()
@@ -186,19 +186,19 @@ private Q_SLOTS:
         action.m_strName = QStringLiteral("old");
         {
             CdlgChartConditionAction dialog(action, r.targets);
-            C<QLineEdit>(dialog, 1012)->setText(QStringLiteral("new"));
+            ConditionDialogsC<QLineEdit>(dialog, 1012)->setText(QStringLiteral("new"));
             ClickControl(dialog, "c2");
         }
         QCOMPARE(action.m_strName, QStringLiteral("old"));
         CdlgChartConditionAction dialog(action, r.targets);
-        C<QRadioButton>(dialog, 524)->click();
-        auto* target = C<QComboBox>(dialog, 1034);
+        ConditionDialogsC<QRadioButton>(dialog, 524)->click();
+        auto* target = ConditionDialogsC<QComboBox>(dialog, 1034);
         QCOMPARE(target->count(), 1);
         target->setCurrentIndex(0);
         Q_EMIT target->activated(0);
-        C<QLineEdit>(dialog, 1029)->setText(QStringLiteral("ALARM"));
-        C<QLineEdit>(dialog, 1012)->setText(QStringLiteral("new"));
-        C<QLineEdit>(dialog, 1443)->setText(QStringLiteral("250"));
+        ConditionDialogsC<QLineEdit>(dialog, 1029)->setText(QStringLiteral("ALARM"));
+        ConditionDialogsC<QLineEdit>(dialog, 1012)->setText(QStringLiteral("new"));
+        ConditionDialogsC<QLineEdit>(dialog, 1443)->setText(QStringLiteral("250"));
         ClickControl(dialog, "c1");
         QCOMPARE(action.m_strName, QStringLiteral("new"));
         QCOMPARE(action.m_nType, qint32(CONDITION_SEND_COMMAND));
@@ -217,14 +217,14 @@ private Q_SLOTS:
         CdlgChartConditionAction dialog(action, r.targets);
         ui.PushFileName(wav);
         ClickControl(dialog, "c1444");
-        QCOMPARE(C<QLineEdit>(dialog, 1441)->text(), wav);
-        QVERIFY(C<QWidget>(dialog, 1445)->isEnabled());
+        QCOMPARE(ConditionDialogsC<QLineEdit>(dialog, 1441)->text(), wav);
+        QVERIFY(ConditionDialogsC<QWidget>(dialog, 1445)->isEnabled());
         ClickControl(dialog, "c1445");
         QCOMPARE(ui.PlayedSounds(), QStringList{wav});
         ui.PushFileName(dir.filePath(QStringLiteral("gone.wav")));
         ClickControl(dialog, "c1444");
-        QCOMPARE(C<QLineEdit>(dialog, 1441)->text(), wav);   // the previous file stays
-        QVERIFY(!C<QWidget>(dialog, 1445)->isEnabled());
+        QCOMPARE(ConditionDialogsC<QLineEdit>(dialog, 1441)->text(), wav);   // the previous file stays
+        QVERIFY(!ConditionDialogsC<QWidget>(dialog, 1445)->isEnabled());
         ClickControl(dialog, "c1");
         QCOMPARE(action.m_strSoundFile, wav);
         QCOMPARE(action.m_strSoundTitle, QStringLiteral("bell.wav"));

@@ -16,7 +16,7 @@
 
 namespace {
 
-template <typename T> T* C(QWidget& w, int id)
+template <typename T> T* TimelineDialogsC(QWidget& w, int id)
 {
     T* control = vx::Control<T>(w, id);
     if (!control)
@@ -62,7 +62,7 @@ private Q_SLOTS:
         CChartCSVTimeline& t = rig.Timeline();
         Furnish(t);
         CdlgTimeline dialog(&t, rig.frame.m_dataSourceMgr);
-        C<QListWidget>(dialog, list)->setCurrentRow(0);
+        TimelineDialogsC<QListWidget>(dialog, list)->setCurrentRow(0);
         ClickControl(dialog, button.constData());
         QCOMPARE(dialog.Working().m_bookmarks.GetCount() + dialog.Working().m_datasets.GetCount(), 2);
         ClickControl(dialog, "c2");
@@ -76,9 +76,9 @@ private Q_SLOTS:
         CChartCSVTimeline& t = rig.Timeline();
         Furnish(t);
         CdlgTimeline dialog(&t, rig.frame.m_dataSourceMgr);
-        QVERIFY(!C<QWidget>(dialog, 1119)->isEnabled());
-        C<QListWidget>(dialog, 1419)->setCurrentRow(0);
-        QVERIFY(C<QWidget>(dialog, 1119)->isEnabled());
+        QVERIFY(!TimelineDialogsC<QWidget>(dialog, 1119)->isEnabled());
+        TimelineDialogsC<QListWidget>(dialog, 1419)->setCurrentRow(0);
+        QVERIFY(TimelineDialogsC<QWidget>(dialog, 1119)->isEnabled());
         ClickControl(dialog, "c1119");
         ClickControl(dialog, "c1");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(ui.Messages().size(), 1);
         QCOMPARE(ui.Messages()[0].text, QStringLiteral("Please confirm that you want to delete all bookmarks."));
         QCOMPARE(dialog.Working().m_bookmarks.GetCount(), left);
-        QCOMPARE(C<QWidget>(dialog, 1120)->isEnabled(), left > 0);
+        QCOMPARE(TimelineDialogsC<QWidget>(dialog, 1120)->isEnabled(), left > 0);
         QCOMPARE(t.m_bookmarks.GetCount(), 2);
     }
 
@@ -115,10 +115,10 @@ private Q_SLOTS:
     {
         TimelineRig rig;
         CdlgTimeline dialog(&rig.Timeline(), rig.frame.m_dataSourceMgr);
-        QVERIFY(!C<QWidget>(dialog, 1120)->isEnabled());
-        QVERIFY(!C<QWidget>(dialog, 1122)->isEnabled());
-        QVERIFY(C<QWidget>(dialog, 401)->isEnabled());
-        QVERIFY(C<QWidget>(dialog, 402)->isEnabled());
+        QVERIFY(!TimelineDialogsC<QWidget>(dialog, 1120)->isEnabled());
+        QVERIFY(!TimelineDialogsC<QWidget>(dialog, 1122)->isEnabled());
+        QVERIFY(TimelineDialogsC<QWidget>(dialog, 401)->isEnabled());
+        QVERIFY(TimelineDialogsC<QWidget>(dialog, 402)->isEnabled());
     }
 
     void bookmarkOkAndCancel_data()
@@ -135,8 +135,8 @@ private Q_SLOTS:
         CChartCSVBookmark bookmark;
         bookmark.m_strName = QStringLiteral("three");
         CdlgBookmark dialog(&bookmark);
-        QCOMPARE(C<QLineEdit>(dialog, 1001)->text(), QStringLiteral("three"));
-        C<QLineEdit>(dialog, 1001)->setText(QStringLiteral("Take-off"));
+        QCOMPARE(TimelineDialogsC<QLineEdit>(dialog, 1001)->text(), QStringLiteral("three"));
+        TimelineDialogsC<QLineEdit>(dialog, 1001)->setText(QStringLiteral("Take-off"));
         ClickControl(dialog, button.constData());
         QCOMPARE(bookmark.m_strName, name);
     }
@@ -156,11 +156,11 @@ private Q_SLOTS:
         view.m_strName = QStringLiteral("Level");
         view.m_nColumn = 2;
         CdlgTimelineDataset dialog(&view);
-        QCOMPARE(C<QLineEdit>(dialog, 1001)->text(), QStringLiteral("Level"));
-        QCOMPARE(C<CColorButton>(dialog, 1420)->Color(), COLORREF(0xAA8E48));
-        C<QLineEdit>(dialog, 1001)->setText(QStringLiteral("Speed"));
+        QCOMPARE(TimelineDialogsC<QLineEdit>(dialog, 1001)->text(), QStringLiteral("Level"));
+        QCOMPARE(TimelineDialogsC<CColorButton>(dialog, 1420)->Color(), COLORREF(0xAA8E48));
+        TimelineDialogsC<QLineEdit>(dialog, 1001)->setText(QStringLiteral("Speed"));
         FindControl<QSpinBox>(dialog, "column")->setValue(3);
-        Q_EMIT C<CColorButton>(dialog, 1421)->colorChosen(0x112233);
+        Q_EMIT TimelineDialogsC<CColorButton>(dialog, 1421)->colorChosen(0x112233);
         ClickControl(dialog, button.constData());
         QCOMPARE(view.m_strName, taken ? QStringLiteral("Speed") : QStringLiteral("Level"));
         QCOMPARE(view.m_nColumn, taken ? 3 : 2);
@@ -173,12 +173,12 @@ private Q_SLOTS:
         CChartCSVTimeline& t = rig.Timeline();
         CdlgTimeline dialog(&t, rig.frame.m_dataSourceMgr);
         WhenModalShows<CdlgBookmark>([](CdlgBookmark& d) {
-            C<QLineEdit>(d, 1001)->setText(QStringLiteral("Start"));
+            TimelineDialogsC<QLineEdit>(d, 1001)->setText(QStringLiteral("Start"));
             ClickControl(d, "c1");
         });
         ClickControl(dialog, "c401");
         WhenModalShows<CdlgTimelineDataset>([](CdlgTimelineDataset& d) {
-            C<QLineEdit>(d, 1001)->setText(QStringLiteral("Speed"));
+            TimelineDialogsC<QLineEdit>(d, 1001)->setText(QStringLiteral("Speed"));
             FindControl<QSpinBox>(d, "column")->setValue(2);
             ClickControl(d, "c1");
         });
@@ -186,8 +186,8 @@ private Q_SLOTS:
         // a cancelled add adds nothing
         WhenModalShows<CdlgBookmark>([](CdlgBookmark& d) { ClickControl(d, "c2"); });
         ClickControl(dialog, "c401");
-        QCOMPARE(C<QListWidget>(dialog, 1419)->count(), 1);
-        QCOMPARE(C<QListWidget>(dialog, 1420)->count(), 1);
+        QCOMPARE(TimelineDialogsC<QListWidget>(dialog, 1419)->count(), 1);
+        QCOMPARE(TimelineDialogsC<QListWidget>(dialog, 1420)->count(), 1);
         QVERIFY(t.m_bookmarks.IsEmpty());
         ClickControl(dialog, "c1");
         QCOMPARE(Names(t.m_bookmarks), QStringList{"Start"});
@@ -203,7 +203,7 @@ private Q_SLOTS:
         rig.Write(TimelineRows(50));
         CChartCSVTimeline& t = rig.Timeline();
         CdlgTimeline dialog(&t, rig.frame.m_dataSourceMgr);
-        QComboBox* sources = C<QComboBox>(dialog, 405);
+        QComboBox* sources = TimelineDialogsC<QComboBox>(dialog, 405);
         QCOMPARE(sources->count(), 1);
         QCOMPARE(sources->itemText(0), QStringLiteral("CSV: CSVSource1"));
         // the dialog's copy neither registers nor reads the file

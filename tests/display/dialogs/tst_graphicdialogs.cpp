@@ -59,7 +59,7 @@ bool Edit(CGraphic& g)
     return ok;
 }
 
-void Type(QWidget& dialog, const char* name, const QString& text)
+void GraphicDialogsType(QWidget& dialog, const char* name, const QString& text)
 {
     FindControl<QLineEdit>(dialog, name)->setText(text);
 }
@@ -94,7 +94,7 @@ void TestGraphicDialogs::cancelLeavesTheGraphic()
     MakeGraphic(g, kind);
     const QByteArray before = StoreRecord(g);
     WhenModalShows<QDialog>([](QDialog& d) {
-        Type(d, "c1001", QStringLiteral("new"));
+        GraphicDialogsType(d, "c1001", QStringLiteral("new"));
         if (auto* width = d.findChild<QSpinBox*>(QStringLiteral("c1177")))
             width->setValue(0);
         if (auto* size = d.findChild<QSpinBox*>(QStringLiteral("c410")))
@@ -128,7 +128,7 @@ void TestGraphicDialogs::shapeWidths()
     MakeGraphic(g, GRAPHIC_RECTANGLE);
     WhenModalShows<QDialog>([&](QDialog& d) {
         FindControl<QSpinBox>(d, "c1177")->setValue(width);
-        Type(d, "c1001", QStringLiteral("box"));
+        GraphicDialogsType(d, "c1001", QStringLiteral("box"));
         ClickControl(d, "c521");
         ClickControl(d, "c1");
     });
@@ -164,7 +164,7 @@ void TestGraphicDialogs::textSizes()
         size->setValue(48);
         ClickControl(d, "c412");
         FindControl<QPlainTextEdit>(d, "c1174")->setPlainText(QStringLiteral("Big"));
-        Type(d, "c1001", QStringLiteral("label"));
+        GraphicDialogsType(d, "c1001", QStringLiteral("label"));
         ClickControl(d, "c1");
     });
     QVERIFY(Edit(g));
@@ -201,7 +201,7 @@ void TestGraphicDialogs::imagePaths()
         stayedOpen = d.isVisible();
         path->clear();
         QTest::keyClicks(path, picture);
-        Type(d, "c1001", QString());
+        GraphicDialogsType(d, "c1001", QString());
         ok->click();
     });
     QVERIFY(Edit(g));

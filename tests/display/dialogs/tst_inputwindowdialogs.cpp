@@ -25,10 +25,10 @@ namespace {
 
 // A frame with one UDP source whose template "TEMP" has the elements a, b, c
 // (b ranging -5 to 50), and an unbound window.
-class Rig : public LifecycleRig
+class InputWindowDialogsRig : public LifecycleRig
 {
 public:
-    explicit Rig(qint32 kind, qint32 subKind = 0)
+    explicit InputWindowDialogsRig(qint32 kind, qint32 subKind = 0)
     {
         entry = AddUdpSource();
         SensorSettings settings;
@@ -43,7 +43,7 @@ public:
         window.m_nSubKind = subKind;
         window.CreateOwnedObjects();
     }
-    ~Rig() { frame.m_dataSourceMgr.UnsubscribeConsumer(&window, SUBSCRIBER_INPUT_WINDOW); }
+    ~InputWindowDialogsRig() { frame.m_dataSourceMgr.UnsubscribeConsumer(&window, SUBSCRIBER_INPUT_WINDOW); }
 
     // The window bound to element `element` of the template, as a dialog's OK leaves it.
     void Bind(int element)
@@ -116,7 +116,7 @@ void Choose(QWidget& dialog, const char* name, int index)
     FindControl<QComboBox>(dialog, name)->setCurrentIndex(index);
 }
 
-void Type(QWidget& dialog, const char* name, const QString& text)
+void InputWindowDialogsType(QWidget& dialog, const char* name, const QString& text)
 {
     FindControl<QLineEdit>(dialog, name)->setText(text);
 }
@@ -178,11 +178,11 @@ void TestInputWindowDialogs::okAndCancel()
     QFETCH(QByteArray, sensors);
     QFETCH(QByteArray, elements);
     QFETCH(bool, ok);
-    Rig rig(kind, subKind);
+    InputWindowDialogsRig rig(kind, subKind);
     const QByteArray before = StoreRecord(rig.window);
 
     WhenModalShows<QDialog>([&](QDialog& d) {
-        Type(d, "c1001", QStringLiteral("Edited"));
+        InputWindowDialogsType(d, "c1001", QStringLiteral("Edited"));
         Choose(d, sources.constData(), 0);
         Choose(d, sensors.constData(), 0);
         if (!elements.isEmpty())
@@ -229,14 +229,14 @@ void TestInputWindowDialogs::rangeRefused()
     QFETCH(int, kind);
     QFETCH(QString, min);
     QFETCH(QString, max);
-    Rig rig(kind);
+    InputWindowDialogsRig rig(kind);
     const QByteArray before = StoreRecord(rig.window);
     bool stayedOpen = false;
     bool focusOnMax = false;
     WhenModalShows<QDialog>([&](QDialog& d) {
-        Type(d, "c1001", QStringLiteral("Edited"));
-        Type(d, "c1118", min);
-        Type(d, "c1035", max);
+        InputWindowDialogsType(d, "c1001", QStringLiteral("Edited"));
+        InputWindowDialogsType(d, "c1118", min);
+        InputWindowDialogsType(d, "c1035", max);
         ClickControl(d, "c1");
         stayedOpen = d.isVisible();
         focusOnMax = d.focusWidget() == FindControl<QWidget>(d, "c1035");
@@ -264,7 +264,7 @@ void TestInputWindowDialogs::elementLimits()
     QFETCH(int, kind);
     QFETCH(QString, min);
     QFETCH(QString, max);
-    Rig rig(kind);
+    InputWindowDialogsRig rig(kind);
     QString shownMin, shownMax;
     WhenModalShows<QDialog>([&](QDialog& d) {
         Choose(d, "c405", 0);
@@ -282,7 +282,7 @@ void TestInputWindowDialogs::elementLimits()
 
 void TestInputWindowDialogs::missingElementKeepsItsIndex()
 {
-    Rig rig(INPUTWIN_VALUE);
+    InputWindowDialogsRig rig(INPUTWIN_VALUE);
     rig.Bind(5);
     int shown = 0;
     WhenModalShows<QDialog>([&](QDialog& d) {
@@ -304,7 +304,7 @@ void TestInputWindowDialogs::stackRowsAndRenames_data()
 void TestInputWindowDialogs::stackRowsAndRenames()
 {
     QFETCH(bool, ok);
-    Rig rig(INPUTWIN_STACK);
+    InputWindowDialogsRig rig(INPUTWIN_STACK);
     rig.Bind(0);
     QCOMPARE(rig.window.m_StackItems.GetCount(), 3);
     rig.window.FindStackItem(1)->m_nCompanionInputId = 12;
@@ -316,8 +316,8 @@ void TestInputWindowDialogs::stackRowsAndRenames()
         auto* list = FindControl<QListWidget>(d, "c1102");
         WhenModalShows<CdlgStackItem>([&](CdlgStackItem& item) {
             itemName = FindControl<QLineEdit>(item, "c1095")->text();
-            Type(item, "c1095", QStringLiteral("renamed"));
-            Type(item, "c1005", QStringLiteral("33"));
+            InputWindowDialogsType(item, "c1095", QStringLiteral("renamed"));
+            InputWindowDialogsType(item, "c1005", QStringLiteral("33"));
             ClickControl(item, "c1");
         });
         Q_EMIT list->itemDoubleClicked(list->item(2));
@@ -344,7 +344,7 @@ void TestInputWindowDialogs::stackRowsAndRenames()
 
 void TestInputWindowDialogs::orientationClearAndView()
 {
-    Rig rig(INPUTWIN_ORIENTATION3D);
+    InputWindowDialogsRig rig(INPUTWIN_ORIENTATION3D);
     rig.window.m_nSourceId = rig.entry->id;
     rig.window.m_nStartAngleCode = 3;
     for (int i = 0; i < 3; ++i) {
@@ -357,7 +357,7 @@ void TestInputWindowDialogs::orientationClearAndView()
     WhenModalShows<QDialog>([&](QDialog& d) {
         view = FindControl<QComboBox>(d, "c1022")->currentText();
         yawId = FindControl<QLineEdit>(d, "c1009")->text();
-        Type(d, "c1165", QStringLiteral("51"));
+        InputWindowDialogsType(d, "c1165", QStringLiteral("51"));
         ClickControl(d, "c1168");
         ClickControl(d, "c1");
     });
@@ -376,7 +376,7 @@ void TestInputWindowDialogs::orientationClearAndView()
 void TestInputWindowDialogs::pitchRollChannels()
 {
     // the heading element sets the scale though only its channel changed
-    Rig rig(INPUTWIN_PITCHROLL, 1);
+    InputWindowDialogsRig rig(INPUTWIN_PITCHROLL, 1);
     WhenModalShows<QDialog>([&](QDialog& d) {
         Choose(d, "c405", 0);
         Choose(d, "c403", 0);
@@ -385,8 +385,8 @@ void TestInputWindowDialogs::pitchRollChannels()
         Choose(d, "c1005", 2);
         Choose(d, "c404", 0);
         Choose(d, "c1008", 1);
-        Type(d, "c1006", QStringLiteral("21"));
-        Type(d, "c1009", QStringLiteral("22"));
+        InputWindowDialogsType(d, "c1006", QStringLiteral("21"));
+        InputWindowDialogsType(d, "c1009", QStringLiteral("22"));
         ClickControl(d, "c1");
     });
     QVERIFY(rig.Edit());
@@ -409,7 +409,7 @@ void TestInputWindowDialogs::pitchRollChannels()
 
 void TestInputWindowDialogs::rangedThresholds()
 {
-    Rig rig(INPUTWIN_RANGED_VALUE);
+    InputWindowDialogsRig rig(INPUTWIN_RANGED_VALUE);
     const QByteArray before = StoreRecord(rig.window);
     CGaugeProperties settings;
     rig.window.ExchangeSettings(false, settings);
@@ -445,7 +445,7 @@ void TestInputWindowDialogs::rangedScale()
     QFETCH(QList<double>, thresholds);
     QFETCH(double, min);
     QFETCH(double, max);
-    Rig rig(INPUTWIN_RANGED_VALUE);
+    InputWindowDialogsRig rig(INPUTWIN_RANGED_VALUE);
     CGaugeThreshold& set = *rig.window.m_pThreshold;
     set.Clear();
     for (double v : thresholds)
@@ -478,7 +478,7 @@ void TestInputWindowDialogs::rangedPreviewTicks()
 {
     QFETCH(QList<double>, thresholds);
     QFETCH(QList<int>, ticks);
-    Rig rig(INPUTWIN_RANGED_VALUE);
+    InputWindowDialogsRig rig(INPUTWIN_RANGED_VALUE);
     CGaugeThreshold& set = *rig.window.m_pThreshold;
     set.Clear();
     for (double v : thresholds)

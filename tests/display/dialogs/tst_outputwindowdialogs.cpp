@@ -35,7 +35,7 @@
 
 namespace {
 
-struct Fixture
+struct OutputWindowDialogsFixture
 {
     ScriptedUi ui;
     CSystem system;
@@ -49,7 +49,7 @@ struct Fixture
     CUDPTargetCommand* values = nullptr;
     CUDPSourceSensorItem* sensor = nullptr;
 
-    explicit Fixture(int kind)
+    explicit OutputWindowDialogsFixture(int kind)
     {
         core.m_pSystem = &system;
         target.id = 40;
@@ -85,7 +85,7 @@ struct Fixture
         window.m_Slots[1].strCaption = QStringLiteral("ON");
         core.m_dataTargetMgr.FindById(40)->AttachOutputWindow(&window);
     }
-    ~Fixture()
+    ~OutputWindowDialogsFixture()
     {
         core.m_dataTargetMgr.DeleteAll();
         core.m_dataSourceMgr.DeleteAll();
@@ -101,7 +101,7 @@ struct Fixture
     }
 };
 
-template <typename T> T* C(QWidget& dialog, const char* name)
+template <typename T> T* OutputWindowDialogsC(QWidget& dialog, const char* name)
 {
     return FindControl<T>(dialog, name);
 }
@@ -139,7 +139,7 @@ void FiddleAndCancel(QDialog& dialog)
     ClickControl(dialog, "c2");
 }
 
-bool RunDialog(Fixture& f, int kind, COutputWindow& copy)
+bool RunDialog(OutputWindowDialogsFixture& f, int kind, COutputWindow& copy)
 {
     PictureChoice up, down;
     SensorBinding binding;
@@ -185,7 +185,7 @@ void tst_OutputWindowDialogs::cancelChangesNothing_data()
 void tst_OutputWindowDialogs::cancelChangesNothing()
 {
     QFETCH(int, kind);
-    Fixture f(kind);
+    OutputWindowDialogsFixture f(kind);
     const QByteArray before = f.State();
     COutputWindow copy;
     f.window.CopyFrom(false, copy);
@@ -208,23 +208,23 @@ void tst_OutputWindowDialogs::outputWindowOkWritesCopy()
 {
     QFETCH(QString, companionText);
     QFETCH(int, companionId);
-    Fixture f(OUTPUTWIN_COMMAND);
+    OutputWindowDialogsFixture f(OUTPUTWIN_COMMAND);
     f.window.m_nFontSize = 99;
     COutputWindow copy;
     f.window.CopyFrom(false, copy);
     WhenShows<QDialog>([&](QDialog& d) {
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Pump"));
-        C<QLineEdit>(d, "c1002")->setText(companionText);
-        C<CColorButton>(d, "c407")->ChooseColor(vx::Rgb(10, 20, 30));
+        OutputWindowDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Pump"));
+        OutputWindowDialogsC<QLineEdit>(d, "c1002")->setText(companionText);
+        OutputWindowDialogsC<CColorButton>(d, "c407")->ChooseColor(vx::Rgb(10, 20, 30));
         ClickControl(d, "c1017");   // transparent: no background colour
-        QVERIFY(!C<CColorButton>(d, "c408")->isEnabled());
+        QVERIFY(!OutputWindowDialogsC<CColorButton>(d, "c408")->isEnabled());
         ClickControl(d, "c1010");
         for (int i = 0; i < 3; ++i)
-            C<QSpinBox>(d, "c1016")->stepUp();
-        QCOMPARE(C<QSpinBox>(d, "c1016")->value(), 100);
+            OutputWindowDialogsC<QSpinBox>(d, "c1016")->stepUp();
+        QCOMPARE(OutputWindowDialogsC<QSpinBox>(d, "c1016")->value(), 100);
         ClickControl(d, "c522");   // "Data Value" binds a data-value command
-        C<QComboBox>(d, "c1024")->setCurrentIndex(0);
-        QCOMPARE(C<QComboBox>(d, "c1030")->currentText(), QStringLiteral("y"));
+        OutputWindowDialogsC<QComboBox>(d, "c1024")->setCurrentIndex(0);
+        QCOMPARE(OutputWindowDialogsC<QComboBox>(d, "c1030")->currentText(), QStringLiteral("y"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditOutputWindowProperties(nullptr, f.core, copy));
@@ -247,7 +247,7 @@ void tst_OutputWindowDialogs::outputWindowOkWritesCopy()
 
 void tst_OutputWindowDialogs::fourWaySlots()
 {
-    Fixture f(OUTPUTWIN_FOURWAY);
+    OutputWindowDialogsFixture f(OUTPUTWIN_FOURWAY);
     f.window.m_Slots[PAD_UP].pCommand = f.go;   // only up has a command
     f.window.m_Slots[PAD_UP].nCommandId = 501;
     f.window.m_Slots[PAD_UP].nCompanionOutputId = 9;
@@ -256,10 +256,10 @@ void tst_OutputWindowDialogs::fourWaySlots()
     COutputWindow copy;
     f.window.CopyFrom(false, copy);
     WhenShows<CdlgOutputWinFourWay>([&](CdlgOutputWinFourWay& d) {
-        QVERIFY(C<QPlainTextEdit>(d, "c1003")->isHidden());
-        QCOMPARE(C<QLineEdit>(d, "c1100")->text(), CdlgOutputWinFourWay::NoCommandText());
-        QVERIFY(!C<QPushButton>(d, "c1109")->isEnabled());
-        QCOMPARE(C<QLineEdit>(d, "c1141")->text(), QStringLiteral("go"));
+        QVERIFY(OutputWindowDialogsC<QPlainTextEdit>(d, "c1003")->isHidden());
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1100")->text(), CdlgOutputWinFourWay::NoCommandText());
+        QVERIFY(!OutputWindowDialogsC<QPushButton>(d, "c1109")->isEnabled());
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1141")->text(), QStringLiteral("go"));
         // "Test" sends the up command now, and leaves it inactive
         ClickControl(d, "c1108");
         QCOMPARE(f.device.Receive(), QByteArray(f.go->m_outputBuffer));
@@ -267,14 +267,14 @@ void tst_OutputWindowDialogs::fourWaySlots()
         // right gets "stop" through the command dialog
         WhenShows<CdlgOutputWinFourWayCmd>([](CdlgOutputWinFourWayCmd& cmd) {
             ClickControl(cmd, "c521");
-            QComboBox* list = C<QComboBox>(cmd, "c1023");
+            QComboBox* list = OutputWindowDialogsC<QComboBox>(cmd, "c1023");
             list->setCurrentIndex(list->findText(QStringLiteral("stop"), Qt::MatchContains));
             ClickControl(cmd, "c1");
         });
         ClickControl(d, "c1101");
-        QCOMPARE(C<QLineEdit>(d, "c1100")->text(), QStringLiteral("stop"));
-        QVERIFY(C<QPushButton>(d, "c1109")->isEnabled());
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Pad"));
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1100")->text(), QStringLiteral("stop"));
+        QVERIFY(OutputWindowDialogsC<QPushButton>(d, "c1109")->isEnabled());
+        OutputWindowDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Pad"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditFourWayProperties(nullptr, f.core, copy));
@@ -289,15 +289,15 @@ void tst_OutputWindowDialogs::fourWaySlots()
 
 void tst_OutputWindowDialogs::commandDialogCancelKeepsSlot()
 {
-    Fixture f(OUTPUTWIN_FOURWAY);
+    OutputWindowDialogsFixture f(OUTPUTWIN_FOURWAY);
     COutputWindow copy;
     f.window.CopyFrom(false, copy);
     const QByteArray before = StoreRecord(copy);
     {
         // the custom text starts as stored; "No Action" then Cancel keeps the slot
         CdlgOutputWinFourWayCmd cmd(copy, 1, f.core.m_dataTargetMgr.FindById(40));
-        QCOMPARE(C<QLineEdit>(cmd, "c1029")->text(), QStringLiteral("stored"));
-        QVERIFY(C<QRadioButton>(cmd, "c523")->isChecked());
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(cmd, "c1029")->text(), QStringLiteral("stored"));
+        QVERIFY(OutputWindowDialogsC<QRadioButton>(cmd, "c523")->isChecked());
         ClickControl(cmd, "c520");
         QCOMPARE(cmd.Slot().nCommandId, 0);
         cmd.reject();
@@ -313,7 +313,7 @@ void tst_OutputWindowDialogs::commandDialogCancelKeepsSlot()
 
 void tst_OutputWindowDialogs::switchCaptionsAndSensor()
 {
-    Fixture f(OUTPUTWIN_SWITCH);
+    OutputWindowDialogsFixture f(OUTPUTWIN_SWITCH);
     f.window.m_Slots[0].pCommand = f.go;
     f.window.m_Slots[0].nCommandId = 501;
     COutputWindow copy;
@@ -322,15 +322,15 @@ void tst_OutputWindowDialogs::switchCaptionsAndSensor()
     binding.sourceId = 7;
     WhenShows<CdlgSwitchProps>([&](CdlgSwitchProps& d) {
         for (const char* unused : {"c1147", "c1040", "c1006", "c1008"})
-            QVERIFY(C<QCheckBox>(d, unused)->isHidden());
-        QCOMPARE(C<QLineEdit>(d, "c1088")->text(), QStringLiteral("OFF"));
-        QCOMPARE(C<QLineEdit>(d, "c1012")->text(), QStringLiteral("stop"));   // zero state presses slot 1
-        QCOMPARE(C<QLineEdit>(d, "c1018")->text(), QStringLiteral("go"));
-        C<QComboBox>(d, "c402")->setCurrentIndex(0);
-        C<QComboBox>(d, "c1004")->setCurrentIndex(2);
-        C<QLineEdit>(d, "c1088")->setText(QStringLiteral("Stopped"));
-        C<QLineEdit>(d, "c1089")->setText(QStringLiteral("Running"));
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Engine"));
+            QVERIFY(OutputWindowDialogsC<QCheckBox>(d, unused)->isHidden());
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1088")->text(), QStringLiteral("OFF"));
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1012")->text(), QStringLiteral("stop"));   // zero state presses slot 1
+        QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1018")->text(), QStringLiteral("go"));
+        OutputWindowDialogsC<QComboBox>(d, "c402")->setCurrentIndex(0);
+        OutputWindowDialogsC<QComboBox>(d, "c1004")->setCurrentIndex(2);
+        OutputWindowDialogsC<QLineEdit>(d, "c1088")->setText(QStringLiteral("Stopped"));
+        OutputWindowDialogsC<QLineEdit>(d, "c1089")->setText(QStringLiteral("Running"));
+        OutputWindowDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Engine"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditSwitchProperties(nullptr, f.core, copy, binding));
@@ -345,12 +345,12 @@ void tst_OutputWindowDialogs::switchCaptionsAndSensor()
 
 void tst_OutputWindowDialogs::dataMarker()
 {
-    Fixture f(OUTPUTWIN_DATAMARKER);
+    OutputWindowDialogsFixture f(OUTPUTWIN_DATAMARKER);
     f.window.m_strMarkerText = QStringLiteral("old");
     WhenShows<QDialog>([](QDialog& d) {
         ClickControl(d, "c1210");
-        C<QLineEdit>(d, "c1189")->clear();   // an empty marker is allowed
-        C<QLineEdit>(d, "c1188")->setText(QStringLiteral("Mark"));
+        OutputWindowDialogsC<QLineEdit>(d, "c1189")->clear();   // an empty marker is allowed
+        OutputWindowDialogsC<QLineEdit>(d, "c1188")->setText(QStringLiteral("Mark"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditDataMarkerProperties(nullptr, f.window));
@@ -368,7 +368,7 @@ void tst_OutputWindowDialogs::imageButtonAsksForMissingFaces()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
     file.close();
-    Fixture f(OUTPUTWIN_IMAGEBUTTON);
+    OutputWindowDialogsFixture f(OUTPUTWIN_IMAGEBUTTON);
     COutputWindow copy;
     f.window.CopyFrom(false, copy);
     PictureChoice up, down;
@@ -376,9 +376,9 @@ void tst_OutputWindowDialogs::imageButtonAsksForMissingFaces()
     f.ui.PushAnswer(vx::IDNO);
     f.ui.PushAnswer(vx::IDYES);
     WhenShows<QDialog>([&](QDialog& d) {
-        C<QLineEdit>(d, "c1184")->setText(upPath);
-        C<QLineEdit>(d, "c1187")->setText(dir.filePath(QStringLiteral("gone.png")));
-        C<QLineEdit>(d, "c1188")->setText(QStringLiteral("Btn"));
+        OutputWindowDialogsC<QLineEdit>(d, "c1184")->setText(upPath);
+        OutputWindowDialogsC<QLineEdit>(d, "c1187")->setText(dir.filePath(QStringLiteral("gone.png")));
+        OutputWindowDialogsC<QLineEdit>(d, "c1188")->setText(QStringLiteral("Btn"));
         ClickControl(d, "c1");   // No: stays open
         stayedOpen = d.isVisible();
         ClickControl(d, "c1");   // Yes: closes
@@ -398,7 +398,7 @@ void tst_OutputWindowDialogs::imageButtonAsksForMissingFaces()
 
 void tst_OutputWindowDialogs::sliderPrecisionAndPreview()
 {
-    Fixture f(OUTPUTWIN_SLIDER);
+    OutputWindowDialogsFixture f(OUTPUTWIN_SLIDER);
     f.window.m_nSendMode = SENDMODE_DATAVALUE;   // no such choice: no radio
     f.window.m_dValue = 2.5;
     f.window.m_nDecimals = 1;
@@ -406,24 +406,24 @@ void tst_OutputWindowDialogs::sliderPrecisionAndPreview()
     f.window.CopyFrom(false, copy);
     CdlgSliderControl d(copy, f.core.m_dataTargetMgr);
     for (const char* radio : {"c520", "c521", "c522"})
-        QVERIFY(!C<QRadioButton>(d, radio)->isChecked());
+        QVERIFY(!OutputWindowDialogsC<QRadioButton>(d, radio)->isChecked());
     ClickControl(d, "c522");
     QCOMPARE(copy.m_nSendMode, int(SENDMODE_CUSTOM));
-    QLineEdit* custom = C<QLineEdit>(d, "c1029");
+    QLineEdit* custom = OutputWindowDialogsC<QLineEdit>(d, "c1029");
     custom->clear();
     QTest::keyClicks(custom, QStringLiteral("SET"));
     QCOMPARE(copy.m_strCustomMessage, QStringLiteral("SET"));
-    QCOMPARE(C<QLineEdit>(d, "c1061")->text(), QStringLiteral("SET,2.5"));
-    QSpinBox* precision = C<QSpinBox>(d, "c1196");
+    QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1061")->text(), QStringLiteral("SET,2.5"));
+    QSpinBox* precision = OutputWindowDialogsC<QSpinBox>(d, "c1196");
     precision->setValue(0);
     precision->stepDown();
     QCOMPARE(copy.m_nDecimals, 0);
-    QCOMPARE(C<QLineEdit>(d, "c1061")->text(), QStringLiteral("SET,2"));
+    QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1061")->text(), QStringLiteral("SET,2"));
     for (int i = 0; i < 9; ++i)
         precision->stepUp();
     QCOMPARE(copy.m_nDecimals, 6);
     ClickControl(d, "c520");
-    QCOMPARE(C<QLineEdit>(d, "c1061")->text(), QString());
+    QCOMPARE(OutputWindowDialogsC<QLineEdit>(d, "c1061")->text(), QString());
     QCOMPARE(copy.m_nCommandId, 0);
     QCOMPARE(f.window.m_nCommandId, 501);
 }

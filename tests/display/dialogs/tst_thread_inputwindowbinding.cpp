@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kInputWindowBindingWait = 20000;
 
 double ValueOf(const CUDPGauge& window)
 {
@@ -113,7 +113,7 @@ void TestInputWindowBinding::valueReachesTheWindow()
                 pty.WriteToMaster(row);
             return ValueOf(window) == 2.5;
         },
-        kWait));
+        kInputWindowBindingWait));
 }
 
 QTEST_MAIN(TestInputWindowBinding)

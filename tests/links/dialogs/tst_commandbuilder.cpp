@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kCommandBuilderWait = 5000;
 using W = CWizCommandBuilder;
 
-template <typename T> T* Find(QWidget& parent, const char* name, int page = -1)
+template <typename T> T* CommandBuilderFind(QWidget& parent, const char* name, int page = -1)
 {
     QWidget* scope = &parent;
     if (page >= 0) {
@@ -41,14 +41,14 @@ template <typename T> T* Find(QWidget& parent, const char* name, int page = -1)
     return widget;
 }
 
-void Click(QWidget& parent, const char* name, int page = -1)
+void CommandBuilderClick(QWidget& parent, const char* name, int page = -1)
 {
-    Find<QAbstractButton>(parent, name, page)->click();
+    CommandBuilderFind<QAbstractButton>(parent, name, page)->click();
 }
 
-bool Enabled(QWidget& parent, const char* name, int page = -1)
+bool CommandBuilderEnabled(QWidget& parent, const char* name, int page = -1)
 {
-    return Find<QWidget>(parent, name, page)->isEnabled();
+    return CommandBuilderFind<QWidget>(parent, name, page)->isEnabled();
 }
 
 void WhenValueDialogShows(std::function<void(CdlgCommandElement&)> script)
@@ -60,16 +60,16 @@ void WhenValueDialogShows(std::function<void(CdlgCommandElement&)> script)
 void AddStaticValue(W& wizard, const QString& value)
 {
     WhenValueDialogShows([value](CdlgCommandElement& d) {
-        Find<QLineEdit>(d, "c1116")->setText(value);
-        Click(d, "c1");
+        CommandBuilderFind<QLineEdit>(d, "c1116")->setText(value);
+        CommandBuilderClick(d, "c1");
     });
-    Click(wizard, "c1069", W::PAGE_VALUES);
+    CommandBuilderClick(wizard, "c1069", W::PAGE_VALUES);
 }
 
 QStringList ListLines(W& wizard)
 {
     QStringList lines;
-    auto* list = Find<QListWidget>(wizard, "c1068", W::PAGE_VALUES);
+    auto* list = CommandBuilderFind<QListWidget>(wizard, "c1068", W::PAGE_VALUES);
     for (int i = 0; i < list->count(); ++i)
         lines << list->item(i)->text();
     return lines;
@@ -98,7 +98,7 @@ struct TargetRig
     {
         char buffer[1024] = {};
         vx::UdpSocket::Datagram info;
-        const auto status = peer.Receive(buffer, sizeof buffer - 1, info, kWait);
+        const auto status = peer.Receive(buffer, sizeof buffer - 1, info, kCommandBuilderWait);
         return status == vx::UdpSocket::RecvStatus::Datagram ? QByteArray(buffer) : QByteArray();
     }
     LifecycleRig rig;
@@ -110,7 +110,7 @@ struct TargetRig
 void GoTo(W& wizard, int page)
 {
     while (wizard.PageIndex() < page && wizard.PageIndex() != W::PAGE_END)
-        Click(wizard, "c32652");
+        CommandBuilderClick(wizard, "c32652");
 }
 
 } // namespace
@@ -156,23 +156,23 @@ void TestCommandBuilder::pagesAndButtons()
     wizard.SetCommand(&command, nullptr);
     QCOMPARE(wizard.PageIndex(), int(W::PAGE_INTRO));
     QCOMPARE(wizard.windowTitle(), QString("Command Builder - Name and Description"));
-    QVERIFY(!Enabled(wizard, "c32651") && Enabled(wizard, "c32652") && !Enabled(wizard, "c1"));
-    Click(wizard, "c32652");
+    QVERIFY(!CommandBuilderEnabled(wizard, "c32651") && CommandBuilderEnabled(wizard, "c32652") && !CommandBuilderEnabled(wizard, "c1"));
+    CommandBuilderClick(wizard, "c32652");
     const char* typeButtons[] = {"c520", "c521", "c522"};
-    Click(wizard, typeButtons[type], W::PAGE_STRUCTURE);
+    CommandBuilderClick(wizard, typeButtons[type], W::PAGE_STRUCTURE);
     QCOMPARE(command.m_nCommandType, type);
-    QCOMPARE(Enabled(wizard, "c1059", W::PAGE_STRUCTURE), type == COMMAND_TEXT);
+    QCOMPARE(CommandBuilderEnabled(wizard, "c1059", W::PAGE_STRUCTURE), type == COMMAND_TEXT);
     for (int page = W::PAGE_STRUCTURE; page < W::PAGE_SEQUENCE; ++page) {
-        QVERIFY(Enabled(wizard, "c32651") && Enabled(wizard, "c32652") && !Enabled(wizard, "c1"));
-        Click(wizard, "c32652");
+        QVERIFY(CommandBuilderEnabled(wizard, "c32651") && CommandBuilderEnabled(wizard, "c32652") && !CommandBuilderEnabled(wizard, "c1"));
+        CommandBuilderClick(wizard, "c32652");
     }
     QCOMPARE(wizard.PageIndex(), int(W::PAGE_SEQUENCE));
-    Click(wizard, "c32652");
+    CommandBuilderClick(wizard, "c32652");
     QCOMPARE(wizard.PageIndex(), afterSequence);
     GoTo(wizard, W::PAGE_END);
     QCOMPARE(wizard.windowTitle(), QString("Command Builder - Finish"));
-    QVERIFY(Enabled(wizard, "c32651") && !Enabled(wizard, "c32652") && Enabled(wizard, "c1"));
-    Click(wizard, "c32651");   // Back follows the page order, skipped page or not
+    QVERIFY(CommandBuilderEnabled(wizard, "c32651") && !CommandBuilderEnabled(wizard, "c32652") && CommandBuilderEnabled(wizard, "c1"));
+    CommandBuilderClick(wizard, "c32651");   // Back follows the page order, skipped page or not
     QCOMPARE(wizard.PageIndex(), int(W::PAGE_VALUES));
 }
 
@@ -182,11 +182,11 @@ void TestCommandBuilder::introStoresNameOnNext()
     command.m_strName = QStringLiteral("Command Name Here");
     W wizard(QStringLiteral("Command Builder"));
     wizard.SetCommand(&command, nullptr);
-    QCOMPARE(Find<QLineEdit>(wizard, "c1001", W::PAGE_INTRO)->text(), QString("Command Name Here"));
-    Find<QLineEdit>(wizard, "c1001", W::PAGE_INTRO)->setText("Lights");
-    Find<QLineEdit>(wizard, "c1003", W::PAGE_INTRO)->setText("all lamps");
+    QCOMPARE(CommandBuilderFind<QLineEdit>(wizard, "c1001", W::PAGE_INTRO)->text(), QString("Command Name Here"));
+    CommandBuilderFind<QLineEdit>(wizard, "c1001", W::PAGE_INTRO)->setText("Lights");
+    CommandBuilderFind<QLineEdit>(wizard, "c1003", W::PAGE_INTRO)->setText("all lamps");
     QCOMPARE(command.m_strName, QString("Command Name Here"));   // taken on Next only
-    Click(wizard, "c32652");
+    CommandBuilderClick(wizard, "c32652");
     QCOMPARE(command.m_strName, QString("Lights"));
     QCOMPARE(command.m_strDescription, QString("all lamps"));
 }
@@ -196,19 +196,19 @@ void TestCommandBuilder::commaResetsBothPaddings()
     CUDPTargetCommand command;
     W wizard(QStringLiteral("Command Builder"), nullptr, W::PAGE_STRUCTURE);
     wizard.SetCommand(&command, nullptr);
-    Click(wizard, "c524", W::PAGE_STRUCTURE);
+    CommandBuilderClick(wizard, "c524", W::PAGE_STRUCTURE);
     QVERIFY(!command.m_bCommaSeparated);
-    Click(wizard, "c32652");
-    QVERIFY(Enabled(wizard, "c1084", W::PAGE_PREFIX));
-    Find<QSpinBox>(wizard, "c1084", W::PAGE_PREFIX)->stepBy(3);
-    Click(wizard, "c32652");
-    Find<QSpinBox>(wizard, "c1084", W::PAGE_EXTERNAL_ID)->stepBy(20);   // held at 10
+    CommandBuilderClick(wizard, "c32652");
+    QVERIFY(CommandBuilderEnabled(wizard, "c1084", W::PAGE_PREFIX));
+    CommandBuilderFind<QSpinBox>(wizard, "c1084", W::PAGE_PREFIX)->stepBy(3);
+    CommandBuilderClick(wizard, "c32652");
+    CommandBuilderFind<QSpinBox>(wizard, "c1084", W::PAGE_EXTERNAL_ID)->stepBy(20);   // held at 10
     QCOMPARE(command.m_nPadAfterPrefix, 3);
     QCOMPARE(command.m_nPadAfterExternalId, 10);
-    Click(wizard, "c32651");
-    Click(wizard, "c32651");
-    Click(wizard, "c523", W::PAGE_STRUCTURE);
-    Click(wizard, "c524", W::PAGE_STRUCTURE);
+    CommandBuilderClick(wizard, "c32651");
+    CommandBuilderClick(wizard, "c32651");
+    CommandBuilderClick(wizard, "c523", W::PAGE_STRUCTURE);
+    CommandBuilderClick(wizard, "c524", W::PAGE_STRUCTURE);
     QCOMPARE(command.m_nPadAfterPrefix, 0);
     QCOMPARE(command.m_nPadAfterExternalId, 0);
     QVERIFY(!command.m_bCommaSeparated);
@@ -220,16 +220,16 @@ void TestCommandBuilder::finishPageResetsTheEndCharacter()
     command.m_nEndChar = 10;
     W wizard(QStringLiteral("Command Builder"), nullptr, W::PAGE_SEQUENCE);
     wizard.SetCommand(&command, nullptr);
-    Click(wizard, "c32652");
+    CommandBuilderClick(wizard, "c32652");
     QCOMPARE(command.m_nEndChar, 0);
-    QVERIFY(Find<QRadioButton>(wizard, "c520", W::PAGE_END)->isChecked());
-    QVERIFY(!Enabled(wizard, "c1080", W::PAGE_END));
-    Click(wizard, "c522", W::PAGE_END);
+    QVERIFY(CommandBuilderFind<QRadioButton>(wizard, "c520", W::PAGE_END)->isChecked());
+    QVERIFY(!CommandBuilderEnabled(wizard, "c1080", W::PAGE_END));
+    CommandBuilderClick(wizard, "c522", W::PAGE_END);
     QCOMPARE(command.m_nEndChar, 13);
-    QVERIFY(Enabled(wizard, "c1080", W::PAGE_END));
-    Click(wizard, "c521", W::PAGE_END);
+    QVERIFY(CommandBuilderEnabled(wizard, "c1080", W::PAGE_END));
+    CommandBuilderClick(wizard, "c521", W::PAGE_END);
     QCOMPARE(command.m_nEndChar, 10);
-    QVERIFY(!Enabled(wizard, "c1080", W::PAGE_END));
+    QVERIFY(!CommandBuilderEnabled(wizard, "c1080", W::PAGE_END));
 }
 
 void TestCommandBuilder::previewAdvancesTheSequence()
@@ -266,8 +266,8 @@ void TestCommandBuilder::previewHighlightsTheSelectedValue()
     AddStaticValue(wizard, "0");
     AddStaticValue(wizard, "0");
     QCOMPARE(command->m_nValueCount, 2);
-    Find<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(1);
-    QVERIFY(Enabled(wizard, "c1115", W::PAGE_VALUES) && Enabled(wizard, "c1072", W::PAGE_VALUES));
+    CommandBuilderFind<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(1);
+    QVERIFY(CommandBuilderEnabled(wizard, "c1115", W::PAGE_VALUES) && CommandBuilderEnabled(wizard, "c1072", W::PAGE_VALUES));
     const QImage image = wizard.Preview()->grab().toImage();
     const int start = command->m_elements[1].m_nBytePos;
     QVERIFY(start > 0 && start + 4 <= command->m_nComposedLength);
@@ -289,7 +289,7 @@ void TestCommandBuilder::valuesAddDeleteAndLimit()
     command.m_nCommandType = COMMAND_VALUES;
     W wizard(QStringLiteral("Command Builder"), nullptr, W::PAGE_VALUES);
     wizard.SetCommand(&command, nullptr);
-    QVERIFY(!Enabled(wizard, "c1115", W::PAGE_VALUES) && !Enabled(wizard, "c1072", W::PAGE_VALUES));
+    QVERIFY(!CommandBuilderEnabled(wizard, "c1115", W::PAGE_VALUES) && !CommandBuilderEnabled(wizard, "c1072", W::PAGE_VALUES));
     AddStaticValue(wizard, "1.5");
     AddStaticValue(wizard, "2.5");
     AddStaticValue(wizard, "3.5");
@@ -297,16 +297,16 @@ void TestCommandBuilder::valuesAddDeleteAndLimit()
                                              "[2] val2, (src ctrl ID: 0) v=3.500"}));
 
     // a removal answered with No changes nothing
-    Find<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(1);
+    CommandBuilderFind<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(1);
     ui.PushAnswer(vx::IDNO);
-    Click(wizard, "c1072", W::PAGE_VALUES);
+    CommandBuilderClick(wizard, "c1072", W::PAGE_VALUES);
     QCOMPARE(command.m_nValueCount, 3);
     QCOMPARE(ui.Messages().last().text, QString("Are you sure you want to remove this value?"));
 
     // the later values move up, so the message keeps every value that is left
-    Find<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(1);
+    CommandBuilderFind<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(1);
     ui.PushAnswer(vx::IDYES);
-    Click(wizard, "c1072", W::PAGE_VALUES);
+    CommandBuilderClick(wizard, "c1072", W::PAGE_VALUES);
     QCOMPARE(command.m_nValueCount, 2);
     QVERIFY(command.m_elements[0].m_bUsed && command.m_elements[1].m_bUsed && !command.m_elements[2].m_bUsed);
     QCOMPARE(ListLines(wizard), QStringList({"[0] val0, (src ctrl ID: 0) v=1.500", "[1] val2, (src ctrl ID: 0) v=3.500"}));
@@ -315,18 +315,18 @@ void TestCommandBuilder::valuesAddDeleteAndLimit()
     QCOMPARE(command.m_elements[2].m_fValue, 4.0f);
 
     // editing writes the dialog's copy back into its slot
-    Find<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(0);
+    CommandBuilderFind<QListWidget>(wizard, "c1068", W::PAGE_VALUES)->setCurrentRow(0);
     WhenValueDialogShows([](CdlgCommandElement& d) {
-        QCOMPARE(Find<QLineEdit>(d, "c1116")->text(), QString("1.50"));
-        Find<QLineEdit>(d, "c1001")->setText("speed");
-        Click(d, "c1");
+        QCOMPARE(CommandBuilderFind<QLineEdit>(d, "c1116")->text(), QString("1.50"));
+        CommandBuilderFind<QLineEdit>(d, "c1001")->setText("speed");
+        CommandBuilderClick(d, "c1");
     });
-    Click(wizard, "c1115", W::PAGE_VALUES);
+    CommandBuilderClick(wizard, "c1115", W::PAGE_VALUES);
     QCOMPARE(command.m_elements[0].m_strName, QString("speed"));
 
     while (command.m_nValueCount < W::kMaxValues)
         AddStaticValue(wizard, "9");
-    QVERIFY(!Enabled(wizard, "c1069", W::PAGE_VALUES));
+    QVERIFY(!CommandBuilderEnabled(wizard, "c1069", W::PAGE_VALUES));
 }
 
 void TestCommandBuilder::valueDialogTakesItsSource_data()
@@ -352,20 +352,20 @@ void TestCommandBuilder::valueDialogTakesItsSource()
     element.m_nSourceWindowId = 77;
     element.m_bUsed = true;
     CdlgCommandElement dialog(element, 0, &system);
-    QVERIFY(Find<QRadioButton>(dialog, "c521")->isChecked());
-    QVERIFY(Enabled(dialog, "c1122") && !Enabled(dialog, "c1116"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1116")->text(), QString("12.25"));
-    QCOMPARE(Find<QComboBox>(dialog, "c1122")->currentText(), QString("ID: 77 Throttle"));
+    QVERIFY(CommandBuilderFind<QRadioButton>(dialog, "c521")->isChecked());
+    QVERIFY(CommandBuilderEnabled(dialog, "c1122") && !CommandBuilderEnabled(dialog, "c1116"));
+    QCOMPARE(CommandBuilderFind<QLineEdit>(dialog, "c1116")->text(), QString("12.25"));
+    QCOMPARE(CommandBuilderFind<QComboBox>(dialog, "c1122")->currentText(), QString("ID: 77 Throttle"));
     if (!fromSource) {
-        Click(dialog, "c520");
-        QVERIFY(!Enabled(dialog, "c1122") && Enabled(dialog, "c1116"));
-        Find<QLineEdit>(dialog, "c1116")->setText("3.75");
+        CommandBuilderClick(dialog, "c520");
+        QVERIFY(!CommandBuilderEnabled(dialog, "c1122") && CommandBuilderEnabled(dialog, "c1116"));
+        CommandBuilderFind<QLineEdit>(dialog, "c1116")->setText("3.75");
     }
     if (windowGone) {
         system.m_listOutputWindows.Remove(window);
         delete window;
     }
-    Click(dialog, "c1");
+    CommandBuilderClick(dialog, "c1");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Element().m_fValue, value);
     QCOMPARE(dialog.Element().m_nSourceWindowId, sourceId);
@@ -380,15 +380,15 @@ void TestCommandBuilder::valueDialogListsFreeWindows()
     CUDPTargetCommandElement element;
     element.m_strName.clear();
     CdlgCommandElement dialog(element, 0, &system);
-    QVERIFY(Find<QRadioButton>(dialog, "c520")->isChecked());
-    QVERIFY(!Enabled(dialog, "c1122"));
-    auto* combo = Find<QComboBox>(dialog, "c1122");
+    QVERIFY(CommandBuilderFind<QRadioButton>(dialog, "c520")->isChecked());
+    QVERIFY(!CommandBuilderEnabled(dialog, "c1122"));
+    auto* combo = CommandBuilderFind<QComboBox>(dialog, "c1122");
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(1), QString("ID: 7 Right"));
-    Click(dialog, "c521");
+    CommandBuilderClick(dialog, "c521");
     combo->setCurrentIndex(1);
-    QCOMPARE(Find<QLineEdit>(dialog, "c1001")->text(), QString("Right"));
-    Click(dialog, "c1");
+    QCOMPARE(CommandBuilderFind<QLineEdit>(dialog, "c1001")->text(), QString("Right"));
+    CommandBuilderClick(dialog, "c1");
     QCOMPARE(dialog.Element().m_nSourceWindowId, 7);
     QCOMPARE(dialog.Element().m_fValue, 3.0f);
     QVERIFY(dialog.Element().m_bUsed);
@@ -403,17 +403,17 @@ void TestCommandBuilder::builtCommandSendsToLoopbackPeer()
     CUDPTargetCommand* working = copy.get();
     W wizard(QStringLiteral("Command Builder"));
     wizard.SetCommand(working, t.entry, &t.rig.system);
-    Find<QLineEdit>(wizard, "c1001", W::PAGE_INTRO)->setText("Go");
-    Click(wizard, "c32652");
-    Find<QLineEdit>(wizard, "c1059", W::PAGE_STRUCTURE)->setText("GO");
-    Click(wizard, "c32652");
-    Click(wizard, "c1132", W::PAGE_PREFIX);
-    Find<QLineEdit>(wizard, "c1063", W::PAGE_PREFIX)->setText("$VH");
-    Click(wizard, "c32652");
-    Click(wizard, "c1062", W::PAGE_EXTERNAL_ID);
-    Find<QLineEdit>(wizard, "c1096", W::PAGE_EXTERNAL_ID)->setText("17");
+    CommandBuilderFind<QLineEdit>(wizard, "c1001", W::PAGE_INTRO)->setText("Go");
+    CommandBuilderClick(wizard, "c32652");
+    CommandBuilderFind<QLineEdit>(wizard, "c1059", W::PAGE_STRUCTURE)->setText("GO");
+    CommandBuilderClick(wizard, "c32652");
+    CommandBuilderClick(wizard, "c1132", W::PAGE_PREFIX);
+    CommandBuilderFind<QLineEdit>(wizard, "c1063", W::PAGE_PREFIX)->setText("$VH");
+    CommandBuilderClick(wizard, "c32652");
+    CommandBuilderClick(wizard, "c1062", W::PAGE_EXTERNAL_ID);
+    CommandBuilderFind<QLineEdit>(wizard, "c1096", W::PAGE_EXTERNAL_ID)->setText("17");
     GoTo(wizard, W::PAGE_END);
-    Click(wizard, "c1");
+    CommandBuilderClick(wizard, "c1");
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
 
     CUDPTargetCommand* command = t.rig.frame.AddTargetCommand(t.entry, std::move(copy), true);
@@ -432,22 +432,22 @@ void TestCommandBuilder::testButtonReports()
     command->m_bUseExternalId = false;
     W wizard(QStringLiteral("Command Builder"), nullptr, W::PAGE_SEQUENCE);
     wizard.SetCommand(command.get(), t.entry);
-    Click(wizard, "c32652");
-    Click(wizard, "c1079", W::PAGE_END);
-    QCOMPARE(Find<QLineEdit>(wizard, "c1082", W::PAGE_END)->text(), QString("Success. Sent Message"));
+    CommandBuilderClick(wizard, "c32652");
+    CommandBuilderClick(wizard, "c1079", W::PAGE_END);
+    QCOMPARE(CommandBuilderFind<QLineEdit>(wizard, "c1082", W::PAGE_END)->text(), QString("Success. Sent Message"));
     QCOMPARE(t.Receive(), QByteArray("PING"));
     QCOMPARE(t.entry->GetCommandCount(), 0);
 
     // a destination that does not convert fails the send
     static_cast<CUDPTarget*>(t.entry->Target())->CreateSocket(QStringLiteral("no address"), 1);
-    Click(wizard, "c1079", W::PAGE_END);
-    QCOMPARE(Find<QLineEdit>(wizard, "c1082", W::PAGE_END)->text(), QString("Error. Could not send message."));
+    CommandBuilderClick(wizard, "c1079", W::PAGE_END);
+    QCOMPARE(CommandBuilderFind<QLineEdit>(wizard, "c1082", W::PAGE_END)->text(), QString("Error. Could not send message."));
 
     W detached(QStringLiteral("Command Builder"), nullptr, W::PAGE_END);
     detached.SetCommand(command.get(), nullptr);
-    Find<QLineEdit>(detached, "c1082", W::PAGE_END)->setText("old");
-    Click(detached, "c1079", W::PAGE_END);
-    QVERIFY(Find<QLineEdit>(detached, "c1082", W::PAGE_END)->text().isEmpty());
+    CommandBuilderFind<QLineEdit>(detached, "c1082", W::PAGE_END)->setText("old");
+    CommandBuilderClick(detached, "c1079", W::PAGE_END);
+    QVERIFY(CommandBuilderFind<QLineEdit>(detached, "c1082", W::PAGE_END)->text().isEmpty());
 }
 
 void TestCommandBuilder::cancelledNewCommandIsDropped()
@@ -456,7 +456,7 @@ void TestCommandBuilder::cancelledNewCommandIsDropped()
     auto copy = t.rig.frame.NewTargetCommand(t.entry);
     W wizard(QStringLiteral("Command Builder"));
     wizard.SetCommand(copy.get(), t.entry);
-    Click(wizard, "c2");
+    CommandBuilderClick(wizard, "c2");
     QCOMPARE(wizard.result(), int(QDialog::Rejected));
     QVERIFY(!t.rig.frame.AddTargetCommand(t.entry, std::move(copy), wizard.result() == QDialog::Accepted));
     QCOMPARE(t.entry->GetCommandCount(), 0);

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kComWizardWait = 5000;
 
-template <typename T> T* Find(QWidget& dialog, const char* name)
+template <typename T> T* ComWizardFind(QWidget& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
     if (!widget)
@@ -33,11 +33,11 @@ template <typename T> T* Find(QWidget& dialog, const char* name)
     return widget;
 }
 
-void Click(QWidget& dialog, const char* name) { QTest::mouseClick(Find<QPushButton>(dialog, name), Qt::LeftButton); }
+void ComWizardClick(QWidget& dialog, const char* name) { QTest::mouseClick(ComWizardFind<QPushButton>(dialog, name), Qt::LeftButton); }
 
 void ChooseRow(QWidget& dialog, int row)
 {
-    auto* list = Find<QListWidget>(dialog, "c1022");
+    auto* list = ComWizardFind<QListWidget>(dialog, "c1022");
     QListWidgetItem* item = list->item(row);
     QVERIFY(item);
     const QRect rect = list->visualItemRect(item);
@@ -86,24 +86,24 @@ void TestComWizard::portStepListsAndChooses()
     Records records;
     CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
     QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Port and Parameters"));
-    auto* list = Find<QListWidget>(wizard, "c1022");
+    auto* list = ComWizardFind<QListWidget>(wizard, "c1022");
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(0)->text(), QString("/dev/ttyUSB0 <%1>").arg(static_cast<CSerialPortInfo*>(records.list.GetAt(0))->m_strFriendlyName));
     QVERIFY(list->item(1)->text().endsWith(" [MONITORED]"));
     QCOMPARE(list->item(2)->text(), QString("/dev/ttyS0"));
-    QVERIFY(!Find<QPushButton>(wizard, "c32652")->isEnabled());
+    QVERIFY(!ComWizardFind<QPushButton>(wizard, "c32652")->isEnabled());
 
     ChooseRow(wizard, 1);   // used by a source: refused
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().at(0).text,
              QString("COM Port 2 is already associated with a Serial Data Source. Please select another port."));
     QCOMPARE(wizard.ChosenPort(), 0);
-    QVERIFY(!Find<QPushButton>(wizard, "c32652")->isEnabled());
+    QVERIFY(!ComWizardFind<QPushButton>(wizard, "c32652")->isEnabled());
 
     ChooseRow(wizard, 0);
     QCOMPARE(wizard.ChosenPort(), 1);
-    QVERIFY(Find<QPushButton>(wizard, "c32652")->isEnabled());
-    QCOMPARE(Find<QLineEdit>(wizard, "c1001")->text(), QString("/dev/ttyUSB0"));   // a short name takes the device's
+    QVERIFY(ComWizardFind<QPushButton>(wizard, "c32652")->isEnabled());
+    QCOMPARE(ComWizardFind<QLineEdit>(wizard, "c1001")->text(), QString("/dev/ttyUSB0"));   // a short name takes the device's
     QCOMPARE(wizard.Settings().devicePath, QString("/dev/ttyUSB0"));
 }
 
@@ -116,16 +116,16 @@ void TestComWizard::lineSettingsComeBackAsTexts()
     SerialSourceSettings settings;
     settings.baudRate = QStringLiteral("4800");   // not in the list
     CdlgWizCOMSourceBase wizard(settings, records.list);
-    QCOMPARE(Find<QComboBox>(wizard, "c1005")->currentIndex(), -1);
-    QCOMPARE(Find<QComboBox>(wizard, "c1006")->currentText(), QString("None"));
-    QCOMPARE(Find<QComboBox>(wizard, "c1007")->currentText(), QString("8"));
-    auto* stop = Find<QComboBox>(wizard, "c1008");
+    QCOMPARE(ComWizardFind<QComboBox>(wizard, "c1005")->currentIndex(), -1);
+    QCOMPARE(ComWizardFind<QComboBox>(wizard, "c1006")->currentText(), QString("None"));
+    QCOMPARE(ComWizardFind<QComboBox>(wizard, "c1007")->currentText(), QString("8"));
+    auto* stop = ComWizardFind<QComboBox>(wizard, "c1008");
     stop->setCurrentIndex(1);
     Q_EMIT stop->activated(1);
     ChooseRow(wizard, 0);
-    Click(wizard, "c32652");
-    Click(wizard, "c32652");
-    Click(wizard, "c1");
+    ComWizardClick(wizard, "c32652");
+    ComWizardClick(wizard, "c32652");
+    ComWizardClick(wizard, "c1");
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
     QCOMPARE(wizard.Settings().baudRate, QString("4800"));
     QCOMPARE(wizard.Settings().stopBits, QString("1.5"));
@@ -138,26 +138,26 @@ void TestComWizard::formatStepWritesTheSettings()
     Records records;
     CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
     ChooseRow(wizard, 0);
-    Click(wizard, "c32652");
+    ComWizardClick(wizard, "c32652");
     QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Data Format"));
-    auto* prefix = Find<QLineEdit>(wizard, "c1121");
+    auto* prefix = ComWizardFind<QLineEdit>(wizard, "c1121");
     QVERIFY(!prefix->isEnabled());
-    QTest::mouseClick(Find<QCheckBox>(wizard, "c1132"), Qt::LeftButton);
+    QTest::mouseClick(ComWizardFind<QCheckBox>(wizard, "c1132"), Qt::LeftButton);
     QVERIFY(prefix->isEnabled());
     QTest::keyClicks(prefix, "$AB");
     QCOMPARE(wizard.Settings().prefix, QString("$AB"));   // each character at once
     QVERIFY(wizard.Settings().usePrefix);
 
-    QTest::mouseClick(Find<QRadioButton>(wizard, "c523"), Qt::LeftButton);   // "No IDS" shows as string ids
-    QVERIFY(Find<QRadioButton>(wizard, "c524")->isChecked());
-    QTest::mouseClick(Find<QRadioButton>(wizard, "c525"), Qt::LeftButton);
+    QTest::mouseClick(ComWizardFind<QRadioButton>(wizard, "c523"), Qt::LeftButton);   // "No IDS" shows as string ids
+    QVERIFY(ComWizardFind<QRadioButton>(wizard, "c524")->isChecked());
+    QTest::mouseClick(ComWizardFind<QRadioButton>(wizard, "c525"), Qt::LeftButton);
     QVERIFY(wizard.Settings().keyIsExternalId);
     // in text mode only the packet length counts
-    QVERIFY(!Find<QSpinBox>(wizard, "c1362")->isEnabled());
-    QVERIFY(Find<QSpinBox>(wizard, "c1015")->isEnabled());
-    QTest::mouseClick(Find<QRadioButton>(wizard, "c521"), Qt::LeftButton);
+    QVERIFY(!ComWizardFind<QSpinBox>(wizard, "c1362")->isEnabled());
+    QVERIFY(ComWizardFind<QSpinBox>(wizard, "c1015")->isEnabled());
+    QTest::mouseClick(ComWizardFind<QRadioButton>(wizard, "c521"), Qt::LeftButton);
     QVERIFY(!wizard.Settings().textMode);
-    QVERIFY(Find<QSpinBox>(wizard, "c1362")->isEnabled());
+    QVERIFY(ComWizardFind<QSpinBox>(wizard, "c1362")->isEnabled());
 }
 
 void TestComWizard::countersStayInTheirRanges()
@@ -169,17 +169,17 @@ void TestComWizard::countersStayInTheirRanges()
     settings.valueWidth = 8;
     CdlgWizCOMSourceBase wizard(settings, records.list);
     ChooseRow(wizard, 0);
-    Click(wizard, "c32652");
-    auto* width = Find<QSpinBox>(wizard, "c1013");
+    ComWizardClick(wizard, "c32652");
+    auto* width = ComWizardFind<QSpinBox>(wizard, "c1013");
     width->stepUp();   // 9 would leave 1..8
     QCOMPARE(width->value(), 8);
     QCOMPARE(wizard.Settings().valueWidth, 8);
     width->stepDown();
     QCOMPARE(wizard.Settings().valueWidth, 7);
-    auto* offset = Find<QSpinBox>(wizard, "c1362");
+    auto* offset = ComWizardFind<QSpinBox>(wizard, "c1362");
     offset->stepDown();   // below 0
     QCOMPARE(offset->value(), 0);
-    auto* count = Find<QSpinBox>(wizard, "c1014");
+    auto* count = ComWizardFind<QSpinBox>(wizard, "c1014");
     count->stepUp();
     QCOMPARE(wizard.Settings().valuesPerPacket, 1);
     count->stepDown();   // 0 is below 1
@@ -192,30 +192,30 @@ void TestComWizard::navigationShowsStepsOneTwoFive()
     Records records;
     CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
     ChooseRow(wizard, 0);
-    Find<QLineEdit>(wizard, "c1001")->setText("Rig");
-    Click(wizard, "c32652");
+    ComWizardFind<QLineEdit>(wizard, "c1001")->setText("Rig");
+    ComWizardClick(wizard, "c32652");
     QCOMPARE(wizard.CurrentStep(), 2);
-    Click(wizard, "c32652");
+    ComWizardClick(wizard, "c32652");
     QCOMPARE(wizard.CurrentStep(), 5);
     QCOMPARE(wizard.windowTitle(), QString("New COM Data Source Wizard - Finish"));
-    QVERIFY(Find<QPushButton>(wizard, "c1")->isEnabled() && !Find<QPushButton>(wizard, "c32652")->isEnabled());
+    QVERIFY(ComWizardFind<QPushButton>(wizard, "c1")->isEnabled() && !ComWizardFind<QPushButton>(wizard, "c32652")->isEnabled());
     // the closing text stands 40 pixels in from the sides of its page and 48 from the top
     // (it ran from the page's edges)
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
-    auto* text = Find<QLabel>(wizard, "finishText");
+    auto* text = ComWizardFind<QLabel>(wizard, "finishText");
     QVERIFY(text->isVisible());
     const QRect onPage = text->geometry();
     QCOMPARE(onPage.left(), 40);
     QCOMPARE(onPage.top(), 48);
     QCOMPARE(text->parentWidget()->width() - onPage.left() - onPage.width(), 40);
-    Click(wizard, "c32651");
+    ComWizardClick(wizard, "c32651");
     QCOMPARE(wizard.CurrentStep(), 2);
-    Click(wizard, "c32651");
+    ComWizardClick(wizard, "c32651");
     QCOMPARE(wizard.CurrentStep(), 1);
     QCOMPARE(wizard.Settings().name, QString("Rig"));
-    QCOMPARE(Find<QLineEdit>(wizard, "c1001")->text(), QString("Rig"));
-    Click(wizard, "c2");
+    QCOMPARE(ComWizardFind<QLineEdit>(wizard, "c1001")->text(), QString("Rig"));
+    ComWizardClick(wizard, "c2");
     QCOMPARE(wizard.result(), int(QDialog::Rejected));
 }
 
@@ -227,10 +227,10 @@ void TestComWizard::sourceFromTheWizardReadsALine()
     Records records(pty.SlavePath());
     CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
     ChooseRow(wizard, 0);
-    Find<QLineEdit>(wizard, "c1001")->setText("Bench rig");
-    Click(wizard, "c32652");
-    Click(wizard, "c32652");
-    Click(wizard, "c1");
+    ComWizardFind<QLineEdit>(wizard, "c1001")->setText("Bench rig");
+    ComWizardClick(wizard, "c32652");
+    ComWizardClick(wizard, "c32652");
+    ComWizardClick(wizard, "c1");
     CDataSourceVL* entry = rig.frame.ConnectCOMSource(wizard.Settings(), wizard.result() == QDialog::Accepted);
     QVERIFY2(entry, qPrintable(rig.ui.AllLines().join('\n')));
     auto* port = static_cast<CSerialPort*>(entry->Source());
@@ -247,7 +247,7 @@ void TestComWizard::sourceFromTheWizardReadsALine()
             pty.WriteToMaster("T1,42\n");
             return item->m_nReceivedRows.load() > 0;
         },
-        kWait));
+        kComWizardWait));
 }
 
 void TestComWizard::typedDeviceFinishesFromAnyStep_data()
@@ -268,16 +268,16 @@ void TestComWizard::typedDeviceFinishesFromAnyStep()
     QVERIFY(pty.Open());
     Records records;
     CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
-    QVERIFY(!Find<QPushButton>(wizard, "c1")->isEnabled());
-    QTest::keyClicks(Find<QLineEdit>(wizard, "devicePath"), pty.SlavePath());
+    QVERIFY(!ComWizardFind<QPushButton>(wizard, "c1")->isEnabled());
+    QTest::keyClicks(ComWizardFind<QLineEdit>(wizard, "devicePath"), pty.SlavePath());
     QCOMPARE(wizard.Settings().devicePath, pty.SlavePath());
     QCOMPARE(wizard.ChosenPort(), 4);   // after the three listed ports
-    QCOMPARE(Find<QListWidget>(wizard, "c1022")->currentRow(), -1);
+    QCOMPARE(ComWizardFind<QListWidget>(wizard, "c1022")->currentRow(), -1);
     for (int i = 0; i < nexts; ++i)
-        Click(wizard, "c32652");
-    QCOMPARE(Find<QPushButton>(wizard, "c32652")->isEnabled(), nexts < 2);   // never beyond the last step
-    QVERIFY(Find<QPushButton>(wizard, "c1")->isEnabled());
-    Click(wizard, "c1");
+        ComWizardClick(wizard, "c32652");
+    QCOMPARE(ComWizardFind<QPushButton>(wizard, "c32652")->isEnabled(), nexts < 2);   // never beyond the last step
+    QVERIFY(ComWizardFind<QPushButton>(wizard, "c1")->isEnabled());
+    ComWizardClick(wizard, "c1");
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(wizard.Settings().portNumber, QString("4"));
@@ -286,8 +286,8 @@ void TestComWizard::typedDeviceFinishesFromAnyStep()
 
     // a typed path of a listed device selects it
     CdlgWizCOMSourceBase again(SerialSourceSettings(), records.list);
-    QTest::keyClicks(Find<QLineEdit>(again, "devicePath"), QStringLiteral("/dev/ttyS0"));
-    QCOMPARE(Find<QListWidget>(again, "c1022")->currentRow(), 2);
+    QTest::keyClicks(ComWizardFind<QLineEdit>(again, "devicePath"), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(ComWizardFind<QListWidget>(again, "c1022")->currentRow(), 2);
     QCOMPARE(again.ChosenPort(), 3);
 }
 
@@ -312,9 +312,9 @@ void TestComWizard::deviceThatDoesNotOpenIsSaidOnFinish()
     path.replace('%', plain.fileName());
     Records records;
     CdlgWizCOMSourceBase wizard(SerialSourceSettings(), records.list);
-    QTest::keyClicks(Find<QLineEdit>(wizard, "devicePath"), path);
-    Click(wizard, "c32652");
-    Click(wizard, "c1");
+    QTest::keyClicks(ComWizardFind<QLineEdit>(wizard, "devicePath"), path);
+    ComWizardClick(wizard, "c32652");
+    ComWizardClick(wizard, "c1");
     QCOMPARE(wizard.result(), int(QDialog::Rejected));   // still open
     QCOMPARE(ui.Messages().size(), 1);
     QVERIFY2(ui.Messages().first().text.contains(said), qPrintable(ui.Messages().first().text));

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kConfigureSourceWait = 5000;
 
-void Click(QWidget& dialog, const char* name) { ClickControl(dialog, name); }
-void Type(QWidget& dialog, const char* name, const QString& text) { FindControl<QLineEdit>(dialog, name)->setText(text); }
+void ConfigureSourceClick(QWidget& dialog, const char* name) { ClickControl(dialog, name); }
+void ConfigureSourceType(QWidget& dialog, const char* name, const QString& text) { FindControl<QLineEdit>(dialog, name)->setText(text); }
 
 UdpSourceSettings Sample()
 {
@@ -60,7 +60,7 @@ bool Receives(CUDPSourceSensorItem* item, int port)
             peer.SendTo(QByteArray("T1,42.5"), QHostAddress::LocalHost, quint16(port));
             return item->m_nReceivedRows.load() > before;
         },
-        kWait);
+        kConfigureSourceWait);
 }
 
 } // namespace
@@ -95,7 +95,7 @@ void TestConfigureSource::opensWithTheSettings()
     QVERIFY(FindControl<QCheckBox>(dialog, "c1006")->isChecked());
     QVERIFY(FindControl<QRadioButton>(dialog, "c522")->isChecked());
     QVERIFY(FindControl<QRadioButton>(dialog, "c525")->isChecked());
-    Click(dialog, "c1132");
+    ConfigureSourceClick(dialog, "c1132");
     QVERIFY(!FindControl<QLineEdit>(dialog, "c1121")->isEnabled());
     QVERIFY(!dialog.Settings().usePrefix);
 }
@@ -109,7 +109,7 @@ void TestConfigureSource::unchangedOkKeepsEverything()
     QVERIFY(entry);
     const UdpSourceSettings before = CMainFrameCore::SettingsOf(SourceOf(entry));
     CdlgConfigureSource dialog(before);
-    Click(dialog, "c1");
+    ConfigureSourceClick(dialog, "c1");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(Same(dialog.Settings(), before));
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings(), true));
@@ -122,9 +122,9 @@ void TestConfigureSource::prefixOffKeepsItsText()
     LifecycleRig rig;
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
     CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
-    Click(dialog, "c1132");
-    Type(dialog, "c1121", "$XX");   // not read while the prefix is off
-    Click(dialog, "c1");
+    ConfigureSourceClick(dialog, "c1132");
+    ConfigureSourceType(dialog, "c1121", "$XX");   // not read while the prefix is off
+    ConfigureSourceClick(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
     QVERIFY(!SourceOf(entry).m_bUsePrefix);
     QCOMPARE(SourceOf(entry).m_strPrefix, QString("$EN"));
@@ -141,8 +141,8 @@ void TestConfigureSource::prefixOnWithEmptyEdit()
     CDataSourceVL* entry = rig.frame.AddUDPSource(start);
     CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
     QVERIFY(!FindControl<QLineEdit>(dialog, "c1121")->isEnabled());
-    Click(dialog, "c1132");
-    Click(dialog, "c1");
+    ConfigureSourceClick(dialog, "c1132");
+    ConfigureSourceClick(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
     QVERIFY(SourceOf(entry).m_bUsePrefix);
     QCOMPARE(SourceOf(entry).m_strPrefix, QString());
@@ -154,10 +154,10 @@ void TestConfigureSource::stringIdsReopenAsNoIds()
     LifecycleRig rig;
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
     CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
-    Click(dialog, "c524");
+    ConfigureSourceClick(dialog, "c524");
     QVERIFY(!FindControl<QRadioButton>(dialog, "c525")->isChecked());
-    Click(dialog, "c521");
-    Click(dialog, "c1");
+    ConfigureSourceClick(dialog, "c521");
+    ConfigureSourceClick(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
     QVERIFY(!SourceOf(entry).m_bKeyIsExternalId);
     QVERIFY(!SourceOf(entry).m_bCommaDelimited);
@@ -172,15 +172,15 @@ void TestConfigureSource::cancelChangesNothing()
     CDataSourceVL* entry = rig.frame.AddUDPSource(Sample());
     const UdpSourceSettings before = CMainFrameCore::SettingsOf(SourceOf(entry));
     CdlgConfigureSource dialog(before);
-    Type(dialog, "c1001", "Other");
-    Type(dialog, "c1003", "else");
-    Type(dialog, "c1128", "10.0.0.9");
-    Type(dialog, "c1008", "7000");
-    Click(dialog, "c1132");
-    Click(dialog, "c1006");
-    Click(dialog, "c521");
-    Click(dialog, "c523");
-    Click(dialog, "c2");
+    ConfigureSourceType(dialog, "c1001", "Other");
+    ConfigureSourceType(dialog, "c1003", "else");
+    ConfigureSourceType(dialog, "c1128", "10.0.0.9");
+    ConfigureSourceType(dialog, "c1008", "7000");
+    ConfigureSourceClick(dialog, "c1132");
+    ConfigureSourceClick(dialog, "c1006");
+    ConfigureSourceClick(dialog, "c521");
+    ConfigureSourceClick(dialog, "c523");
+    ConfigureSourceClick(dialog, "c2");
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!rig.frame.ConfigureUDPSource(entry, dialog.Settings(), false));
     QVERIFY(Same(CMainFrameCore::SettingsOf(SourceOf(entry)), before));
@@ -191,8 +191,8 @@ void TestConfigureSource::portWithoutDigitsIsZero()
     CdlgConfigureSource dialog(Sample());
     QTest::keyClicks(FindControl<QLineEdit>(dialog, "c1008"), "x");   // refused by the edit
     QCOMPARE(FindControl<QLineEdit>(dialog, "c1008")->text(), QString("6100"));
-    Type(dialog, "c1008", "");
-    Click(dialog, "c1");
+    ConfigureSourceType(dialog, "c1008", "");
+    ConfigureSourceClick(dialog, "c1");
     QCOMPARE(dialog.Settings().port, 0);
 }
 
@@ -224,8 +224,8 @@ void TestConfigureSource::runningSourceMovesToTheNewPort()
 
     const int moved = LifecycleRig::FreeUdpPort();
     CdlgConfigureSource dialog(CMainFrameCore::SettingsOf(SourceOf(entry)));
-    Type(dialog, "c1008", QString::number(moved));
-    Click(dialog, "c1");
+    ConfigureSourceType(dialog, "c1008", QString::number(moved));
+    ConfigureSourceClick(dialog, "c1");
     QVERIFY(rig.frame.ConfigureUDPSource(entry, dialog.Settings()));
     QCOMPARE(SourceOf(entry).m_nPort, moved);
     QVERIFY(SourceOf(entry).IsReceiving());

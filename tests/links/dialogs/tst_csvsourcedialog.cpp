@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kCsvSourceDialogWait = 5000;
 
-template <typename T> T* Find(QWidget& dialog, const char* name)
+template <typename T> T* CsvSourceDialogFind(QWidget& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
     if (!widget)
@@ -54,11 +54,11 @@ void TestCsvSourceDialog::newSourceOpensReady()
     ScriptedUi ui;
     CdlgCSVSource dialog{CsvSourceSettings()};
     QCOMPARE(dialog.windowTitle(), QString("CSV Data Source Properties"));
-    QVERIFY(Find<QPushButton>(dialog, "c1")->isEnabled());
+    QVERIFY(CsvSourceDialogFind<QPushButton>(dialog, "c1")->isEnabled());
     QVERIFY(ui.Messages().isEmpty());
     // the default paces by the time column: the rate is off, the column on
-    QVERIFY(!Find<QSpinBox>(dialog, "c1156")->isEnabled());
-    QVERIFY(Find<QSpinBox>(dialog, "c1366")->isEnabled());
+    QVERIFY(!CsvSourceDialogFind<QSpinBox>(dialog, "c1156")->isEnabled());
+    QVERIFY(CsvSourceDialogFind<QSpinBox>(dialog, "c1366")->isEnabled());
 }
 
 void TestCsvSourceDialog::fileChecks_data()
@@ -86,14 +86,14 @@ void TestCsvSourceDialog::fileChecks()
     CdlgCSVSource dialog{CsvSourceSettings()};
     if (browse) {
         ui.PushFileName(path);
-        QTest::mouseClick(Find<QPushButton>(dialog, "c1154"), Qt::LeftButton);
-        QCOMPARE(Find<QLineEdit>(dialog, "c1153")->text(), path);
+        QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1154"), Qt::LeftButton);
+        QCOMPARE(CsvSourceDialogFind<QLineEdit>(dialog, "c1153")->text(), path);
     } else {
-        Find<QLineEdit>(dialog, "c1153")->setText(exists ? path : dir.filePath("missing.csv"));
+        CsvSourceDialogFind<QLineEdit>(dialog, "c1153")->setText(exists ? path : dir.filePath("missing.csv"));
     }
     if (!exists && browse)
         QFile::remove(path);
-    QTest::mouseClick(Find<QPushButton>(dialog, "c1"), Qt::LeftButton);
+    QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1"), Qt::LeftButton);
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(ui.Messages().size(), messages);
     if (accepted)
@@ -106,17 +106,17 @@ void TestCsvSourceDialog::timeColumnOffStoresMinusOne()
 {
     ScriptedUi ui;
     CdlgCSVSource dialog{CsvSourceSettings()};
-    QTest::mouseClick(Find<QCheckBox>(dialog, "c1364"), Qt::LeftButton);   // dynamic off
-    QVERIFY(Find<QSpinBox>(dialog, "c1156")->isEnabled());
-    QVERIFY(!Find<QSpinBox>(dialog, "c1366")->isEnabled());
-    QTest::mouseClick(Find<QPushButton>(dialog, "c1"), Qt::LeftButton);
+    QTest::mouseClick(CsvSourceDialogFind<QCheckBox>(dialog, "c1364"), Qt::LeftButton);   // dynamic off
+    QVERIFY(CsvSourceDialogFind<QSpinBox>(dialog, "c1156")->isEnabled());
+    QVERIFY(!CsvSourceDialogFind<QSpinBox>(dialog, "c1366")->isEnabled());
+    QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1"), Qt::LeftButton);
     QCOMPARE(dialog.Settings().timeColumn, -1);
     QVERIFY(!dialog.Settings().useTimeColumn);
 
     CsvSourceSettings again = dialog.Settings();
     again.useTimeColumn = true;
     CdlgCSVSource reopened{again};
-    auto* column = Find<QSpinBox>(reopened, "c1366");
+    auto* column = CsvSourceDialogFind<QSpinBox>(reopened, "c1366");
     QCOMPARE(column->value(), -1);
     column->stepUp();
     QCOMPARE(column->value(), 0);
@@ -133,7 +133,7 @@ void TestCsvSourceDialog::rateOutsideTheRangeIsNotTaken()
     CsvSourceSettings settings;
     settings.sampleRate = 25;
     CdlgCSVSource dialog{settings};
-    auto* rate = Find<QSpinBox>(dialog, "c1156");
+    auto* rate = CsvSourceDialogFind<QSpinBox>(dialog, "c1156");
     QCOMPARE(rate->value(), 25);
     rate->setValue(401);   // clamped by the control: 400 is the most
     QCOMPARE(rate->value(), 400);
@@ -141,7 +141,7 @@ void TestCsvSourceDialog::rateOutsideTheRangeIsNotTaken()
     QCOMPARE(rate->value(), 1);
     rate->setValue(120);
     // with the time column on, the rate shown is still written
-    QTest::mouseClick(Find<QPushButton>(dialog, "c1"), Qt::LeftButton);
+    QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1"), Qt::LeftButton);
     QCOMPARE(dialog.Settings().sampleRate, 120);
     QCOMPARE(dialog.Settings().timeColumn, 1);
 }
@@ -150,7 +150,7 @@ void TestCsvSourceDialog::helpOpensItsPage()
 {
     ScriptedUi ui;
     CdlgCSVSource dialog{CsvSourceSettings()};
-    QTest::mouseClick(Find<QPushButton>(dialog, "c1210"), Qt::LeftButton);
+    QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1210"), Qt::LeftButton);
     QCOMPARE(ui.OpenedUrls().size(), 1);
     QVERIFY(ui.OpenedUrls().first().endsWith("/helpvl/vl_help_addcsvsource.php"));
 }
@@ -160,12 +160,12 @@ void TestCsvSourceDialog::sourceFromTheDialogReplays()
     LifecycleRig rig;
     const QString path = WriteFile(rig.dir, "replay.csv", "T1,5\r\nT1,6\r\n");
     CdlgCSVSource dialog{CsvSourceSettings()};
-    Find<QLineEdit>(dialog, "c1001")->setText("Bench");
-    Find<QLineEdit>(dialog, "c1153")->setText(path);
-    QTest::mouseClick(Find<QCheckBox>(dialog, "c1364"), Qt::LeftButton);   // paced by the rate
-    QTest::mouseClick(Find<QCheckBox>(dialog, "c1025"), Qt::LeftButton);   // loop
-    Find<QSpinBox>(dialog, "c1156")->setValue(200);
-    QTest::mouseClick(Find<QPushButton>(dialog, "c1"), Qt::LeftButton);
+    CsvSourceDialogFind<QLineEdit>(dialog, "c1001")->setText("Bench");
+    CsvSourceDialogFind<QLineEdit>(dialog, "c1153")->setText(path);
+    QTest::mouseClick(CsvSourceDialogFind<QCheckBox>(dialog, "c1364"), Qt::LeftButton);   // paced by the rate
+    QTest::mouseClick(CsvSourceDialogFind<QCheckBox>(dialog, "c1025"), Qt::LeftButton);   // loop
+    CsvSourceDialogFind<QSpinBox>(dialog, "c1156")->setValue(200);
+    QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     CDataSourceVL* entry = rig.frame.AddCSVSource(dialog.Settings());
@@ -179,7 +179,7 @@ void TestCsvSourceDialog::sourceFromTheDialogReplays()
     // the replay moves only while the live system runs
     rig.system.CreateSimulationSender(&rig.frame, nullptr);
     rig.system.StartSimulationSender();
-    QVERIFY(QTest::qWaitFor([&] { return item->m_nReceivedRows.load() >= 3; }, kWait));   // looped
+    QVERIFY(QTest::qWaitFor([&] { return item->m_nReceivedRows.load() >= 3; }, kCsvSourceDialogWait));   // looped
 }
 
 QTEST_MAIN(TestCsvSourceDialog)

@@ -26,17 +26,17 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kDataLogDialogWait = 5000;
 constexpr int kW = CdlgSensorDataLog::kCellWidth;
 constexpr int kH = CdlgSensorDataLog::kCellHeight;
 
-QByteArray ReadAll(const QString& path)
+QByteArray DataLogDialogReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool WriteAll(const QString& path, const QByteArray& bytes)
+bool DataLogDialogWriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
@@ -58,7 +58,7 @@ QStringList Rows(QWidget& dialog, const char* name)
     return out;
 }
 
-bool Enabled(QWidget& dialog, const char* name)
+bool DataLogDialogEnabled(QWidget& dialog, const char* name)
 {
     return FindControl<QWidget>(dialog, name)->isEnabled();
 }
@@ -158,8 +158,8 @@ void TestDataLogDialog::opensWithTheWindowsSettings()
     QCOMPARE(FindControl<QComboBox>(dialog, "c405")->count(), 1);
     QCOMPARE(FindControl<QComboBox>(dialog, "c405")->currentIndex(), -1);
     QVERIFY(Rows(dialog, "c1114").isEmpty());
-    QVERIFY(!Enabled(dialog, "c401") && !Enabled(dialog, "c403") && !Enabled(dialog, "c1120"));
-    QVERIFY(!Enabled(dialog, "c1197"));
+    QVERIFY(!DataLogDialogEnabled(dialog, "c401") && !DataLogDialogEnabled(dialog, "c403") && !DataLogDialogEnabled(dialog, "c1120"));
+    QVERIFY(!DataLogDialogEnabled(dialog, "c1197"));
     QCOMPARE(FindControl<QSpinBox>(dialog, "c1197")->value(), 2);
 
     ClickControl(dialog, "c1210");
@@ -183,13 +183,13 @@ void TestDataLogDialog::fileButtonsFollowTheFile()
     QFETCH(bool, clear);
     LogRig r;
     if (bytes >= 0)
-        QVERIFY(WriteAll(r.path, QByteArray(bytes, '1')));
+        QVERIFY(DataLogDialogWriteAll(r.path, QByteArray(bytes, '1')));
     CdlgSensorDataLog dialog(*r.window, r.rig.frame.m_dataSourceMgr);
     // a typed path counts at once
     QTest::keyClicks(FindControl<QLineEdit>(dialog, "c1200"), r.path);
-    QCOMPARE(Enabled(dialog, "c1202"), view);
-    QCOMPARE(Enabled(dialog, "c423"), view);
-    QCOMPARE(Enabled(dialog, "c1201"), clear);
+    QCOMPARE(DataLogDialogEnabled(dialog, "c1202"), view);
+    QCOMPARE(DataLogDialogEnabled(dialog, "c423"), view);
+    QCOMPARE(DataLogDialogEnabled(dialog, "c1201"), clear);
     if (view) {
         ClickControl(dialog, "c1202");
         QCOMPARE(r.rig.ui.OpenedUrls(), QStringList{QUrl::fromLocalFile(r.path).toString()});
@@ -202,16 +202,16 @@ void TestDataLogDialog::columnsComeAndGo()
     auto dialog = r.DialogWithColumns({1});
     QCOMPARE(Rows(*dialog, "c1114"), (QStringList{"speed", "mode"}));
     QCOMPARE(Rows(*dialog, "c1113"), QStringList{"depth [element: 1] "});
-    QVERIFY(!Enabled(*dialog, "c401"));   // the available selection is forgotten
+    QVERIFY(!DataLogDialogEnabled(*dialog, "c401"));   // the available selection is forgotten
     ClickControl(*dialog, "c403");
     QVERIFY(Rows(*dialog, "c1114").isEmpty());
     QCOMPARE(Rows(*dialog, "c1113"),
              (QStringList{"depth [element: 1] ", "speed [element: 0] ", "mode [element: 2] "}));
-    QVERIFY(!Enabled(*dialog, "c403"));
+    QVERIFY(!DataLogDialogEnabled(*dialog, "c403"));
 
     r.rig.ui.PushAnswer(vx::IDNO);
     FindControl<QListWidget>(*dialog, "c1113")->setCurrentRow(1);
-    QVERIFY(Enabled(*dialog, "c1119"));
+    QVERIFY(DataLogDialogEnabled(*dialog, "c1119"));
     ClickControl(*dialog, "c1119");
     QCOMPARE(Rows(*dialog, "c1113"), (QStringList{"depth [element: 1] ", "mode [element: 2] "}));
     QCOMPARE(Rows(*dialog, "c1114"), QStringList{"speed"});
@@ -327,7 +327,7 @@ void TestDataLogDialog::headerRowOnAFileWithData()
     QFETCH(bool, on);
     QFETCH(QByteArray, after);
     LogRig r;
-    QVERIFY(WriteAll(r.path, bytes));
+    QVERIFY(DataLogDialogWriteAll(r.path, bytes));
     r.Logger().m_strFilePath = r.path;
     r.Logger().m_nRowsWritten = 2;
     CdlgSensorDataLog dialog(*r.window, r.rig.frame.m_dataSourceMgr);
@@ -338,14 +338,14 @@ void TestDataLogDialog::headerRowOnAFileWithData()
         QVERIFY(r.rig.ui.Messages().first().text.startsWith(QString("The file (%1) currently has data in it.").arg(r.path)));
     QCOMPARE(FindControl<QCheckBox>(dialog, "c1208")->isChecked(), on);
     QCOMPARE(dialog.HeaderRow(), on);
-    QCOMPARE(ReadAll(r.path), after);
+    QCOMPARE(DataLogDialogReadAll(r.path), after);
     QCOMPARE(r.Logger().m_nRowsWritten.load(), answer == vx::IDYES ? 0 : 2);
 }
 
 void TestDataLogDialog::clearAndDeleteAskFirst()
 {
     LogRig r;
-    QVERIFY(WriteAll(r.path, "1,2\n"));
+    QVERIFY(DataLogDialogWriteAll(r.path, "1,2\n"));
     r.Logger().m_strFilePath = r.path;
     r.Logger().m_bHeaderRow = true;
     r.Logger().m_bSampleColumn = true;
@@ -353,14 +353,14 @@ void TestDataLogDialog::clearAndDeleteAskFirst()
     auto dialog = r.DialogWithColumns({0});
     r.rig.ui.PushAnswer(vx::IDNO);
     ClickControl(*dialog, "c1201");
-    QCOMPARE(ReadAll(r.path), QByteArray("1,2\n"));
+    QCOMPARE(DataLogDialogReadAll(r.path), QByteArray("1,2\n"));
     QCOMPARE(r.rig.ui.Messages().constLast().text, QString("Are you sure you want to clear the data in this file: %1?").arg(r.path));
     // cleared with the header row on: the header row of the dialog's layout, counted
     r.rig.ui.PushAnswer(vx::IDYES);
     ClickControl(*dialog, "c1201");
-    QCOMPARE(ReadAll(r.path), QByteArray("Sample(n),speed\r\n"));
+    QCOMPARE(DataLogDialogReadAll(r.path), QByteArray("Sample(n),speed\r\n"));
     QCOMPARE(r.Logger().m_nRowsWritten.load(), 1);
-    QVERIFY(Enabled(*dialog, "c1201"));
+    QVERIFY(DataLogDialogEnabled(*dialog, "c1201"));
 
     r.rig.ui.PushAnswer(vx::IDCANCEL);
     ClickControl(*dialog, "c423");
@@ -370,7 +370,7 @@ void TestDataLogDialog::clearAndDeleteAskFirst()
     QCOMPARE(r.rig.ui.Messages().constLast().text, QString("Are you sure you want to delete the data file: %1?").arg(r.path));
     QVERIFY(!QFileInfo::exists(r.path));
     QCOMPARE(r.Logger().m_nRowsWritten.load(), 0);
-    QVERIFY(!Enabled(*dialog, "c423") && !Enabled(*dialog, "c1201") && !Enabled(*dialog, "c1202"));
+    QVERIFY(!DataLogDialogEnabled(*dialog, "c423") && !DataLogDialogEnabled(*dialog, "c1201") && !DataLogDialogEnabled(*dialog, "c1202"));
 }
 
 void TestDataLogDialog::typedPathIsCheckedOnOk_data()
@@ -438,7 +438,7 @@ void TestDataLogDialog::okRestructuresOnlyWhenAllowed()
     QFETCH(QByteArray, after);
     QFETCH(int, messages);
     LogRig r;
-    QVERIFY(WriteAll(r.path, bytes));
+    QVERIFY(DataLogDialogWriteAll(r.path, bytes));
     r.Logger().m_strFilePath = r.path;
     r.Logger().m_bHeaderRow = true;
     r.Logger().m_bSampleColumn = true;
@@ -450,7 +450,7 @@ void TestDataLogDialog::okRestructuresOnlyWhenAllowed()
     ClickControl(*dialog, "c1");
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(r.rig.ui.Messages().size(), messages);
-    QCOMPARE(ReadAll(r.path), after);
+    QCOMPARE(DataLogDialogReadAll(r.path), after);
     QCOMPARE(r.Logger().m_nRowsWritten.load(), after == bytes ? 2 : 1);
 }
 
@@ -571,8 +571,8 @@ void TestDataLogDialog::okAppliesAndRowsArriveOverLoopback()
             peer.SendTo(QByteArray("T1,1.5,2.25,7"), QHostAddress::LocalHost, quint16(r.port));
             return r.Logger().m_nRowsWritten.load() >= 2;
         },
-        kWait));
-    QVERIFY(ReadAll(r.path).startsWith("Sample(n),depth\r\n2,2.25\r\n"));
+        kDataLogDialogWait));
+    QVERIFY(DataLogDialogReadAll(r.path).startsWith("Sample(n),depth\r\n2,2.25\r\n"));
 }
 
 QTEST_MAIN(TestDataLogDialog)

@@ -20,7 +20,7 @@
 
 namespace {
 
-template <typename T> T* Find(QWidget& dialog, const char* name)
+template <typename T> T* SensorDialogsFind(QWidget& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
     if (!widget)
@@ -28,9 +28,9 @@ template <typename T> T* Find(QWidget& dialog, const char* name)
     return widget;
 }
 
-void Click(QWidget& dialog, const char* name)
+void SensorDialogsClick(QWidget& dialog, const char* name)
 {
-    QTest::mouseClick(Find<QPushButton>(dialog, name), Qt::LeftButton);
+    QTest::mouseClick(SensorDialogsFind<QPushButton>(dialog, name), Qt::LeftButton);
 }
 
 // Clicks `button` of the props dialog; an element dialog that opens is handed to
@@ -46,22 +46,22 @@ bool WithElementDialog(QWidget& props, const char* button, bool ok,
         opened = true;
         if (fill)
             fill(*d);
-        Click(*d, ok ? "c1" : "c2");
+        SensorDialogsClick(*d, ok ? "c1" : "c2");
     });
-    Click(props, button);
+    SensorDialogsClick(props, button);
     QCoreApplication::processEvents();   // the timer runs now when nothing opened
     return opened;
 }
 
 void SetText(QDialog& d, const char* name, const QString& text)
 {
-    Find<QLineEdit>(d, name)->setText(text);
+    SensorDialogsFind<QLineEdit>(d, name)->setText(text);
 }
 
 QStringList Rows(QWidget& props)
 {
     QStringList rows;
-    auto* list = Find<QListWidget>(props, "c420");
+    auto* list = SensorDialogsFind<QListWidget>(props, "c420");
     for (int i = 0; i < list->count(); ++i)
         rows << list->item(i)->text();
     return rows;
@@ -78,13 +78,13 @@ CUDPSourceSensorItem* MakeTemplate(CUDPSource& source, int elements)
     return item;
 }
 
-struct Fixture
+struct SensorDialogsFixture
 {
     CUDPSource source;
     CDataSourceVL entry;
     ScriptedUi ui;
 
-    Fixture()
+    SensorDialogsFixture()
     {
         entry.m_nKind = SOURCE_UDP;
         entry.m_pSource = &source;
@@ -112,15 +112,15 @@ private Q_SLOTS:
 
 void TestSensorDialogs::opensWithTheTemplate()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     CUDPSourceSensorItem* item = MakeTemplate(f.source, 3);
     item->Element(1)->m_dMin = -2.5;
     item->Element(2)->m_strName.clear();
     CdlgSensorProps dialog(item, &f.entry);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Sensor Input Properties"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c424")->text(), QStringLiteral("Accel"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1136")->text(), QStringLiteral("ACC"));
-    QCOMPARE(Find<QPlainTextEdit>(dialog, "c1015")->toPlainText(), QStringLiteral("three axes"));
+    QCOMPARE(SensorDialogsFind<QLineEdit>(dialog, "c424")->text(), QStringLiteral("Accel"));
+    QCOMPARE(SensorDialogsFind<QLineEdit>(dialog, "c1136")->text(), QStringLiteral("ACC"));
+    QCOMPARE(SensorDialogsFind<QPlainTextEdit>(dialog, "c1015")->toPlainText(), QStringLiteral("three axes"));
     QCOMPARE(Rows(dialog), (QStringList{"[0] e0 (0.0 - 100.0)", "[1] e1 (-2.5 - 100.0)", "[2] no name"}));
 
     // Edit with nothing selected does nothing
@@ -152,21 +152,21 @@ void TestSensorDialogs::elementDialogReadsBack()
     e.m_dMin = 2.5;
     CdlgSensorSubItem dialog(e);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Sensor Item"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1118")->text(), QStringLiteral("2.5"));
-    QCOMPARE(Find<QLineEdit>(dialog, "c1035")->text(), QStringLiteral("100.0"));
+    QCOMPARE(SensorDialogsFind<QLineEdit>(dialog, "c1118")->text(), QStringLiteral("2.5"));
+    QCOMPARE(SensorDialogsFind<QLineEdit>(dialog, "c1035")->text(), QStringLiteral("100.0"));
 
     // Cancel writes nothing
     SetText(dialog, "c1001", QStringLiteral("changed"));
-    Click(dialog, "c2");
+    SensorDialogsClick(dialog, "c2");
     QCOMPARE(e.m_strName, QStringLiteral("x"));
 
     CdlgSensorSubItem again(e);
     SetText(again, "c1001", QStringLiteral("y"));
-    Find<QPlainTextEdit>(again, "c1048")->setPlainText(QStringLiteral("across"));
+    SensorDialogsFind<QPlainTextEdit>(again, "c1048")->setPlainText(QStringLiteral("across"));
     SetText(again, "c1118", minText);
     SetText(again, "c1035", maxText);
     SetText(again, "c1036", QStringLiteral("m/s"));
-    Click(again, "c1");
+    SensorDialogsClick(again, "c1");
     QCOMPARE(again.result(), int(QDialog::Accepted));
     QCOMPARE(e.m_strName, QStringLiteral("y"));
     QCOMPARE(e.m_strDescription, QStringLiteral("across"));
@@ -176,12 +176,12 @@ void TestSensorDialogs::elementDialogReadsBack()
 
 void TestSensorDialogs::addOffersTheNextNameUpToFifty()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     CUDPSourceSensorItem* item = MakeTemplate(f.source, 3);
     CdlgSensorProps dialog(item, &f.entry);
     QString offered;
     QVERIFY(WithElementDialog(dialog, "c401", true,
-                              [&](QDialog& d) { offered = Find<QLineEdit>(d, "c1001")->text(); }));
+                              [&](QDialog& d) { offered = SensorDialogsFind<QLineEdit>(d, "c1001")->text(); }));
     QCOMPARE(offered, QStringLiteral("val3"));
     QCOMPARE(Rows(dialog).last(), QStringLiteral("[3] val3 (0.0 - 100.0)"));
     QVERIFY(WithElementDialog(dialog, "c401", false));   // cancelled: no row
@@ -194,27 +194,27 @@ void TestSensorDialogs::addOffersTheNextNameUpToFifty()
     QVERIFY(!WithElementDialog(nearlyFull, "c401", true));   // nothing opens, nothing shown
     QCOMPARE(nearlyFull.ElementCount(), 50);
     QVERIFY(f.ui.Messages().isEmpty());
-    Click(nearlyFull, "c1");
+    SensorDialogsClick(nearlyFull, "c1");
     QCOMPARE(full->m_nElementCount, 50);
     QCOMPARE(full->Element(49)->m_strName, QStringLiteral("val49"));
 }
 
 void TestSensorDialogs::editChangesOnlyTheCopy()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     CUDPSourceSensorItem* item = MakeTemplate(f.source, 3);
     CdlgSensorProps dialog(item, &f.entry);
-    Find<QListWidget>(dialog, "c420")->setCurrentRow(1);
+    SensorDialogsFind<QListWidget>(dialog, "c420")->setCurrentRow(1);
     QString shown;
     QVERIFY(WithElementDialog(dialog, "c422", true, [&](QDialog& d) {
-        shown = Find<QLineEdit>(d, "c1001")->text();
+        shown = SensorDialogsFind<QLineEdit>(d, "c1001")->text();
         SetText(d, "c1001", QStringLiteral("pitch"));
         SetText(d, "c1035", QStringLiteral("90"));
     }));
     QCOMPARE(shown, QStringLiteral("e1"));
     QCOMPARE(Rows(dialog)[1], QStringLiteral("[1] pitch (0.0 - 90.0)"));
     QCOMPARE(item->Element(1)->m_strName, QStringLiteral("e1"));   // not yet
-    Click(dialog, "c1");
+    SensorDialogsClick(dialog, "c1");
     QCOMPARE(item->Element(1)->m_strName, QStringLiteral("pitch"));
     QCOMPARE(item->Element(1)->m_dMax, 90.0);
     QCOMPARE(item->m_nElementCount, 3);
@@ -222,17 +222,17 @@ void TestSensorDialogs::editChangesOnlyTheCopy()
 
 void TestSensorDialogs::cancelUndoesEverything()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     CUDPSourceSensorItem* item = MakeTemplate(f.source, 2);
     const CUDPSourceSensorItemElement* first = item->Element(0);
     CdlgSensorProps dialog(item, &f.entry);
     QVERIFY(WithElementDialog(dialog, "c401", true));
     QVERIFY(WithElementDialog(dialog, "c401", true));
-    Find<QListWidget>(dialog, "c420")->setCurrentRow(0);
+    SensorDialogsFind<QListWidget>(dialog, "c420")->setCurrentRow(0);
     QVERIFY(WithElementDialog(dialog, "c422", true, [](QDialog& d) { SetText(d, "c1001", QStringLiteral("zz")); }));
-    Find<QLineEdit>(dialog, "c424")->setText(QStringLiteral("Other"));
-    Find<QLineEdit>(dialog, "c1136")->setText(QStringLiteral("99"));
-    Click(dialog, "c2");
+    SensorDialogsFind<QLineEdit>(dialog, "c424")->setText(QStringLiteral("Other"));
+    SensorDialogsFind<QLineEdit>(dialog, "c1136")->setText(QStringLiteral("99"));
+    SensorDialogsClick(dialog, "c2");
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(item->m_nElementCount, 2);
     QCOMPARE(item->Element(0), first);
@@ -258,16 +258,16 @@ void TestSensorDialogs::okWritesTheTemplate()
     QFETCH(QString, idText);
     QFETCH(int, externalId);
 
-    Fixture f;
+    SensorDialogsFixture f;
     f.source.m_bKeyIsExternalId = integerIds;
     CUDPSourceSensorItem* item = MakeTemplate(f.source, 1);
     const CUDPSourceSensorItemElement* first = item->Element(0);
     CdlgSensorProps dialog(item, &f.entry);
-    Find<QLineEdit>(dialog, "c424")->setText(QStringLiteral("Gyro"));
-    Find<QLineEdit>(dialog, "c1136")->setText(idText);
-    Find<QPlainTextEdit>(dialog, "c1015")->setPlainText(QStringLiteral("rates"));
+    SensorDialogsFind<QLineEdit>(dialog, "c424")->setText(QStringLiteral("Gyro"));
+    SensorDialogsFind<QLineEdit>(dialog, "c1136")->setText(idText);
+    SensorDialogsFind<QPlainTextEdit>(dialog, "c1015")->setPlainText(QStringLiteral("rates"));
     QVERIFY(WithElementDialog(dialog, "c401", true, [](QDialog& d) { SetText(d, "c1118", QStringLiteral("-5")); }));
-    Click(dialog, "c1");
+    SensorDialogsClick(dialog, "c1");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(item->m_strName, QStringLiteral("Gyro"));
     QCOMPARE(item->m_strExtName, idText);
@@ -282,42 +282,42 @@ void TestSensorDialogs::okWritesTheTemplate()
 
 void TestSensorDialogs::deleteOnlyTheLastUnusedElement()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     CUDPSourceSensorItem* item = MakeTemplate(f.source, 3);
     item->Subscribe(SUBSCRIBER_CHART, 77, 1, nullptr, false);
     CdlgSensorProps dialog(item, &f.entry);
-    auto* list = Find<QListWidget>(dialog, "c420");
+    auto* list = SensorDialogsFind<QListWidget>(dialog, "c420");
 
     list->setCurrentRow(0);   // not the last
-    Click(dialog, "c423");
+    SensorDialogsClick(dialog, "c423");
     QCOMPARE(dialog.ElementCount(), 3);
     QCOMPARE(f.ui.Messages().size(), 1);
 
     list->setCurrentRow(2);   // the last, unused
-    Click(dialog, "c423");
+    SensorDialogsClick(dialog, "c423");
     QCOMPARE(Rows(dialog), (QStringList{"[0] e0 (0.0 - 100.0)", "[1] e1 (0.0 - 100.0)"}));
     QCOMPARE(item->m_nElementCount, 3);   // not before OK
 
     list->setCurrentRow(1);   // the last now, but a chart takes its values
-    Click(dialog, "c423");
+    SensorDialogsClick(dialog, "c423");
     QCOMPARE(dialog.ElementCount(), 2);
     QCOMPARE(f.ui.Messages().size(), 2);
     QVERIFY(f.ui.Messages().last().text.contains(QLatin1String("e1")));
 
-    Click(dialog, "c1");
+    SensorDialogsClick(dialog, "c1");
     QCOMPARE(item->m_nElementCount, 2);
 }
 
 void TestSensorDialogs::newTemplateIsFilledByApplyTo()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     f.source.m_bKeyIsExternalId = true;
     CdlgSensorProps dialog(nullptr, &f.entry);
     QVERIFY(Rows(dialog).isEmpty());
     QVERIFY(WithElementDialog(dialog, "c401", true));
-    Find<QLineEdit>(dialog, "c424")->setText(QStringLiteral("Temp"));
-    Find<QLineEdit>(dialog, "c1136")->setText(QStringLiteral("12"));
-    Click(dialog, "c1");
+    SensorDialogsFind<QLineEdit>(dialog, "c424")->setText(QStringLiteral("Temp"));
+    SensorDialogsFind<QLineEdit>(dialog, "c1136")->setText(QStringLiteral("12"));
+    SensorDialogsClick(dialog, "c1");
     QCOMPARE(f.source.GetSensorItemCount(), 0);   // the caller makes it
 
     CUDPSourceSensorItem* item = f.source.AddSensor(0, QString());
@@ -330,9 +330,9 @@ void TestSensorDialogs::newTemplateIsFilledByApplyTo()
 
 void TestSensorDialogs::helpOpensItsPage()
 {
-    Fixture f;
+    SensorDialogsFixture f;
     CdlgSensorProps dialog(nullptr, nullptr);
-    Click(dialog, "c1210");
+    SensorDialogsClick(dialog, "c1210");
     QCOMPARE(f.ui.OpenedUrls().size(), 1);
     QVERIFY(f.ui.OpenedUrls().first().endsWith("/helpvl/vl_help_add_sensor.php"));
 }

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kUdpWizardsWait = 5000;
 const QString kInUse = QStringLiteral("This port number is already in use. Please select a different port.");
 
-template <typename T> T* Find(QWidget& dialog, const char* name)
+template <typename T> T* UdpWizardsFind(QWidget& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
     if (!widget)
@@ -33,12 +33,12 @@ template <typename T> T* Find(QWidget& dialog, const char* name)
 
 void TypePort(QWidget& dialog, const QString& text)
 {
-    auto* edit = Find<QLineEdit>(dialog, "c1008");
+    auto* edit = UdpWizardsFind<QLineEdit>(dialog, "c1008");
     edit->clear();
     QTest::keyClicks(edit, text);
 }
 
-bool Enabled(QWidget& dialog, const char* name) { return Find<QPushButton>(dialog, name)->isEnabled(); }
+bool UdpWizardsEnabled(QWidget& dialog, const char* name) { return UdpWizardsFind<QPushButton>(dialog, name)->isEnabled(); }
 
 // A free port the wizards accept (the system's own picks may lie above 49150).
 int FreePortInRange()
@@ -98,9 +98,9 @@ void TestUdpWizards::sourcePortRule()
     CUDPManager manager;
     CdlgWizUDPSourceBase wizard(UdpSourceSettings(), manager);
     QCOMPARE(wizard.windowTitle(), QString("New UDP Data Source Wizard - IP Address and Port"));
-    QVERIFY(!Enabled(wizard, "c32652"));   // port 0
+    QVERIFY(!UdpWizardsEnabled(wizard, "c32652"));   // port 0
     TypePort(wizard, port);
-    QCOMPARE(Enabled(wizard, "c32652"), next);
+    QCOMPARE(UdpWizardsEnabled(wizard, "c32652"), next);
     QCOMPARE(Texts(ui), messages);
 }
 
@@ -111,7 +111,7 @@ void TestUdpWizards::sourcePortOfAnotherSourceIsTaken()
     QVERIFY(rig.AddUdpSource(port));
     CdlgWizUDPSourceBase wizard(UdpSourceSettings(), rig.frame.m_udpManager);
     TypePort(wizard, QString::number(port));
-    QVERIFY(!Enabled(wizard, "c32652"));
+    QVERIFY(!UdpWizardsEnabled(wizard, "c32652"));
     QCOMPARE(Texts(rig.ui).count(kInUse), 1);
 }
 
@@ -122,19 +122,19 @@ void TestUdpWizards::sourceBackResetsTheAddress()
     UdpSourceSettings settings;
     settings.port = 5000;
     CdlgWizUDPSourceBase wizard(settings, manager);
-    QVERIFY(Find<QCheckBox>(wizard, "c1054")->isChecked());
-    QVERIFY(!Find<QLineEdit>(wizard, "c1128")->isEnabled());
-    Find<QCheckBox>(wizard, "c1054")->setChecked(false);
-    Find<QLineEdit>(wizard, "c1128")->setText("10.1.2.3");
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32652"), Qt::LeftButton);
+    QVERIFY(UdpWizardsFind<QCheckBox>(wizard, "c1054")->isChecked());
+    QVERIFY(!UdpWizardsFind<QLineEdit>(wizard, "c1128")->isEnabled());
+    UdpWizardsFind<QCheckBox>(wizard, "c1054")->setChecked(false);
+    UdpWizardsFind<QLineEdit>(wizard, "c1128")->setText("10.1.2.3");
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32652"), Qt::LeftButton);
     QCOMPARE(wizard.CurrentPage(), 2);
     QCOMPARE(wizard.Settings().address, QString("10.1.2.3"));
-    QVERIFY(Enabled(wizard, "c1") && Enabled(wizard, "c32651") && !Enabled(wizard, "c32652"));
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32651"), Qt::LeftButton);
+    QVERIFY(UdpWizardsEnabled(wizard, "c1") && UdpWizardsEnabled(wizard, "c32651") && !UdpWizardsEnabled(wizard, "c32652"));
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32651"), Qt::LeftButton);
     QCOMPARE(wizard.CurrentPage(), 1);
-    QVERIFY(Find<QCheckBox>(wizard, "c1054")->isChecked());
-    QCOMPARE(Find<QLineEdit>(wizard, "c1128")->text(), QString("127.0.0.1"));
-    QVERIFY(!Find<QLineEdit>(wizard, "c1128")->isEnabled());
+    QVERIFY(UdpWizardsFind<QCheckBox>(wizard, "c1054")->isChecked());
+    QCOMPARE(UdpWizardsFind<QLineEdit>(wizard, "c1128")->text(), QString("127.0.0.1"));
+    QVERIFY(!UdpWizardsFind<QLineEdit>(wizard, "c1128")->isEnabled());
     QVERIFY(ui.Messages().isEmpty());
 }
 
@@ -155,20 +155,20 @@ void TestUdpWizards::sourceFinishCompletesTheRecordLayout()
     ScriptedUi ui;
     CUDPManager manager;
     CdlgWizUDPSourceBase wizard(UdpSourceSettings(), manager);
-    Find<QLineEdit>(wizard, "c1001")->setText("Engine");
+    UdpWizardsFind<QLineEdit>(wizard, "c1001")->setText("Engine");
     TypePort(wizard, "6000");
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32652"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32652"), Qt::LeftButton);
     QCOMPARE(wizard.windowTitle(), QString("New UDP Data Source Wizard - General Datagram Structure"));
-    QVERIFY(Find<QRadioButton>(wizard, "c522")->isChecked());   // comma delimited by default
-    QVERIFY(Find<QRadioButton>(wizard, "c524")->isChecked());
-    QVERIFY(!Find<QLineEdit>(wizard, "c1121")->isEnabled());
-    Find<QCheckBox>(wizard, "c1132")->setChecked(true);
-    QVERIFY(Find<QLineEdit>(wizard, "c1121")->isEnabled());
-    Find<QLineEdit>(wizard, "c1121")->setText(prefix);
-    Find<QCheckBox>(wizard, "c1132")->setChecked(usePrefix);
-    QTest::mouseClick(Find<QRadioButton>(wizard, "c525"), Qt::LeftButton);
-    QTest::mouseClick(Find<QRadioButton>(wizard, "c521"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(wizard, "c1"), Qt::LeftButton);
+    QVERIFY(UdpWizardsFind<QRadioButton>(wizard, "c522")->isChecked());   // comma delimited by default
+    QVERIFY(UdpWizardsFind<QRadioButton>(wizard, "c524")->isChecked());
+    QVERIFY(!UdpWizardsFind<QLineEdit>(wizard, "c1121")->isEnabled());
+    UdpWizardsFind<QCheckBox>(wizard, "c1132")->setChecked(true);
+    QVERIFY(UdpWizardsFind<QLineEdit>(wizard, "c1121")->isEnabled());
+    UdpWizardsFind<QLineEdit>(wizard, "c1121")->setText(prefix);
+    UdpWizardsFind<QCheckBox>(wizard, "c1132")->setChecked(usePrefix);
+    QTest::mouseClick(UdpWizardsFind<QRadioButton>(wizard, "c525"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QRadioButton>(wizard, "c521"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c1"), Qt::LeftButton);
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
 
     const UdpSourceSettings& s = wizard.Settings();
@@ -191,8 +191,8 @@ void TestUdpWizards::sourceFromTheWizardReceivesARow()
     start.name = rig.frame.NextUdpSourceName();
     CdlgWizUDPSourceBase wizard(start, rig.frame.m_udpManager);
     TypePort(wizard, QString::number(port));
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32652"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(wizard, "c1"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32652"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c1"), Qt::LeftButton);
     CDataSourceVL* entry = rig.frame.AddUDPSource(wizard.Settings(), wizard.result() == QDialog::Accepted);
     QVERIFY(entry);
     QCOMPARE(entry->GetName(), QString("UDPSource1"));
@@ -212,7 +212,7 @@ void TestUdpWizards::sourceFromTheWizardReceivesARow()
             peer.SendTo(QByteArray("T1,42.5"), QHostAddress::LocalHost, quint16(port));
             return item->m_nReceivedRows.load() > 0;
         },
-        kWait));
+        kUdpWizardsWait));
 }
 
 void TestUdpWizards::targetOpensWithLocalBox()
@@ -221,15 +221,15 @@ void TestUdpWizards::targetOpensWithLocalBox()
     CUDPManager manager;
     CdlgWizUDPTargetBase local(UdpTargetSettings(), manager);
     QCOMPARE(local.windowTitle(), QString("New UDP Data Target Wizard - Welcome"));
-    QVERIFY(Find<QCheckBox>(local, "c1054")->isChecked());
-    QVERIFY(!Find<QLineEdit>(local, "c1128")->isEnabled());
+    QVERIFY(UdpWizardsFind<QCheckBox>(local, "c1054")->isChecked());
+    QVERIFY(!UdpWizardsFind<QLineEdit>(local, "c1128")->isEnabled());
 
     UdpTargetSettings remote;
     remote.address = QStringLiteral("192.0.2.7");
     CdlgWizUDPTargetBase other(remote, manager);
-    QVERIFY(!Find<QCheckBox>(other, "c1054")->isChecked());
-    QVERIFY(Find<QLineEdit>(other, "c1128")->isEnabled());
-    QCOMPARE(Find<QLineEdit>(other, "c1128")->text(), QString("192.0.2.7"));
+    QVERIFY(!UdpWizardsFind<QCheckBox>(other, "c1054")->isChecked());
+    QVERIFY(UdpWizardsFind<QLineEdit>(other, "c1128")->isEnabled());
+    QCOMPARE(UdpWizardsFind<QLineEdit>(other, "c1128")->text(), QString("192.0.2.7"));
 }
 
 void TestUdpWizards::targetPortRules()
@@ -239,28 +239,28 @@ void TestUdpWizards::targetPortRules()
     CdlgWizUDPTargetBase wizard(UdpTargetSettings(), rig.frame.m_udpManager);
     rig.ui.Clear();
     TypePort(wizard, "5000");   // another target sends there, whatever its address
-    QVERIFY(!Enabled(wizard, "c32652"));
+    QVERIFY(!UdpWizardsEnabled(wizard, "c32652"));
     QCOMPARE(Texts(rig.ui).count(kInUse), 1);
 
     rig.ui.Clear();
     TypePort(wizard, "70000");   // the range is checked only on Next
-    QVERIFY(Enabled(wizard, "c32652"));
-    Find<QLineEdit>(wizard, "c1001")->setText("Rover");
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32652"), Qt::LeftButton);
+    QVERIFY(UdpWizardsEnabled(wizard, "c32652"));
+    UdpWizardsFind<QLineEdit>(wizard, "c1001")->setText("Rover");
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32652"), Qt::LeftButton);
     QCOMPARE(wizard.CurrentPage(), 1);
     QCOMPARE(Texts(rig.ui),
              QStringList{"Invalid port number. Please enter a valid port number between 1024 and 49151."});
-    QVERIFY(!Enabled(wizard, "c1") && !Enabled(wizard, "c32651") && Enabled(wizard, "c32652"));
+    QVERIFY(!UdpWizardsEnabled(wizard, "c1") && !UdpWizardsEnabled(wizard, "c32651") && UdpWizardsEnabled(wizard, "c32652"));
     QCOMPARE(wizard.Settings().name, QString("Rover"));   // written before the check
     QCOMPARE(wizard.Settings().port, 0);
 
     TypePort(wizard, "6001");
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32652"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32652"), Qt::LeftButton);
     QCOMPARE(wizard.CurrentPage(), 2);
     QCOMPARE(wizard.windowTitle(), QString("New UDP Data Target Wizard - Success"));
     QCOMPARE(wizard.Settings().port, 6001);
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32651"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(wizard, "c2"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32651"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c2"), Qt::LeftButton);
     QCOMPARE(wizard.result(), int(QDialog::Rejected));
     QCOMPARE(wizard.Settings().port, 6001);   // what page 2 took stays
 }
@@ -273,8 +273,8 @@ void TestUdpWizards::targetFromTheWizardSends()
     LifecycleRig rig;
     CdlgWizUDPTargetBase wizard(UdpTargetSettings(), rig.frame.m_udpManager);
     TypePort(wizard, QString::number(port));
-    QTest::mouseClick(Find<QPushButton>(wizard, "c32652"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(wizard, "c1"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c32652"), Qt::LeftButton);
+    QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c1"), Qt::LeftButton);
     CDataTargetVL* entry = rig.frame.AddUDPTarget(wizard.Settings(), wizard.result() == QDialog::Accepted);
     QVERIFY(entry);
     auto* target = static_cast<CUDPTarget*>(entry->Target());
@@ -284,7 +284,7 @@ void TestUdpWizards::targetFromTheWizardSends()
     QCOMPARE(target->SendCommand(*command), 1);
     char buffer[600] = {};
     vx::UdpSocket::Datagram info;
-    QCOMPARE(peer.Receive(buffer, sizeof buffer, info, kWait), vx::UdpSocket::RecvStatus::Datagram);
+    QCOMPARE(peer.Receive(buffer, sizeof buffer, info, kUdpWizardsWait), vx::UdpSocket::RecvStatus::Datagram);
     QVERIFY(QByteArray(buffer).startsWith("GO"));
 }
 

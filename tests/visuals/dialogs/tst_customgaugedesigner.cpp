@@ -42,7 +42,7 @@ constexpr qint32 kSourceId = 7;
 
 // A project with one UDP source "S1" holding the template "Engine" (three
 // elements) and a custom gauge chart made the way the palette makes one.
-struct Fixture
+struct CustomGaugeDesignerFixture
 {
     ScriptedUi ui;
     CSystem system;
@@ -51,7 +51,7 @@ struct Fixture
     CUDPSourceSensorItem* sensor = nullptr;
     CChart chart;
 
-    explicit Fixture(int diameter = 300)
+    explicit CustomGaugeDesignerFixture(int diameter = 300)
     {
         core.m_pSystem = &system;
         source.m_strName = QStringLiteral("S1");
@@ -74,21 +74,21 @@ struct Fixture
         g.SetMinorDivisions(5);
         g.SetValue(0.0);
     }
-    ~Fixture() { core.m_dataSourceMgr.DeleteAll(); }
+    ~CustomGaugeDesignerFixture() { core.m_dataSourceMgr.DeleteAll(); }
 
     CChartCustomGauge& Gauge() const { return *chart.HelperAs<CChartCustomGauge>(); }
     QByteArray GaugeBytes() const { return StoreRecord(Gauge()); }
 };
 
-template <typename T> T* C(QWidget& dialog, const char* name)
+template <typename T> T* CustomGaugeDesignerC(QWidget& dialog, const char* name)
 {
     return FindControl<T>(dialog, name);
 }
 
 // Types the text into the box as a user would (the old text selected first).
-void Type(QWidget& dialog, const char* box, const QString& text)
+void CustomGaugeDesignerType(QWidget& dialog, const char* box, const QString& text)
 {
-    auto* edit = C<QLineEdit>(dialog, box);
+    auto* edit = CustomGaugeDesignerC<QLineEdit>(dialog, box);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -96,12 +96,12 @@ void Type(QWidget& dialog, const char* box, const QString& text)
 
 void Enter(QWidget& dialog, const char* box)
 {
-    QTest::keyClick(C<QWidget>(dialog, box), Qt::Key_Return);
+    QTest::keyClick(CustomGaugeDesignerC<QWidget>(dialog, box), Qt::Key_Return);
 }
 
 void Spin(QWidget& dialog, const char* name, int direction, int times = 1)
 {
-    auto* arrows = C<CSpinArrows>(dialog, name);
+    auto* arrows = CustomGaugeDesignerC<CSpinArrows>(dialog, name);
     for (int i = 0; i < times; ++i)
         ClickControl(*arrows, direction > 0 ? "up" : "down");
 }
@@ -170,24 +170,24 @@ private Q_SLOTS:
 
 void TestCustomGaugeDesigner::opensWithTheGaugesValues()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     f.Gauge().m_nCompanionInputId = 33;
     CdlgCustomGauge d(f.chart, &f.system, &f.core);
     QVERIFY(d.WorkingGauge());
     QVERIFY(d.WorkingGauge() != &f.Gauge());
-    QCOMPARE(C<QLineEdit>(d, "c1001")->text(), QStringLiteral("Boiler"));
-    QCOMPARE(C<QLineEdit>(d, "c1238")->text(), QStringLiteral("10"));
-    QCOMPARE(C<QLineEdit>(d, "c1247")->text(), QStringLiteral("0"));
-    QCOMPARE(C<QLineEdit>(d, "c1248")->text(), QStringLiteral("1000"));
-    QCOMPARE(C<QLineEdit>(d, "c1357")->text(), QStringLiteral("300"));
-    QCOMPARE(C<QLineEdit>(d, "c1326")->text(), QStringLiteral("270"));
-    QCOMPARE(C<QLineEdit>(d, "c1005")->text(), QStringLiteral("33"));
-    QVERIFY(C<QRadioButton>(d, "c522")->isChecked());
-    QVERIFY(!C<QRadioButton>(d, "c523")->isChecked());
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1001")->text(), QStringLiteral("Boiler"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1238")->text(), QStringLiteral("10"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1247")->text(), QStringLiteral("0"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1248")->text(), QStringLiteral("1000"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1357")->text(), QStringLiteral("300"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1326")->text(), QStringLiteral("270"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1005")->text(), QStringLiteral("33"));
+    QVERIFY(CustomGaugeDesignerC<QRadioButton>(d, "c522")->isChecked());
+    QVERIFY(!CustomGaugeDesignerC<QRadioButton>(d, "c523")->isChecked());
     // needle mode: the track controls are off; a solid face: no picture controls
-    QVERIFY(!C<QWidget>(d, "c1354")->isEnabled());
-    QVERIFY(!C<QWidget>(d, "c1154")->isEnabled());
-    QVERIFY(!C<QWidget>(d, "c1311")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1354")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1154")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1311")->isEnabled());
     QCOMPARE(d.PreviewBitmap().size(), QSize(300, 300));
 }
 
@@ -225,17 +225,17 @@ void TestCustomGaugeDesigner::typedBounds()
     QFETCH(QString, field);
     QFETCH(double, expected);
     QFETCH(QString, shown);
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     CdlgCustomGauge d(f.chart, &f.system, &f.core);
     d.show();
     if (!first.isEmpty())
         ClickControl(d, first.toLatin1().constData());
     const QByteArray name = box.toLatin1();
-    Type(d, name.constData(), typed);
+    CustomGaugeDesignerType(d, name.constData(), typed);
     QCOMPARE(d.LastChangedBox(), box.mid(1).toInt());
     Enter(d, name.constData());
     QCOMPARE(Field(d, field), expected);
-    QCOMPARE(C<QLineEdit>(d, name.constData())->text(), shown);
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, name.constData())->text(), shown);
     QCOMPARE(d.LastChangedBox(), 0);
     QVERIFY2(d.isVisible(), "Enter in a typed box does not end the designer");
     // the edited gauge is untouched while the designer runs
@@ -270,7 +270,7 @@ void TestCustomGaugeDesigner::spinBounds()
     QFETCH(int, times);
     QFETCH(QString, field);
     QFETCH(double, expected);
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     CdlgCustomGauge d(f.chart, &f.system, &f.core);
     Spin(d, spin.toLatin1().constData(), direction, times);
     QCOMPARE(Field(d, field), expected);
@@ -278,57 +278,57 @@ void TestCustomGaugeDesigner::spinBounds()
 
 void TestCustomGaugeDesigner::enterAppliesTheLastChangedBox()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     CdlgCustomGauge d(f.chart, &f.system, &f.core);
     d.show();
     // typed into Max, Enter pressed while the Name box has the focus: Max is applied
-    Type(d, "c1248", QStringLiteral("250"));
-    C<QLineEdit>(d, "c1001")->setFocus();
+    CustomGaugeDesignerType(d, "c1248", QStringLiteral("250"));
+    CustomGaugeDesignerC<QLineEdit>(d, "c1001")->setFocus();
     Enter(d, "c1001");
     QCOMPARE(d.WorkingGauge()->m_dMaximum, 250.0);
-    QCOMPARE(C<QLineEdit>(d, "c1248")->text(), QStringLiteral("250"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1248")->text(), QStringLiteral("250"));
     // a typed box whose value Enter does not take shows the gauge's value again
-    Type(d, "c1332", QStringLiteral("7"));
+    CustomGaugeDesignerType(d, "c1332", QStringLiteral("7"));
     Enter(d, "c1332");
     QCOMPARE(d.WorkingGauge()->m_nBorderWidth, 1);
-    QCOMPARE(C<QLineEdit>(d, "c1332")->text(), QStringLiteral("1"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1332")->text(), QStringLiteral("1"));
     // "End Pos" down by the spin switches "Show Max" on only below 358
     QVERIFY(!d.WorkingGauge()->m_bShowMaxLabel);
     Spin(d, "c1323", -1);
     QVERIFY(!d.WorkingGauge()->m_bShowMaxLabel);
     Spin(d, "c1323", -1);
     QVERIFY(d.WorkingGauge()->m_bShowMaxLabel);
-    QVERIFY(C<QCheckBox>(d, "c1325")->isChecked());
+    QVERIFY(CustomGaugeDesignerC<QCheckBox>(d, "c1325")->isChecked());
     // a division count typed out of bounds is put back at once
-    Type(d, "c1238", QStringLiteral("1"));
-    QCOMPARE(C<QLineEdit>(d, "c1238")->text(), QStringLiteral("10"));
-    Type(d, "c1238", QStringLiteral("24"));
+    CustomGaugeDesignerType(d, "c1238", QStringLiteral("1"));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1238")->text(), QStringLiteral("10"));
+    CustomGaugeDesignerType(d, "c1238", QStringLiteral("24"));
     QCOMPARE(d.WorkingGauge()->m_nMajorDivisions, 24);
 }
 
 void TestCustomGaugeDesigner::retypedStartPosKeepsTheScale()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     CdlgCustomGauge d(f.chart, &f.system, &f.core);
     d.show();
     Spin(d, "c1249", -1, 5);
-    const QString shown = C<QLineEdit>(d, "c1326")->text();
+    const QString shown = CustomGaugeDesignerC<QLineEdit>(d, "c1326")->text();
     QCOMPARE(shown, QStringLiteral("260"));
     const POINT start = d.WorkingGauge()->m_ptScaleStart;
     // the first major tick turned with the axis
     const POINT tick = d.WorkingGauge()->m_listMajorTicks.FirstAs<CChartMajorTick>()->m_ptOuter;
     QVERIFY2(std::abs(tick.x - start.x) <= 1 && std::abs(tick.y - start.y) <= 1,
              qPrintable(QStringLiteral("tick at %1,%2, axis starts at %3,%4").arg(tick.x).arg(tick.y).arg(start.x).arg(start.y)));
-    Type(d, "c1326", shown);
+    CustomGaugeDesignerType(d, "c1326", shown);
     Enter(d, "c1326");
     QCOMPARE(d.WorkingGauge()->m_fStartAngle, 260.0f);
     QCOMPARE(d.WorkingGauge()->m_ptScaleStart, start);
-    QCOMPARE(C<QLineEdit>(d, "c1326")->text(), shown);
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1326")->text(), shown);
 }
 
 void TestCustomGaugeDesigner::cancelLeavesTheGaugeRecord()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     const QByteArray before = f.GaugeBytes();
     const QString title = f.chart.m_strTitle;
     {
@@ -336,12 +336,12 @@ void TestCustomGaugeDesigner::cancelLeavesTheGaugeRecord()
         d.show();
         Spin(d, "c1239", 1, 4);
         Spin(d, "c1358", 1, 3);
-        Type(d, "c1001", QStringLiteral("Other"));
+        CustomGaugeDesignerType(d, "c1001", QStringLiteral("Other"));
         Enter(d, "c1001");
         ClickControl(d, "c1304");
         ClickControl(d, "c523");
         ClickControl(d, "c1250");
-        Type(d, "c1005", QStringLiteral("91"));
+        CustomGaugeDesignerType(d, "c1005", QStringLiteral("91"));
         ClickControl(d, "c2");
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
@@ -352,16 +352,16 @@ void TestCustomGaugeDesigner::cancelLeavesTheGaugeRecord()
 
 void TestCustomGaugeDesigner::okWritesTheGaugeNameAndSize()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     const QByteArray before = f.GaugeBytes();
     WhenModalShows<CdlgCustomGauge>([](CdlgCustomGauge& d) {
         Spin(d, "c1239", 1, 2);
-        Type(d, "c1357", QStringLiteral("240"));
+        CustomGaugeDesignerType(d, "c1357", QStringLiteral("240"));
         Enter(d, "c1357");
         // a refresh (as after "Show Name") puts the gauge's name back into the box: typed last
         ClickControl(d, "c415");
-        Type(d, "c1001", QStringLiteral("Pump"));
-        Type(d, "c1005", QStringLiteral("12x"));
+        CustomGaugeDesignerType(d, "c1001", QStringLiteral("Pump"));
+        CustomGaugeDesignerType(d, "c1005", QStringLiteral("12x"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditCustomGaugeProperties(nullptr, f.core, f.chart));
@@ -384,12 +384,12 @@ void TestCustomGaugeDesigner::okWritesTheGaugeNameAndSize()
 
 void TestCustomGaugeDesigner::okBindsTheChosenElement()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     WhenModalShows<CdlgCustomGauge>([](CdlgCustomGauge& d) {
         WhenModalShows<CdlgChooseDataSource>([](CdlgChooseDataSource& chooser) {
-            C<QComboBox>(chooser, "c405")->setCurrentIndex(0);
-            C<QComboBox>(chooser, "c402")->setCurrentIndex(0);
-            C<QComboBox>(chooser, "c1004")->setCurrentIndex(2);
+            CustomGaugeDesignerC<QComboBox>(chooser, "c405")->setCurrentIndex(0);
+            CustomGaugeDesignerC<QComboBox>(chooser, "c402")->setCurrentIndex(0);
+            CustomGaugeDesignerC<QComboBox>(chooser, "c1004")->setCurrentIndex(2);
             ClickControl(chooser, "c1");
         });
         ClickControl(d, "c1013");
@@ -410,7 +410,7 @@ void TestCustomGaugeDesigner::okBindsTheChosenElement()
 // (about half the range) that no source had sent.
 void TestCustomGaugeDesigner::okKeepsTheReadingNotThePreviewSwing()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     f.Gauge().SetValue(125.0);
     WhenModalShows<CdlgCustomGauge>([](CdlgCustomGauge& d) {
         // the preview swings at 20 frames a second
@@ -418,7 +418,7 @@ void TestCustomGaugeDesigner::okKeepsTheReadingNotThePreviewSwing()
         double swing = 0.0, angle = 0.0;
         d.WorkingGauge()->GetValue(swing, angle);
         QVERIFY(swing != 125.0);
-        Type(d, "c1238", QStringLiteral("8"));
+        CustomGaugeDesignerType(d, "c1238", QStringLiteral("8"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditCustomGaugeProperties(nullptr, f.core, f.chart));
@@ -431,7 +431,7 @@ void TestCustomGaugeDesigner::okKeepsTheReadingNotThePreviewSwing()
 
 void TestCustomGaugeDesigner::newTextItemsAndMouseSelection()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     CdlgCustomGauge d(f.chart, &f.system, &f.core);
     d.resize(1300, 800);
     d.show();
@@ -446,30 +446,30 @@ void TestCustomGaugeDesigner::newTextItemsAndMouseSelection()
     QCOMPARE(second->m_strText, QStringLiteral("Text Item 1"));
     QVERIFY(second->m_bSelected && !first->m_bSelected);
     QVERIFY(!d.SelectedTextItem());
-    QCOMPARE(C<QListWidget>(d, "c1303")->count(), 2);
+    QCOMPARE(CustomGaugeDesignerC<QListWidget>(d, "c1303")->count(), 2);
 
     // both lie at the same place: a press on them selects the later one
     d.UpdateGaugePreview();
-    auto* preview = C<QWidget>(d, "c1227");
+    auto* preview = CustomGaugeDesignerC<QWidget>(d, "c1227");
     const double s = double(preview->width()) / 300.0;
     const QPoint inside(int(std::ceil((second->m_rcText.left + 2) * s)), int(std::ceil((second->m_rcText.top + 2) * s)));
     QVERIFY(!second->m_rcText.IsEmpty());
     QTest::mousePress(preview, Qt::LeftButton, {}, inside);
     QCOMPARE(d.SelectedTextItem(), second);
-    QVERIFY(C<QWidget>(d, "c1311")->isEnabled());
-    QCOMPARE(C<QLineEdit>(d, "c1311")->text(), QStringLiteral("Text Item 1"));
+    QVERIFY(CustomGaugeDesignerC<QWidget>(d, "c1311")->isEnabled());
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1311")->text(), QStringLiteral("Text Item 1"));
     // dragged by 40 preview pixels to the left: the item follows in gauge pixels
     const int x0 = second->m_nX;
     QMouseEvent move(QEvent::MouseMove, QPointF(inside - QPoint(40, 0)), preview->mapToGlobal(QPointF(inside - QPoint(40, 0))),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(preview, &move);
     QCOMPARE(second->m_nX, x0 - (d.ToGauge(inside).x() - d.ToGauge(inside - QPoint(40, 0)).x()));
-    QCOMPARE(C<QLineEdit>(d, "c1305")->text(), QString::number(second->m_nX));
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1305")->text(), QString::number(second->m_nX));
     // a press beside every item clears the selection and every mark
     QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(2, 2));
     QVERIFY(!d.SelectedTextItem());
     QVERIFY(!first->m_bSelected && !second->m_bSelected);
-    QVERIFY(!C<QWidget>(d, "c1311")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1311")->isEnabled());
 }
 
 void TestCustomGaugeDesigner::exportFaceWritesTheFace_data()
@@ -485,7 +485,7 @@ void TestCustomGaugeDesigner::exportFaceWritesTheFace()
 {
     QFETCH(QString, file);
     QFETCH(int, diameter);
-    Fixture f(diameter);
+    CustomGaugeDesignerFixture f(diameter);
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
     f.ui.PushFileName(path);
@@ -518,7 +518,7 @@ void TestCustomGaugeDesigner::exportAsksBeforeOverwriting()
 {
     QFETCH(int, answer);
     QFETCH(bool, written);
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("face.bmp"));
     {
@@ -539,7 +539,7 @@ void TestCustomGaugeDesigner::exportAsksBeforeOverwriting()
 
 void TestCustomGaugeDesigner::chooserBindsSourceSensorElement()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     auto* second = f.source.AddSensor(0, QStringLiteral("Pump"));
     second->m_nExternalId = 13;
     second->AddElement(0, QStringLiteral("p0"));
@@ -547,44 +547,44 @@ void TestCustomGaugeDesigner::chooserBindsSourceSensorElement()
     GaugeBinding binding;
     CdlgChooseDataSource d(f.core, &binding);
     // nothing bound: nothing chosen, the lists below the source are off
-    QCOMPARE(C<QComboBox>(d, "c405")->currentIndex(), -1);
-    QVERIFY(!C<QWidget>(d, "c402")->isEnabled());
-    QVERIFY(!C<QWidget>(d, "c1004")->isEnabled());
-    QVERIFY(!C<QWidget>(d, "c1069")->isEnabled());
-    C<QComboBox>(d, "c405")->setCurrentIndex(0);
-    QVERIFY(C<QWidget>(d, "c402")->isEnabled());
-    QCOMPARE(C<QComboBox>(d, "c402")->count(), 2);
-    QVERIFY(!C<QWidget>(d, "c1004")->isEnabled());
-    C<QComboBox>(d, "c402")->setCurrentIndex(1);
-    QCOMPARE(C<QComboBox>(d, "c1004")->count(), 2);
-    C<QComboBox>(d, "c1004")->setCurrentIndex(1);
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(d, "c405")->currentIndex(), -1);
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c402")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1004")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1069")->isEnabled());
+    CustomGaugeDesignerC<QComboBox>(d, "c405")->setCurrentIndex(0);
+    QVERIFY(CustomGaugeDesignerC<QWidget>(d, "c402")->isEnabled());
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(d, "c402")->count(), 2);
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1004")->isEnabled());
+    CustomGaugeDesignerC<QComboBox>(d, "c402")->setCurrentIndex(1);
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(d, "c1004")->count(), 2);
+    CustomGaugeDesignerC<QComboBox>(d, "c1004")->setCurrentIndex(1);
     QCOMPARE(binding, GaugeBinding{});
     ClickControl(d, "c1");
     QCOMPARE(binding, (GaugeBinding{kSourceId, second->id, 1}));
 
     // opened again on that binding, the three rows are chosen
     CdlgChooseDataSource again(f.core, &binding);
-    QCOMPARE(C<QComboBox>(again, "c405")->currentIndex(), 0);
-    QCOMPARE(C<QComboBox>(again, "c402")->currentText(), QStringLiteral("(id: 13) Pump"));
-    QCOMPARE(C<QComboBox>(again, "c1004")->currentText(), QStringLiteral("p1"));
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(again, "c405")->currentIndex(), 0);
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(again, "c402")->currentText(), QStringLiteral("(id: 13) Pump"));
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(again, "c1004")->currentText(), QStringLiteral("p1"));
 }
 
 void TestCustomGaugeDesigner::chooserAddsTemplateAndElement()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     auto* empty = f.source.AddSensor(0, QStringLiteral("Empty"));
     GaugeBinding binding{kSourceId, empty->id, 0};
     CdlgChooseDataSource d(f.core, &binding);
     // a template without elements: its list is off, "Add..." beside it is on
-    QVERIFY(C<QWidget>(d, "c402")->isEnabled());
-    QVERIFY(!C<QWidget>(d, "c1004")->isEnabled());
-    QVERIFY(C<QWidget>(d, "c1069")->isEnabled());
+    QVERIFY(CustomGaugeDesignerC<QWidget>(d, "c402")->isEnabled());
+    QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1004")->isEnabled());
+    QVERIFY(CustomGaugeDesignerC<QWidget>(d, "c1069")->isEnabled());
     d.m_addElement = [](CUDPSourceSensorItem* sensor) {
         return sensor->AddElement(sensor->m_nElementCount, QStringLiteral("new"));
     };
     ClickControl(d, "c1069");
-    QVERIFY(C<QWidget>(d, "c1004")->isEnabled());
-    QCOMPARE(C<QComboBox>(d, "c1004")->currentText(), QStringLiteral("new"));
+    QVERIFY(CustomGaugeDesignerC<QWidget>(d, "c1004")->isEnabled());
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(d, "c1004")->currentText(), QStringLiteral("new"));
     CUDPSourceSensorItem* made = nullptr;
     d.m_addSensor = [&made](CDataSourceVL* entry) {
         made = entry->Source()->AddSensor(0, QStringLiteral("Made"));
@@ -594,7 +594,7 @@ void TestCustomGaugeDesigner::chooserAddsTemplateAndElement()
     };
     ClickControl(d, "c417");
     QVERIFY(made);
-    QCOMPARE(C<QComboBox>(d, "c402")->currentText(), QStringLiteral("(id: 0) Made"));
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(d, "c402")->currentText(), QStringLiteral("(id: 0) Made"));
     // a cancelled "Add..." changes nothing
     d.m_addElement = [](CUDPSourceSensorItem*) { return nullptr; };
     ClickControl(d, "c1069");
@@ -604,13 +604,13 @@ void TestCustomGaugeDesigner::chooserAddsTemplateAndElement()
 
 void TestCustomGaugeDesigner::chooserCancelKeepsTheBinding()
 {
-    Fixture f;
+    CustomGaugeDesignerFixture f;
     GaugeBinding binding{kSourceId, f.sensor->id, 2};
     CdlgChooseDataSource d(f.core, &binding);
-    QCOMPARE(C<QComboBox>(d, "c1004")->currentIndex(), 2);
+    QCOMPARE(CustomGaugeDesignerC<QComboBox>(d, "c1004")->currentIndex(), 2);
     d.m_addSensor = [](CDataSourceVL* entry) { return entry->Source()->AddSensor(0, QStringLiteral("Kept")); };
     ClickControl(d, "c417");
-    C<QComboBox>(d, "c1004")->setCurrentIndex(0);
+    CustomGaugeDesignerC<QComboBox>(d, "c1004")->setCurrentIndex(0);
     ClickControl(d, "c2");
     QCOMPARE(binding, (GaugeBinding{kSourceId, f.sensor->id, 2}));
     // the template made on the way stays in its source

@@ -30,7 +30,7 @@ namespace {
 
 // Two UDP sources: "S1" (id 7) with templates Accel, Gyro and Mag of 5 elements,
 // "S2" (id 8) with one template, Pos.
-struct Fixture
+struct IMUDialogsFixture
 {
     ScriptedUi ui;
     CSystem system;
@@ -41,7 +41,7 @@ struct Fixture
     CUDPSourceSensorItem* position = nullptr;
     CChart chart;
 
-    explicit Fixture(qint32 kind)
+    explicit IMUDialogsFixture(qint32 kind)
     {
         core.m_pSystem = &system;
         first.m_strName = QStringLiteral("S1");
@@ -67,7 +67,7 @@ struct Fixture
         chart.m_strTitle = QStringLiteral("Before");
         chart.Create(StandInView(), &system, rc);
     }
-    ~Fixture() { core.m_dataSourceMgr.DeleteAll(); }
+    ~IMUDialogsFixture() { core.m_dataSourceMgr.DeleteAll(); }
     int Subscriptions(const CUDPSourceSensorItem* item) const { return item->GetSubscriberCount(); }
     const CSubscriber* Subscriber(const CUDPSourceSensorItem* item, qint32 element) const
     {
@@ -75,7 +75,7 @@ struct Fixture
     }
 };
 
-template <typename T> T* C(QWidget& dialog, const char* name)
+template <typename T> T* IMUDialogsC(QWidget& dialog, const char* name)
 {
     return FindControl<T>(dialog, name);
 }
@@ -118,23 +118,23 @@ private Q_SLOTS:
 
 void TestIMUDialogs::gesturesOkWritesAndSubscribes()
 {
-    Fixture f(CHART_IMUGESTURES);
+    IMUDialogsFixture f(CHART_IMUGESTURES);
     f.ui.PushAnswer(vx::IDYES);   // accelerometer from element 1
     f.ui.PushAnswer(vx::IDNO);    // gyroscope from element 2
     WhenShows<CdlgChartIMUGestures>([&](CdlgChartIMUGestures& d) {
-        QComboBox* source = C<QComboBox>(d, "c1428");
+        QComboBox* source = IMUDialogsC<QComboBox>(d, "c1428");
         source->setCurrentIndex(RowOf(source, QStringLiteral("S1")));
-        QCOMPARE(C<QComboBox>(d, "c1430")->count(), 3);
-        C<QComboBox>(d, "c1430")->setCurrentIndex(RowOf(C<QComboBox>(d, "c1430"), QStringLiteral("Accel")));
-        C<QComboBox>(d, "c1434")->setCurrentIndex(RowOf(C<QComboBox>(d, "c1434"), QStringLiteral("Gyro")));
-        QCOMPARE(C<QLineEdit>(d, "c1431")->text(), QStringLiteral("1"));
-        QCOMPARE(C<QLineEdit>(d, "c1432")->text(), QStringLiteral("2"));
+        QCOMPARE(IMUDialogsC<QComboBox>(d, "c1430")->count(), 3);
+        IMUDialogsC<QComboBox>(d, "c1430")->setCurrentIndex(RowOf(IMUDialogsC<QComboBox>(d, "c1430"), QStringLiteral("Accel")));
+        IMUDialogsC<QComboBox>(d, "c1434")->setCurrentIndex(RowOf(IMUDialogsC<QComboBox>(d, "c1434"), QStringLiteral("Gyro")));
+        QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1431")->text(), QStringLiteral("1"));
+        QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1432")->text(), QStringLiteral("2"));
         // the lists keep what was chosen when they are filled again
-        QCOMPARE(C<QComboBox>(d, "c1430")->currentText(), QStringLiteral("(id: 20) Accel"));
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Wrist"));
-        C<QLineEdit>(d, "c1436")->setText(QStringLiteral("8"));
-        C<QLineEdit>(d, "c1048")->setText(QStringLiteral("-12.5"));
-        C<QLineEdit>(d, "c1018")->setText(QStringLiteral("12.5"));
+        QCOMPARE(IMUDialogsC<QComboBox>(d, "c1430")->currentText(), QStringLiteral("(id: 20) Accel"));
+        IMUDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Wrist"));
+        IMUDialogsC<QLineEdit>(d, "c1436")->setText(QStringLiteral("8"));
+        IMUDialogsC<QLineEdit>(d, "c1048")->setText(QStringLiteral("-12.5"));
+        IMUDialogsC<QLineEdit>(d, "c1018")->setText(QStringLiteral("12.5"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditIMUGesturesProperties(nullptr, f.core, f.chart));
@@ -175,32 +175,32 @@ void TestIMUDialogs::startIndexQuestion()
 {
     QFETCH(int, answer);
     QFETCH(int, first);
-    Fixture f(CHART_IMUGESTURES);
+    IMUDialogsFixture f(CHART_IMUGESTURES);
     f.chart.HelperAs<CChartIMUGestures>()->m_nSourceId = 7;
     f.ui.PushAnswer(answer);
     CdlgChartIMUGestures d(f.chart, *f.chart.HelperAs<CChartIMUGestures>(), f.core.m_dataSourceMgr);
-    QCOMPARE(C<QComboBox>(d, "c1435")->count(), 3);
-    C<QComboBox>(d, "c1435")->setCurrentIndex(RowOf(C<QComboBox>(d, "c1435"), QStringLiteral("Mag")));
+    QCOMPARE(IMUDialogsC<QComboBox>(d, "c1435")->count(), 3);
+    IMUDialogsC<QComboBox>(d, "c1435")->setCurrentIndex(RowOf(IMUDialogsC<QComboBox>(d, "c1435"), QStringLiteral("Mag")));
     QCOMPARE(f.ui.Messages().size(), 1);
-    QCOMPARE(C<QLineEdit>(d, "c1433")->text(), QString::number(first));
+    QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1433")->text(), QString::number(first));
     QCOMPARE(d.Working().m_nElements[6], first);
     QCOMPARE(d.Working().m_nElements[7], first + 1);
     QCOMPARE(d.Working().m_nElements[8], first + 2);
     // the question is asked once per choice, not when the lists are filled again
-    C<QComboBox>(d, "c1427")->setCurrentIndex(RowOf(C<QComboBox>(d, "c1427"), QStringLiteral("S2")));
+    IMUDialogsC<QComboBox>(d, "c1427")->setCurrentIndex(RowOf(IMUDialogsC<QComboBox>(d, "c1427"), QStringLiteral("S2")));
     QCOMPARE(f.ui.Messages().size(), 1);
-    QCOMPARE(C<QComboBox>(d, "c1429")->count(), 1);
+    QCOMPARE(IMUDialogsC<QComboBox>(d, "c1429")->count(), 1);
 }
 
 void TestIMUDialogs::gesturesCancelLeavesTheRecord()
 {
-    Fixture f(CHART_IMUGESTURES);
+    IMUDialogsFixture f(CHART_IMUGESTURES);
     auto* imu = f.chart.HelperAs<CChartIMUGestures>();
     const QByteArray before = StoreRecord(*imu);
     f.ui.PushAnswer(vx::IDNO);
     WhenShows<CdlgChartIMUGestures>([&](CdlgChartIMUGestures& d) {
-        C<QComboBox>(d, "c1428")->setCurrentIndex(RowOf(C<QComboBox>(d, "c1428"), QStringLiteral("S1")));
-        C<QComboBox>(d, "c1430")->setCurrentIndex(0);
+        IMUDialogsC<QComboBox>(d, "c1428")->setCurrentIndex(RowOf(IMUDialogsC<QComboBox>(d, "c1428"), QStringLiteral("S1")));
+        IMUDialogsC<QComboBox>(d, "c1430")->setCurrentIndex(0);
         for (QLineEdit* edit : d.findChildren<QLineEdit*>())
             edit->setText(QStringLiteral("7"));
         ClickControl(d, "c2");
@@ -213,7 +213,7 @@ void TestIMUDialogs::gesturesCancelLeavesTheRecord()
 
 void TestIMUDialogs::gesturesShowTheHelper()
 {
-    Fixture f(CHART_IMUGESTURES);
+    IMUDialogsFixture f(CHART_IMUGESTURES);
     auto* imu = f.chart.HelperAs<CChartIMUGestures>();
     imu->m_nSourceId = 7;
     imu->m_nTemplateIds[1] = f.sensors[1]->id;
@@ -221,24 +221,24 @@ void TestIMUDialogs::gesturesShowTheHelper()
     imu->m_fRangeMin[2] = -90.0f;
     imu->SetWindowLengths(12, 25, 25);
     CdlgChartIMUGestures d(f.chart, *imu, f.core.m_dataSourceMgr);
-    QCOMPARE(C<QLineEdit>(d, "c1001")->text(), QStringLiteral("Before"));
-    QCOMPARE(C<QLineEdit>(d, "c1436")->text(), QStringLiteral("12"));
-    QCOMPARE(C<QLineEdit>(d, "c1050")->text(), QStringLiteral("-90.00"));
-    QCOMPARE(C<QLineEdit>(d, "c1019")->text(), QStringLiteral("60.00"));
-    QCOMPARE(C<QLineEdit>(d, "c1432")->text(), QStringLiteral("4"));
-    QCOMPARE(C<QComboBox>(d, "c1428")->currentText(), QStringLiteral("UDP: S1"));
-    QCOMPARE(C<QComboBox>(d, "c1434")->currentText(), QStringLiteral("(id: 21) Gyro"));
-    QCOMPARE(C<QComboBox>(d, "c1430")->currentIndex(), -1);
+    QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1001")->text(), QStringLiteral("Before"));
+    QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1436")->text(), QStringLiteral("12"));
+    QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1050")->text(), QStringLiteral("-90.00"));
+    QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1019")->text(), QStringLiteral("60.00"));
+    QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1432")->text(), QStringLiteral("4"));
+    QCOMPARE(IMUDialogsC<QComboBox>(d, "c1428")->currentText(), QStringLiteral("UDP: S1"));
+    QCOMPARE(IMUDialogsC<QComboBox>(d, "c1434")->currentText(), QStringLiteral("(id: 21) Gyro"));
+    QCOMPARE(IMUDialogsC<QComboBox>(d, "c1430")->currentIndex(), -1);
     QCOMPARE(f.ui.Messages().size(), 0);
 }
 
 void TestIMUDialogs::gesturesTakeWhatIsNoNumberAsZero()
 {
-    Fixture f(CHART_IMUGESTURES);
+    IMUDialogsFixture f(CHART_IMUGESTURES);
     WhenShows<CdlgChartIMUGestures>([&](CdlgChartIMUGestures& d) {
-        C<QLineEdit>(d, "c1049")->setText(QStringLiteral("abc"));
-        C<QLineEdit>(d, "c1019")->setText(QStringLiteral("abc"));
-        C<QLineEdit>(d, "c1436")->setText(QString());
+        IMUDialogsC<QLineEdit>(d, "c1049")->setText(QStringLiteral("abc"));
+        IMUDialogsC<QLineEdit>(d, "c1019")->setText(QStringLiteral("abc"));
+        IMUDialogsC<QLineEdit>(d, "c1436")->setText(QString());
         ClickControl(d, "c1");
     });
     QVERIFY(EditIMUGesturesProperties(nullptr, f.core, f.chart));
@@ -256,16 +256,16 @@ void TestIMUDialogs::gesturesTakeWhatIsNoNumberAsZero()
 
 void TestIMUDialogs::thermalOkBindsAndRetitles()
 {
-    Fixture f(CHART_THERMAL);
+    IMUDialogsFixture f(CHART_THERMAL);
     WhenShows<CdlgChartThermal>([&](CdlgChartThermal& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Sensor Chart Properties"));
-        QCOMPARE(C<QLineEdit>(d, "c1001")->text(), QStringLiteral("Before"));
-        QComboBox* sources = C<QComboBox>(d, "c405");
+        QCOMPARE(IMUDialogsC<QLineEdit>(d, "c1001")->text(), QStringLiteral("Before"));
+        QComboBox* sources = IMUDialogsC<QComboBox>(d, "c405");
         QCOMPARE(sources->count(), 2);
         sources->setCurrentIndex(RowOf(sources, QStringLiteral("S2")));
-        QCOMPARE(C<QComboBox>(d, "c402")->count(), 1);
-        C<QComboBox>(d, "c402")->setCurrentIndex(0);
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Camera"));
+        QCOMPARE(IMUDialogsC<QComboBox>(d, "c402")->count(), 1);
+        IMUDialogsC<QComboBox>(d, "c402")->setCurrentIndex(0);
+        IMUDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Camera"));
         ClickControl(d, "c1");
     });
     QVERIFY(EditThermalProperties(nullptr, f.core, f.chart));
@@ -277,18 +277,18 @@ void TestIMUDialogs::thermalOkBindsAndRetitles()
 
     // opened again, it shows the binding
     CdlgChartThermal again(f.chart, f.core.m_dataSourceMgr);
-    QCOMPARE(C<QComboBox>(again, "c405")->currentText(), QStringLiteral("UDP: S2"));
-    QCOMPARE(C<QComboBox>(again, "c402")->currentIndex(), 0);
+    QCOMPARE(IMUDialogsC<QComboBox>(again, "c405")->currentText(), QStringLiteral("UDP: S2"));
+    QCOMPARE(IMUDialogsC<QComboBox>(again, "c402")->currentIndex(), 0);
 }
 
 void TestIMUDialogs::thermalCancelChangesNothing()
 {
-    Fixture f(CHART_THERMAL);
+    IMUDialogsFixture f(CHART_THERMAL);
     const QByteArray before = StoreRecord(f.chart);
     WhenShows<CdlgChartThermal>([&](CdlgChartThermal& d) {
-        C<QComboBox>(d, "c405")->setCurrentIndex(0);
-        C<QComboBox>(d, "c402")->setCurrentIndex(0);
-        C<QLineEdit>(d, "c1001")->setText(QStringLiteral("Camera"));
+        IMUDialogsC<QComboBox>(d, "c405")->setCurrentIndex(0);
+        IMUDialogsC<QComboBox>(d, "c402")->setCurrentIndex(0);
+        IMUDialogsC<QLineEdit>(d, "c1001")->setText(QStringLiteral("Camera"));
         ClickControl(d, "c2");
     });
     QVERIFY(!EditThermalProperties(nullptr, f.core, f.chart));
