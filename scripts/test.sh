@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test through CTest; then builds only the thread tests (label
-# "threads") with ThreadSanitizer and runs them. VISTREL_SKIP_TSAN=1 skips that part.
+# and runs every test through CTest; builds only the thread tests (label "threads")
+# with ThreadSanitizer and runs them. VISTREL_SKIP_TSAN=1 skips that part.
 # The libraries are built shared (each test program links in a moment) and without
 # UBSan's vptr check, to keep a clean two-core run short (README).
 set -euo pipefail
@@ -12,11 +12,28 @@ jobs=$(( $(nproc) + 1 ))
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVISTREL_SANITIZE=ON \
   -DVISTREL_SANITIZE_VPTR=OFF -DVISTREL_SHARED_LIBS=ON >/dev/null
 cmake --build build/asan -j"$jobs"
-(cd build/asan && ctest --output-on-failure -j"$(nproc)" "$@")
 
-if [ "${VISTREL_SKIP_TSAN:-0}" != "1" ]; then
+tsan=0
+[ "${VISTREL_SKIP_TSAN:-0}" != "1" ] && tsan=1
+if [ "$tsan" = 1 ]; then
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0" -DVISTREL_TSAN=ON \
     -DVISTREL_BUILD_BENCH=OFF -DVISTREL_SHARED_LIBS=ON >/dev/null
-  cmake --build build/tsan --target vistrel_thread_tests -j"$jobs"
+  # The AddressSanitizer tests leave the cores partly idle (programs waiting on a display,
+  # a socket or a timer): the ThreadSanitizer tree is built in that idle time, at the
+  # lowest priority so that the tests keep the cores they want.
+  setsid nice -n 19 cmake --build build/tsan --target vistrel_thread_tests -j"$jobs" >build/tsan-build.log 2>&1 &
+  tsan_build=$!
+  trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
+fi
+
+(cd build/asan && ctest --output-on-failure -j"$(nproc)" "$@")
+
+if [ "$tsan" = 1 ]; then
+  if ! wait "$tsan_build"; then
+    tail -n 60 build/tsan-build.log
+    echo "The ThreadSanitizer build failed (build/tsan-build.log)." >&2
+    exit 1
+  fi
+  trap - EXIT
   (cd build/tsan && ctest --output-on-failure -j"$(nproc)" -L threads)
 fi
