@@ -23,6 +23,7 @@
 #include <map>
 
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <type_traits>
 
@@ -68,31 +69,19 @@ void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
     }
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent.
-QRect PaintedBounds(const QImage& image)
+// The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
+// first and last column of interest in row y, false when the row has none.
+template <typename Span> QRect SpanBounds(int height, Span span)
 {
-    const int w = image.width();
-    const int h = image.height();
-    int left = w;
+    int left = INT_MAX;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = -1;
-        for (int x = 0; x < w; ++x)
-            if (qAlpha(line[x]) != 0) {
-                first = x;
-                break;
-            }
-        if (first < 0)
+    for (int y = 0; y < height; ++y) {
+        int first = 0;
+        int last = 0;
+        if (!span(y, first, last))
             continue;
-        int last = first;
-        for (int x = w - 1; x > first; --x)
-            if (qAlpha(line[x]) != 0) {
-                last = x;
-                break;
-            }
         left = qMin(left, first);
         right = qMax(right, last);
         if (top < 0)
@@ -100,6 +89,24 @@ QRect PaintedBounds(const QImage& image)
         bottom = y;
     }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect PaintedBounds(const QImage& image)
+{
+    const int w = image.width();
+    return SpanBounds(image.height(), [&](int y, int& first, int& last) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        first = 0;
+        while (first < w && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == w)
+            return false;
+        last = w - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        return true;
+    });
 }
 
 QRect ToQRect(const RECT& r)
@@ -146,6 +153,10 @@ struct CDisplay::Picture
     QImage sprite;
     bool spriteStale = true;
     int columns = 0;
+    // The layer as the canvas shows it, kept while a new one is drawn: only the pixels
+    // where the two differ are repainted.
+    QImage shown;
+    QRect shownBounds;
 
     // Starts a window's picture at the window's size (at least 1 x 1); false when the
     // window is too large to cache and is drawn in one pass, with room for its labels.
@@ -210,6 +221,29 @@ struct CDisplay::Picture
                 if (cells[size_t(cy) * size_t(columns) + size_t(cx)])
                     return true;
         return false;
+    }
+    // The bounds of the painted cells within `local` (image coordinates), cut to `local`.
+    static QRect CellsBounds(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
+    {
+        const QRect r = local & image.rect();
+        if (r.isEmpty() || cells.empty())
+            return r;
+        int left = INT_MAX;
+        int right = -1;
+        int top = -1;
+        int bottom = -1;
+        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
+            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
+                if (cells[size_t(cy) * size_t(columns) + size_t(cx)]) {
+                    left = qMin(left, cx);
+                    right = qMax(right, cx);
+                    if (top < 0)
+                        top = cy;
+                    bottom = cy;
+                }
+        if (top < 0)
+            return QRect();
+        return QRect(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell) & r;
     }
     void MarkPainted() { MarkCells(image, painted, columns); }
     // Whether a painted cell lies within `local` (image coordinates).
@@ -925,6 +959,9 @@ struct CDisplay::Item
     QPoint at;   // the element's corner the picture is placed from
     QRect still;
     QRect moving;
+    // where what moves paints every pixel opaquely, hiding what lies under it (a line,
+    // column or bar chart's kept frame)
+    QRect opaque;
 };
 
 std::vector<QRect> CDisplay::CollectDue(bool everything)
@@ -968,11 +1005,13 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                 picture.spriteStale = true;
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
+                pictureItem(kind, element, picture, at);
             } else if (changed) {
-                picture.spriteStale = true;
-                add(picture.moving.translated(at));
+                pictureItem(kind, element, picture, at);
+                add(ChangedArea(m_items.back()));
+            } else {
+                pictureItem(kind, element, picture, at);
             }
-            pictureItem(kind, element, picture, at);
         };
         const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
             const bool changed = window.TakeChanged();
@@ -1021,7 +1060,10 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                 add(area);
                 frame.valid = false;
             }
-            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area});
+            // its kept frame starts from its own opaque picture (none for a chart too large to draw)
+            const QRect opaque =
+                KeepsFrame(*chart) && !chart->Bitmap().isNull() ? ToQRect(Shifted(chart->m_rcChart)) : QRect();
+            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area, opaque});
         }
     }
     if (m_pFrame) {
@@ -1065,17 +1107,23 @@ void CDisplay::Compose()
     StartElementPainter(painter, Fonts());
     for (const Item& item : m_items)
         if (!item.still.isEmpty())
-            DrawItemStatic(painter, item);
+            DrawItemStatic(painter, item, m_composed.rect());
     m_bComposedStale = false;
 }
 
-void CDisplay::DrawItemStatic(QPainter& painter, const Item& item)
+void CDisplay::DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip)
 {
     if (item.kind == Item::kChart) {
         static_cast<CChart*>(item.element)->DrawStaticOn(painter, m_ptScroll.x, m_ptScroll.y);
         return;
     }
-    painter.drawImage(item.at + item.picture->offset, item.picture->image);
+    // only over the painted cells within the clip: blending the clear rest costs as much
+    const Picture& picture = *item.picture;
+    const QPoint corner = item.at + picture.offset;
+    const QRect source = Picture::CellsBounds(picture.image, picture.painted, picture.columns,
+                                              clip.translated(-corner));
+    if (!source.isEmpty())
+        painter.drawImage(source.topLeft() + corner, picture.image, source);
 }
 
 void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
@@ -1085,14 +1133,13 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
     if (sprite) {
         if (!EnsureSprite(item))
             return;
-        // only where the layer holds a painted pixel
-        const QRect target = item.picture->spriteBounds.translated(item.moving.topLeft()) & clip;
-        if (target.isEmpty())
-            return;
-        painter.save();
-        painter.setClipRect(target);
-        painter.drawImage(target.topLeft(), item.picture->sprite, target.translated(-item.moving.topLeft()));
-        painter.restore();
+        // only over the layer's painted cells within the clip
+        const Picture& picture = *item.picture;
+        const QPoint corner = item.moving.topLeft();
+        const QRect source = Picture::CellsBounds(picture.sprite, picture.spritePainted, picture.spriteColumns,
+                                                  clip.translated(-corner) & picture.spriteBounds);
+        if (!source.isEmpty())
+            painter.drawImage(source.topLeft() + corner, picture.sprite, source);
         return;
     }
     painter.save();
@@ -1104,6 +1151,58 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
     painter.restore();
 }
 
+namespace {
+
+// Makes the rectangle of the image fully transparent.
+void ClearRect(QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    if (r.isEmpty())
+        return;
+    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memset(image.scanLine(y) + size_t(r.left()) * sizeof(QRgb), 0, bytes);
+}
+
+// The smallest rectangle holding every pixel where the two images (same size and
+// format) differ; empty when they are equal.
+QRect DifferingBounds(const QImage& a, const QImage& b)
+{
+    const int w = a.width();
+    const size_t bytes = size_t(w) * sizeof(QRgb);
+    return SpanBounds(a.height(), [&](int y, int& first, int& last) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::memcmp(la, lb, bytes) == 0)
+            return false;
+        first = 0;
+        while (la[first] == lb[first])
+            ++first;
+        last = w - 1;
+        while (la[last] == lb[last])
+            --last;
+        return true;
+    });
+}
+
+} // namespace
+
+QRect CDisplay::ChangedArea(const Item& item)
+{
+    auto& picture = const_cast<Picture&>(*item.picture);
+    const bool layered = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                         && !picture.direct && !item.moving.isEmpty();
+    const bool comparable = layered && !picture.spriteStale && picture.sprite.size() == item.moving.size();
+    picture.spriteStale = true;
+    if (!comparable)
+        return item.moving;
+    // what moves drawn anew now; only where it differs from what the canvas shows is repainted
+    std::swap(picture.shown, picture.sprite);
+    std::swap(picture.shownBounds, picture.spriteBounds);
+    EnsureSprite(item);
+    return DifferingBounds(picture.sprite, picture.shown).translated(item.moving.topLeft());
+}
+
 bool CDisplay::EnsureSprite(const Item& item)
 {
     const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
@@ -1113,9 +1212,13 @@ bool CDisplay::EnsureSprite(const Item& item)
     auto& picture = const_cast<Picture&>(*item.picture);
     if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
         return true;
-    if (picture.sprite.size() != item.moving.size())
+    if (picture.sprite.size() != item.moving.size()) {
         picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.sprite.fill(Qt::transparent);
+        picture.sprite.fill(Qt::transparent);
+    } else {
+        // beyond its painted bounds the layer is clear already
+        ClearRect(picture.sprite, picture.spriteBounds);
+    }
     {
         QPainter p(&picture.sprite);
         StartElementPainter(p, Fonts());
@@ -1218,31 +1321,51 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
     for (const Item& item : m_items)
         if (item.moving.intersects(rect) || item.still.intersects(rect))
             over.push_back(&item);
-    // (painting such a rectangle in full order costs no more than it did before the
-    // composed layer; cutting it into the tangled parts draws what moves there twice)
+    QRect tangled;
     for (size_t i = 0; i < over.size(); ++i) {
         const QRect moving = over[i]->moving & rect;
         if (moving.isEmpty())
             continue;
+        // where a later picture paints within the area
         const auto underLater = [&](const QRect& area) {
-            for (size_t j = i + 1; j < over.size(); ++j)
+            if (tangled.contains(area))
+                return;
+            for (size_t j = i + 1; j < over.size(); ++j) {
+                // a later frame drawn opaquely over the area hides both
+                if (over[j]->opaque.contains(area))
+                    return;
                 if (StillPaintsWithin(*over[j], area))
-                    return true;
-            return false;
+                    tangled |= area & over[j]->still;
+            }
         };
         // an element with a moving layer: only where that layer holds a painted pixel
-        const bool tangled =
-            EnsureSprite(*over[i])
-                ? over[i]->picture->AnySpriteCell(moving.translated(-over[i]->moving.topLeft()),
-                                                  [&](const QRect& cell) {
-                                                      return underLater(cell.translated(over[i]->moving.topLeft()));
-                                                  })
-                : underLater(moving);
-        if (tangled) {
-            PaintInOrder(painter, rect);
-            return;
+        if (EnsureSprite(*over[i])) {
+            const QPoint corner = over[i]->moving.topLeft();
+            over[i]->picture->AnySpriteCell(moving.translated(-corner), [&](const QRect& cell) {
+                underLater(cell.translated(corner));
+                return false;
+            });
+        } else {
+            underLater(moving);
         }
     }
+    if (tangled.isEmpty()) {
+        PaintFromComposed(painter, rect, over);
+        return;
+    }
+    // the tangled part in full order, the rest of the rectangle from the composed layer
+    PaintInOrder(painter, tangled);
+    const QRect parts[4] = {QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), tangled.top() - 1)),
+                            QRect(QPoint(rect.left(), tangled.bottom() + 1), QPoint(rect.right(), rect.bottom())),
+                            QRect(QPoint(rect.left(), tangled.top()), QPoint(tangled.left() - 1, tangled.bottom())),
+                            QRect(QPoint(tangled.right() + 1, tangled.top()), QPoint(rect.right(), tangled.bottom()))};
+    for (const QRect& part : parts)
+        if (part.isValid())
+            PaintFromComposed(painter, part, over);
+}
+
+void CDisplay::PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
+{
     CopyRegion(m_objects, m_composed, QRegion(rect));
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
@@ -1254,12 +1377,20 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
 
 void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
 {
-    CopyRegion(m_objects, m_base, QRegion(rect));
+    // from the last element whose frame hides the whole rectangle, else from the base
+    size_t first = m_items.size();
+    while (first > 0 && !m_items[first - 1].opaque.contains(rect))
+        --first;
+    if (first > 0)
+        --first;
+    else
+        CopyRegion(m_objects, m_base, QRegion(rect));
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
-    for (const Item& item : m_items) {
+    for (size_t i = first; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
         if (StillPaintsWithin(item, rect))
-            DrawItemStatic(painter, item);
+            DrawItemStatic(painter, item, rect);
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);
     }
