@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -157,6 +158,10 @@ struct CDisplay::Picture
     // where the two differ are repainted.
     QImage shown;
     QRect shownBounds;
+    // Where the element stood (its own rectangle) when the picture was made, and where
+    // the canvas last placed the picture: a move or a new size needs no mark to show.
+    QRect placed;
+    QPoint shownAt;
 
     // Starts a window's picture at the window's size (at least 1 x 1); false when the
     // window is too large to cache and is drawn in one pass, with room for its labels.
@@ -998,10 +1003,15 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                                     auto makePicture) {
             Picture& picture = PictureOf(element);
             const QPoint at(rc.left + m_ptScroll.x, rc.top + m_ptScroll.y);
-            if (!picture.valid || stale) {
+            const QRect placed = ToQRect(rc);
+            const QPoint shownAt = std::exchange(picture.shownAt, at);
+            if (!picture.valid || stale || picture.placed != placed) {
+                // a new picture, and a new moving layer with it: what moves may depend on
+                // the same settings, size, look or font
                 if (picture.valid)
-                    add(picture.area.translated(at));
+                    add(picture.area.translated(shownAt));
                 makePicture(picture);
+                picture.placed = placed;
                 picture.spriteStale = true;
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
@@ -1031,8 +1041,11 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             Picture& picture = PictureOf(component);
             const size_t key = ComponentKey(*component);
             const QRect area = ToQRect(Shifted(ComponentArea(*component)));
-            if (!picture.valid || picture.key != key)
+            const QRect shown = std::exchange(picture.area, area);
+            if (!picture.valid || picture.key != key || shown != area) {
+                add(shown);
                 add(area);
+            }
             picture.valid = true;
             picture.key = key;
             m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area});
@@ -1056,6 +1069,14 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             if (chart->IsStaticStale())
                 m_bComposedStale = true;
             Picture& frame = PictureOf(chart);
+            const QRect shown = std::exchange(frame.area, area);
+            const QRect placed = ToQRect(chart->PaintRect());
+            if (std::exchange(frame.placed, placed) != placed && !shown.isEmpty()) {
+                // moved or resized without a mark
+                add(shown);
+                m_bComposedStale = true;
+                chart->MarkChanged();
+            }
             if (chart->TakeFrameDue() || chart->IsStaticStale()) {
                 add(area);
                 frame.valid = false;

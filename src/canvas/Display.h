@@ -40,7 +40,9 @@
 //   CUDPGauge::MovingHull, COutputWindow::MovingHull). A kind whose moving part
 //   cannot be told apart draws all of itself as moving (no picture);
 // - when the cache is stale: the element's InvalidateStatic() (settings, size, look,
-//   font; ElementMarks.h, Chart.h), every one-pass Render() (it may follow any edit,
+//   font; ElementMarks.h, Chart.h), a move or a new size of the element's rectangle
+//   even when nothing marked it (its moving layer is drawn anew with the picture, and
+//   where it stood is repainted), every one-pass Render() (it may follow any edit,
 //   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
 //   a new background. Receivers of values call MarkChanged() (any thread, one atomic
 //   store); the live frame takes the marks and repaints those areas only, blending

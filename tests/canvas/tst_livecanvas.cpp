@@ -469,6 +469,50 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // An element moved or resized with no mark at all (an edit that forgot to mark it):
+    // its picture and its moving layer are made anew where it stands now, and where it
+    // stood is repainted.
+    void unmarkedMoveOrResizeShows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("input window moved") << QStringLiteral("input moved");
+        QTest::newRow("input window resized") << QStringLiteral("input resized");
+        QTest::newRow("output window moved") << QStringLiteral("output moved");
+        QTest::newRow("custom gauge moved") << QStringLiteral("gauge moved");
+        QTest::newRow("line chart moved") << QStringLiteral("line moved");
+    }
+
+    void unmarkedMoveOrResizeShows()
+    {
+        QFETCH(QString, change);
+        Rig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        AddScene(rig.system, tab);
+        CChart* gauge = AddCustomGauge(rig.system, RECT{700, 370, 800, 470}, tab);
+        NewValues(rig.system, 64.0);
+        rig.display.RenderLive();
+        QVERIFY(!rig.display.RenderLive());
+        CUDPGauge* dial = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
+        COutputWindow* out = rig.system.m_listOutputWindows.FirstAs<COutputWindow>();
+        CChart* line = rig.system.m_listCharts.FirstAs<CChart>();
+        if (change == QLatin1String("input moved")) {
+            dial->MoveTo(dial->m_rcWindow.left + 37, dial->m_rcWindow.top + 23);
+        } else if (change == QLatin1String("input resized")) {
+            dial->m_rcWindow.right += 30;
+            dial->m_rcWindow.bottom += 20;
+            dial->MoveTo(dial->m_rcWindow.left, dial->m_rcWindow.top);
+        } else if (change == QLatin1String("output moved")) {
+            out->MoveTo(out->m_rect.left + 41, out->m_rect.top + 17);
+        } else if (change == QLatin1String("gauge moved")) {
+            gauge->MoveTo(gauge->m_rcChart.left - 60, gauge->m_rcChart.top + 30);
+        } else {
+            line->MoveTo(line->m_rcChart.left + 25, line->m_rcChart.top - 40);
+        }
+        QVERIFY(rig.display.RenderLive());
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void tabSwitchShowsTheOtherTabsElements()
     {
         Rig rig;
