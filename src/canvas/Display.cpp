@@ -1410,7 +1410,8 @@ void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
     StartElementPainter(painter, Fonts());
     for (size_t i = first; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
-        if (StillPaintsWithin(item, rect))
+        // a kept frame drawn below covers its own picture
+        if (StillPaintsWithin(item, rect) && !item.opaque.contains(item.still & rect))
             DrawItemStatic(painter, item, rect);
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);
