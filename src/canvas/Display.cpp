@@ -1345,7 +1345,7 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
     QRect tangled;
     for (size_t i = 0; i < over.size(); ++i) {
         const QRect moving = over[i]->moving & rect;
-        if (moving.isEmpty())
+        if (moving.isEmpty() || tangled.contains(moving))
             continue;
         // where a later picture paints within the area
         const auto underLater = [&](const QRect& area) {
@@ -1364,7 +1364,7 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
             const QPoint corner = over[i]->moving.topLeft();
             over[i]->picture->AnySpriteCell(moving.translated(-corner), [&](const QRect& cell) {
                 underLater(cell.translated(corner));
-                return false;
+                return tangled.contains(moving);
             });
         } else {
             underLater(moving);
