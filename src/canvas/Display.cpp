@@ -231,7 +231,8 @@ struct CDisplay::Picture
     static QRect CellsBounds(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
     {
         const QRect r = local & image.rect();
-        if (r.isEmpty() || cells.empty())
+        // all of the image: its painted part was measured when it was made
+        if (r.isEmpty() || cells.empty() || r == image.rect())
             return r;
         int left = INT_MAX;
         int right = -1;
@@ -1157,8 +1158,11 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
         // only over the layer's painted cells within the clip
         const Picture& picture = *item.picture;
         const QPoint corner = item.moving.topLeft();
-        const QRect source = Picture::CellsBounds(picture.sprite, picture.spritePainted, picture.spriteColumns,
-                                                  clip.translated(-corner) & picture.spriteBounds);
+        const QRect local = clip.translated(-corner);
+        const QRect source = local.contains(picture.spriteBounds)
+                                 ? picture.spriteBounds
+                                 : Picture::CellsBounds(picture.sprite, picture.spritePainted, picture.spriteColumns,
+                                                        local & picture.spriteBounds);
         if (!source.isEmpty())
             painter.drawImage(source.topLeft() + corner, picture.sprite, source);
         return;
@@ -1343,20 +1347,32 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
         if (item.moving.intersects(rect) || item.still.intersects(rect))
             over.push_back(&item);
     QRect tangled;
-    for (size_t i = 0; i < over.size(); ++i) {
+    std::vector<const Item*> later;
+    // once the tangled part holds half of the rectangle, all of it goes in full order
+    // (searching further costs more than the copy it would save)
+    const qint64 half = qint64(rect.width()) * rect.height() / 2;
+    const auto mostly = [&] { return qint64(tangled.width()) * tangled.height() >= half; };
+    for (size_t i = 0; i < over.size() && !mostly(); ++i) {
         const QRect moving = over[i]->moving & rect;
         if (moving.isEmpty() || tangled.contains(moving))
+            continue;
+        // the later elements whose pictures reach what moves here
+        later.clear();
+        for (size_t j = i + 1; j < over.size(); ++j)
+            if (over[j]->still.intersects(moving))
+                later.push_back(over[j]);
+        if (later.empty())
             continue;
         // where a later picture paints within the area
         const auto underLater = [&](const QRect& area) {
             if (tangled.contains(area))
                 return;
-            for (size_t j = i + 1; j < over.size(); ++j) {
+            for (const Item* above : later) {
                 // a later frame drawn opaquely over the area hides both
-                if (over[j]->opaque.contains(area))
+                if (above->opaque.contains(area))
                     return;
-                if (StillPaintsWithin(*over[j], area))
-                    tangled |= area & over[j]->still;
+                if (StillPaintsWithin(*above, area))
+                    tangled |= area & above->still;
             }
         };
         // an element with a moving layer: only where that layer holds a painted pixel
@@ -1364,7 +1380,7 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
             const QPoint corner = over[i]->moving.topLeft();
             over[i]->picture->AnySpriteCell(moving.translated(-corner), [&](const QRect& cell) {
                 underLater(cell.translated(corner));
-                return tangled.contains(moving);
+                return tangled.contains(moving) || mostly();
             });
         } else {
             underLater(moving);
@@ -1372,6 +1388,10 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
     }
     if (tangled.isEmpty()) {
         PaintFromComposed(painter, rect, over);
+        return;
+    }
+    if (mostly()) {
+        PaintInOrder(painter, rect);
         return;
     }
     // the tangled part in full order, the rest of the rectangle from the composed layer
