@@ -25,8 +25,10 @@
 #include <map>
 
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -70,31 +72,19 @@ void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
     }
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent.
-QRect PaintedBounds(const QImage& image)
+// The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
+// first and last column of interest in row y, false when the row has none.
+template <typename Span> QRect SpanBounds(int height, Span span)
 {
-    const int w = image.width();
-    const int h = image.height();
-    int left = w;
+    int left = INT_MAX;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = -1;
-        for (int x = 0; x < w; ++x)
-            if (qAlpha(line[x]) != 0) {
-                first = x;
-                break;
-            }
-        if (first < 0)
+    for (int y = 0; y < height; ++y) {
+        int first = 0;
+        int last = 0;
+        if (!span(y, first, last))
             continue;
-        int last = first;
-        for (int x = w - 1; x > first; --x)
-            if (qAlpha(line[x]) != 0) {
-                last = x;
-                break;
-            }
         left = qMin(left, first);
         right = qMax(right, last);
         if (top < 0)
@@ -102,6 +92,24 @@ QRect PaintedBounds(const QImage& image)
         bottom = y;
     }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect PaintedBounds(const QImage& image)
+{
+    const int w = image.width();
+    return SpanBounds(image.height(), [&](int y, int& first, int& last) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        first = 0;
+        while (first < w && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == w)
+            return false;
+        last = w - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        return true;
+    });
 }
 
 QRect ToQRect(const RECT& r)
@@ -150,6 +158,14 @@ struct CDisplay::Picture
     QImage sprite;
     bool spriteStale = true;
     int columns = 0;
+    // The layer as the canvas shows it, kept while a new one is drawn: only the pixels
+    // where the two differ are repainted.
+    QImage shown;
+    QRect shownBounds;
+    // Where the element stood (its own rectangle) when the picture was made, and where
+    // the canvas last placed the picture: a move or a new size needs no mark to show.
+    QRect placed;
+    QPoint shownAt;
 
     // Starts a window's picture at the window's size (at least 1 x 1); false when the
     // window is too large to cache and is drawn in one pass, with room for its labels.
@@ -214,6 +230,30 @@ struct CDisplay::Picture
                 if (cells[size_t(cy) * size_t(columns) + size_t(cx)])
                     return true;
         return false;
+    }
+    // The bounds of the painted cells within `local` (image coordinates), cut to `local`.
+    static QRect CellsBounds(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
+    {
+        const QRect r = local & image.rect();
+        // all of the image: its painted part was measured when it was made
+        if (r.isEmpty() || cells.empty() || r == image.rect())
+            return r;
+        int left = INT_MAX;
+        int right = -1;
+        int top = -1;
+        int bottom = -1;
+        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
+            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
+                if (cells[size_t(cy) * size_t(columns) + size_t(cx)]) {
+                    left = qMin(left, cx);
+                    right = qMax(right, cx);
+                    if (top < 0)
+                        top = cy;
+                    bottom = cy;
+                }
+        if (top < 0)
+            return QRect();
+        return QRect(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell) & r;
     }
     void MarkPainted() { MarkCells(image, painted, columns); }
     // Whether a painted cell lies within `local` (image coordinates).
@@ -946,6 +986,9 @@ struct CDisplay::Item
     QPoint at;   // the element's corner the picture is placed from
     QRect still;
     QRect moving;
+    // where what moves paints every pixel opaquely, hiding what lies under it (a line,
+    // column or bar chart's kept frame)
+    QRect opaque;
 };
 
 std::vector<QRect> CDisplay::CollectDue(bool everything)
@@ -982,18 +1025,25 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                                     auto makePicture) {
             Picture& picture = PictureOf(element);
             const QPoint at(rc.left + m_ptScroll.x, rc.top + m_ptScroll.y);
-            if (!picture.valid || stale) {
+            const QRect placed = ToQRect(rc);
+            const QPoint shownAt = std::exchange(picture.shownAt, at);
+            if (!picture.valid || stale || picture.placed != placed) {
+                // a new picture, and a new moving layer with it: what moves may depend on
+                // the same settings, size, look or font
                 if (picture.valid)
-                    add(picture.area.translated(at));
+                    add(picture.area.translated(shownAt));
                 makePicture(picture);
+                picture.placed = placed;
                 picture.spriteStale = true;
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
+                pictureItem(kind, element, picture, at);
             } else if (changed) {
-                picture.spriteStale = true;
-                add(picture.moving.translated(at));
+                pictureItem(kind, element, picture, at);
+                add(ChangedArea(m_items.back()));
+            } else {
+                pictureItem(kind, element, picture, at);
             }
-            pictureItem(kind, element, picture, at);
         };
         const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
             const bool changed = window.TakeChanged();
@@ -1013,8 +1063,11 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             Picture& picture = PictureOf(component);
             const size_t key = ComponentKey(*component);
             const QRect area = ToQRect(Shifted(ComponentArea(*component)));
-            if (!picture.valid || picture.key != key)
+            const QRect shown = std::exchange(picture.area, area);
+            if (!picture.valid || picture.key != key || shown != area) {
+                add(shown);
                 add(area);
+            }
             picture.valid = true;
             picture.key = key;
             m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area});
@@ -1038,11 +1091,22 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             if (chart->IsStaticStale())
                 m_bComposedStale = true;
             Picture& frame = PictureOf(chart);
+            const QRect shown = std::exchange(frame.area, area);
+            const QRect placed = ToQRect(chart->PaintRect());
+            if (std::exchange(frame.placed, placed) != placed && !shown.isEmpty()) {
+                // moved or resized without a mark
+                add(shown);
+                m_bComposedStale = true;
+                chart->MarkChanged();
+            }
             if (chart->TakeFrameDue() || chart->IsStaticStale()) {
                 add(area);
                 frame.valid = false;
             }
-            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area});
+            // its kept frame starts from its own opaque picture (none for a chart too large to draw)
+            const QRect opaque =
+                KeepsFrame(*chart) && !chart->Bitmap().isNull() ? ToQRect(Shifted(chart->m_rcChart)) : QRect();
+            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area, opaque});
         }
     }
     if (m_pFrame) {
@@ -1086,17 +1150,23 @@ void CDisplay::Compose()
     StartElementPainter(painter, Fonts());
     for (const Item& item : m_items)
         if (!item.still.isEmpty())
-            DrawItemStatic(painter, item);
+            DrawItemStatic(painter, item, m_composed.rect());
     m_bComposedStale = false;
 }
 
-void CDisplay::DrawItemStatic(QPainter& painter, const Item& item)
+void CDisplay::DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip)
 {
     if (item.kind == Item::kChart) {
         static_cast<CChart*>(item.element)->DrawStaticOn(painter, m_ptScroll.x, m_ptScroll.y);
         return;
     }
-    painter.drawImage(item.at + item.picture->offset, item.picture->image);
+    // only over the painted cells within the clip: blending the clear rest costs as much
+    const Picture& picture = *item.picture;
+    const QPoint corner = item.at + picture.offset;
+    const QRect source = Picture::CellsBounds(picture.image, picture.painted, picture.columns,
+                                              clip.translated(-corner));
+    if (!source.isEmpty())
+        painter.drawImage(source.topLeft() + corner, picture.image, source);
 }
 
 void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
@@ -1106,14 +1176,16 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
     if (sprite) {
         if (!EnsureSprite(item))
             return;
-        // only where the layer holds a painted pixel
-        const QRect target = item.picture->spriteBounds.translated(item.moving.topLeft()) & clip;
-        if (target.isEmpty())
-            return;
-        painter.save();
-        painter.setClipRect(target);
-        painter.drawImage(target.topLeft(), item.picture->sprite, target.translated(-item.moving.topLeft()));
-        painter.restore();
+        // only over the layer's painted cells within the clip
+        const Picture& picture = *item.picture;
+        const QPoint corner = item.moving.topLeft();
+        const QRect local = clip.translated(-corner);
+        const QRect source = local.contains(picture.spriteBounds)
+                                 ? picture.spriteBounds
+                                 : Picture::CellsBounds(picture.sprite, picture.spritePainted, picture.spriteColumns,
+                                                        local & picture.spriteBounds);
+        if (!source.isEmpty())
+            painter.drawImage(source.topLeft() + corner, picture.sprite, source);
         return;
     }
     painter.save();
@@ -1125,6 +1197,58 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
     painter.restore();
 }
 
+namespace {
+
+// Makes the rectangle of the image fully transparent.
+void ClearRect(QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    if (r.isEmpty())
+        return;
+    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memset(image.scanLine(y) + size_t(r.left()) * sizeof(QRgb), 0, bytes);
+}
+
+// The smallest rectangle holding every pixel where the two images (same size and
+// format) differ; empty when they are equal.
+QRect DifferingBounds(const QImage& a, const QImage& b)
+{
+    const int w = a.width();
+    const size_t bytes = size_t(w) * sizeof(QRgb);
+    return SpanBounds(a.height(), [&](int y, int& first, int& last) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::memcmp(la, lb, bytes) == 0)
+            return false;
+        first = 0;
+        while (la[first] == lb[first])
+            ++first;
+        last = w - 1;
+        while (la[last] == lb[last])
+            --last;
+        return true;
+    });
+}
+
+} // namespace
+
+QRect CDisplay::ChangedArea(const Item& item)
+{
+    auto& picture = const_cast<Picture&>(*item.picture);
+    const bool layered = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                         && !picture.direct && !item.moving.isEmpty();
+    const bool comparable = layered && !picture.spriteStale && picture.sprite.size() == item.moving.size();
+    picture.spriteStale = true;
+    if (!comparable)
+        return item.moving;
+    // what moves drawn anew now; only where it differs from what the canvas shows is repainted
+    std::swap(picture.shown, picture.sprite);
+    std::swap(picture.shownBounds, picture.spriteBounds);
+    EnsureSprite(item);
+    return DifferingBounds(picture.sprite, picture.shown).translated(item.moving.topLeft());
+}
+
 bool CDisplay::EnsureSprite(const Item& item)
 {
     const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
@@ -1134,9 +1258,13 @@ bool CDisplay::EnsureSprite(const Item& item)
     auto& picture = const_cast<Picture&>(*item.picture);
     if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
         return true;
-    if (picture.sprite.size() != item.moving.size())
+    if (picture.sprite.size() != item.moving.size()) {
         picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.sprite.fill(Qt::transparent);
+        picture.sprite.fill(Qt::transparent);
+    } else {
+        // beyond its painted bounds the layer is clear already
+        ClearRect(picture.sprite, picture.spriteBounds);
+    }
     {
         QPainter p(&picture.sprite);
         StartElementPainter(p, Fonts());
@@ -1239,31 +1367,67 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
     for (const Item& item : m_items)
         if (item.moving.intersects(rect) || item.still.intersects(rect))
             over.push_back(&item);
-    // (painting such a rectangle in full order costs no more than it did before the
-    // composed layer; cutting it into the tangled parts draws what moves there twice)
-    for (size_t i = 0; i < over.size(); ++i) {
+    QRect tangled;
+    std::vector<const Item*> later;
+    // once the tangled part holds half of the rectangle, all of it goes in full order
+    // (searching further costs more than the copy it would save)
+    const qint64 half = qint64(rect.width()) * rect.height() / 2;
+    const auto mostly = [&] { return qint64(tangled.width()) * tangled.height() >= half; };
+    for (size_t i = 0; i < over.size() && !mostly(); ++i) {
         const QRect moving = over[i]->moving & rect;
-        if (moving.isEmpty())
+        if (moving.isEmpty() || tangled.contains(moving))
             continue;
+        // the later elements whose pictures reach what moves here
+        later.clear();
+        for (size_t j = i + 1; j < over.size(); ++j)
+            if (over[j]->still.intersects(moving))
+                later.push_back(over[j]);
+        if (later.empty())
+            continue;
+        // where a later picture paints within the area
         const auto underLater = [&](const QRect& area) {
-            for (size_t j = i + 1; j < over.size(); ++j)
-                if (StillPaintsWithin(*over[j], area))
-                    return true;
-            return false;
+            if (tangled.contains(area))
+                return;
+            for (const Item* above : later) {
+                // a later frame drawn opaquely over the area hides both
+                if (above->opaque.contains(area))
+                    return;
+                if (StillPaintsWithin(*above, area))
+                    tangled |= area & above->still;
+            }
         };
         // an element with a moving layer: only where that layer holds a painted pixel
-        const bool tangled =
-            EnsureSprite(*over[i])
-                ? over[i]->picture->AnySpriteCell(moving.translated(-over[i]->moving.topLeft()),
-                                                  [&](const QRect& cell) {
-                                                      return underLater(cell.translated(over[i]->moving.topLeft()));
-                                                  })
-                : underLater(moving);
-        if (tangled) {
-            PaintInOrder(painter, rect);
-            return;
+        if (EnsureSprite(*over[i])) {
+            const QPoint corner = over[i]->moving.topLeft();
+            over[i]->picture->AnySpriteCell(moving.translated(-corner), [&](const QRect& cell) {
+                underLater(cell.translated(corner));
+                return tangled.contains(moving) || mostly();
+            });
+        } else {
+            underLater(moving);
         }
     }
+    if (tangled.isEmpty()) {
+        PaintFromComposed(painter, rect, over);
+        return;
+    }
+    if (mostly()) {
+        PaintInOrder(painter, rect);
+        return;
+    }
+    // the tangled part in full order, the rest of the rectangle from the composed layer
+    PaintInOrder(painter, tangled);
+    const QRect parts[4] = {QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), tangled.top() - 1)),
+                            QRect(QPoint(rect.left(), tangled.bottom() + 1), QPoint(rect.right(), rect.bottom())),
+                            QRect(QPoint(rect.left(), tangled.top()), QPoint(tangled.left() - 1, tangled.bottom())),
+                            QRect(QPoint(tangled.right() + 1, tangled.top()), QPoint(rect.right(), tangled.bottom()))};
+    for (const QRect& part : parts)
+        if (part.isValid())
+            PaintFromComposed(painter, part, over);
+}
+
+void CDisplay::PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
+{
     CopyRegion(m_objects, m_composed, QRegion(rect));
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
@@ -1275,12 +1439,21 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
 
 void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
 {
-    CopyRegion(m_objects, m_base, QRegion(rect));
+    // from the last element whose frame hides the whole rectangle, else from the base
+    size_t first = m_items.size();
+    while (first > 0 && !m_items[first - 1].opaque.contains(rect))
+        --first;
+    if (first > 0)
+        --first;
+    else
+        CopyRegion(m_objects, m_base, QRegion(rect));
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
-    for (const Item& item : m_items) {
-        if (StillPaintsWithin(item, rect))
-            DrawItemStatic(painter, item);
+    for (size_t i = first; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        // a kept frame drawn below covers its own picture
+        if (StillPaintsWithin(item, rect) && !item.opaque.contains(item.still & rect))
+            DrawItemStatic(painter, item, rect);
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);
     }

@@ -14,12 +14,15 @@
 // changed draws nothing and presents nothing. The layers: the base (background,
 // graphics, drawn objects) and the composed layer (the base with every element's
 // cached picture over it, in drawing order) and, per element, a layer of what moves
-// (drawn anew only when the element changed). A changed rectangle is restored from
-// the composed layer in one copy and the moving layers of the elements over it are
-// blended again; where what moves of one element lies under a later element's
-// picture, the rectangle is restored from the base and every picture and moving
-// layer over it is blended again in drawing order: a neighbour that did not change
-// is never drawn again, only copied.
+// (drawn anew only when the element changed). A changed element's moving layer is
+// drawn anew beside the one the canvas shows and only the rectangle where the two
+// differ is repainted (nothing when they are equal). A repainted rectangle is
+// restored from the composed layer in one copy and the moving layers of the elements
+// over it are blended again; the part where what moves of one element lies under a
+// later element's picture is restored from the base (or from a line, column or bar
+// chart's kept frame that hides all of it) and every picture and moving layer over it
+// is blended again in drawing order, each over its painted cells only: a neighbour
+// that did not change is never drawn again, only copied.
 //
 // The split every element kind follows (new kinds plug into the same three points):
 // - what is cached: what does not move (face, frame, scale, ticks, labels, title; a
@@ -37,7 +40,9 @@
 //   CUDPGauge::MovingHull, COutputWindow::MovingHull). A kind whose moving part
 //   cannot be told apart draws all of itself as moving (no picture);
 // - when the cache is stale: the element's InvalidateStatic() (settings, size, look,
-//   font; ElementMarks.h, Chart.h), every one-pass Render() (it may follow any edit,
+//   font; ElementMarks.h, Chart.h), a move or a new size of the element's rectangle
+//   even when nothing marked it (its moving layer is drawn anew with the picture, and
+//   where it stood is repainted), every one-pass Render() (it may follow any edit,
 //   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
 //   a new background. Receivers of values call MarkChanged() (any thread, one atomic
 //   store); the live frame takes the marks and repaints those areas only, blending
@@ -223,12 +228,16 @@ private:
     void PaintRects(const std::vector<QRect>& rects);
     void PaintComposed(QPainter& painter, const QRect& rect);
     void PaintInOrder(QPainter& painter, const QRect& rect);
-    void DrawItemStatic(QPainter& painter, const Item& item);
+    void PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
+    void DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip);
     void DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip);
     void DrawMoving(QPainter& painter, const Item& item);
     // Draws the item's moving layer anew when it changed; false for items drawn
     // straight onto the canvas (no layer).
     bool EnsureSprite(const Item& item);
+    // An item marked changed: the area to repaint (for a moving layer, where the layer
+    // drawn anew differs from the one shown).
+    QRect ChangedArea(const Item& item);
     Picture& PictureOf(const void* element);
     const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     void MakeInputPicture(Picture& picture, class CUDPGauge& window);

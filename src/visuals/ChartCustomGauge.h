@@ -23,6 +23,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QtGlobal>
 
@@ -323,4 +324,8 @@ private:
 
     QImage m_faceImage;          // pictures other than PNG
     PngImage* m_pPngImage = nullptr;
+    // The track's ring, made again only when the dial or the track's inner edge changes.
+    QPainterPath m_trackRing;
+    RECT m_trackRingDial{};
+    RECT m_trackRingInner{};
 };

@@ -446,9 +446,13 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle)
     p.save();
     p.setPen(Qt::NoPen);
     if (!m_bSemiCircle) {
-        const QPainterPath ring = EllipsePath(m_rcDial).subtracted(EllipsePath(m_rcTrackInner));
+        if (m_trackRing.isEmpty() || m_trackRingDial != m_rcDial || m_trackRingInner != m_rcTrackInner) {
+            m_trackRing = EllipsePath(m_rcDial).subtracted(EllipsePath(m_rcTrackInner));
+            m_trackRingDial = m_rcDial;
+            m_trackRingInner = m_rcTrackInner;
+        }
         p.save();
-        p.setClipPath(ring, Qt::IntersectClip);
+        p.setClipPath(m_trackRing, Qt::IntersectClip);
         const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
         const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
         if (first && last) {

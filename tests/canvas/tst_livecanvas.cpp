@@ -266,6 +266,17 @@ QString OnePassAgainst(CDisplay& display, const QImage& live)
     return Differences(live, display.ObjectLayer());
 }
 
+// The first pixel that differs between the two layers outside the presented region
+// (a frame must present everything it changed); empty when there is none.
+QString ChangedOutside(const QImage& before, const QImage& after, const QRegion& presented)
+{
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y) && !presented.contains(QPoint(x, y)))
+                return QStringLiteral("(%1, %2) changed but not presented").arg(x).arg(y);
+    return QString();
+}
+
 // A live frame's object layer, then the one-pass render's, compared.
 QString LiveAgainstOnePass(CDisplay& display)
 {
@@ -369,16 +380,40 @@ private Q_SLOTS:
         QVERIFY(!rig.display.RenderLive());
         QVERIFY(!rig.display.RenderLive());
         QCOMPARE(presented, 1);
-        // one window changed: only its area is presented
+        // one window changed: only where its drawing changed is presented (every
+        // changed pixel, nothing far from the window)
         CUDPGauge* w = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
         w->m_dValue = 42.0;
         w->MarkChanged();
+        const QImage before = rig.display.ObjectLayer().copy();
         QVERIFY(rig.display.RenderLive());
         QCOMPARE(presented, 2);
+        const QString outside = ChangedOutside(before, rig.display.ObjectLayer(), rig.display.PresentedRegion());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
         const QRect area = rig.display.PresentedRegion().boundingRect();
-        QVERIFY(area.contains(QRect(w->m_rcWindow.left, w->m_rcWindow.top, w->m_rcWindow.Width(),
-                                    w->m_rcWindow.Height())));
+        QVERIFY(area.intersects(QRect(w->m_rcWindow.left, w->m_rcWindow.top, w->m_rcWindow.Width(),
+                                      w->m_rcWindow.Height())));
         QVERIFY(area.width() < kWidth / 2);
+    }
+
+    // Marked again with the same values: what moves is drawn anew, found equal to what
+    // the canvas shows, and nothing is repainted or presented.
+    void sameValuesMarkedAgainPresentNothing()
+    {
+        LiveCanvasRig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        NewValues(rig.system, 33.0);
+        rig.display.RenderLive();
+        int presented = 0;
+        rig.display.SetPresentHandler([&presented] { ++presented; });
+        for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>())
+            w->MarkChanged();
+        for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>())
+            w->MarkChanged();
+        QVERIFY(!rig.display.RenderLive());
+        QCOMPARE(presented, 0);
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // What the pictures hold changed: each kind of change must reach the next live frame.
@@ -434,6 +469,50 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // An element moved or resized with no mark at all (an edit that forgot to mark it):
+    // its picture and its moving layer are made anew where it stands now, and where it
+    // stood is repainted.
+    void unmarkedMoveOrResizeShows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("input window moved") << QStringLiteral("input moved");
+        QTest::newRow("input window resized") << QStringLiteral("input resized");
+        QTest::newRow("output window moved") << QStringLiteral("output moved");
+        QTest::newRow("custom gauge moved") << QStringLiteral("gauge moved");
+        QTest::newRow("line chart moved") << QStringLiteral("line moved");
+    }
+
+    void unmarkedMoveOrResizeShows()
+    {
+        QFETCH(QString, change);
+        LiveCanvasRig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        AddScene(rig.system, tab);
+        CChart* gauge = AddCustomGauge(rig.system, RECT{700, 370, 800, 470}, tab);
+        NewValues(rig.system, 64.0);
+        rig.display.RenderLive();
+        QVERIFY(!rig.display.RenderLive());
+        CUDPGauge* dial = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
+        COutputWindow* out = rig.system.m_listOutputWindows.FirstAs<COutputWindow>();
+        CChart* line = rig.system.m_listCharts.FirstAs<CChart>();
+        if (change == QLatin1String("input moved")) {
+            dial->MoveTo(dial->m_rcWindow.left + 37, dial->m_rcWindow.top + 23);
+        } else if (change == QLatin1String("input resized")) {
+            dial->m_rcWindow.right += 30;
+            dial->m_rcWindow.bottom += 20;
+            dial->MoveTo(dial->m_rcWindow.left, dial->m_rcWindow.top);
+        } else if (change == QLatin1String("output moved")) {
+            out->MoveTo(out->m_rect.left + 41, out->m_rect.top + 17);
+        } else if (change == QLatin1String("gauge moved")) {
+            gauge->MoveTo(gauge->m_rcChart.left - 60, gauge->m_rcChart.top + 30);
+        } else {
+            line->MoveTo(line->m_rcChart.left + 25, line->m_rcChart.top - 40);
+        }
+        QVERIFY(rig.display.RenderLive());
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void tabSwitchShowsTheOtherTabsElements()
     {
         LiveCanvasRig rig;
@@ -477,10 +556,14 @@ private Q_SLOTS:
         QVERIFY(w);
         w->m_dValue = 1.0;
         w->MarkChanged();
+        const QImage before = rig.display.ObjectLayer().copy();
         QVERIFY(rig.display.RenderLive());
+        // every pixel the new value changed is presented, within the face
+        const QString outside = ChangedOutside(before, rig.display.ObjectLayer(), rig.display.PresentedRegion());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
         const QRect repainted = rig.display.PresentedRegion().boundingRect();
         const QRect face(w->m_rect.left, w->m_rect.top, w->m_rect.Width(), w->m_rect.Height());
-        QVERIFY(repainted.contains(face));
+        QVERIFY(face.intersects(repainted));
         if (w->m_nKind == OUTPUTWIN_SWITCH) {
             // the sensor lines, right-aligned 22 pixels left of the switch, stay
             QVERIFY2(repainted.left() > face.left() - 22, qPrintable(QStringLiteral("from x %1").arg(repainted.left())));
