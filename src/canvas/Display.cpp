@@ -1536,6 +1536,7 @@ bool CDisplay::MakeRoomFor(CNode& element)
     constexpr int kGap = 8;
     constexpr int kTries = 64;
     const int visibleRight = m_rcCanvas.Width() - m_ptScroll.x;
+    const int visibleBottom = m_rcCanvas.Height() - m_ptScroll.y;
     QPoint shift(0, 0);
     for (int tries = 0; tries < kTries; ++tries) {
         const QRect at = own.translated(shift).adjusted(-kGap, -kGap, kGap, kGap);
@@ -1550,7 +1551,10 @@ bool CDisplay::MakeRoomFor(CNode& element)
         if (tries == kTries - 1)
             return false;
     }
-    if (shift.isNull())
+    // a free place out of sight would look to the user as if the drop was lost: the
+    // window then stays where it was put
+    constexpr int kMustShow = 32;
+    if (shift.isNull() || own.top() + shift.y() > visibleBottom - kMustShow)
         return false;
     vx::ModelLocker lock(vx::ModelLock());
     if (auto* window = dynamic_cast<CUDPGauge*>(&element)) {

@@ -186,8 +186,8 @@ public:
     // with everything it draws beside itself, in tab coordinates; empty for others.
     QRect PaintedArea(class CNode& element);
     // Moves a new element right (or, at the visible edge, down) to the nearest place
-    // where what it paints is clear of the other windows and charts of the tab shown;
-    // false when it stays where it was put.
+    // where what it paints is clear of the other windows and charts of the tab shown
+    // and its top is in view; false when it stays where it was put.
     bool MakeRoomFor(class CNode& element);
 
     const QImage& BackgroundLayer() const { return m_background; }

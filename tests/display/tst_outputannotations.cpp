@@ -202,6 +202,29 @@ private Q_SLOTS:
         const QString diff = LiveAgainstFullRender(rig.display);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
+
+    // In a small or crowded view the free place can lie below what shows: the window
+    // then stays where it was dropped (moved out of sight, the drop looked lost).
+    void droppedWindowStaysWhenNoRoomShows()
+    {
+        AnnotationRig rig;
+        rig.button->SetTargetCommand(rig.command->id, rig.command.get());
+        rig.display.Resize(RECT{0, 62, 450, 62 + 180});
+        rig.display.Render();
+        auto* dial = new CUDPGauge;
+        dial->m_nKind = INPUTWIN_CIRCULAR;
+        dial->m_nSubKind = 1;
+        dial->m_nTabId = rig.display.CurrentTabId();
+        dial->m_rcWindow = RECT{0, 0, 128, 128};
+        dial->MoveTo(200, 110);
+        dial->m_strTitle = QStringLiteral("New dial");
+        dial->CreateOwnedObjects();
+        rig.system.m_listInputWindows.AddTail(dial);
+        const RECT before = dial->m_rcWindow;
+        QVERIFY(!rig.display.MakeRoomFor(*dial));
+        QCOMPARE(dial->m_rcWindow.left, before.left);
+        QCOMPARE(dial->m_rcWindow.top, before.top);
+    }
 };
 
 QTEST_MAIN(TestOutputAnnotations)
