@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <climits>
@@ -30,6 +31,16 @@ void Text(QPainter& painter, const QString& text, const RECT& rect, unsigned for
 {
     painter.setPen(vx::ToQColor(colour));
     CTGraphics::DrawText(painter, text, rect, format);
+}
+
+void InfoLine(QPainter& painter, const RECT& rect, const QString& left, const QString& centre, const QString& right)
+{
+    const QRect line(rect.left, rect.top, rect.Width(), rect.Height());
+    const InfoLineRects at = LayOutInfoLine(painter.fontMetrics(), line, left, centre, right);
+    painter.setPen(Qt::white);
+    painter.drawText(at.left, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, left);
+    painter.drawText(at.centre, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, at.centreText);
+    painter.drawText(at.right, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, right);
 }
 
 void Image16(QPainter& painter, int index, int x, int y)
@@ -87,15 +98,38 @@ void RawRows(QPainter& painter, const CCircularTextBuffer& ring, RECT line, Colo
 
 } // namespace
 
+InfoLineRects LayOutInfoLine(const QFontMetrics& metrics, const QRect& line, const QString& left,
+                             const QString& centre, const QString& right)
+{
+    constexpr int kGap = 6;
+    InfoLineRects at;
+    const int leftWidth = left.isEmpty() ? 0 : metrics.horizontalAdvance(left);
+    const int rightWidth = right.isEmpty() ? 0 : metrics.horizontalAdvance(right);
+    at.left = QRect(line.left(), line.top(), leftWidth, line.height());
+    at.right = QRect(line.right() + 1 - rightWidth, line.top(), rightWidth, line.height());
+    const int from = leftWidth ? at.left.right() + 1 + kGap : line.left();
+    const int to = rightWidth ? at.right.left() - kGap : line.right() + 1;   // one past the last free column
+    at.centreText = centre;
+    int width = centre.isEmpty() ? 0 : metrics.horizontalAdvance(centre);
+    int x = line.left() + (line.width() - width) / 2;
+    if (x < from || x + width > to) {
+        if (width > to - from) {
+            at.centreText = metrics.elidedText(centre, Qt::ElideRight, qMax(0, to - from));
+            width = at.centreText.isEmpty() ? 0 : metrics.horizontalAdvance(at.centreText);
+        }
+        x = from + (to - from - width) / 2;
+    }
+    at.centre = QRect(x, line.top(), width, line.height());
+    return at;
+}
+
 void DrawUdpSourcePanel(QPainter& painter, CUDPSource& source)
 {
     const CUDPSource::PanelLayout p = source.GetPanelLayout();
     PanelBody(painter, p.panel, p.selected ? &p.selectionBar : nullptr, CUDPSource::kSelectionColor,
               CUDPSource::kPanelColor, CUDPSource::kTitleGradientLeft);
     Text(painter, source.GetTitleText(), p.titleStrip, kCentreLine);
-    Text(painter, source.GetIdText(), p.infoStrip, kLeftLine);
-    Text(painter, source.GetSensorCountText(), p.infoStrip, kCentreLine);
-    Text(painter, source.GetStatusText(), p.infoStrip, kRightLine);
+    InfoLine(painter, p.infoStrip, source.GetIdText(), source.GetSensorCountText(), source.GetStatusText());
     source.m_logButton.MoveTo(p.panel.left, p.panel.top);
     source.m_logButton.SetBlinking(source.m_bLogRows.load());
     source.m_logButton.Draw(ImageList(IMAGES_16), painter);
@@ -126,13 +160,13 @@ void DrawSerialPortPanel(QPainter& painter, CSerialPort& port)
               vx::Rgb(147, 150, 159));
     Text(painter, port.m_strName, RECT{r.left, r.top, r.right, r.top + 20}, kCentreLine);
     const RECT status{r.left + 4, r.top + 20, r.right - 4, r.top + 40};
-    Text(painter, QStringLiteral("ID: %1").arg(port.id), status, kLeftLine);
-    Text(painter, QStringLiteral("[%1 sensors]").arg(port.GetSensorItemCount()), status, kCentreLine);
     const bool running = port.IsRunning();
     const char* state = running ? "[ON]" : port.IsConfigured() ? "[PAUSED]" : "[OFF]";
     SerialDcb dcb;
     port.GetDcb(dcb);
-    Text(painter, vx::Format("%s %d baudrate", state, int(dcb.BaudRate)), status, kRightLine);
+    InfoLine(painter, status, QStringLiteral("ID: %1").arg(port.id),
+             QStringLiteral("[%1 sensors]").arg(port.GetSensorItemCount()),
+             vx::Format("%s %d baudrate", state, int(dcb.BaudRate)));
     Image16(painter, running ? 50 : 48, r.right - 18, r.top + 4);
     // event character, character received, transmit empty, CTS, 2, line error, 9
     static constexpr int kLampFlags[7] = {7, 6, 8, 1, 2, 3, 9};
@@ -176,9 +210,7 @@ void DrawCsvSourcePanel(QPainter& painter, CCSVSource& source)
               vx::Rgb(46, 52, 63), vx::Rgb(147, 150, 159));
     Text(painter, source.PanelTitleText(), source.PanelHeaderRect(), kCentreLine);
     const RECT info = source.PanelInfoRect();
-    Text(painter, source.PanelIdText(), info, kLeftLine);
-    Text(painter, source.PanelSensorsText(), info, kCentreLine);
-    Text(painter, source.PanelStateText(), info, kRightLine);
+    InfoLine(painter, info, source.PanelIdText(), source.PanelSensorsText(), source.PanelStateText());
     Image16(painter, source.StateIcon(), source.StateIconPos().x, source.StateIconPos().y);
     Image16(painter, source.OpenIcon(), source.OpenIconPos().x, source.OpenIconPos().y);
     const RECT rows = source.UpdateRowsRect();

@@ -5,6 +5,10 @@
 // Drawn in canvas coordinates, text in the font the painter holds (the 12-pixel
 // bold font of the view's set).
 
+#include <QRect>
+#include <QString>
+
+class QFontMetrics;
 class QPainter;
 class CCOMTarget;
 class CCSVSource;
@@ -15,6 +19,17 @@ class CUDPSource;
 class CUDPTarget;
 
 namespace vx {
+
+// A panel's status line holds three texts: one to the left, one in the middle and
+// one to the right. The middle one keeps off the others: centred on the line while
+// that leaves it clear, else centred in the gap between them, cut with "..." when
+// even the gap is too narrow. Rectangles in the line's coordinates.
+struct InfoLineRects {
+    QRect left, centre, right;
+    QString centreText;   // as shown (cut or whole)
+};
+InfoLineRects LayOutInfoLine(const QFontMetrics& metrics, const QRect& line, const QString& left,
+                             const QString& centre, const QString& right);
 
 void DrawUdpSourcePanel(QPainter& painter, CUDPSource& source);
 // Clears the port's event flags once drawn: each lamp shows the events since the last draw.

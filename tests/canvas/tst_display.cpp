@@ -4,6 +4,7 @@
 
 #include "PixelTesting.h"
 #include "canvas/Display.h"
+#include "canvas/PanelPainter.h"
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
 #include "links/FrameLinks.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void drawnObjectsOnTabZeroOnly();
     void inputWindowsOfTheCurrentTab();
     void panels();
+    void panelStatusLineTextsKeepApart_data();
+    void panelStatusLineTextsKeepApart();
     void tabStripAndLockedNotice();
     void presentCallsTheView();
     void printFitsThePage();
@@ -425,4 +428,39 @@ void TestDisplay::inputWindowsOfTheCurrentTab()
 }
 
 QTEST_MAIN(TestDisplay)
+// A paused CSV source's "[PAUSED] 10.4 rows/sec" ran into its "[1 sensors]": the
+// middle text of a panel's status line keeps off the texts beside it.
+void TestDisplay::panelStatusLineTextsKeepApart_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("short: centred") << "ID: 18034" << "[1 sensors]" << "[ON] 0.0 rows/sec" << true;
+    QTest::newRow("long state") << "ID: 18034" << "[1 sensors]" << "[PAUSED] 10.4 rows/sec" << false;
+    QTest::newRow("no room: cut") << "ID: 1803418034" << "[12 sensors]" << "[PAUSED] 100000.4 rows/sec" << false;
+}
+
+void TestDisplay::panelStatusLineTextsKeepApart()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, centre);
+    QFETCH(QString, right);
+    QFETCH(bool, centred);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QRect line(4, 20, 292, 20);   // a 300-pixel panel's status line
+    const vx::InfoLineRects at = vx::LayOutInfoLine(metrics, line, left, centre, right);
+    QVERIFY(!at.centre.intersects(at.left));
+    QVERIFY(!at.centre.intersects(at.right));
+    QVERIFY(at.centre.left() >= line.left() && at.centre.right() <= line.right());
+    QCOMPARE(at.centre.width(), metrics.horizontalAdvance(at.centreText));
+    QCOMPARE(at.centre.center().x() == line.center().x() || qAbs(at.centre.center().x() - line.center().x()) <= 1,
+             centred);
+    if (!centred && metrics.horizontalAdvance(centre) <= at.right.left() - at.left.right() - 12)
+        QCOMPARE(at.centreText, centre);   // whole while the gap holds it
+}
+
 #include "tst_display.moc"
