@@ -1565,8 +1565,7 @@ bool CDisplay::MakeRoomFor(CNode& element)
         window->InvalidateStatic();
     } else if (auto* chart = dynamic_cast<CChart*>(&element)) {
         chart->MoveTo(chart->m_rcChart.left + shift.x(), chart->m_rcChart.top + shift.y());
-        if (chart->m_nKind > 15)
-            chart->UpdateFrameRects();   // the helper kinds lay out their frames from the first pass
+        chart->UpdateFrameRects();   // as a paste does: every kind lays out its frames anew
         chart->InvalidateStatic();
     }
     return true;
