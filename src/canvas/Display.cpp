@@ -1,8 +1,10 @@
 #include "canvas/Display.h"
 
 #include "canvas/PanelPainter.h"
+#include "canvas/PixelBlend.h"
 #include "canvas/TabStrip.h"
 #include "charts/Chart.h"
+#include "charts/ChartHelper.h"
 #include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
 #include "display/ImageLists.h"
@@ -188,35 +190,24 @@ struct CDisplay::Picture
     int spriteColumns = 0;
     QRect spriteBounds;
 
-    // Marks the cells holding a painted pixel; returns their bounds.
-    static QRect MarkCells(const QImage& image, std::vector<bool>& cells, int& columns)
+    // Marks the cells holding a painted pixel (and, when asked, those holding only
+    // opaque pixels); returns the bounds of the painted ones.
+    static QRect MarkCells(const QImage& image, std::vector<bool>& cells, int& columns,
+                           std::vector<bool>* opaque = nullptr)
     {
-        const int w = image.width();
-        const int h = image.height();
-        columns = (w + kCell - 1) / kCell;
-        const int rows = (h + kCell - 1) / kCell;
-        cells.assign(size_t(columns) * size_t(rows), false);
-        QRect bounds;
-        for (int cy = 0; cy < rows; ++cy) {
-            const int bottom = qMin(h, (cy + 1) * kCell);
-            for (int cx = 0; cx < columns; ++cx) {
-                const int left = cx * kCell;
-                const int right = qMin(w, left + kCell);
-                bool any = false;
-                for (int y = cy * kCell; y < bottom && !any; ++y) {
-                    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                    quint32 alpha = 0;
-                    for (int x = left; x < right; ++x)
-                        alpha |= line[x] >> 24;
-                    any = alpha != 0;
-                }
-                if (any) {
-                    cells[size_t(cy) * size_t(columns) + size_t(cx)] = true;
-                    bounds |= QRect(left, cy * kCell, right - left, bottom - cy * kCell);
-                }
-            }
-        }
-        return bounds;
+        return vx::MarkPaintedCells(image, kCell, cells, columns, opaque);
+    }
+    // Whether every pixel of `local` (image coordinates) lies in the image in a cell
+    // of only opaque pixels: the image hides whatever lies under that area.
+    static bool CellsHide(const QImage& image, const std::vector<bool>& opaque, int columns, const QRect& local)
+    {
+        if (opaque.empty() || local.isEmpty() || !image.rect().contains(local))
+            return false;
+        for (int cy = local.top() / kCell; cy <= local.bottom() / kCell; ++cy)
+            for (int cx = local.left() / kCell; cx <= local.right() / kCell; ++cx)
+                if (!opaque[size_t(cy) * size_t(columns) + size_t(cx)])
+                    return false;
+        return true;
     }
     static bool CellsWithin(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
     {
@@ -255,7 +246,9 @@ struct CDisplay::Picture
             return QRect();
         return QRect(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell) & r;
     }
-    void MarkPainted() { MarkCells(image, painted, columns); }
+    void MarkPainted() { MarkCells(image, painted, columns, &opaque); }
+    std::vector<bool> opaque;         // the picture's cells of only opaque pixels
+    std::vector<bool> spriteOpaque;   // the moving layer's
     // Whether a painted cell lies within `local` (image coordinates).
     bool PaintsWithin(const QRect& local) const { return CellsWithin(image, painted, columns, local); }
     // Calls `cell` with each painted cell of the moving layer within `local` (layer
@@ -1148,10 +1141,21 @@ void CDisplay::Compose()
     CopyInto(m_composed, m_base);
     QPainter painter(&m_composed);
     StartElementPainter(painter, Fonts());
+    m_pBlendInto = &m_composed;
     for (const Item& item : m_items)
         if (!item.still.isEmpty())
             DrawItemStatic(painter, item, m_composed.rect());
+    m_pBlendInto = nullptr;
     m_bComposedStale = false;
+}
+
+void CDisplay::Blend(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source)
+{
+    // the rectangle lies within the painter's clip: straight into the layer painted
+    if (m_pBlendInto && painter.device() == m_pBlendInto)
+        vx::BlendOver(*m_pBlendInto, at, image, source);
+    else
+        painter.drawImage(at, image, source);
 }
 
 void CDisplay::DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip)
@@ -1166,7 +1170,7 @@ void CDisplay::DrawItemStatic(QPainter& painter, const Item& item, const QRect& 
     const QRect source = Picture::CellsBounds(picture.image, picture.painted, picture.columns,
                                               clip.translated(-corner));
     if (!source.isEmpty())
-        painter.drawImage(source.topLeft() + corner, picture.image, source);
+        Blend(painter, source.topLeft() + corner, picture.image, source);
 }
 
 void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
@@ -1185,7 +1189,7 @@ void CDisplay::DrawItemDynamic(QPainter& painter, const Item& item, const QRect&
                                  : Picture::CellsBounds(picture.sprite, picture.spritePainted, picture.spriteColumns,
                                                         local & picture.spriteBounds);
         if (!source.isEmpty())
-            painter.drawImage(source.topLeft() + corner, picture.sprite, source);
+            Blend(painter, source.topLeft() + corner, picture.sprite, source);
         return;
     }
     painter.save();
@@ -1211,14 +1215,19 @@ void ClearRect(QImage& image, const QRect& area)
 }
 
 // The smallest rectangle holding every pixel where the two images (same size and
-// format) differ; empty when they are equal.
-QRect DifferingBounds(const QImage& a, const QImage& b)
+// format) differ within `within` (outside it they are equal); empty when they are equal.
+QRect DifferingBounds(const QImage& a, const QImage& b, QRect within)
 {
-    const int w = a.width();
+    within &= a.rect();
+    if (within.isEmpty())
+        return QRect();
+    const int from = within.left();
+    const int w = within.width();
     const size_t bytes = size_t(w) * sizeof(QRgb);
-    return SpanBounds(a.height(), [&](int y, int& first, int& last) {
-        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    const QRect found = SpanBounds(within.height(), [&](int row, int& first, int& last) {
+        const int y = within.top() + row;
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y)) + from;
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y)) + from;
         if (std::memcmp(la, lb, bytes) == 0)
             return false;
         first = 0;
@@ -1229,6 +1238,7 @@ QRect DifferingBounds(const QImage& a, const QImage& b)
             --last;
         return true;
     });
+    return found.translated(within.topLeft());
 }
 
 } // namespace
@@ -1246,7 +1256,9 @@ QRect CDisplay::ChangedArea(const Item& item)
     std::swap(picture.shown, picture.sprite);
     std::swap(picture.shownBounds, picture.spriteBounds);
     EnsureSprite(item);
-    return DifferingBounds(picture.sprite, picture.shown).translated(item.moving.topLeft());
+    // beyond both layers' painted cells both are clear
+    return DifferingBounds(picture.sprite, picture.shown, picture.spriteBounds | picture.shownBounds)
+        .translated(item.moving.topLeft());
 }
 
 bool CDisplay::EnsureSprite(const Item& item)
@@ -1272,7 +1284,8 @@ bool CDisplay::EnsureSprite(const Item& item)
         p.setClipRect(item.moving);
         DrawMoving(p, item);
     }
-    picture.spriteBounds = Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns);
+    picture.spriteBounds =
+        Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns, &picture.spriteOpaque);
     picture.spriteStale = false;
     return true;
 }
@@ -1307,22 +1320,10 @@ void CDisplay::DrawMoving(QPainter& painter, const Item& item)
     }
     case Item::kChart: {
         auto* chart = static_cast<CChart*>(item.element);
-        if (!KeepsFrame(*chart)) {
+        if (const QImage* frame = KeptFrame(item))
+            painter.drawImage(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), *frame);
+        else
             chart->DrawDynamicOn(painter, dx, dy);
-            break;
-        }
-        auto& frame = const_cast<Picture&>(*item.picture);
-        const QSize size(chart->m_rcChart.Width(), chart->m_rcChart.Height());
-        if (!frame.valid || frame.image.size() != size) {
-            // what lies under it stays where the chart paints nothing
-            frame.image = m_composed.copy(QRect(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), size));
-            QPainter p(&frame.image);
-            StartElementPainter(p, Fonts());
-            chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
-            chart->DrawDynamicOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
-            frame.valid = true;
-        }
-        painter.drawImage(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), frame.image);
         break;
     }
     case Item::kSourcePanel:
@@ -1334,13 +1335,37 @@ void CDisplay::DrawMoving(QPainter& painter, const Item& item)
     }
 }
 
+const QImage* CDisplay::KeptFrame(const Item& item)
+{
+    if (item.kind != Item::kChart)
+        return nullptr;
+    auto* chart = static_cast<CChart*>(item.element);
+    if (!KeepsFrame(*chart))
+        return nullptr;
+    auto& frame = const_cast<Picture&>(*item.picture);
+    const QSize size(chart->m_rcChart.Width(), chart->m_rcChart.Height());
+    if (!frame.valid || frame.image.size() != size) {
+        // what lies under it stays where the chart paints nothing
+        const QPoint at(chart->m_rcChart.left + m_ptScroll.x, chart->m_rcChart.top + m_ptScroll.y);
+        frame.image = m_composed.copy(QRect(at, size));
+        QPainter p(&frame.image);
+        StartElementPainter(p, Fonts());
+        chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+        chart->DrawDynamicOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+        frame.valid = true;
+    }
+    return &frame.image;
+}
+
 void CDisplay::PaintRects(const std::vector<QRect>& rects)
 {
     if (m_bComposedStale || m_composed.size() != m_base.size())
         Compose();
     QPainter painter(&m_objects);
+    m_pBlendInto = &m_objects;
     for (const QRect& rect : rects)
         PaintComposed(painter, rect);
+    m_pBlendInto = nullptr;
 }
 
 namespace {
@@ -1412,11 +1437,11 @@ void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
         return;
     }
     if (mostly()) {
-        PaintInOrder(painter, rect);
+        PaintInOrder(painter, rect, over);
         return;
     }
     // the tangled part in full order, the rest of the rectangle from the composed layer
-    PaintInOrder(painter, tangled);
+    PaintInOrder(painter, tangled, over);
     const QRect parts[4] = {QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), tangled.top() - 1)),
                             QRect(QPoint(rect.left(), tangled.bottom() + 1), QPoint(rect.right(), rect.bottom())),
                             QRect(QPoint(rect.left(), tangled.top()), QPoint(tangled.left() - 1, tangled.bottom())),
@@ -1437,22 +1462,172 @@ void CDisplay::PaintFromComposed(QPainter& painter, const QRect& rect, const std
     DrawSunkenEdge(painter, m_rcBuffer);
 }
 
-void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect)
+bool CDisplay::HidesWithPicture(const Item& item, const QRect& rect) const
 {
-    // from the last element whose frame hides the whole rectangle, else from the base
-    size_t first = m_items.size();
-    while (first > 0 && !m_items[first - 1].opaque.contains(rect))
-        --first;
+    if (!item.picture || item.kind == Item::kChart || !item.still.contains(rect))
+        return false;
+    const Picture& picture = *item.picture;
+    return Picture::CellsHide(picture.image, picture.opaque, picture.columns, rect.translated(-item.still.topLeft()));
+}
+
+bool CDisplay::HidesWithMoving(const Item& item, const QRect& rect)
+{
+    if (!item.moving.contains(rect) || !EnsureSprite(item))
+        return false;
+    const Picture& picture = *item.picture;
+    return Picture::CellsHide(picture.sprite, picture.spriteOpaque, picture.spriteColumns,
+                              rect.translated(-item.moving.topLeft()));
+}
+
+namespace {
+
+// Copies one rectangle of src into dst (same size and format).
+void CopyRect(QImage& dst, const QImage& src, const QRect& area)
+{
+    const QRect r = area & src.rect();
+    if (r.isEmpty())
+        return;
+    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
+    const qsizetype dstStride = dst.bytesPerLine();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar* d = dst.bits() + r.top() * dstStride + r.left() * qsizetype(sizeof(QRgb));
+    const uchar* from = src.constBits() + r.top() * srcStride + r.left() * qsizetype(sizeof(QRgb));
+    for (int y = 0; y < r.height(); ++y, d += dstStride, from += srcStride)
+        std::memcpy(d, from, bytes);
+}
+
+} // namespace
+
+bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over)
+{
+    // the image layers over the rectangle, bottom first: pictures, moving layers and
+    // kept frames; an element that paints otherwise leaves the work to the painter
+    struct Layer
+    {
+        const QImage* image;
+        QPoint corner;
+        const std::vector<bool>* painted;   // null: paints all of its image
+        const std::vector<bool>* opaque;    // null: hides all of its image
+        int columns;
+    };
+    thread_local std::vector<Layer> layers;
+    layers.clear();
+    for (const Item* item : over) {
+        const bool still = item->still.intersects(rect);
+        const bool moving = item->moving.intersects(rect);
+        if (!still && !moving)
+            continue;
+        if (item->kind == Item::kChart) {
+            // a kept frame with nothing beside it (no selection, no helper's texts)
+            const auto* chart = static_cast<const CChart*>(item->element);
+            if (item->opaque.isEmpty() || chart->HelperAs<CChartHelper>())
+                return false;
+            const QImage* frame = KeptFrame(*item);
+            if (!frame)
+                return false;
+            layers.push_back(Layer{frame, item->opaque.topLeft(), nullptr, nullptr, 0});
+            continue;
+        }
+        const bool images = (item->kind == Item::kInput || item->kind == Item::kOutput
+                             || item->kind == Item::kChartPicture)
+                            && item->picture && !item->picture->direct;
+        if (!images)
+            return false;
+        const Picture& picture = *item->picture;
+        if (still && !picture.image.isNull())
+            layers.push_back(Layer{&picture.image, item->still.topLeft(), &picture.painted, &picture.opaque,
+                                   picture.columns});
+        if (moving && EnsureSprite(*item))
+            layers.push_back(Layer{&picture.sprite, item->moving.topLeft(), &picture.spritePainted,
+                                   &picture.spriteOpaque, picture.spriteColumns});
+    }
+    // each cell of the rectangle starts from the last layer that hides it (else from the base)
+    constexpr int kCell = Picture::kCell;
+    const int columns = (rect.width() + kCell - 1) / kCell;
+    const int rows = (rect.height() + kCell - 1) / kCell;
+    thread_local std::vector<int> start;
+    start.assign(size_t(columns) * size_t(rows), -1);
+    const auto cellRect = [&](int cx, int cy) {
+        return QRect(rect.left() + cx * kCell, rect.top() + cy * kCell, kCell, kCell) & rect;
+    };
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < columns; ++cx) {
+            const QRect cell = cellRect(cx, cy);
+            for (int l = int(layers.size()) - 1; l >= 0; --l) {
+                const Layer& layer = layers[size_t(l)];
+                const QRect local = cell.translated(-layer.corner);
+                const bool hides = layer.opaque ? Picture::CellsHide(*layer.image, *layer.opaque, layer.columns, local)
+                                                : layer.image->rect().contains(local);
+                if (hides) {
+                    start[size_t(cy) * size_t(columns) + size_t(cx)] = l;
+                    break;
+                }
+            }
+        }
+    // runs of cells along each row: the base where nothing hides them, then each layer
+    // over the cells that start at or below it and where it paints
+    const auto runs = [&](auto wanted, auto paint) {
+        for (int cy = 0; cy < rows; ++cy) {
+            int from = -1;
+            for (int cx = 0; cx <= columns; ++cx) {
+                const bool in = cx < columns && wanted(cx, cy);
+                if (in && from < 0)
+                    from = cx;
+                if (!in && from >= 0) {
+                    paint(cellRect(from, cy) | cellRect(cx - 1, cy));
+                    from = -1;
+                }
+            }
+        }
+    };
+    runs([&](int cx, int cy) { return start[size_t(cy) * size_t(columns) + size_t(cx)] < 0; },
+         [&](const QRect& run) { CopyRect(m_objects, m_base, run); });
+    for (int l = 0; l < int(layers.size()); ++l) {
+        const Layer& layer = layers[size_t(l)];
+        runs(
+            [&](int cx, int cy) {
+                if (start[size_t(cy) * size_t(columns) + size_t(cx)] > l)
+                    return false;
+                const QRect local = cellRect(cx, cy).translated(-layer.corner);
+                return layer.painted ? Picture::CellsWithin(*layer.image, *layer.painted, layer.columns, local)
+                                     : local.intersects(layer.image->rect());
+            },
+            [&](const QRect& run) { vx::BlendOver(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner)); });
+    }
+    return true;
+}
+
+void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
+{
+    if (PaintCellsInOrder(rect, over)) {
+        painter.setClipRect(rect);
+        DrawSunkenEdge(painter, m_rcBuffer);
+        return;
+    }
+    // from the last layer that hides the whole rectangle (an element's kept frame,
+    // picture or moving layer), else from the base
+    size_t first = over.size();
+    bool fromMoving = false;
+    for (; first > 0; --first) {
+        const Item& item = *over[first - 1];
+        if (item.opaque.contains(rect) || HidesWithPicture(item, rect))
+            break;
+        if (HidesWithMoving(item, rect)) {
+            fromMoving = true;
+            break;
+        }
+    }
     if (first > 0)
         --first;
     else
         CopyRegion(m_objects, m_base, QRegion(rect));
     painter.setClipRect(rect);
     StartElementPainter(painter, Fonts());
-    for (size_t i = first; i < m_items.size(); ++i) {
-        const Item& item = m_items[i];
-        // a kept frame drawn below covers its own picture
-        if (StillPaintsWithin(item, rect) && !item.opaque.contains(item.still & rect))
+    for (size_t i = first; i < over.size(); ++i) {
+        const Item& item = *over[i];
+        // a kept frame drawn below covers its own picture; a moving layer that hides
+        // the rectangle covers it too
+        if (StillPaintsWithin(item, rect) && !item.opaque.contains(item.still & rect) && !(fromMoving && i == first))
             DrawItemStatic(painter, item, rect);
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);

@@ -227,8 +227,20 @@ private:
     void Compose();
     void PaintRects(const std::vector<QRect>& rects);
     void PaintComposed(QPainter& painter, const QRect& rect);
-    void PaintInOrder(QPainter& painter, const QRect& rect);
+    // `over`: the elements over the rectangle (or a larger one), in drawing order.
+    void PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
+    // The rectangle in drawing order cell by cell, each cell from the last layer that
+    // hides it; false (nothing drawn) when an element over it is not drawn from images.
+    bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over);
+    // A line, column or bar chart's kept frame, made when due; null for other items.
+    const QImage* KeptFrame(const Item& item);
+    // Whether the item's picture, or its moving layer, hides all of the rectangle.
+    bool HidesWithPicture(const Item& item, const QRect& rect) const;
+    bool HidesWithMoving(const Item& item, const QRect& rect);
     void PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
+    // Blends a picture's or moving layer's rectangle at the point (within the clip the
+    // painter holds); straight into m_pBlendInto when that is what the painter paints.
+    void Blend(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source);
     void DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip);
     void DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip);
     void DrawMoving(QPainter& painter, const Item& item);
@@ -258,6 +270,7 @@ private:
     QImage m_objects;
     QImage m_present;
     QImage m_composed;   // the base and every element's cached picture, in drawing order
+    QImage* m_pBlendInto = nullptr;   // the layer the painting pictures blend into without a painter
     QRegion m_presented;
     std::vector<Item> m_items;   // the elements of the tab in drawing order (live frames)
     std::unique_ptr<OutputWindowArt> m_pArt;

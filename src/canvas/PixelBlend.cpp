@@ -1,0 +1,192 @@
+#include "canvas/PixelBlend.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VX_BLEND_AVX2 1
+#endif
+
+namespace vx {
+
+namespace {
+
+// Each channel of x times a / 255, rounded as the raster engine rounds.
+inline quint32 ByteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xFF00FFu) * a;
+    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+    return x | t;
+}
+
+// Pixels x to w - 1 one at a time.
+inline void BlendPixels(quint32* d, const quint32* s, int x, int w)
+{
+    for (; x < w; ++x) {
+        const quint32 p = s[x];
+        const quint32 a = p >> 24;
+        if (a == 255)
+            d[x] = p;
+        else if (a != 0)
+            d[x] = p + ByteMul(d[x], 255 - a);
+    }
+}
+
+#if defined(VX_BLEND_AVX2)
+// Eight pixels at a time where the processor has AVX2; the same arithmetic.
+__attribute__((target("avx2"))) void BlendRowWide(quint32* d, const quint32* s, int w)
+{
+    int x = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i half = _mm256_set1_epi16(0x0080);
+    for (; x + 8 <= w; x += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i alpha = _mm256_srli_epi32(src, 24);
+        const int clear = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero));
+        if (clear == -1)
+            continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, full)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        __m256i inverse = _mm256_sub_epi32(full, alpha);
+        inverse = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
+        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), inverse);
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(dst, low), inverse);
+        rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
+        ag = _mm256_andnot_si256(low, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_add_epi32(src, _mm256_or_si256(ag, rb)));
+    }
+    BlendPixels(d, s, x, w);
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
+#endif
+
+void BlendRow(quint32* d, const quint32* s, int w)
+{
+#if defined(VX_BLEND_AVX2)
+    if (kWide) {
+        BlendRowWide(d, s, w);
+        return;
+    }
+#endif
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i half = _mm_set1_epi16(0x0080);
+    for (; x + 4 <= w; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), src);
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        __m128i inverse = _mm_sub_epi32(full, alpha);
+        inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(dst, 8), inverse);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(dst, low), inverse);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(low, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi32(src, _mm_or_si128(ag, rb)));
+    }
+#endif
+    BlendPixels(d, s, x, w);
+}
+
+} // namespace
+
+void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& source)
+{
+    QRect from = source & src.rect();
+    const QPoint place = at + (from.topLeft() - source.topLeft());
+    // cut to the destination as well
+    const QRect to = QRect(place, from.size()) & dst.rect();
+    if (to.isEmpty())
+        return;
+    from = QRect(from.topLeft() + (to.topLeft() - place), to.size());
+    const qsizetype dstStride = dst.bytesPerLine();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar* d = dst.bits() + to.top() * dstStride + to.left() * 4;
+    const uchar* s = src.constBits() + from.top() * srcStride + from.left() * 4;
+    for (int y = 0; y < to.height(); ++y, d += dstStride, s += srcStride)
+        BlendRow(reinterpret_cast<quint32*>(d), reinterpret_cast<const quint32*>(s), to.width());
+}
+
+QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, int& columns,
+                       std::vector<bool>* opaque)
+{
+    const int w = image.width();
+    const int h = image.height();
+    columns = (w + cell - 1) / cell;
+    const int rows = (h + cell - 1) / cell;
+    cells.assign(size_t(columns) * size_t(rows), false);
+    if (opaque)
+        opaque->assign(cells.size(), false);
+    if (w <= 0 || h <= 0)
+        return QRect();
+    // the rows of a band of cells OR-ed (and AND-ed) together, then each cell's stretch of that
+    thread_local std::vector<quint32> any;
+    thread_local std::vector<quint32> all;
+    any.assign(size_t(columns) * size_t(cell), 0u);
+    all.assign(size_t(columns) * size_t(cell), ~0u);
+    int left = columns;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int cy = 0; cy < rows; ++cy) {
+        quint32* anyRow = any.data();
+        quint32* allRow = all.data();
+        std::fill(anyRow, anyRow + w, 0u);
+        if (opaque)
+            std::fill(allRow, allRow + w, ~0u);
+        for (int y = cy * cell, end = std::min(h, (cy + 1) * cell); y < end; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                anyRow[x] |= line[x];
+            if (opaque)
+                for (int x = 0; x < w; ++x)
+                    allRow[x] &= line[x];
+        }
+        for (int cx = 0; cx < columns; ++cx) {
+            const int from = cx * cell;
+            const int to = std::min(w, from + cell);
+            quint32 or_ = 0;
+            quint32 and_ = ~0u;
+            for (int x = from; x < to; ++x) {
+                or_ |= anyRow[x];
+                and_ &= allRow[x];
+            }
+            if ((or_ >> 24) == 0)
+                continue;
+            const size_t index = size_t(cy) * size_t(columns) + size_t(cx);
+            cells[index] = true;
+            if (opaque && (and_ >> 24) == 0xFFu)
+                (*opaque)[index] = true;
+            left = std::min(left, cx);
+            right = std::max(right, cx);
+            if (top < 0)
+                top = cy;
+            bottom = cy;
+        }
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(left * cell, top * cell, (right - left + 1) * cell, (bottom - top + 1) * cell) & image.rect();
+}
+
+} // namespace vx

@@ -1,0 +1,27 @@
+#pragma once
+// The live canvas's pixel work on its layers, without a painter: blending a cached
+// picture or moving layer (premultiplied ARGB) over the canvas, and finding which
+// cells of a layer hold a painted pixel. A live frame blends hundreds of small
+// rectangles; through QPainter each costs a state set-up larger than its pixels.
+// The blend gives exactly what QPainter's source-over gives (same rounding).
+
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+namespace vx {
+
+// Blends `source` of `src` (Format_ARGB32_Premultiplied) source-over onto `dst`
+// (Format_RGB32 or Format_ARGB32_Premultiplied) with its top-left at `at`. The
+// rectangle is cut to both images; nothing else clips it.
+void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& source);
+
+// Marks in `cells` (row by row, `columns` a row) which cells of `cell` x `cell`
+// pixels of the image (32-bit) hold a pixel that is not fully transparent, and in
+// `opaque` (when given) which hold only fully opaque pixels; returns the bounds of
+// the painted cells, cut to the image.
+QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, int& columns,
+                       std::vector<bool>* opaque = nullptr);
+
+} // namespace vx

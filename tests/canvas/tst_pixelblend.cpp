@@ -1,0 +1,107 @@
+// The live canvas's own pixel work against what the painter does: a blend of a
+// premultiplied layer equals QPainter's source-over exactly, cut to both images;
+// the painted and opaque cells of a layer are the ones holding such pixels.
+
+#include "canvas/PixelBlend.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+// A layer with every kind of pixel: clear, opaque, and antialiased edges of text and shapes.
+QImage Layer(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(200, 40, 90, 150));
+    p.setPen(QPen(QColor(10, 200, 30), 3));
+    p.drawEllipse(QRectF(3.5, 4.5, w * 0.7, h * 0.6));
+    p.fillRect(QRect(w / 2, h / 2, w / 4, h / 4), QColor(0, 0, 255));
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QStringLiteral("42.7 Roll"));
+    return image;
+}
+
+QImage Canvas(QImage::Format format)
+{
+    QImage canvas(120, 90, format);
+    QPainter p(&canvas);
+    QLinearGradient ramp(0, 0, 120, 90);
+    ramp.setColorAt(0, QColor(250, 240, 10));
+    ramp.setColorAt(1, QColor(5, 60, 200));
+    p.fillRect(canvas.rect(), ramp);
+    return canvas;
+}
+
+} // namespace
+
+class TestPixelBlend : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blendEqualsThePainters_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRect>("source");
+        const int rgb = QImage::Format_RGB32;
+        const int argb = QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("whole layer inside") << rgb << QPoint(10, 7) << QRect(0, 0, 61, 47);
+        QTest::newRow("odd part, odd width") << rgb << QPoint(33, 20) << QRect(5, 3, 37, 29);
+        QTest::newRow("past the right and bottom") << rgb << QPoint(90, 70) << QRect(0, 0, 61, 47);
+        QTest::newRow("past the left and top") << rgb << QPoint(-20, -9) << QRect(0, 0, 61, 47);
+        QTest::newRow("source beyond the layer") << rgb << QPoint(4, 4) << QRect(40, 30, 50, 50);
+        QTest::newRow("premultiplied canvas") << argb << QPoint(12, 5) << QRect(1, 2, 59, 44);
+    }
+
+    void blendEqualsThePainters()
+    {
+        QFETCH(int, format);
+        QFETCH(QPoint, at);
+        QFETCH(QRect, source);
+        const QImage layer = Layer(61, 47);
+        QImage painted = Canvas(QImage::Format(format));
+        QImage blended = painted.copy();
+        {
+            QPainter p(&painted);
+            p.drawImage(at, layer, source);
+        }
+        vx::BlendOver(blended, at, layer, source);
+        QCOMPARE(blended, painted);
+    }
+
+    void cellsHoldingPaintAndOpaquePixels()
+    {
+        // 21 x 13: three columns and two rows of 8-pixel cells, the last ones cut
+        QImage image(21, 13, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setPixel(9, 2, qRgba(0, 0, 0, 1));   // a faint pixel paints its cell
+        for (int y = 8; y < 13; ++y)
+            for (int x = 16; x < 21; ++x)
+                image.setPixel(x, y, qRgba(255, 0, 0, 255));   // the cut corner cell, opaque
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                image.setPixel(x, y, qRgba(0, 0, 255, 255));
+        image.setPixel(7, 7, qRgba(0, 0, 100, 254));   // one pixel short of opaque
+        std::vector<bool> cells;
+        std::vector<bool> opaque;
+        int columns = 0;
+        const QRect bounds = vx::MarkPaintedCells(image, 8, cells, columns, &opaque);
+        QCOMPARE(columns, 3);
+        QCOMPARE(cells, (std::vector<bool>{true, true, false, false, false, true}));
+        QCOMPARE(opaque, (std::vector<bool>{false, false, false, false, false, true}));
+        QCOMPARE(bounds, image.rect());
+
+        QImage clear(10, 10, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        QVERIFY(vx::MarkPaintedCells(clear, 8, cells, columns).isEmpty());
+        QCOMPARE(cells, std::vector<bool>(4, false));
+    }
+};
+
+QTEST_MAIN(TestPixelBlend)
+#include "tst_pixelblend.moc"
