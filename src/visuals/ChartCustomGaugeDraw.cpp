@@ -1,6 +1,16 @@
 // Drawing of the custom gauge: the face and everything that does not move go into
 // the chart's cached picture; the needle or track fill, the value and, for a track
 // gauge, the scale laid over the track are drawn on top each frame.
+//
+// What a frame draws over the picture is mostly still too: the track's base, the
+// scale, glare and text items over the fill, the cap over the needle. These are
+// painted once into premultiplied layers and blended each frame; the fill is a pie
+// filled with a brush of the whole track in its colour, so no clip path is set per
+// frame. The layers are made anew whenever the still part is drawn (the chart's
+// picture is made anew after every change of settings, size, look or font, and a
+// one-pass draw starts with it), so a live frame and a full draw blend the same
+// layers. A painter that is scaled or not on a raster device (printing) gets
+// everything drawn directly.
 
 #include "visuals/ChartCustomGauge.h"
 
@@ -87,6 +97,58 @@ QPainterPath EllipsePath(const RECT& r)
     return path;
 }
 
+// Whether layers can be blended on the painter pixel for pixel: a raster device at
+// one device pixel per pixel, moved by whole pixels at most.
+bool BlendsLayers(const QPainter& p)
+{
+    const QPaintDevice* device = p.device();
+    if (!device || (device->devType() != QInternal::Image && device->devType() != QInternal::Pixmap)
+        || device->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+}
+
+// An image the size of the gauge, transparent, with what `draw` paints on it, trimmed
+// to the pixels painted (none: an empty layer).
+template <typename Draw>
+GaugeLayer PaintLayer(const QSize& size, Draw draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        draw(p);
+    }
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 0)
+            --last;
+        top = top < 0 ? y : top;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    const QRect painted(QPoint(left, top), QPoint(right, bottom));
+    return GaugeLayer{image.copy(painted), painted.topLeft()};
+}
+
+void Blend(QPainter& p, const GaugeLayer& layer)
+{
+    if (!layer.image.isNull())
+        p.drawImage(layer.at, layer.image);
+}
+
 // A one-pixel anti-aliased outline of the rectangle's ellipse, its right and bottom
 // edges two pixels in.
 void SmoothEllipse(QPainter& p, const RECT& r, COLORREF colour)
@@ -148,39 +210,93 @@ void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, b
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    if (staticPart)
+    if (staticPart) {
+        // whatever changed since, the still part shows it: so do the layers
+        m_bLayersStale = true;
         DrawFace(p);
+    }
+    const bool layers = dynamicPart && BlendsLayers(p);
+    if (layers && (m_bLayersStale || m_layersMadeFor != LayerSize()))
+        MakeLayers();
     if (m_bNeedleMode) {
         // the glare and the texts lie still over a still face
         if (staticPart) {
             if (m_bHighlight)
                 DrawHighlight(p);
-            if (m_bShowTextItems)
-                for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
-                    item->Draw(p);
+            DrawTextItems(p);
         }
         if (dynamicPart) {
             if (m_bShowValue && !faceOnly)
                 DrawValue(p, value);
             if (!faceOnly)
                 DrawNeedle(p, angle);
-            if (m_bShowCap)
+            if (layers)
+                Blend(p, m_layerCap);
+            else if (m_bShowCap)
                 DrawCap(p);
         }
     } else if (dynamicPart) {
         // the fill moves, and the scale, glare and texts lie over it
-        DrawTrack(p, angle);
-        if (m_bHighlight)
-            DrawHighlight(p);
+        if (layers) {
+            Blend(p, m_layerTrackBase);
+            DrawTrackFill(p, angle);
+            Blend(p, m_layerOverTrack);
+        } else {
+            DrawTrack(p, angle, true);
+            DrawOverTrack(p);
+        }
         if (m_bShowValue && !faceOnly)
             DrawValue(p, value);
-        if (m_bShowTextItems)
-            for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
-                item->Draw(p);
-        if (faceOnly && m_bShowCap)
-            DrawCap(p);
+        if (layers)
+            Blend(p, m_layerTexts);
+        else
+            DrawTextItems(p);
+        if (faceOnly && m_bShowCap) {
+            if (layers)
+                Blend(p, m_layerCap);
+            else
+                DrawCap(p);
+        }
     }
     p.restore();
+}
+
+QSize CChartCustomGauge::LayerSize() const
+{
+    return m_layerSize.isEmpty() ? QSize(m_nDiameter, m_nDiameter) : m_layerSize;
+}
+
+void CChartCustomGauge::MakeLayers()
+{
+    const QSize size = LayerSize();
+    m_layerTrackBase = {};
+    m_layerOverTrack = {};
+    m_layerTexts = {};
+    m_trackBrush = QBrush();
+    if (TrackMode()) {
+        m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, true); });
+        // the whole track in the fill's colour: the brush the fill is drawn with
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            DrawTrack(p, 0.0, false);
+        }
+        m_trackBrush = QBrush(whole);
+        m_layerOverTrack = PaintLayer(size, [this](QPainter& p) { DrawOverTrack(p); });
+        m_layerTexts = PaintLayer(size, [this](QPainter& p) { DrawTextItems(p); });
+    }
+    m_layerCap = m_bShowCap ? PaintLayer(size, [this](QPainter& p) { DrawCap(p); }) : GaugeLayer{};
+    m_layersMadeFor = size;
+    m_bLayersStale = false;
+}
+
+void CChartCustomGauge::DrawTextItems(QPainter& p)
+{
+    if (m_bShowTextItems)
+        for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
+            item->Draw(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -441,10 +557,14 @@ void CChartCustomGauge::DrawMajorTicks(QPainter& p)
 // ---------------------------------------------------------------------------
 // What moves
 
-void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle)
+void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
 {
     p.save();
     p.setPen(Qt::NoPen);
+    const QColor fill = Colour(m_crTrack);
+    // the fill's brush has no edges of its own but the ring's: the pie drawn through
+    // it brings its own
+    const QRect dial = QRect(m_rcDial.left, m_rcDial.top, m_rcDial.Width(), m_rcDial.Height()).adjusted(-1, -1, 1, 1);
     if (!m_bSemiCircle) {
         if (m_trackRing.isEmpty() || m_trackRingDial != m_rcDial || m_trackRingInner != m_rcTrackInner) {
             m_trackRing = EllipsePath(m_rcDial).subtracted(EllipsePath(m_rcTrackInner));
@@ -455,34 +575,65 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle)
         p.setClipPath(m_trackRing, Qt::IntersectClip);
         const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
         const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
-        if (first && last) {
+        if (!base) {
+            p.fillRect(dial, fill);
+        } else if (first && last) {
             if (m_bShowTrackBase) {
                 p.setBrush(Colour(m_crTrackBase));
                 Pie(p, m_rcDial, last->m_ptOuter, first->m_ptOuter);
             }
             if (needleAngle > 1.0) {
-                p.setBrush(Colour(m_crTrack));
+                p.setBrush(fill);
                 Pie(p, m_rcDial, m_ptNeedleTip, first->m_ptOuter);
             }
         }
         p.restore();
     } else {
         const int cy = m_ptCentre.y;
-        p.setBrush(Colour(m_crTrackBase));
-        UpperChord(p, m_rcDial);
-        if (needleAngle > 1.0) {
-            p.setBrush(Colour(m_crTrack));
+        if (base) {
+            p.setBrush(Colour(m_crTrackBase));
+            UpperChord(p, m_rcDial);
+        } else {
+            p.fillRect(dial, fill);
+        }
+        if (base && needleAngle > 1.0) {
+            p.setBrush(fill);
             Pie(p, m_rcDial, m_ptNeedleTip, POINT{m_rcDial.left, cy});
         }
         p.setBrush(Colour(m_crFace));
         UpperChord(p, m_rcTrackInner);
     }
     p.restore();
+}
+
+void CChartCustomGauge::DrawTrackFill(QPainter& p, double needleAngle)
+{
+    if (needleAngle <= 1.0)
+        return;
+    POINT from{m_rcDial.left, m_ptCentre.y};
+    if (!m_bSemiCircle) {
+        const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
+        if (!first || !m_listMajorTicks.Last())
+            return;
+        from = first->m_ptOuter;
+    }
+    // the pie through a brush of the whole track: the track's edges come with the brush
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_trackBrush);
+    Pie(p, m_rcDial, m_ptNeedleTip, from);
+    p.restore();
+}
+
+void CChartCustomGauge::DrawOverTrack(QPainter& p)
+{
     DrawRangeArcs(p);
     if (m_bShowMinorTicks)
         DrawMinorTicks(p);
     if (m_bShowMajorTicks)
         DrawMajorTicks(p);
+    if (m_bHighlight)
+        DrawHighlight(p);
 }
 
 void CChartCustomGauge::DrawValue(QPainter& p, double value)

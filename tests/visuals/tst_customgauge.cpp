@@ -178,6 +178,8 @@ private Q_SLOTS:
     void needleVersusTrack();
     void staticThenDynamicIsTheWhole_data();
     void staticThenDynamicIsTheWhole();
+    void keptLayersLookAsDrawnDirectly_data();
+    void keptLayersLookAsDrawnDirectly();
     void aNewValueLeavesTheFaceCached();
     void recordOfThePaletteGauge();
     void recordWithATextItem();
@@ -588,6 +590,48 @@ void TestCustomGauge::staticThenDynamicIsTheWhole()
         g.DrawDynamic(p);
     }
     QCOMPARE(split, whole);
+}
+
+void TestCustomGauge::keptLayersLookAsDrawnDirectly_data()
+{
+    QTest::addColumn<bool>("needle");
+    QTest::addColumn<bool>("semiCircle");
+    QTest::newRow("track") << false << false;
+    QTest::newRow("semicircle track") << false << true;
+    QTest::newRow("needle") << true << false;
+}
+
+// What moves is blended from kept layers on a raster painter; a painter moved by a
+// fraction of a pixel gets everything drawn directly. The two look the same but for
+// antialiasing rounding: the fill's edges once, not twice, and nothing left out.
+void TestCustomGauge::keptLayersLookAsDrawnDirectly()
+{
+    QFETCH(bool, needle);
+    QFETCH(bool, semiCircle);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart, 100);
+    if (semiCircle)
+        g.SetSemiCircle();
+    g.m_nFaceFill = GAUGE_FACE_GRADIENT;
+    g.m_bNeedleMode = needle;
+    g.m_bHighlight = true;
+    g.AddTextItem(QStringLiteral("kPa"), 30, 60, 0, 18);
+    g.SetRangeArc(1, QStringLiteral("High"), 700.0, 1000.0, 40, 4, vx::Rgb(255, 0, 0));
+    g.SetValue(420.0);
+    const auto draw = [&](double dx) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(dx, 0.0);
+        g.Draw(p, false);
+        return image;
+    };
+    const QImage blended = draw(0.0);
+    const QImage direct = draw(1e-5);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            QVERIFY2(Near(At(blended, x, y), At(direct, x, y), 3),
+                     qPrintable(QStringLiteral("(%1, %2) differs").arg(x).arg(y)));
 }
 
 void TestCustomGauge::aNewValueLeavesTheFaceCached()
