@@ -21,7 +21,6 @@
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 
-#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
@@ -322,9 +321,9 @@ private:
     void DrawSteps(QPainter& painter, bool faceOnly, bool staticPart, bool dynamicPart);
     void DrawFace(QPainter& painter);
     // The track with its clip path: base: the base and the fill up to the needle
-    // angle; otherwise the whole track in the fill's colour (the fill's brush).
+    // angle; otherwise the whole track in the fill's colour.
     void DrawTrack(QPainter& painter, double needleAngle, bool base);
-    // The fill up to the needle angle through the brush of the whole track.
+    // The fill up to the needle angle, cut from the layer of the whole track.
     void DrawTrackFill(QPainter& painter, double needleAngle);
     // What lies over a track's fill below the value: range arcs, ticks, labels, axis, glare.
     void DrawOverTrack(QPainter& painter);
@@ -355,5 +354,6 @@ private:
     GaugeLayer m_layerOverTrack;  // what lies over the fill
     GaugeLayer m_layerTexts;      // the text items, over the value
     GaugeLayer m_layerCap;
-    QBrush m_trackBrush;          // the whole track in the fill's colour
+    GaugeLayer m_layerTrackWhole; // the whole track in the fill's colour
+    QImage m_fillCut;             // that layer cut to the fill of a frame
 };

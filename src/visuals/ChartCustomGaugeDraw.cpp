@@ -4,9 +4,11 @@
 //
 // What a frame draws over the picture is mostly still too: the track's base, the
 // scale, glare and text items over the fill, the cap over the needle. These are
-// painted once into premultiplied layers and blended each frame; the fill is a pie
-// filled with a brush of the whole track in its colour, so no clip path is set per
-// frame. The layers are made anew whenever the still part is drawn (the chart's
+// painted once into premultiplied layers and blended each frame. The fill is the
+// whole track in its colour, painted once, cut each frame to the pie up to the value
+// by the share of each pixel on the inner side of the pie's two straight edges: no
+// path is filled or clipped per frame (a filled path of that size also goes through
+// the thread pool of the raster engine, which costs more than the fill). The layers are made anew whenever the still part is drawn (the chart's
 // picture is made anew after every change of settings, size, look or font, and a
 // one-pass draw starts with it), so a live frame and a full draw blend the same
 // layers. A painter that is scaled or not on a raster device (printing) gets
@@ -149,6 +151,106 @@ void Blend(QPainter& p, const GaugeLayer& layer)
         p.drawImage(layer.at, layer.image);
 }
 
+// The share of a pixel (the unit square around its centre) on the positive side of a
+// straight edge, the centre at signed distance d from it; a <= b are the sizes of the
+// components of the edge's unit normal. Exact, as the raster engine's coverage is.
+float EdgeCoverage(float d, float a, float b)
+{
+    const float corner = 0.5f * (a + b);
+    if (d >= corner)
+        return 1.0f;
+    if (d <= -corner)
+        return 0.0f;
+    const float flat = 0.5f * (b - a);
+    if (d >= -flat && d <= flat)
+        return 0.5f + d / b;
+    const float t = corner - std::abs(d);
+    const float cut = t * t / (2.0f * a * b);
+    return d > 0.0f ? 1.0f - cut : cut;
+}
+
+// A premultiplied pixel scaled by alpha/255, rounded as the raster engine rounds.
+quint32 Scaled(quint32 x, quint32 alpha)
+{
+    quint32 t = (x & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * alpha;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// `whole` cut to the pie around `centre` (gauge coordinates, y down) from startDeg
+// counter-clockwise over spanDeg (as QPainter::drawPie takes them, in degrees), into
+// `cut` (the size of whole's image). Returns the part of `cut` that was written (in
+// the image's pixels); nothing of the pie lies beyond it.
+QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, double startDeg, double spanDeg)
+{
+    const int w = whole.image.width();
+    const int h = whole.image.height();
+    if (cut.size() != whole.image.size())
+        cut = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    const double a0 = startDeg * M_PI / 180.0;
+    const double a1 = (startDeg + spanDeg) * M_PI / 180.0;
+    // the pie's box: its centre, its two edges' ends and the axis points it sweeps over
+    const double reach = std::hypot(double(w), double(h)) + 2.0;
+    double left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
+    const auto take = [&](double a) {
+        const double x = centre.x() + reach * std::cos(a);
+        const double y = centre.y() - reach * std::sin(a);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    };
+    take(a0);
+    take(a1);
+    for (int quarter = int(std::ceil(startDeg / 90.0)); quarter * 90.0 < startDeg + spanDeg; ++quarter)
+        take(quarter * M_PI / 2.0);
+    const QRect rows = QRect(QPoint(int(std::floor(left)) - whole.at.x() - 1, int(std::floor(top)) - whole.at.y() - 1),
+                             QPoint(int(std::ceil(right)) - whole.at.x() + 1, int(std::ceil(bottom)) - whole.at.y() + 1))
+                       & QRect(0, 0, w, h);
+    // y up: the first edge's inner side lies counter-clockwise of it, the second's clockwise
+    const float s0 = float(std::sin(a0)), c0 = float(std::cos(a0));
+    const float s1 = float(std::sin(a1)), c1 = float(std::cos(a1));
+    const float lo0 = std::min(std::abs(s0), std::abs(c0)), hi0 = std::max(std::abs(s0), std::abs(c0));
+    const float lo1 = std::min(std::abs(s1), std::abs(c1)), hi1 = std::max(std::abs(s1), std::abs(c1));
+    const bool wide = spanDeg > 180.0;
+    const bool full = spanDeg >= 360.0;
+    // beyond this distance from an edge a pixel lies wholly on one side
+    constexpr float kClear = 0.7072f;
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(whole.image.constScanLine(y));
+        auto* to = reinterpret_cast<quint32*>(cut.scanLine(y));
+        const float vy = float(centre.y() - (whole.at.y() + y + 0.5));
+        float vx = float(whole.at.x() + rows.left() + 0.5 - centre.x());
+        for (int x = rows.left(); x <= rows.right(); ++x, vx += 1.0f) {
+            const quint32 pixel = from[x];
+            if (pixel == 0 || full) {
+                to[x] = pixel;
+                continue;
+            }
+            const float d0 = c0 * vy - s0 * vx;
+            const float d1 = vx * s1 - vy * c1;
+            const bool in0 = d0 >= kClear, in1 = d1 >= kClear;
+            const bool out0 = d0 <= -kClear, out1 = d1 <= -kClear;
+            if (wide ? (in0 || in1) : (in0 && in1)) {
+                to[x] = pixel;
+                continue;
+            }
+            if (wide ? (out0 && out1) : (out0 || out1)) {
+                to[x] = 0;
+                continue;
+            }
+            const float e0 = EdgeCoverage(d0, lo0, hi0);
+            const float e1 = EdgeCoverage(d1, lo1, hi1);
+            const float share = wide ? e0 + e1 - e0 * e1 : e0 * e1;
+            const quint32 alpha = quint32(share * 255.0f + 0.5f);
+            to[x] = alpha >= 255 ? pixel : Scaled(pixel, alpha);
+        }
+    }
+    return rows;
+}
+
 // A one-pixel anti-aliased outline of the rectangle's ellipse, its right and bottom
 // edges two pixels in.
 void SmoothEllipse(QPainter& p, const RECT& r, COLORREF colour)
@@ -272,18 +374,10 @@ void CChartCustomGauge::MakeLayers()
     m_layerTrackBase = {};
     m_layerOverTrack = {};
     m_layerTexts = {};
-    m_trackBrush = QBrush();
+    m_layerTrackWhole = {};
     if (TrackMode()) {
         m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, true); });
-        // the whole track in the fill's colour: the brush the fill is drawn with
-        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        {
-            QPainter p(&whole);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            DrawTrack(p, 0.0, false);
-        }
-        m_trackBrush = QBrush(whole);
+        m_layerTrackWhole = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, false); });
         m_layerOverTrack = PaintLayer(size, [this](QPainter& p) { DrawOverTrack(p); });
         m_layerTexts = PaintLayer(size, [this](QPainter& p) { DrawTextItems(p); });
     }
@@ -562,9 +656,6 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
     p.save();
     p.setPen(Qt::NoPen);
     const QColor fill = Colour(m_crTrack);
-    // the fill's brush has no edges of its own but the ring's: the pie drawn through
-    // it brings its own
-    const QRect dial = QRect(m_rcDial.left, m_rcDial.top, m_rcDial.Width(), m_rcDial.Height()).adjusted(-1, -1, 1, 1);
     if (!m_bSemiCircle) {
         if (m_trackRing.isEmpty() || m_trackRingDial != m_rcDial || m_trackRingInner != m_rcTrackInner) {
             m_trackRing = EllipsePath(m_rcDial).subtracted(EllipsePath(m_rcTrackInner));
@@ -576,7 +667,9 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
         const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
         const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
         if (!base) {
-            p.fillRect(dial, fill);
+            // the round edge of every pie the fill may take
+            p.setBrush(fill);
+            p.drawPie(EllipseBox(m_rcDial, p.pen()), 0, 360 * 16);
         } else if (first && last) {
             if (m_bShowTrackBase) {
                 p.setBrush(Colour(m_crTrackBase));
@@ -594,7 +687,9 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
             p.setBrush(Colour(m_crTrackBase));
             UpperChord(p, m_rcDial);
         } else {
-            p.fillRect(dial, fill);
+            // the whole ellipse: a pie's edge may dip below the middle line by a fraction
+            p.setBrush(fill);
+            p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
         }
         if (base && needleAngle > 1.0) {
             p.setBrush(fill);
@@ -617,12 +712,12 @@ void CChartCustomGauge::DrawTrackFill(QPainter& p, double needleAngle)
             return;
         from = first->m_ptOuter;
     }
-    // the pie through a brush of the whole track: the track's edges come with the brush
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_trackBrush);
-    Pie(p, m_rcDial, m_ptNeedleTip, from);
-    p.restore();
+    // the pie a clipped fill would draw, its round edge and the ring's from the layer
+    const Span s = CounterClockwise(m_rcDial, m_ptNeedleTip, from);
+    const QPointF centre = EllipseBox(m_rcDial, QPen(Qt::NoPen)).center();
+    const QRect cut = CutToPie(m_layerTrackWhole, m_fillCut, centre, s.start / 16.0, s.span / 16.0);
+    if (!cut.isEmpty())
+        p.drawImage(m_layerTrackWhole.at + cut.topLeft(), m_fillCut, cut);
 }
 
 void CChartCustomGauge::DrawOverTrack(QPainter& p)
