@@ -355,5 +355,4 @@ private:
     GaugeLayer m_layerTexts;      // the text items, over the value
     GaugeLayer m_layerCap;
     GaugeLayer m_layerTrackWhole; // the whole track in the fill's colour
-    QImage m_fillCut;             // that layer cut to the fill of a frame
 };

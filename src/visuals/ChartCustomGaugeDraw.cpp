@@ -8,11 +8,12 @@
 // whole track in its colour, painted once, cut each frame to the pie up to the value
 // by the share of each pixel on the inner side of the pie's two straight edges: no
 // path is filled or clipped per frame (a filled path of that size also goes through
-// the thread pool of the raster engine, which costs more than the fill). The layers are made anew whenever the still part is drawn (the chart's
-// picture is made anew after every change of settings, size, look or font, and a
-// one-pass draw starts with it), so a live frame and a full draw blend the same
-// layers. A painter that is scaled or not on a raster device (printing) gets
-// everything drawn directly.
+// the raster engine's thread pool, which costs more than the fill itself).
+// The layers are made anew whenever the still part is drawn (the chart's picture is
+// made anew after every change of settings, size, look or font, and a one-pass draw
+// starts with it) and when the size changes, so a live frame and a full draw blend
+// the same layers. A painter that is scaled, moved by a fraction of a pixel or not
+// on a raster device (printing) gets everything drawn directly.
 
 #include "visuals/ChartCustomGauge.h"
 
@@ -181,14 +182,14 @@ quint32 Scaled(quint32 x, quint32 alpha)
 
 // `whole` cut to the pie around `centre` (gauge coordinates, y down) from startDeg
 // counter-clockwise over spanDeg (as QPainter::drawPie takes them, in degrees), into
-// `cut` (the size of whole's image). Returns the part of `cut` that was written (in
-// the image's pixels); nothing of the pie lies beyond it.
+// `cut` (made at least the size of whole's image). Returns the part of `cut` that was
+// written, in whole's pixels; nothing of the pie lies beyond it.
 QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, double startDeg, double spanDeg)
 {
     const int w = whole.image.width();
     const int h = whole.image.height();
-    if (cut.size() != whole.image.size())
-        cut = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (cut.width() < w || cut.height() < h)
+        cut = QImage(std::max(w, cut.width()), std::max(h, cut.height()), QImage::Format_ARGB32_Premultiplied);
     const double a0 = startDeg * M_PI / 180.0;
     const double a1 = (startDeg + spanDeg) * M_PI / 180.0;
     // the pie's box: its centre, its two edges' ends and the axis points it sweeps over
@@ -669,7 +670,7 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
         if (!base) {
             // the round edge of every pie the fill may take
             p.setBrush(fill);
-            p.drawPie(EllipseBox(m_rcDial, p.pen()), 0, 360 * 16);
+            p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
         } else if (first && last) {
             if (m_bShowTrackBase) {
                 p.setBrush(Colour(m_crTrackBase));
@@ -715,9 +716,11 @@ void CChartCustomGauge::DrawTrackFill(QPainter& p, double needleAngle)
     // the pie a clipped fill would draw, its round edge and the ring's from the layer
     const Span s = CounterClockwise(m_rcDial, m_ptNeedleTip, from);
     const QPointF centre = EllipseBox(m_rcDial, QPen(Qt::NoPen)).center();
-    const QRect cut = CutToPie(m_layerTrackWhole, m_fillCut, centre, s.start / 16.0, s.span / 16.0);
+    // one scratch for every gauge drawn on the thread: it is blended at once
+    thread_local QImage scratch;
+    const QRect cut = CutToPie(m_layerTrackWhole, scratch, centre, s.start / 16.0, s.span / 16.0);
     if (!cut.isEmpty())
-        p.drawImage(m_layerTrackWhole.at + cut.topLeft(), m_fillCut, cut);
+        p.drawImage(m_layerTrackWhole.at + cut.topLeft(), scratch, cut);
 }
 
 void CChartCustomGauge::DrawOverTrack(QPainter& p)
