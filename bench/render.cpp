@@ -649,7 +649,8 @@ private:
 };
 
 // What one chart of each kind costs: its picture made anew, and what moves drawn
-// over it, as a live frame draws them (the median chart of the kind).
+// over it, as a live frame draws them (the median chart of the kind; for the custom
+// gauges of the scene, needle or track, the mean over the kind's gauges).
 void PrintChartKinds(CSystem& system, CDisplay& display)
 {
     // the scene's custom gauges beside the charts, for their rows
@@ -670,7 +671,7 @@ void PrintChartKinds(CSystem& system, CDisplay& display)
     target.fill(Qt::white);
     std::printf("per chart kind (one chart):         picture made anew    what moves\n");
     for (auto& [name, all] : kinds) {
-        // a gauge kind mixes faces and glare: the mean over all of the kind's gauges
+        // a gauge kind mixes faces and glare
         std::vector<CChart*> charts = all;
         if (!all.front()->HelperAs<CChartCustomGauge>())
             charts = {all[all.size() / 2]};
