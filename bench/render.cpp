@@ -649,10 +649,15 @@ private:
 };
 
 // What one chart of each kind costs: its picture made anew, and what moves drawn
-// over it, as a live frame draws them (the median chart of the kind).
+// over it, as a live frame draws them (the median chart of the kind; for the custom
+// gauges of the scene, needle or track, the mean over the kind's gauges).
 void PrintChartKinds(CSystem& system, CDisplay& display)
 {
+    // the scene's custom gauges beside the charts, for their rows
+    AddCustomGauges(system);
     const auto kindOf = [](CChart& chart) -> const char* {
+        if (auto* gauge = chart.HelperAs<CChartCustomGauge>())
+            return gauge->m_bNeedleMode ? "custom gauge, needle" : "custom gauge, track";
         if (chart.m_nKind == CHART_HISTOGRAM)
             return "histogram";
         if (auto* bar = chart.HelperAs<CChartStretchColBar>())
@@ -665,18 +670,26 @@ void PrintChartKinds(CSystem& system, CDisplay& display)
     QImage target(display.PresentBuffer().size(), QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::white);
     std::printf("per chart kind (one chart):         picture made anew    what moves\n");
-    for (auto& [name, charts] : kinds) {
-        CChart* chart = charts[charts.size() / 2];
+    for (auto& [name, all] : kinds) {
+        // a gauge kind mixes faces and glare
+        std::vector<CChart*> charts = all;
+        if (!all.front()->HelperAs<CChartCustomGauge>())
+            charts = {all[all.size() / 2]};
+        const double count = double(charts.size());
         const double picture = MedianMs([&] {
             QPainter painter(&target);
-            chart->InvalidateStatic();
-            chart->DrawStaticOn(painter, 0, 0);
-        }, 50);
+            for (CChart* chart : charts) {
+                chart->InvalidateStatic();
+                chart->DrawStaticOn(painter, 0, 0);
+            }
+        }, 50) / count;
         const double moving = MedianMs([&] {
             QPainter painter(&target);
-            chart->MarkChanged();
-            chart->DrawDynamicOn(painter, 0, 0);
-        });
+            for (CChart* chart : charts) {
+                chart->MarkChanged();
+                chart->DrawDynamicOn(painter, 0, 0);
+            }
+        }) / count;
         std::printf("  %-32s %12.3f ms %12.3f ms\n", name.c_str(), picture, moving);
     }
 }

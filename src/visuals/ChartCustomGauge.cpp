@@ -136,6 +136,7 @@ void CChartCustomGauge::ReleaseResources()
 
 void CChartCustomGauge::Invalidate()
 {
+    m_bLayersStale = true;
     if (m_pChart)
         m_pChart->InvalidateStatic();
 }
@@ -384,6 +385,7 @@ void CChartCustomGauge::Layout(const RECT& rc)
 {
     const int d = std::clamp(rc.Width(), 0, vx::kMaxPixelSide);
     m_nDiameter = d;
+    m_layerSize = QSize(d, std::clamp(rc.Height(), 0, vx::kMaxPixelSide));
     m_fGaugeRadius = float(d) * 0.5f;
     m_rcFace = RECT{0, 0, d, d};
     if (m_pChart) {

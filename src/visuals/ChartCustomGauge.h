@@ -53,6 +53,14 @@ enum GaugeImageKind : qint32 {
     GAUGE_IMAGE_BMP = 4,
 };
 
+// A premultiplied image of something still that a frame blends, trimmed to what it
+// paints, and where its top-left corner lies in the gauge.
+struct GaugeLayer
+{
+    QImage image;
+    QPoint at;
+};
+
 class CChartCustomGauge : public CChartHelper
 {
 public:
@@ -102,15 +110,15 @@ public:
 
     // ---- Colours, widths and fonts
     void SetFaceColour(COLORREF c);
-    void SetTrackColour(COLORREF c) { m_crTrack = c; }
-    void SetTrackBaseColour(COLORREF c) { m_crTrackBase = c; }
-    void SetMajorTickColour(COLORREF c) { m_crMajorTick = c; }
-    void SetMinorTickColour(COLORREF c) { m_crMinorTick = c; }
+    void SetTrackColour(COLORREF c) { m_crTrack = c; Invalidate(); }
+    void SetTrackBaseColour(COLORREF c) { m_crTrackBase = c; Invalidate(); }
+    void SetMajorTickColour(COLORREF c) { m_crMajorTick = c; Invalidate(); }
+    void SetMinorTickColour(COLORREF c) { m_crMinorTick = c; Invalidate(); }
     void SetNeedleColour(COLORREF c);
-    void SetCapFillColour(COLORREF c) { m_crCapFill = c; }
+    void SetCapFillColour(COLORREF c) { m_crCapFill = c; Invalidate(); }
     void SetValueTextColour(COLORREF c) { m_crValue = c; }
     void SetBorderWidth(qint32 width) { m_nBorderWidth = width; }
-    void SetCapBorderWidth(qint32 width) { m_nCapBorderWidth = width; }
+    void SetCapBorderWidth(qint32 width) { m_nCapBorderWidth = width; Invalidate(); }
     void SetTrackWidth(qint32 width);
     void RecreateAxisPen() {}   // pens are made as they are drawn; kept for the callers
     void RecreateValueFont();
@@ -312,7 +320,14 @@ private:
     // which half of the steps run (both for Draw).
     void DrawSteps(QPainter& painter, bool faceOnly, bool staticPart, bool dynamicPart);
     void DrawFace(QPainter& painter);
-    void DrawTrack(QPainter& painter, double needleAngle);
+    // The track with its clip path: base: the base and the fill up to the needle
+    // angle; otherwise the whole track in the fill's colour.
+    void DrawTrack(QPainter& painter, double needleAngle, bool base);
+    // The fill up to the needle angle, cut from the layer of the whole track.
+    void DrawTrackFill(QPainter& painter, double needleAngle);
+    // What lies over a track's fill below the value: range arcs, ticks, labels, axis, glare.
+    void DrawOverTrack(QPainter& painter);
+    void DrawTextItems(QPainter& painter);
     void DrawHighlight(QPainter& painter);
     void DrawValue(QPainter& painter, double value);
     void DrawNeedle(QPainter& painter, double needleAngle);
@@ -321,6 +336,9 @@ private:
     bool TrackMode() const { return !m_bNeedleMode; }
     void Invalidate();
     void MarkChanged();
+    // The layers a frame blends (see ChartCustomGaugeDraw.cpp), the size of the gauge.
+    QSize LayerSize() const;
+    void MakeLayers();
 
     QImage m_faceImage;          // pictures other than PNG
     PngImage* m_pPngImage = nullptr;
@@ -328,4 +346,13 @@ private:
     QPainterPath m_trackRing;
     RECT m_trackRingDial{};
     RECT m_trackRingInner{};
+    // Made anew when the still part is drawn or the size changes.
+    QSize m_layerSize;            // the bitmap laid out in
+    QSize m_layersMadeFor;
+    bool m_bLayersStale = true;
+    GaugeLayer m_layerTrackBase;  // an empty track
+    GaugeLayer m_layerOverTrack;  // what lies over the fill
+    GaugeLayer m_layerTexts;      // the text items, over the value
+    GaugeLayer m_layerCap;
+    GaugeLayer m_layerTrackWhole; // the whole track in the fill's colour
 };

@@ -1,6 +1,19 @@
 // Drawing of the custom gauge: the face and everything that does not move go into
 // the chart's cached picture; the needle or track fill, the value and, for a track
 // gauge, the scale laid over the track are drawn on top each frame.
+//
+// What a frame draws over the picture is mostly still too: the track's base, the
+// scale, glare and text items over the fill, the cap over the needle. These are
+// painted once into premultiplied layers and blended each frame. The fill is the
+// whole track in its colour, painted once, cut each frame to the pie up to the value
+// by the share of each pixel on the inner side of the pie's two straight edges: no
+// path is filled or clipped per frame (a filled path of that size also goes through
+// the raster engine's thread pool, which costs more than the fill itself).
+// The layers are made anew whenever the still part is drawn (the chart's picture is
+// made anew after every change of settings, size, look or font, and a one-pass draw
+// starts with it) and when the size changes, so a live frame and a full draw blend
+// the same layers. A painter that is scaled, moved by a fraction of a pixel or not
+// on a raster device (printing) gets everything drawn directly.
 
 #include "visuals/ChartCustomGauge.h"
 
@@ -87,6 +100,158 @@ QPainterPath EllipsePath(const RECT& r)
     return path;
 }
 
+// Whether layers can be blended on the painter pixel for pixel: a raster device at
+// one device pixel per pixel, moved by whole pixels at most.
+bool BlendsLayers(const QPainter& p)
+{
+    const QPaintDevice* device = p.device();
+    if (!device || (device->devType() != QInternal::Image && device->devType() != QInternal::Pixmap)
+        || device->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+}
+
+// An image the size of the gauge, transparent, with what `draw` paints on it, trimmed
+// to the pixels painted (none: an empty layer).
+template <typename Draw>
+GaugeLayer PaintLayer(const QSize& size, Draw draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        draw(p);
+    }
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 0)
+            --last;
+        top = top < 0 ? y : top;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    const QRect painted(QPoint(left, top), QPoint(right, bottom));
+    return GaugeLayer{image.copy(painted), painted.topLeft()};
+}
+
+void Blend(QPainter& p, const GaugeLayer& layer)
+{
+    if (!layer.image.isNull())
+        p.drawImage(layer.at, layer.image);
+}
+
+// The share of a pixel (the unit square around its centre) on the positive side of a
+// straight edge, the centre at signed distance d from it; a <= b are the sizes of the
+// components of the edge's unit normal. Exact, as the raster engine's coverage is.
+float EdgeCoverage(float d, float a, float b)
+{
+    const float corner = 0.5f * (a + b);
+    if (d >= corner)
+        return 1.0f;
+    if (d <= -corner)
+        return 0.0f;
+    const float flat = 0.5f * (b - a);
+    if (d >= -flat && d <= flat)
+        return 0.5f + d / b;
+    const float t = corner - std::abs(d);
+    const float cut = t * t / (2.0f * a * b);
+    return d > 0.0f ? 1.0f - cut : cut;
+}
+
+// A premultiplied pixel scaled by alpha/255, rounded as the raster engine rounds.
+quint32 Scaled(quint32 x, quint32 alpha)
+{
+    quint32 t = (x & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * alpha;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// `whole` cut to the pie around `centre` (gauge coordinates, y down) from startDeg
+// counter-clockwise over spanDeg (as QPainter::drawPie takes them, in degrees), into
+// `cut` (made at least the size of whole's image). Returns the part of `cut` that was
+// written, in whole's pixels; nothing of the pie lies beyond it.
+QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, double startDeg, double spanDeg)
+{
+    const int w = whole.image.width();
+    const int h = whole.image.height();
+    if (cut.width() < w || cut.height() < h)
+        cut = QImage(std::max(w, cut.width()), std::max(h, cut.height()), QImage::Format_ARGB32_Premultiplied);
+    const double a0 = startDeg * M_PI / 180.0;
+    const double a1 = (startDeg + spanDeg) * M_PI / 180.0;
+    // the pie's box: its centre, its two edges' ends and the axis points it sweeps over
+    const double reach = std::hypot(double(w), double(h)) + 2.0;
+    double left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
+    const auto take = [&](double a) {
+        const double x = centre.x() + reach * std::cos(a);
+        const double y = centre.y() - reach * std::sin(a);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    };
+    take(a0);
+    take(a1);
+    for (int quarter = int(std::ceil(startDeg / 90.0)); quarter * 90.0 < startDeg + spanDeg; ++quarter)
+        take(quarter * M_PI / 2.0);
+    const QRect rows = QRect(QPoint(int(std::floor(left)) - whole.at.x() - 1, int(std::floor(top)) - whole.at.y() - 1),
+                             QPoint(int(std::ceil(right)) - whole.at.x() + 1, int(std::ceil(bottom)) - whole.at.y() + 1))
+                       & QRect(0, 0, w, h);
+    // y up: the first edge's inner side lies counter-clockwise of it, the second's clockwise
+    const float s0 = float(std::sin(a0)), c0 = float(std::cos(a0));
+    const float s1 = float(std::sin(a1)), c1 = float(std::cos(a1));
+    const float lo0 = std::min(std::abs(s0), std::abs(c0)), hi0 = std::max(std::abs(s0), std::abs(c0));
+    const float lo1 = std::min(std::abs(s1), std::abs(c1)), hi1 = std::max(std::abs(s1), std::abs(c1));
+    const bool wide = spanDeg > 180.0;
+    const bool full = spanDeg >= 360.0;
+    // beyond this distance from an edge a pixel lies wholly on one side
+    constexpr float kClear = 0.7072f;
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(whole.image.constScanLine(y));
+        auto* to = reinterpret_cast<quint32*>(cut.scanLine(y));
+        const float vy = float(centre.y() - (whole.at.y() + y + 0.5));
+        float vx = float(whole.at.x() + rows.left() + 0.5 - centre.x());
+        for (int x = rows.left(); x <= rows.right(); ++x, vx += 1.0f) {
+            const quint32 pixel = from[x];
+            if (pixel == 0 || full) {
+                to[x] = pixel;
+                continue;
+            }
+            const float d0 = c0 * vy - s0 * vx;
+            const float d1 = vx * s1 - vy * c1;
+            const bool in0 = d0 >= kClear, in1 = d1 >= kClear;
+            const bool out0 = d0 <= -kClear, out1 = d1 <= -kClear;
+            if (wide ? (in0 || in1) : (in0 && in1)) {
+                to[x] = pixel;
+                continue;
+            }
+            if (wide ? (out0 && out1) : (out0 || out1)) {
+                to[x] = 0;
+                continue;
+            }
+            const float e0 = EdgeCoverage(d0, lo0, hi0);
+            const float e1 = EdgeCoverage(d1, lo1, hi1);
+            const float share = wide ? e0 + e1 - e0 * e1 : e0 * e1;
+            const quint32 alpha = quint32(share * 255.0f + 0.5f);
+            to[x] = alpha >= 255 ? pixel : Scaled(pixel, alpha);
+        }
+    }
+    return rows;
+}
+
 // A one-pixel anti-aliased outline of the rectangle's ellipse, its right and bottom
 // edges two pixels in.
 void SmoothEllipse(QPainter& p, const RECT& r, COLORREF colour)
@@ -148,39 +313,85 @@ void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, b
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    if (staticPart)
+    if (staticPart) {
+        // whatever changed since, the still part shows it: so do the layers
+        m_bLayersStale = true;
         DrawFace(p);
+    }
+    const bool layers = dynamicPart && BlendsLayers(p);
+    if (layers && (m_bLayersStale || m_layersMadeFor != LayerSize()))
+        MakeLayers();
     if (m_bNeedleMode) {
         // the glare and the texts lie still over a still face
         if (staticPart) {
             if (m_bHighlight)
                 DrawHighlight(p);
-            if (m_bShowTextItems)
-                for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
-                    item->Draw(p);
+            DrawTextItems(p);
         }
         if (dynamicPart) {
             if (m_bShowValue && !faceOnly)
                 DrawValue(p, value);
             if (!faceOnly)
                 DrawNeedle(p, angle);
-            if (m_bShowCap)
+            if (layers)
+                Blend(p, m_layerCap);
+            else if (m_bShowCap)
                 DrawCap(p);
         }
     } else if (dynamicPart) {
         // the fill moves, and the scale, glare and texts lie over it
-        DrawTrack(p, angle);
-        if (m_bHighlight)
-            DrawHighlight(p);
+        if (layers) {
+            Blend(p, m_layerTrackBase);
+            DrawTrackFill(p, angle);
+            Blend(p, m_layerOverTrack);
+        } else {
+            DrawTrack(p, angle, true);
+            DrawOverTrack(p);
+        }
         if (m_bShowValue && !faceOnly)
             DrawValue(p, value);
-        if (m_bShowTextItems)
-            for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
-                item->Draw(p);
-        if (faceOnly && m_bShowCap)
-            DrawCap(p);
+        if (layers)
+            Blend(p, m_layerTexts);
+        else
+            DrawTextItems(p);
+        if (faceOnly && m_bShowCap) {
+            if (layers)
+                Blend(p, m_layerCap);
+            else
+                DrawCap(p);
+        }
     }
     p.restore();
+}
+
+QSize CChartCustomGauge::LayerSize() const
+{
+    return m_layerSize.isEmpty() ? QSize(m_nDiameter, m_nDiameter) : m_layerSize;
+}
+
+void CChartCustomGauge::MakeLayers()
+{
+    const QSize size = LayerSize();
+    m_layerTrackBase = {};
+    m_layerOverTrack = {};
+    m_layerTexts = {};
+    m_layerTrackWhole = {};
+    if (TrackMode()) {
+        m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, true); });
+        m_layerTrackWhole = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, false); });
+        m_layerOverTrack = PaintLayer(size, [this](QPainter& p) { DrawOverTrack(p); });
+        m_layerTexts = PaintLayer(size, [this](QPainter& p) { DrawTextItems(p); });
+    }
+    m_layerCap = m_bShowCap ? PaintLayer(size, [this](QPainter& p) { DrawCap(p); }) : GaugeLayer{};
+    m_layersMadeFor = size;
+    m_bLayersStale = false;
+}
+
+void CChartCustomGauge::DrawTextItems(QPainter& p)
+{
+    if (m_bShowTextItems)
+        for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
+            item->Draw(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -441,10 +652,11 @@ void CChartCustomGauge::DrawMajorTicks(QPainter& p)
 // ---------------------------------------------------------------------------
 // What moves
 
-void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle)
+void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
 {
     p.save();
     p.setPen(Qt::NoPen);
+    const QColor fill = Colour(m_crTrack);
     if (!m_bSemiCircle) {
         if (m_trackRing.isEmpty() || m_trackRingDial != m_rcDial || m_trackRingInner != m_rcTrackInner) {
             m_trackRing = EllipsePath(m_rcDial).subtracted(EllipsePath(m_rcTrackInner));
@@ -455,34 +667,71 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle)
         p.setClipPath(m_trackRing, Qt::IntersectClip);
         const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
         const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
-        if (first && last) {
+        if (!base) {
+            // the round edge of every pie the fill may take
+            p.setBrush(fill);
+            p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
+        } else if (first && last) {
             if (m_bShowTrackBase) {
                 p.setBrush(Colour(m_crTrackBase));
                 Pie(p, m_rcDial, last->m_ptOuter, first->m_ptOuter);
             }
             if (needleAngle > 1.0) {
-                p.setBrush(Colour(m_crTrack));
+                p.setBrush(fill);
                 Pie(p, m_rcDial, m_ptNeedleTip, first->m_ptOuter);
             }
         }
         p.restore();
     } else {
         const int cy = m_ptCentre.y;
-        p.setBrush(Colour(m_crTrackBase));
-        UpperChord(p, m_rcDial);
-        if (needleAngle > 1.0) {
-            p.setBrush(Colour(m_crTrack));
+        if (base) {
+            p.setBrush(Colour(m_crTrackBase));
+            UpperChord(p, m_rcDial);
+        } else {
+            // the whole ellipse: a pie's edge may dip below the middle line by a fraction
+            p.setBrush(fill);
+            p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
+        }
+        if (base && needleAngle > 1.0) {
+            p.setBrush(fill);
             Pie(p, m_rcDial, m_ptNeedleTip, POINT{m_rcDial.left, cy});
         }
         p.setBrush(Colour(m_crFace));
         UpperChord(p, m_rcTrackInner);
     }
     p.restore();
+}
+
+void CChartCustomGauge::DrawTrackFill(QPainter& p, double needleAngle)
+{
+    if (needleAngle <= 1.0)
+        return;
+    POINT from{m_rcDial.left, m_ptCentre.y};
+    if (!m_bSemiCircle) {
+        const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
+        if (!first || !m_listMajorTicks.Last())
+            return;
+        from = first->m_ptOuter;
+    }
+    // the pie a clipped fill would draw, its round edge and the ring's from the layer
+    const Span s = CounterClockwise(m_rcDial, m_ptNeedleTip, from);
+    const QPointF centre = EllipseBox(m_rcDial, QPen(Qt::NoPen)).center();
+    // one scratch for every gauge drawn on the thread: it is blended at once
+    thread_local QImage scratch;
+    const QRect cut = CutToPie(m_layerTrackWhole, scratch, centre, s.start / 16.0, s.span / 16.0);
+    if (!cut.isEmpty())
+        p.drawImage(m_layerTrackWhole.at + cut.topLeft(), scratch, cut);
+}
+
+void CChartCustomGauge::DrawOverTrack(QPainter& p)
+{
     DrawRangeArcs(p);
     if (m_bShowMinorTicks)
         DrawMinorTicks(p);
     if (m_bShowMajorTicks)
         DrawMajorTicks(p);
+    if (m_bHighlight)
+        DrawHighlight(p);
 }
 
 void CChartCustomGauge::DrawValue(QPainter& p, double value)

@@ -4,6 +4,7 @@
 // them, only the changed areas repainted) equals a one-pass render of the same
 // state: exactly where the one-pass picture is flat, within a small tolerance on
 // edges, where antialiasing lives. A frame in which nothing changed draws nothing.
+// A custom gauge's kept layers follow each change of what they show.
 
 #include "PixelTesting.h"
 #include "ChartTesting.h"
@@ -675,6 +676,78 @@ private Q_SLOTS:
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
             rig.display.RenderLive();
         }
+    }
+
+    // What a custom gauge keeps of its moving part (the track's base, what lies over
+    // the fill, the text items, the cap), changed while live: the next live frame,
+    // with a new value, shows what a one-pass render of a gauge made with the change
+    // shows (a render of the changed gauge itself would share what it keeps).
+    void gaugeLayersFollowEachChange_data()
+    {
+        QTest::addColumn<bool>("track");
+        QTest::addColumn<QString>("change");
+        const char* changes[] = {"range", "divisions", "colours", "size", "glare on", "glare off", "text item", "look"};
+        for (bool track : {false, true})
+            for (const char* change : changes)
+                QTest::addRow("%s, %s", track ? "track" : "needle", change) << track << QString::fromLatin1(change);
+    }
+
+    void gaugeLayersFollowEachChange()
+    {
+        QFETCH(bool, track);
+        QFETCH(QString, change);
+        const auto add = [&](LiveCanvasRig& rig) {
+            CChart* chart = AddCustomGauge(rig.system, RECT{300, 200, 500, 400}, rig.display.CurrentTabId());
+            auto* gauge = chart->HelperAs<CChartCustomGauge>();
+            gauge->m_bNeedleMode = !track;
+            gauge->m_bHighlight = change == QLatin1String("glare off");
+            gauge->SetRangeArc(0, QStringLiteral("High"), 6.0, 10.0, 80, 6, vx::Rgb(255, 0, 0));
+            chart->InvalidateStatic();
+            return chart;
+        };
+        const auto apply = [&](CChart& chart) {
+            auto* gauge = chart.HelperAs<CChartCustomGauge>();
+            if (change == QLatin1String("range")) {
+                gauge->SetRange(0.0, 4.0);
+            } else if (change == QLatin1String("divisions")) {
+                gauge->SetMajorDivisions(3);
+                gauge->SetMinorDivisions(2);
+            } else if (change == QLatin1String("colours")) {
+                gauge->SetMajorTickColour(vx::Rgb(255, 0, 0));
+                gauge->SetMinorTickColour(vx::Rgb(0, 0, 255));
+                gauge->SetTrackColour(vx::Rgb(0, 160, 0));
+                gauge->SetTrackBaseColour(vx::Rgb(255, 255, 0));
+                gauge->SetCapFillColour(vx::Rgb(0, 255, 255));
+                gauge->SetCapBorderWidth(3);
+            } else if (change == QLatin1String("size")) {
+                // as the gauge's settings apply a new size
+                chart.m_rcChart = RECT{300, 200, 460, 360};
+                chart.UpdateFrameRects();
+                chart.Resize();
+                chart.InvalidateStatic();
+            } else if (change.startsWith(QLatin1String("glare"))) {
+                gauge->m_bHighlight = !gauge->m_bHighlight;
+                chart.InvalidateStatic();
+            } else if (change == QLatin1String("text item")) {
+                gauge->AddTextItem(QStringLiteral("kPa"), 70, 120, vx::Rgb(0, 0, 255), 28);
+            } else {
+                gauge->m_nFaceFill = GAUGE_FACE_METALLIC;
+                gauge->SetSemiCircle();
+                chart.InvalidateStatic();
+            }
+            gauge->SetValue(3.0);
+        };
+        LiveCanvasRig live;
+        CChart* chart = add(live);
+        live.display.RenderLive();
+        QVERIFY(!live.display.RenderLive());
+        apply(*chart);
+        QVERIFY(live.display.RenderLive());
+        LiveCanvasRig fresh;
+        apply(*add(fresh));
+        fresh.display.Render();
+        const QString diff = Differences(live.display.ObjectLayer(), fresh.display.ObjectLayer());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void movedDrawnObjectIsDrawnAgain()

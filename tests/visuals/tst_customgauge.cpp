@@ -178,6 +178,8 @@ private Q_SLOTS:
     void needleVersusTrack();
     void staticThenDynamicIsTheWhole_data();
     void staticThenDynamicIsTheWhole();
+    void keptLayersLookAsDrawnDirectly_data();
+    void keptLayersLookAsDrawnDirectly();
     void aNewValueLeavesTheFaceCached();
     void recordOfThePaletteGauge();
     void recordWithATextItem();
@@ -588,6 +590,58 @@ void TestCustomGauge::staticThenDynamicIsTheWhole()
         g.DrawDynamic(p);
     }
     QCOMPARE(split, whole);
+}
+
+void TestCustomGauge::keptLayersLookAsDrawnDirectly_data()
+{
+    QTest::addColumn<bool>("needle");
+    QTest::addColumn<bool>("semiCircle");
+    QTest::addColumn<double>("value");
+    QTest::newRow("track") << false << false << 420.0;
+    QTest::newRow("track past half") << false << false << 870.0;
+    QTest::newRow("semicircle track") << false << true << 420.0;
+    QTest::newRow("needle") << true << false << 420.0;
+}
+
+// What moves is blended from kept layers on a raster painter; a painter moved by a
+// fraction of a pixel gets everything drawn directly. The two look the same but for
+// antialiasing: the fill's edges blended once, not twice, and nothing left out.
+void TestCustomGauge::keptLayersLookAsDrawnDirectly()
+{
+    QFETCH(bool, needle);
+    QFETCH(bool, semiCircle);
+    QFETCH(double, value);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart, 100);
+    if (semiCircle)
+        g.SetSemiCircle();
+    g.m_nFaceFill = GAUGE_FACE_GRADIENT;
+    g.m_bNeedleMode = needle;
+    g.m_bHighlight = true;
+    g.AddTextItem(QStringLiteral("kPa"), 30, 60, 0, 18);
+    g.SetRangeArc(1, QStringLiteral("High"), 700.0, 1000.0, 40, 4, vx::Rgb(255, 0, 0));
+    g.SetValue(value);
+    const auto draw = [&](double dx) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(dx, 0.0);
+        g.Draw(p, false);
+        return image;
+    };
+    const QImage blended = draw(0.0);
+    const QImage direct = draw(1e-5);
+    // a pixel of a flat neighbourhood equal but for rounding; an edge within what
+    // flattening the fill's round edge at other places moves it by
+    for (int y = 1; y < 99; ++y)
+        for (int x = 1; x < 99; ++x) {
+            bool flat = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    flat = flat && At(direct, x + dx, y + dy) == At(direct, x, y);
+            QVERIFY2(Near(At(blended, x, y), At(direct, x, y), flat ? 3 : 24),
+                     qPrintable(QStringLiteral("(%1, %2) differs").arg(x).arg(y)));
+        }
 }
 
 void TestCustomGauge::aNewValueLeavesTheFaceCached()
