@@ -1,12 +1,17 @@
 #include "display/TGraphics.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -58,6 +63,69 @@ void WuPixel(QImage& image, int x, int y, COLORREF colour, double lc, int w, boo
     const bool brighter = Luminance(b) > lc;
     const int k = primary == brighter ? w : 255 - w;
     PutPixel(image, x, y, WuBlend(b, colour, k / 255.0));
+}
+
+// One line of text laid out once, with what placing it as drawText places it needs.
+struct LaidLine
+{
+    QStaticText text;
+    qreal advance = 0;    // where alignment puts the line's end
+    qreal height = 0;     // ascent and descent: what vertical alignment centres
+    QRectF ink;           // every pixel the glyphs cover, from the line's top-left
+    bool oneLine = true;  // no break, tab or control character: drawText would lay it out the same
+};
+
+// The laid-out line of a text in a font at a resolution, made on first use. A draw of
+// the same text in the same font (a value that did not move, a fixed word of a
+// window, a label) then only draws the glyphs. Each thread keeps its own (drawing the
+// laid-out text touches it), at most 4096 lines: past that it starts afresh, and what
+// is still shown is laid out again at once.
+const LaidLine& LaidOut(const QString& text, const QFont& font, int dpi)
+{
+    struct Key
+    {
+        QString text;
+        QFont font;
+        int dpi;
+        bool operator==(const Key& o) const { return dpi == o.dpi && text == o.text && font == o.font; }
+    };
+    struct Hash
+    {
+        size_t operator()(const Key& k) const { return qHash(k.text) ^ (qHash(k.font) * 31u) ^ size_t(k.dpi); }
+    };
+    thread_local std::unordered_map<Key, LaidLine, Hash> cache;
+    Key key{text, font, dpi};
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    if (cache.size() >= 4096)
+        cache.clear();
+    LaidLine laid;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            laid.oneLine = false;
+            break;
+        }
+    }
+    if (laid.oneLine) {
+        // measured as drawText lays out a line: its advance and ascent plus descent
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        layout.endLayout();
+        laid.advance = line.horizontalAdvance();
+        laid.height = line.ascent() + line.descent();
+        laid.ink = QFontMetricsF(font).boundingRect(text).translated(0, line.ascent());
+        laid.text = QStaticText(text);
+        laid.text.setTextFormat(Qt::PlainText);
+        laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.text.prepare(QTransform(), font);
+    }
+    return cache.emplace(std::move(key), std::move(laid)).first->second;
 }
 
 // Half away from zero.
@@ -237,15 +305,67 @@ int CTGraphics::TextFlags(unsigned format)
     return flags;
 }
 
+bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintDevice* device = painter.device();
+    const LaidLine& laid = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96);
+    if (!laid.oneLine)
+        return false;
+    const bool over = laid.advance > rect.width();
+    if (wider)
+        *wider = over;
+    // a wrapped line that does not fit breaks; one that is about to be elided is not drawn
+    if (over && (wider || (flags & Qt::TextWordWrap)))
+        return false;
+    // placed as drawText places a single line
+    qreal x = rect.left();
+    if (flags & Qt::AlignHCenter)
+        x += (rect.width() - laid.advance) / 2;
+    else if (flags & Qt::AlignRight)
+        x += rect.width() - laid.advance;
+    qreal y = rect.top();
+    if (flags & Qt::AlignVCenter)
+        y += (rect.height() - laid.height) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += rect.height() - laid.height;
+    const QPointF at(x, y);
+    // drawText clips to the rectangle: only a text reaching over its edge needs the clip
+    const bool clip = !(flags & Qt::TextDontClip)
+                      && !QRectF(rect).contains(laid.ink.translated(at).adjusted(-1, -1, 1, 1));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    painter.drawStaticText(at, laid.text);
+    if (clip)
+        painter.restore();
+    return true;
+}
+
+void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (!DrawLaidText(painter, rect, flags, text))
+        painter.drawText(rect, flags, text);
+}
+
 void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& rect, unsigned format)
 {
     if (text.isEmpty())
         return;
-    QString shown = text;
-    if ((format & DT_END_ELLIPSIS) && rect.Width() > 0)
-        shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width());
     const QRect r(rect.left, rect.top, qMax(0, rect.Width()), qMax(0, rect.Height()));
-    painter.drawText(r, TextFlags(format), shown);
+    const int flags = TextFlags(format);
+    if (!(format & DT_END_ELLIPSIS) || rect.Width() <= 0) {
+        DrawTextLine(painter, r, flags, text);
+        return;
+    }
+    // a text that fits is not elided
+    bool wider = false;
+    if (!DrawLaidText(painter, r, flags, text, &wider) || wider)
+        painter.drawText(r, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width()));
 }
 
 void CTGraphics::DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour)

@@ -4,6 +4,7 @@
 
 #include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
+#include "display/TGraphics.h"
 #include "display/UDPGauge.h"
 #include "model/CircularTextBuffer.h"
 #include "model/CompanionIODescriptor.h"
@@ -14,9 +15,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -78,72 +77,17 @@ void Frame3D(QPainter& p, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
     p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), Q(bottomRight));
 }
 
-// A single line of text laid out once: the next draw of the same text in the same
-// font (a window drawn again because its neighbour changed, the fixed words of the
-// attitude views, a value that did not move) does not shape it again.
-const QStaticText& LaidOut(const QString& text, const QFont& font)
-{
-    struct Key
-    {
-        QString text;
-        QFont font;
-        bool operator==(const Key& o) const { return text == o.text && font == o.font; }
-    };
-    struct Hash
-    {
-        size_t operator()(const Key& k) const { return qHash(k.text) ^ (qHash(k.font) * 31u); }
-    };
-    // drawing runs on one thread at a time, but a cache per thread needs no lock
-    thread_local std::unordered_map<Key, QStaticText, Hash> cache;
-    Key key{text, font};
-    auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    if (cache.size() >= 4096)
-        cache.clear();   // values that moved on; what is still shown comes back at once
-    QStaticText laid(text);
-    laid.setTextFormat(Qt::PlainText);
-    laid.setPerformanceHint(QStaticText::AggressiveCaching);
-    laid.prepare(QTransform(), font);
-    return cache.emplace(std::move(key), std::move(laid)).first->second;
-}
-
-// One line in the rectangle, aligned as the flags say, never clipped.
-void LaidText(QPainter& p, const QRect& r, int flags, const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    const QStaticText& laid = LaidOut(text, p.font());
-    const QSizeF size = laid.size();
-    qreal x = r.left();
-    if (flags & Qt::AlignHCenter)
-        x += (r.width() - size.width()) / 2.0;
-    else if (flags & Qt::AlignRight)
-        x += r.width() - size.width();
-    qreal y = r.top();
-    if (flags & Qt::AlignVCenter)
-        y += (r.height() - size.height()) / 2.0;
-    else if (flags & Qt::AlignBottom)
-        y += r.height() - size.height();
-    p.drawStaticText(QPointF(x, y), laid);
-}
-
+// One line laid out once per text and font (a value that did not move, the fixed
+// words), clipped to the rectangle only when asked.
 void Text(QPainter& p, const RECT& r, int flags, const QString& text, bool clip = false)
 {
-    if (clip) {
-        p.save();
-        p.setClipRect(ToQ(r));
-        p.drawText(ToQ(r), flags, text);
-        p.restore();
-        return;
-    }
-    LaidText(p, ToQ(r), flags, text);
+    CTGraphics::DrawTextLine(p, ToQ(r), clip ? flags : flags | Qt::TextDontClip, text);
 }
 
 // Text with its top-left corner at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text)
 {
-    LaidText(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, text);
+    CTGraphics::DrawTextLine(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 // A bar's scale numbers, all three in the window's decimals (the value text's).
