@@ -1,11 +1,11 @@
 #include "display/TGraphics.h"
 
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QRect>
-#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -65,20 +65,21 @@ void WuPixel(QImage& image, int x, int y, COLORREF colour, double lc, int w, boo
     PutPixel(image, x, y, WuBlend(b, colour, k / 255.0));
 }
 
-// One line of text laid out once, with what placing it as drawText places it needs.
+// One line of text laid out once: its glyphs and what placing it as drawText places
+// it needs.
 struct LaidLine
 {
-    QStaticText text;
-    qreal advance = 0;    // where alignment puts the line's end
-    qreal height = 0;     // ascent and descent: what vertical alignment centres
-    QRectF ink;           // every pixel the glyphs cover, from the line's top-left
-    bool oneLine = true;  // no break, tab or control character: drawText would lay it out the same
+    QList<QGlyphRun> runs;   // from the line's top-left corner
+    qreal advance = 0;       // where alignment puts the line's end
+    qreal height = 0;        // ascent and descent: what vertical alignment centres
+    QRectF ink;              // every pixel the glyphs cover, from the line's top-left
+    bool oneLine = true;     // no break, tab or control character: drawText lays it out the same
 };
 
-// The laid-out line of a text in a font at a resolution, made on first use. A draw of
-// the same text in the same font (a value that did not move, a fixed word of a
-// window, a label) then only draws the glyphs. Each thread keeps its own (drawing the
-// laid-out text touches it), at most 4096 lines: past that it starts afresh, and what
+// The laid-out line of a text in a font at a resolution, made on first use (shaped
+// once, as a plain draw shapes it). A draw of the same text in the same font (a value
+// that did not move, a fixed word of a window, a label) then only draws the glyphs.
+// Each thread keeps its own, at most 4096 lines: past that it starts afresh, and what
 // is still shown is laid out again at once.
 const LaidLine& LaidOut(const QString& text, const QFont& font, int dpi)
 {
@@ -108,7 +109,7 @@ const LaidLine& LaidOut(const QString& text, const QFont& font, int dpi)
         }
     }
     if (laid.oneLine) {
-        // measured as drawText lays out a line: its advance and ascent plus descent
+        // laid out as drawText lays out a single line
         QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -119,11 +120,14 @@ const LaidLine& LaidOut(const QString& text, const QFont& font, int dpi)
         layout.endLayout();
         laid.advance = line.horizontalAdvance();
         laid.height = line.ascent() + line.descent();
-        laid.ink = QFontMetricsF(font).boundingRect(text).translated(0, line.ascent());
-        laid.text = QStaticText(text);
-        laid.text.setTextFormat(Qt::PlainText);
-        laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        laid.text.prepare(QTransform(), font);
+        laid.runs = line.glyphRuns();
+        for (const QGlyphRun& run : std::as_const(laid.runs)) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                laid.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+        }
     }
     return cache.emplace(std::move(key), std::move(laid)).first->second;
 }
@@ -338,7 +342,8 @@ bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, c
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
-    painter.drawStaticText(at, laid.text);
+    for (const QGlyphRun& run : laid.runs)
+        painter.drawGlyphRun(at, run);
     if (clip)
         painter.restore();
     return true;

@@ -505,10 +505,12 @@ void TestInputWindowDrawing::orientationFront()
     QVERIFY2(up.blue() > 200 && up.red() < 100 && up.green() < 100, qPrintable(up.name()));   // the blue axis up
     QVERIFY2(right.red() > 200 && right.green() < 100 && right.blue() < 100, qPrintable(right.name()));
     QVERIFY(image.pixelColor(180, 120).lightness() < 128);   // the nose, up
-    QCOMPARE(w.m_bmpOrientation.size(), QSize(160, 160));
+    // drawn again at a new size: the face fills the new window and nothing lies past it
     w.m_rcWindow = RECT{100, 100, 200, 180};
-    InputWindowDrawingRender(w);
-    QCOMPARE(w.m_bmpOrientation.size(), QSize(100, 80));   // made again for the new size
+    w.m_crBackground = 0xC0C0C0;
+    const QImage resized = InputWindowDrawingRender(w);
+    QCOMPARE(resized.pixelColor(197, 177), vx::ToQColor(0xC0C0C0));
+    QCOMPARE(PaintedOutside(resized, w.m_rcWindow), 0);
 }
 
 void TestInputWindowDrawing::nullCanvasDrawsNothing()
