@@ -74,14 +74,16 @@ struct LaidLine
     qreal height = 0;        // ascent and descent: what vertical alignment centres
     QRectF ink;              // every pixel the glyphs cover, from the line's top-left
     bool oneLine = true;     // no break, tab or control character: drawText lays it out the same
+    bool laid = false;       // runs, advance, height and ink are made
 };
 
-// The laid-out line of a text in a font at a resolution, made on first use (shaped
-// once, as a plain draw shapes it). A draw of the same text in the same font (a value
-// that did not move, a fixed word of a window, a label) then only draws the glyphs.
-// Each thread keeps its own, at most 4096 lines: past that it starts afresh, and what
-// is still shown is laid out again at once.
-const LaidLine& LaidOut(const QString& text, const QFont& font, int dpi)
+// The line of a text in a font at a resolution. A draw of the same text in the same
+// font (a value that did not move, a fixed word of a window, a label, a scrolled row)
+// then only draws the glyphs. Laid out when first drawn, or with `soon` only when
+// drawn a second time: a text seen once (a value that moves on every frame) costs no
+// more than a plain draw. Each thread keeps its own, at most 4096 lines: past that it
+// starts afresh, and what is still shown is laid out again at once.
+LaidLine& LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
 {
     struct Key
     {
@@ -96,40 +98,86 @@ const LaidLine& LaidOut(const QString& text, const QFont& font, int dpi)
     };
     thread_local std::unordered_map<Key, LaidLine, Hash> cache;
     Key key{text, font, dpi};
-    const auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    if (cache.size() >= 4096)
-        cache.clear();
-    LaidLine laid;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-            laid.oneLine = false;
-            break;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() >= 4096)
+            cache.clear();
+        LaidLine line;
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                line.oneLine = false;
+                break;
+            }
         }
+        found = cache.emplace(std::move(key), std::move(line)).first;
+        if (soon)
+            return found->second;
     }
-    if (laid.oneLine) {
-        // laid out as drawText lays out a single line
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        layout.endLayout();
-        laid.advance = line.horizontalAdvance();
-        laid.height = line.ascent() + line.descent();
-        laid.runs = line.glyphRuns();
-        for (const QGlyphRun& run : std::as_const(laid.runs)) {
-            const QRawFont raw = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-                laid.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
-        }
+    LaidLine& laid = found->second;
+    if (laid.laid || !laid.oneLine)
+        return laid;
+    // laid out as drawText lays out a single line
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    laid.advance = line.horizontalAdvance();
+    laid.height = line.ascent() + line.descent();
+    laid.runs = line.glyphRuns();
+    for (const QGlyphRun& run : std::as_const(laid.runs)) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            laid.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
     }
-    return cache.emplace(std::move(key), std::move(laid)).first->second;
+    laid.laid = true;
+    return laid;
+}
+
+// The laid-out line drawn in the rectangle as drawText places it (clipped as
+// drawText clips), or false. See DrawLaidText.
+bool DrawLaid(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider, bool soon)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintDevice* device = painter.device();
+    const LaidLine& laid = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96, soon);
+    if (!laid.laid)
+        return false;
+    const bool over = laid.advance > rect.width();
+    if (wider)
+        *wider = over;
+    // a wrapped line that does not fit breaks; one that is about to be elided is not drawn
+    if (over && (wider || (flags & Qt::TextWordWrap)))
+        return false;
+    qreal x = rect.left();
+    if (flags & Qt::AlignHCenter)
+        x += (rect.width() - laid.advance) / 2;
+    else if (flags & Qt::AlignRight)
+        x += rect.width() - laid.advance;
+    qreal y = rect.top();
+    if (flags & Qt::AlignVCenter)
+        y += (rect.height() - laid.height) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += rect.height() - laid.height;
+    const QPointF at(x, y);
+    // drawText clips to the rectangle: only a text reaching over its edge needs the clip
+    const bool clip = !(flags & Qt::TextDontClip)
+                      && !QRectF(rect).contains(laid.ink.translated(at).adjusted(-1, -1, 1, 1));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (const QGlyphRun& run : laid.runs)
+        painter.drawGlyphRun(at, run);
+    if (clip)
+        painter.restore();
+    return true;
 }
 
 // Half away from zero.
@@ -311,49 +359,14 @@ int CTGraphics::TextFlags(unsigned format)
 
 bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)
 {
-    if (painter.transform().type() > QTransform::TxTranslate)
-        return false;
-    const QPaintDevice* device = painter.device();
-    const LaidLine& laid = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96);
-    if (!laid.oneLine)
-        return false;
-    const bool over = laid.advance > rect.width();
-    if (wider)
-        *wider = over;
-    // a wrapped line that does not fit breaks; one that is about to be elided is not drawn
-    if (over && (wider || (flags & Qt::TextWordWrap)))
-        return false;
-    // placed as drawText places a single line
-    qreal x = rect.left();
-    if (flags & Qt::AlignHCenter)
-        x += (rect.width() - laid.advance) / 2;
-    else if (flags & Qt::AlignRight)
-        x += rect.width() - laid.advance;
-    qreal y = rect.top();
-    if (flags & Qt::AlignVCenter)
-        y += (rect.height() - laid.height) / 2;
-    else if (flags & Qt::AlignBottom)
-        y += rect.height() - laid.height;
-    const QPointF at(x, y);
-    // drawText clips to the rectangle: only a text reaching over its edge needs the clip
-    const bool clip = !(flags & Qt::TextDontClip)
-                      && !QRectF(rect).contains(laid.ink.translated(at).adjusted(-1, -1, 1, 1));
-    if (clip) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
-    }
-    for (const QGlyphRun& run : laid.runs)
-        painter.drawGlyphRun(at, run);
-    if (clip)
-        painter.restore();
-    return true;
+    return DrawLaid(painter, rect, flags, text, wider, false);
 }
 
 void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text)
 {
     if (text.isEmpty())
         return;
-    if (!DrawLaidText(painter, rect, flags, text))
+    if (!DrawLaid(painter, rect, flags, text, nullptr, true))
         painter.drawText(rect, flags, text);
 }
 
@@ -369,7 +382,7 @@ void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& re
     }
     // a text that fits is not elided
     bool wider = false;
-    if (!DrawLaidText(painter, r, flags, text, &wider) || wider)
+    if (!DrawLaid(painter, r, flags, text, &wider, true) || wider)
         painter.drawText(r, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width()));
 }
 

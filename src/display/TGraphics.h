@@ -64,12 +64,14 @@ public:
     // The Qt alignment and text flags of DT_* format bits.
     static int TextFlags(unsigned format);
     // The text in the rectangle as QPainter::drawText(rect, flags, text) draws it. One
-    // line (no line break, tab or wrap) is laid out once per text, font and resolution
-    // and then only drawn: texts that stay the same between frames are not shaped again.
+    // line (no line break, tab or wrap) drawn a second time is laid out once per text,
+    // font and resolution and from then on only drawn: texts that stay the same between
+    // frames are not shaped again, a text shown once costs a plain draw.
     static void DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text);
-    // The laid-out path of DrawTextLine alone: false, drawing nothing, for a text it
-    // cannot draw as one line (or a painter that scales or turns). When wider is given
-    // it is set to whether the text is wider than the rectangle (nothing drawn then).
+    // The laid-out path of DrawTextLine alone, laid out at once: false, drawing nothing,
+    // for a text it cannot draw as one line (or a painter that scales or turns). When
+    // wider is given it is set to whether the text is wider than the rectangle (nothing
+    // drawn then).
     static bool DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text,
                              bool* wider = nullptr);
 

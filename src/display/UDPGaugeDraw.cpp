@@ -91,6 +91,22 @@ void TextAt(QPainter& p, int x, int y, const QString& text)
     CTGraphics::DrawTextLine(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
+// How many of a Latin-1 row's bytes can show in the given width: every glyph that
+// shows is at least two pixels wide, the bytes that may show none (controls, the
+// soft hyphen) are not counted.
+qsizetype ShownPrefix(const char* bytes, qsizetype length, int width)
+{
+    const int most = width / 2 + 2;
+    int shown = 0;
+    qsizetype n = 0;
+    for (; n < length && shown < most; ++n) {
+        const auto c = quint8(bytes[n]);
+        if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xAD)
+            ++shown;
+    }
+    return n;
+}
+
 // A bar's scale numbers, all three in the window's decimals (the value text's).
 QString ScaleLabel(double value, int decimals)
 {
@@ -722,20 +738,19 @@ void CUDPGauge::DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& 
     p.setPen(Q(m_crText));
     if (!m_pScrollBuffer)
         return;
-    // only as many rows as fit are converted, at most 100
-    const int fit = qMax(0, (R.bottom - 12 - (R.top + 4) + 13) / 14);
-    QStringList rows;
-    m_pScrollBuffer->ForEachNewest(qMin(fit, CCircularTextBuffer::kRowCount),
-                                   [&rows](const CCircularTextBuffer::Slot& slot, int) {
-                                       rows << vx::FromLatin1(slot.m_bytes, slot.m_nLength);
-                                   });
+    // only as many rows as fit are converted, at most 100, and of each row only what
+    // can show: a row ends at the window's inner edge (past it, it lay over the
+    // neighbour, outside what a live frame repaints)
+    const int fit = qMin(qMax(0, (R.bottom - 12 - (R.top + 4) + 13) / 14), CCircularTextBuffer::kRowCount);
+    const int width = qMax(0, R.Width() - 8);
+    QString rows[CCircularTextBuffer::kRowCount];
+    int count = 0;
+    m_pScrollBuffer->ForEachNewest(fit, [&](const CCircularTextBuffer::Slot& slot, int) {
+        rows[count++] = vx::FromLatin1(slot.m_bytes, ShownPrefix(slot.m_bytes, slot.m_nLength, width));
+    });
     int y = R.top + 4;
-    for (const QString& row : rows) {
-        if (y >= R.bottom - 12)
-            break;
-        Text(p, RECT{R.left + 4, y, R.right - 4, y + 14}, kLeftMiddle, row);
-        y += 14;
-    }
+    for (int i = 0; i < count && y < R.bottom - 12; ++i, y += 14)
+        Text(p, RECT{R.left + 4, y, R.right - 4, y + 14}, kLeftMiddle, rows[i], true);
 }
 
 void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy)
@@ -767,8 +782,11 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
             shown.m_strUnits = item->m_strUnits;
             QString text;
             shown.FormatValue(m_nDecimals, text);
-            p.setFont(canvas.Font(3));
-            p.setPen(Q(m_crText));
+            // the font and pen the rows share: set again only after a still part changed them
+            if (still)
+                p.setFont(canvas.Font(3));
+            if (still || k == 0)
+                p.setPen(Q(m_crText));
             Text(p, inner, kRightMiddle, text);
         }
         ++k;
@@ -1003,7 +1021,10 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
         longTick = !longTick;
     }
     const RECT headingBox{R.left + 75, R.top + 24, R.left + 125, R.top + 40};
-    Fill(p, headingBox, 0x000000);
+    // a narrow window shows no heading box: nothing of it is drawn
+    const bool headingShows = ToQ(headingBox).intersects(ToQ(R));
+    if (headingShows)
+        Fill(p, headingBox, 0x000000);
     p.fillRect(QRect(M - 2, R.top, 2, 24), Qt::black);
     p.setFont(canvas.Font(6));
     const struct
@@ -1018,10 +1039,12 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
             TextAt(p, mark.x - 5, R.top + 11, QString::fromLatin1(mark.letter));
         }
     }
-    p.setFont(canvas.Font(4));
-    p.setPen(Qt::white);
-    Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", hd));
-    Frame3D(p, headingBox, 0xFFFFFF, 0xFFFFFF);
+    if (headingShows) {
+        p.setFont(canvas.Font(4));
+        p.setPen(Qt::white);
+        Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", hd));
+        Frame3D(p, headingBox, 0xFFFFFF, 0xFFFFFF);
+    }
 
     DrawSpeedAltitude(p, canvas, v.bindings[2], false, R);
     DrawSpeedAltitude(p, canvas, v.bindings[1], true, R);

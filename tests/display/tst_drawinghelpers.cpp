@@ -338,10 +338,14 @@ void TestDrawingHelpers::laidTextFollowsFontAndText()
     for (const auto& step : steps) {
         const QFont& font = fonts.Font(step.slot);
         const QRect plain = DrawingHelpersTextInk(font, [&](QPainter& p) { p.drawText(rect, flags, step.text); });
-        const QRect laid = DrawingHelpersTextInk(font, [&](QPainter& p) { CTGraphics::DrawTextLine(p, rect, flags, step.text); });
-        QCOMPARE(laid, plain);
-        QVERIFY(laid != previous);   // each step shows differently, so a stale layout would show
-        previous = laid;
+        QVERIFY(plain != previous);   // each step shows differently, so a stale layout would show
+        previous = plain;
+        // the first draw of a text may be a plain one; the next are from its layout
+        for (int draw = 0; draw < 3; ++draw) {
+            const QRect shown = DrawingHelpersTextInk(
+                font, [&](QPainter& p) { CTGraphics::DrawTextLine(p, rect, flags, step.text); });
+            QCOMPARE(shown, plain);
+        }
     }
 }
 

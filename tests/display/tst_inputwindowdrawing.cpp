@@ -8,6 +8,7 @@
 #include "display/ImageLists.h"
 #include "display/StackItem.h"
 #include "display/UDPGauge.h"
+#include "model/CircularTextBuffer.h"
 #include "model/SensorDataLogger.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Color.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void orientationFront();
     void dataLogDrawsInsideItsWindow_data();
     void dataLogDrawsInsideItsWindow();
+    void scrollRowsEndAtTheWindow_data();
+    void scrollRowsEndAtTheWindow();
     void nullCanvasDrawsNothing();
 };
 
@@ -411,6 +414,34 @@ void TestInputWindowDrawing::dataLogDrawsInsideItsWindow()
     QCOMPARE(PaintedOutside(image, rc), 0);
     // the marks are drawn: the top right corner inside the frame is not plain background
     QVERIFY(DarkPixels(image, QRect(rc.right - 28, rc.top + 3, 24, 24), 250) > 0);
+}
+
+void TestInputWindowDrawing::scrollRowsEndAtTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("a long row") << QByteArray(3000, 'W');
+    QTest::newRow("a long row after bytes that show nothing")
+        << QByteArray(500, '\xAD') + QByteArray(300, '\x01') + QByteArray(3000, 'W');
+}
+
+// A row longer than the window ran on over the neighbour, outside what a live frame
+// repaints: it ends at the window, and what the window can show of it shows.
+void TestInputWindowDrawing::scrollRowsEndAtTheWindow()
+{
+    QFETCH(QByteArray, row);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_SCROLL;
+    w.m_bFill = false;
+    const RECT rc{100, 100, 220, 160};
+    w.m_rcWindow = rc;
+    w.CreateOwnedObjects();
+    QVERIFY(w.m_pScrollBuffer);
+    w.m_pScrollBuffer->AddRaw(0, row.constData(), int(row.size()));
+    const QImage image = InputWindowDrawingRender(w);
+    QCOMPARE(PaintedOutside(image, rc), 0);
+    // the newest row, the top one, is written up to the window's inner edge
+    QVERIFY(DarkPixels(image, QRect(rc.right - 20, rc.top + 4, 16, 14)) > 0);
 }
 
 void TestInputWindowDrawing::stackedRowsFollowOneAnother_data()
