@@ -92,9 +92,11 @@ LaidLine& LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
         int dpi;
         bool operator==(const Key& o) const { return dpi == o.dpi && text == o.text && font == o.font; }
     };
+    // by the text alone: hashing a font hashes its family names on every draw, and
+    // the few fonts one text is drawn in are told apart by comparing them
     struct Hash
     {
-        size_t operator()(const Key& k) const { return qHash(k.text) ^ (qHash(k.font) * 31u) ^ size_t(k.dpi); }
+        size_t operator()(const Key& k) const { return qHash(k.text) ^ size_t(k.dpi); }
     };
     thread_local std::unordered_map<Key, LaidLine, Hash> cache;
     Key key{text, font, dpi};
