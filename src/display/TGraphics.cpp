@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -74,16 +75,16 @@ struct LaidLine
     qreal height = 0;        // ascent and descent: what vertical alignment centres
     QRectF ink;              // every pixel the glyphs cover, from the line's top-left
     bool oneLine = true;     // no break, tab or control character: drawText lays it out the same
-    bool laid = false;       // runs, advance, height and ink are made
 };
 
 // The line of a text in a font at a resolution. A draw of the same text in the same
 // font (a value that did not move, a fixed word of a window, a label, a scrolled row)
 // then only draws the glyphs. Laid out when first drawn, or with `soon` only when
-// drawn a second time: a text seen once (a value that moves on every frame) costs no
-// more than a plain draw. Each thread keeps its own, at most 4096 lines: past that it
-// starts afresh, and what is still shown is laid out again at once.
-LaidLine& LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
+// drawn a second time (null the first time): a text seen once (a value that moves on
+// every frame) costs no more than a plain draw, and never pushes out the laid-out
+// lines that stay. Each thread keeps its own, at most 4096 texts seen once and 4096
+// laid out: past that each starts afresh, and what is still shown comes back at once.
+const LaidLine* LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
 {
     struct Key
     {
@@ -98,26 +99,36 @@ LaidLine& LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
     {
         size_t operator()(const Key& k) const { return qHash(k.text) ^ size_t(k.dpi); }
     };
+    constexpr size_t kMost = 4096;
     thread_local std::unordered_map<Key, LaidLine, Hash> cache;
+    thread_local std::unordered_set<Key, Hash> seenOnce;
     Key key{text, font, dpi};
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        if (cache.size() >= 4096)
-            cache.clear();
-        LaidLine line;
-        for (const QChar c : text) {
-            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-                line.oneLine = false;
-                break;
-            }
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return &found->second;
+    bool oneLine = true;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            oneLine = false;
+            break;
         }
-        found = cache.emplace(std::move(key), std::move(line)).first;
-        if (soon)
-            return found->second;
     }
-    LaidLine& laid = found->second;
-    if (laid.laid || !laid.oneLine)
-        return laid;
+    if (oneLine && soon) {
+        const auto seen = seenOnce.find(key);
+        if (seen == seenOnce.end()) {
+            if (seenOnce.size() >= kMost)
+                seenOnce.clear();
+            seenOnce.insert(std::move(key));
+            return nullptr;
+        }
+        seenOnce.erase(seen);
+    }
+    if (cache.size() >= kMost)
+        cache.clear();
+    LaidLine& laid = cache.emplace(std::move(key), LaidLine()).first->second;
+    laid.oneLine = oneLine;
+    if (!oneLine)
+        return &laid;
     // laid out as drawText lays out a single line
     QTextLayout layout(text, font);
     QTextOption option;
@@ -137,8 +148,7 @@ LaidLine& LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
             laid.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
     }
-    laid.laid = true;
-    return laid;
+    return &laid;
 }
 
 // The laid-out line drawn in the rectangle as drawText places it (clipped as
@@ -148,9 +158,10 @@ bool DrawLaid(QPainter& painter, const QRect& rect, int flags, const QString& te
     if (painter.transform().type() > QTransform::TxTranslate)
         return false;
     const QPaintDevice* device = painter.device();
-    const LaidLine& laid = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96, soon);
-    if (!laid.laid)
+    const LaidLine* line = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96, soon);
+    if (!line || !line->oneLine)
         return false;
+    const LaidLine& laid = *line;
     const bool over = laid.advance > rect.width();
     if (wider)
         *wider = over;
