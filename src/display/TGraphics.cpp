@@ -375,11 +375,11 @@ bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, c
     return DrawLaid(painter, rect, flags, text, wider, false);
 }
 
-void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text)
+void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text, bool stays)
 {
     if (text.isEmpty())
         return;
-    if (!DrawLaid(painter, rect, flags, text, nullptr, true))
+    if (!DrawLaid(painter, rect, flags, text, nullptr, !stays))
         painter.drawText(rect, flags, text);
 }
 

@@ -67,7 +67,10 @@ public:
     // line (no line break, tab or wrap) drawn a second time is laid out once per text,
     // font and resolution and from then on only drawn: texts that stay the same between
     // frames are not shaped again, a text shown once costs a plain draw.
-    static void DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text);
+    // With stays (a text known to be drawn again: a row that scrolls on, a label) it
+    // is laid out at its first draw.
+    static void DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                             bool stays = false);
     // The laid-out path of DrawTextLine alone, laid out at once: false, drawing nothing,
     // for a text it cannot draw as one line (or a painter that scales or turns). When
     // wider is given it is set to whether the text is wider than the rectangle (nothing

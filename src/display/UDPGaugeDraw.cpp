@@ -739,7 +739,7 @@ void CUDPGauge::DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& 
     if (!m_pScrollBuffer)
         return;
     // only as many rows as fit are converted, at most 100, and of each row only what
-    // can show: a row ends at the window's inner edge (past it, it lay over the
+    // can show: rows end at the window's inner edges (past them, a row lay over the
     // neighbour, outside what a live frame repaints)
     const int fit = qMin(qMax(0, (R.bottom - 12 - (R.top + 4) + 13) / 14), CCircularTextBuffer::kRowCount);
     const int width = qMax(0, R.Width() - 8);
@@ -748,9 +748,14 @@ void CUDPGauge::DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& 
     m_pScrollBuffer->ForEachNewest(fit, [&](const CCircularTextBuffer::Slot& slot, int) {
         rows[count++] = vx::FromLatin1(slot.m_bytes, ShownPrefix(slot.m_bytes, slot.m_nLength, width));
     });
+    // one clip for the column of rows; a row is drawn again as it scrolls down
+    p.save();
+    p.setClipRect(QRect(R.left + 4, R.top, qMax(0, R.Width() - 8), R.Height()), Qt::IntersectClip);
     int y = R.top + 4;
     for (int i = 0; i < count && y < R.bottom - 12; ++i, y += 14)
-        Text(p, RECT{R.left + 4, y, R.right - 4, y + 14}, kLeftMiddle, rows[i], true);
+        CTGraphics::DrawTextLine(p, QRect(R.left + 4, y, qMax(0, R.Width() - 8), 14), kLeftMiddle | Qt::TextDontClip,
+                                 rows[i], true);
+    p.restore();
 }
 
 void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy)
