@@ -32,7 +32,9 @@
 #include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
 #include "visuals/ChartCustomGauge.h"
+#include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
+#include "display/ImageLists.h"
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
@@ -694,6 +696,66 @@ void PrintChartKinds(CSystem& system, CDisplay& display)
     }
 }
 
+// What moves of one input window of each kind of AddInputWindows, drawn as a live
+// frame draws it into the window's moving layer: a new value each time.
+void PrintInputKinds(CDisplay& display)
+{
+    class Canvas : public CGaugeCanvas
+    {
+    public:
+        explicit Canvas(const CFontSet& fonts) : m_fonts(fonts) {}
+        QFont Font(int slot) const override { return m_fonts.Font(slot); }
+        void DrawListImage(QPainter& painter, int list, int index, int x, int y, int w, int h) const override
+        {
+            if (w < 0 || h < 0)
+                vx::DrawListImage(painter, list, index, x, y);
+            else
+                vx::DrawListImage(painter, list, index, x, y, w, h);
+        }
+
+    private:
+        const CFontSet& m_fonts;
+    };
+    const auto nameOf = [](const CUDPGauge& w) -> const char* {
+        switch (w.m_nKind) {
+        case INPUTWIN_CIRCULAR: return "dial";
+        case INPUTWIN_VERTICAL_BAR: return "vertical bar";
+        case INPUTWIN_HORIZONTAL_BAR: return "horizontal bar";
+        case INPUTWIN_STACK: return "stacked values (4 rows)";
+        case INPUTWIN_PITCHROLL: return w.m_nSubKind == 1 ? "pitch/roll, extended" : "pitch/roll";
+        case INPUTWIN_ORIENTATION3D: return "3-D orientation";
+        case INPUTWIN_SCROLL: return "data scroll";
+        default: return "other";
+        }
+    };
+    CSystem system;
+    AddInputWindows(system);
+    const Canvas canvas(display.Fonts());
+    canvas.SetDrawPass(CGaugeCanvas::kPassDynamic);
+    QImage layer(128, 128, QImage::Format_ARGB32_Premultiplied);
+    std::printf("per input-window kind (one window, a new value each time): what moves\n");
+    std::vector<qint32> seen;
+    int frame = 0;
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>()) {
+        const qint32 key = w->m_nKind * 16 + w->m_nSubKind;
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        const RECT r = w->m_rcWindow;
+        const double moving = MedianMs([&] {
+            {
+                std::lock_guard lock(CUDPGauge::ValueLock());
+                FeedInputWindow(w, ++frame);
+            }
+            layer.fill(Qt::transparent);
+            QPainter painter(&layer);
+            w->Draw(painter, &canvas, false, 16 - r.left, 16 - r.top);
+        }, 1000);
+        std::printf("  %-32s %12.3f ms\n", nameOf(*w), moving);
+    }
+    system.DeleteAllComponents();
+}
+
 int WriteExample(const char* path)
 {
     CMainFrameCore frame;
@@ -947,5 +1009,6 @@ int main(int argc, char** argv)
     std::printf("a thermal view (80 x 60 cells, 840 x 600) receiving 30 frames a second (%d frames), each frame new\n",
                 cameraFrames.load());
     std::printf("live refresh frame:          %8.3f ms\n", thermal);
+    PrintInputKinds(display);
     return 0;
 }

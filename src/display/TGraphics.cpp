@@ -1,12 +1,18 @@
 #include "display/TGraphics.h"
 
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QRect>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -58,6 +64,133 @@ void WuPixel(QImage& image, int x, int y, COLORREF colour, double lc, int w, boo
     const bool brighter = Luminance(b) > lc;
     const int k = primary == brighter ? w : 255 - w;
     PutPixel(image, x, y, WuBlend(b, colour, k / 255.0));
+}
+
+// One line of text laid out once: its glyphs and what placing it as drawText places
+// it needs.
+struct LaidLine
+{
+    QList<QGlyphRun> runs;   // from the line's top-left corner
+    qreal advance = 0;       // where alignment puts the line's end
+    qreal height = 0;        // ascent and descent: what vertical alignment centres
+    QRectF ink;              // every pixel the glyphs cover, from the line's top-left
+    bool oneLine = true;     // no break, tab or control character: drawText lays it out the same
+};
+
+// The line of a text in a font at a resolution. A draw of the same text in the same
+// font (a value that did not move, a fixed word of a window, a label, a scrolled row)
+// then only draws the glyphs. Laid out when first drawn, or with `soon` only when
+// drawn a second time (null the first time): a text seen once (a value that moves on
+// every frame) costs no more than a plain draw, and never pushes out the laid-out
+// lines that stay. Each thread keeps its own, at most 4096 texts seen once and 4096
+// laid out: past that each starts afresh, and what is still shown comes back at once.
+const LaidLine* LaidOut(const QString& text, const QFont& font, int dpi, bool soon)
+{
+    struct Key
+    {
+        QString text;
+        QFont font;
+        int dpi;
+        bool operator==(const Key& o) const { return dpi == o.dpi && text == o.text && font == o.font; }
+    };
+    // by the text alone: hashing a font hashes its family names on every draw, and
+    // the few fonts one text is drawn in are told apart by comparing them
+    struct Hash
+    {
+        size_t operator()(const Key& k) const { return qHash(k.text) ^ size_t(k.dpi); }
+    };
+    constexpr size_t kMost = 4096;
+    thread_local std::unordered_map<Key, LaidLine, Hash> cache;
+    thread_local std::unordered_set<Key, Hash> seenOnce;
+    Key key{text, font, dpi};
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return &found->second;
+    bool oneLine = true;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            oneLine = false;
+            break;
+        }
+    }
+    if (oneLine && soon) {
+        const auto seen = seenOnce.find(key);
+        if (seen == seenOnce.end()) {
+            if (seenOnce.size() >= kMost)
+                seenOnce.clear();
+            seenOnce.insert(std::move(key));
+            return nullptr;
+        }
+        seenOnce.erase(seen);
+    }
+    if (cache.size() >= kMost)
+        cache.clear();
+    LaidLine& laid = cache.emplace(std::move(key), LaidLine()).first->second;
+    laid.oneLine = oneLine;
+    if (!oneLine)
+        return &laid;
+    // laid out as drawText lays out a single line
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    laid.advance = line.horizontalAdvance();
+    laid.height = line.ascent() + line.descent();
+    laid.runs = line.glyphRuns();
+    for (const QGlyphRun& run : std::as_const(laid.runs)) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            laid.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+    }
+    return &laid;
+}
+
+// The laid-out line drawn in the rectangle as drawText places it (clipped as
+// drawText clips), or false. See DrawLaidText.
+bool DrawLaid(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider, bool soon)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintDevice* device = painter.device();
+    const LaidLine* line = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96, soon);
+    if (!line || !line->oneLine)
+        return false;
+    const LaidLine& laid = *line;
+    const bool over = laid.advance > rect.width();
+    if (wider)
+        *wider = over;
+    // a wrapped line that does not fit breaks; one that is about to be elided is not drawn
+    if (over && (wider || (flags & Qt::TextWordWrap)))
+        return false;
+    qreal x = rect.left();
+    if (flags & Qt::AlignHCenter)
+        x += (rect.width() - laid.advance) / 2;
+    else if (flags & Qt::AlignRight)
+        x += rect.width() - laid.advance;
+    qreal y = rect.top();
+    if (flags & Qt::AlignVCenter)
+        y += (rect.height() - laid.height) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += rect.height() - laid.height;
+    const QPointF at(x, y);
+    // drawText clips to the rectangle: only a text reaching over its edge needs the clip
+    const bool clip = !(flags & Qt::TextDontClip)
+                      && !QRectF(rect).contains(laid.ink.translated(at).adjusted(-1, -1, 1, 1));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (const QGlyphRun& run : laid.runs)
+        painter.drawGlyphRun(at, run);
+    if (clip)
+        painter.restore();
+    return true;
 }
 
 // Half away from zero.
@@ -237,15 +370,33 @@ int CTGraphics::TextFlags(unsigned format)
     return flags;
 }
 
+bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)
+{
+    return DrawLaid(painter, rect, flags, text, wider, false);
+}
+
+void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text, bool stays)
+{
+    if (text.isEmpty())
+        return;
+    if (!DrawLaid(painter, rect, flags, text, nullptr, !stays))
+        painter.drawText(rect, flags, text);
+}
+
 void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& rect, unsigned format)
 {
     if (text.isEmpty())
         return;
-    QString shown = text;
-    if ((format & DT_END_ELLIPSIS) && rect.Width() > 0)
-        shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width());
     const QRect r(rect.left, rect.top, qMax(0, rect.Width()), qMax(0, rect.Height()));
-    painter.drawText(r, TextFlags(format), shown);
+    const int flags = TextFlags(format);
+    if (!(format & DT_END_ELLIPSIS) || rect.Width() <= 0) {
+        DrawTextLine(painter, r, flags, text);
+        return;
+    }
+    // a text that fits is not elided
+    bool wider = false;
+    if (!DrawLaid(painter, r, flags, text, &wider, true) || wider)
+        painter.drawText(r, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width()));
 }
 
 void CTGraphics::DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour)

@@ -3,7 +3,8 @@
 // three-band shaded background, a colour-to-transparent fade, alpha blending,
 // 3-D frames, sunken edges, focus rectangles, text with the DrawText flags, the
 // anti-aliased lines, ellipses and arcs that blend pixel by pixel, and the line
-// rasteriser of the map. They keep no state between calls.
+// rasteriser of the map. They keep no state between calls, but for the layouts of
+// drawn text lines (a bounded cache per thread).
 //
 // Helpers that read and write single pixels take the QImage itself; the others
 // take a QPainter (usually open on a QImage). Colours are COLORREF (0x00BBGGRR).
@@ -16,6 +17,7 @@
 class QImage;
 class QPainter;
 class QRect;
+class QRectF;
 
 // DrawText format bits.
 enum TextFormat : unsigned {
@@ -61,6 +63,20 @@ public:
     static void DrawText(QPainter& painter, const QString& text, const RECT& rect, unsigned format);
     // The Qt alignment and text flags of DT_* format bits.
     static int TextFlags(unsigned format);
+    // The text in the rectangle as QPainter::drawText(rect, flags, text) draws it. One
+    // line (no line break, tab or wrap) drawn a second time is laid out once per text,
+    // font and resolution and from then on only drawn: texts that stay the same between
+    // frames are not shaped again, a text shown once costs a plain draw.
+    // With stays (a text known to be drawn again: a row that scrolls on, a label) it
+    // is laid out at its first draw.
+    static void DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                             bool stays = false);
+    // The laid-out path of DrawTextLine alone, laid out at once: false, drawing nothing,
+    // for a text it cannot draw as one line (or a painter that scales or turns). When
+    // wider is given it is set to whether the text is wider than the rectangle (nothing
+    // drawn then).
+    static bool DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text,
+                             bool* wider = nullptr);
 
     // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.
     static void DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);

@@ -244,7 +244,6 @@ public:
     quint32 m_nDemoFrame = 0;
     qint32 m_nDemoPeriod = 32;
     QString m_strText;
-    QImage m_bmpOrientation;                  // kind 8, made again when the window's size changes
     CGaugeThreshold* m_pThreshold = nullptr;  // kind 9, owned
     CSensorDataLogger* m_pLogger = nullptr;   // kind 10, owned
     SystemTreeItem* m_pTreeItem = nullptr;    // the system tree's record of this window

@@ -4,6 +4,7 @@
 
 #include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
+#include "display/TGraphics.h"
 #include "display/UDPGauge.h"
 #include "model/CircularTextBuffer.h"
 #include "model/CompanionIODescriptor.h"
@@ -14,9 +15,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -78,72 +78,33 @@ void Frame3D(QPainter& p, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
     p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), Q(bottomRight));
 }
 
-// A single line of text laid out once: the next draw of the same text in the same
-// font (a window drawn again because its neighbour changed, the fixed words of the
-// attitude views, a value that did not move) does not shape it again.
-const QStaticText& LaidOut(const QString& text, const QFont& font)
-{
-    struct Key
-    {
-        QString text;
-        QFont font;
-        bool operator==(const Key& o) const { return text == o.text && font == o.font; }
-    };
-    struct Hash
-    {
-        size_t operator()(const Key& k) const { return qHash(k.text) ^ (qHash(k.font) * 31u); }
-    };
-    // drawing runs on one thread at a time, but a cache per thread needs no lock
-    thread_local std::unordered_map<Key, QStaticText, Hash> cache;
-    Key key{text, font};
-    auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    if (cache.size() >= 4096)
-        cache.clear();   // values that moved on; what is still shown comes back at once
-    QStaticText laid(text);
-    laid.setTextFormat(Qt::PlainText);
-    laid.setPerformanceHint(QStaticText::AggressiveCaching);
-    laid.prepare(QTransform(), font);
-    return cache.emplace(std::move(key), std::move(laid)).first->second;
-}
-
-// One line in the rectangle, aligned as the flags say, never clipped.
-void LaidText(QPainter& p, const QRect& r, int flags, const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    const QStaticText& laid = LaidOut(text, p.font());
-    const QSizeF size = laid.size();
-    qreal x = r.left();
-    if (flags & Qt::AlignHCenter)
-        x += (r.width() - size.width()) / 2.0;
-    else if (flags & Qt::AlignRight)
-        x += r.width() - size.width();
-    qreal y = r.top();
-    if (flags & Qt::AlignVCenter)
-        y += (r.height() - size.height()) / 2.0;
-    else if (flags & Qt::AlignBottom)
-        y += r.height() - size.height();
-    p.drawStaticText(QPointF(x, y), laid);
-}
-
+// One line laid out once per text and font (a value that did not move, the fixed
+// words), clipped to the rectangle only when asked.
 void Text(QPainter& p, const RECT& r, int flags, const QString& text, bool clip = false)
 {
-    if (clip) {
-        p.save();
-        p.setClipRect(ToQ(r));
-        p.drawText(ToQ(r), flags, text);
-        p.restore();
-        return;
-    }
-    LaidText(p, ToQ(r), flags, text);
+    CTGraphics::DrawTextLine(p, ToQ(r), clip ? flags : flags | Qt::TextDontClip, text);
 }
 
 // Text with its top-left corner at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text)
 {
-    LaidText(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, text);
+    CTGraphics::DrawTextLine(p, QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+// How many of a Latin-1 row's bytes can show in the given width: every glyph that
+// shows is at least two pixels wide, the bytes that may show none (controls, the
+// soft hyphen) are not counted.
+qsizetype ShownPrefix(const char* bytes, qsizetype length, int width)
+{
+    const int most = width / 2 + 2;
+    int shown = 0;
+    qsizetype n = 0;
+    for (; n < length && shown < most; ++n) {
+        const auto c = quint8(bytes[n]);
+        if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xAD)
+            ++shown;
+    }
+    return n;
 }
 
 // A bar's scale numbers, all three in the window's decimals (the value text's).
@@ -152,13 +113,62 @@ QString ScaleLabel(double value, int decimals)
     return vx::FormatFixed(value, qBound(0, decimals, 6));
 }
 
-void SmoothLine(QPainter& p, double x0, double y0, double x1, double y1, COLORREF c)
+// The part of the line whose points lie within the pixels of the rectangle (from
+// its first pixel's centre to its last's); false when none does.
+bool CutToPixels(QLineF& line, const QRect& r)
 {
+    const double x0 = line.x1(), y0 = line.y1();
+    const double dx = line.dx(), dy = line.dy();
+    double t0 = 0.0, t1 = 1.0;
+    const auto edge = [&](double q, double d) {   // keeps q + t * d >= 0
+        if (d == 0.0)
+            return q >= 0.0;
+        const double t = -q / d;
+        if (d > 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!edge(x0 - r.left(), dx) || !edge(r.right() - x0, -dx) || !edge(y0 - r.top(), dy)
+        || !edge(r.bottom() - y0, -dy))
+        return false;
+    line = QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy);
+    return true;
+}
+
+// Anti-aliased one-pixel lines in one colour between pixel centres, each drawn on
+// its own (where two meet, both blend): one painter set-up for all of them. Lines
+// that may leave a window are cut to it first: where a line starts then does not
+// depend on how far the layer drawn on reaches, so a window's moving layer shows
+// what a whole-canvas draw shows.
+void SmoothLines(QPainter& p, const QLineF* lines, int count, COLORREF c, const QRect* within = nullptr)
+{
+    QLineF cut[32];
+    if (within) {
+        int kept = 0;
+        for (int i = 0; i < count && kept < int(std::size(cut)); ++i) {
+            cut[kept] = lines[i];
+            if (CutToPixels(cut[kept], *within))
+                ++kept;
+        }
+        lines = cut;
+        count = kept;
+    }
+    if (count == 0)
+        return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Q(c), 1.0, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
+    p.translate(0.5, 0.5);
+    p.drawLines(lines, count);
     p.restore();
+}
+
+void SmoothLine(QPainter& p, double x0, double y0, double x1, double y1, COLORREF c)
+{
+    const QLineF line(x0, y0, x1, y1);
+    SmoothLines(p, &line, 1, c);
 }
 
 // (x, y) turned about c by the angle whose cosine and sine are given.
@@ -185,15 +195,18 @@ qint32 BarPart(float part, qint32 length)
 
 // The pitch ladder: seven white bars from yFirst upwards, the fourth (the zero
 // line) 72 wide and the others 32, each end turned about c with the roll.
-void DrawLadder(QPainter& p, POINT c, int yFirst, int spacing, float cosA, float sinA)
+void DrawLadder(QPainter& p, const RECT& window, POINT c, int yFirst, int spacing, float cosA, float sinA)
 {
+    QLineF bars[7];
     for (int i = 0; i < 7; ++i) {
         const int y = yFirst - spacing * i;
         const int half = i == 3 ? 36 : 16;
         const POINT e1 = Rotate(c.x - half, y, c, cosA, sinA);
         const POINT e2 = Rotate(c.x + half, y, c, cosA, sinA);
-        SmoothLine(p, e1.x, e1.y, e2.x, e2.y, 0xFFFFFF);
+        bars[i] = QLineF(e1.x, e1.y, e2.x, e2.y);
     }
+    const QRect within = ToQ(window);
+    SmoothLines(p, bars, 7, 0xFFFFFF, &within);
 }
 
 // The text of a template's number in a label line: its external id when set, else its ID text.
@@ -331,8 +344,7 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
     case INPUTWIN_ORIENTATION3D:
         if (S)
             DrawBindingLabels(p, *canvas, R, -10);
-        else
-            DrawOrientation3D(p, *canvas, v, R);
+        DrawOrientation3D(p, *canvas, v, R);
         break;
     case INPUTWIN_RANGED_VALUE:
         if (S)
@@ -726,20 +738,24 @@ void CUDPGauge::DrawScroll(QPainter& p, const CGaugeCanvas& canvas, const RECT& 
     p.setPen(Q(m_crText));
     if (!m_pScrollBuffer)
         return;
-    // only as many rows as fit are converted, at most 100
-    const int fit = qMax(0, (R.bottom - 12 - (R.top + 4) + 13) / 14);
-    QStringList rows;
-    m_pScrollBuffer->ForEachNewest(qMin(fit, CCircularTextBuffer::kRowCount),
-                                   [&rows](const CCircularTextBuffer::Slot& slot, int) {
-                                       rows << vx::FromLatin1(slot.m_bytes, slot.m_nLength);
-                                   });
+    // only as many rows as fit are converted, at most 100, and of each row only what
+    // can show: rows end at the window's inner edges (past them, a row lay over the
+    // neighbour, outside what a live frame repaints)
+    const int fit = qMin(qMax(0, (R.bottom - 12 - (R.top + 4) + 13) / 14), CCircularTextBuffer::kRowCount);
+    const int width = qMax(0, R.Width() - 8);
+    QString rows[CCircularTextBuffer::kRowCount];
+    int count = 0;
+    m_pScrollBuffer->ForEachNewest(fit, [&](const CCircularTextBuffer::Slot& slot, int) {
+        rows[count++] = vx::FromLatin1(slot.m_bytes, ShownPrefix(slot.m_bytes, slot.m_nLength, width));
+    });
+    // one clip for the column of rows; a row is drawn again as it scrolls down
+    p.save();
+    p.setClipRect(QRect(R.left + 4, R.top, qMax(0, R.Width() - 8), R.Height()), Qt::IntersectClip);
     int y = R.top + 4;
-    for (const QString& row : rows) {
-        if (y >= R.bottom - 12)
-            break;
-        Text(p, RECT{R.left + 4, y, R.right - 4, y + 14}, kLeftMiddle, row);
-        y += 14;
-    }
+    for (int i = 0; i < count && y < R.bottom - 12; ++i, y += 14)
+        CTGraphics::DrawTextLine(p, QRect(R.left + 4, y, qMax(0, R.Width() - 8), 14), kLeftMiddle | Qt::TextDontClip,
+                                 rows[i], true);
+    p.restore();
 }
 
 void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, int dx, int dy)
@@ -771,8 +787,11 @@ void CUDPGauge::DrawStackedValues(QPainter& p, const CGaugeCanvas& canvas, const
             shown.m_strUnits = item->m_strUnits;
             QString text;
             shown.FormatValue(m_nDecimals, text);
-            p.setFont(canvas.Font(3));
-            p.setPen(Q(m_crText));
+            // the font and pen the rows share: set again only after a still part changed them
+            if (still)
+                p.setFont(canvas.Font(3));
+            if (still || k == 0)
+                p.setPen(Q(m_crText));
             Text(p, inner, kRightMiddle, text);
         }
         ++k;
@@ -909,7 +928,7 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     // a steep pitch would carry the ladder out over the labels: it stays on the ball
     p.save();
     p.setClipRect(ToQ(R), Qt::IntersectClip);
-    DrawLadder(p, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
+    DrawLadder(p, R, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
     p.restore();
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
@@ -953,7 +972,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     // a steep pitch would carry the ladder out over the labels: it stays on the ball
     p.save();
     p.setClipRect(ToQ(R), Qt::IntersectClip);
-    DrawLadder(p, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
+    DrawLadder(p, R, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
     p.restore();
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
@@ -1007,7 +1026,10 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
         longTick = !longTick;
     }
     const RECT headingBox{R.left + 75, R.top + 24, R.left + 125, R.top + 40};
-    Fill(p, headingBox, 0x000000);
+    // a narrow window shows no heading box: nothing of it is drawn
+    const bool headingShows = ToQ(headingBox).intersects(ToQ(R));
+    if (headingShows)
+        Fill(p, headingBox, 0x000000);
     p.fillRect(QRect(M - 2, R.top, 2, 24), Qt::black);
     p.setFont(canvas.Font(6));
     const struct
@@ -1022,10 +1044,12 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
             TextAt(p, mark.x - 5, R.top + 11, QString::fromLatin1(mark.letter));
         }
     }
-    p.setFont(canvas.Font(4));
-    p.setPen(Qt::white);
-    Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", hd));
-    Frame3D(p, headingBox, 0xFFFFFF, 0xFFFFFF);
+    if (headingShows) {
+        p.setFont(canvas.Font(4));
+        p.setPen(Qt::white);
+        Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", hd));
+        Frame3D(p, headingBox, 0xFFFFFF, 0xFFFFFF);
+    }
 
     DrawSpeedAltitude(p, canvas, v.bindings[2], false, R);
     DrawSpeedAltitude(p, canvas, v.bindings[1], true, R);
@@ -1086,13 +1110,6 @@ void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const
 {
     const int w = qMax(1, m_rcWindow.Width());
     const int h = qMax(1, m_rcWindow.Height());
-    // made again when the window's size changes
-    if (m_bmpOrientation.width() != w || m_bmpOrientation.height() != h)
-        m_bmpOrientation = QImage(w, h, QImage::Format_RGB32);
-    m_bmpOrientation.fill(Q(m_crBackground));
-    QPainter q(&m_bmpOrientation);
-    q.setFont(canvas.Font(3));
-    q.setPen(Q(m_crText));
     static const struct
     {
         const char* label;
@@ -1101,20 +1118,33 @@ void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const
     } views[4] = {{"View: Left Side", 0, true}, {"View: Back", 90, true}, {"View: Right Side", 180, false},
                   {"View: Front", -90, false}};
     const auto& view = views[(m_nStartAngleCode >= 0 && m_nStartAngleCode <= 3) ? m_nStartAngleCode : 3];
+    // nothing is drawn past the window's edge, as on a picture of the window's size
+    p.save();
+    p.setClipRect(QRect(R.left, R.top, w, h), Qt::IntersectClip);
+    if (canvas.DrawsStatic()) {
+        // the face and the name of the view stay; the model and the readouts move over them
+        p.fillRect(QRect(R.left, R.top, w, h), Q(m_crBackground));
+        p.setFont(canvas.Font(3));
+        p.setPen(Q(m_crText));
+        Text(p, RECT{R.left, R.top, R.left + w, R.top + h - 4}, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
+             QString::fromLatin1(view.label), true);
+    }
+    if (!canvas.DrawsDynamic()) {
+        p.restore();
+        return;
+    }
     const float roll = float(v.bindings[1] * kDegToRad);
     const float yaw = float((view.yawOffset + v.bindings[2]) * kDegToRad);
     float pitch = float(v.bindings[0] * kDegToRad);
     if (view.invertPitch)
         pitch = -pitch;
-    q.drawText(QRect(0, 0, w, h - 4), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
-               QString::fromLatin1(view.label));
-    q.setFont(canvas.Font(2));
-    q.setPen(Q(0x0000FF));
-    TextAt(q, 4, 4, vx::Format("P: %0.1f", v.bindings[0]) + QChar(0x00B0));
-    q.setPen(Q(0x00FF00));
-    TextAt(q, 4, 14, vx::Format("R: %0.1f", v.bindings[1]) + QChar(0x00B0));
-    q.setPen(Q(0xFF0000));
-    TextAt(q, 4, 28, vx::Format("Y: %0.1f", v.bindings[2]) + QChar(0x00B0));
+    p.setFont(canvas.Font(2));
+    p.setPen(Q(0x0000FF));
+    TextAt(p, R.left + 4, R.top + 4, vx::Format("P: %0.1f", v.bindings[0]) + QChar(0x00B0));
+    p.setPen(Q(0x00FF00));
+    TextAt(p, R.left + 4, R.top + 14, vx::Format("R: %0.1f", v.bindings[1]) + QChar(0x00B0));
+    p.setPen(Q(0xFF0000));
+    TextAt(p, R.left + 4, R.top + 28, vx::Format("Y: %0.1f", v.bindings[2]) + QChar(0x00B0));
 
     struct Vec
     {
@@ -1131,26 +1161,31 @@ void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const
     const auto turn = [&](Vec in) {
         return rot(rot(rot(in, Vec{1, 0, 0}, roll), Vec{0, 1, 0}, yaw), Vec{0, 0, 1}, pitch);
     };
+    // in the window's own pixels (truncated there), then placed
     const int cx = w / 2;
     const int cy = h / 2;
-    const auto project = [&](Vec in) { return QPoint(Trunc(cx + in.x), Trunc(cy + in.y)); };
-    QPoint body[kModelPointCount];
+    const QPointF centre(R.left + cx, R.top + cy);
+    const auto project = [&](Vec in) { return QPointF(R.left + Trunc(cx + in.x), R.top + Trunc(cy + in.y)); };
+    QPointF body[kModelPointCount];
     for (int i = 0; i < kModelPointCount; ++i) {
         const ModelPoint& m = m_ModelPoints[i];
         body[i] = project(turn(Vec{m.x * 10, m.y * 10, m.z * 10}));
     }
+    const QRect within(R.left, R.top, w, h);
     const COLORREF axisColours[3] = {0x00FF00, 0xFF0000, 0x0000FF};
     for (int i = 0; i < kAxisPointCount; ++i) {
         const ModelPoint& m = m_AxisPoints[i];
-        const QPoint end = project(turn(Vec{m.x, m.y, m.z}));
-        SmoothLine(q, cx, cy, end.x(), end.y(), axisColours[i]);
+        const QLineF axis(centre, project(turn(Vec{m.x, m.y, m.z})));
+        SmoothLines(p, &axis, 1, axisColours[i], &within);
     }
     static const int edges[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {4, 5}, {5, 6}, {6, 7},
                                    {7, 4}, {5, 1}, {6, 2}, {7, 3}, {8, 0}, {8, 1}, {8, 2}, {8, 3}};
-    for (const auto& e : edges)
-        SmoothLine(q, body[e[0]].x(), body[e[0]].y(), body[e[1]].x(), body[e[1]].y(), 0x000000);
+    QLineF lines[std::size(edges)];
+    for (size_t i = 0; i < std::size(edges); ++i)
+        lines[i] = QLineF(body[edges[i][0]], body[edges[i][1]]);
+    SmoothLines(p, lines, int(std::size(edges)), 0x000000, &within);
+    // the border lies over the model where the model reaches it
     if (m_nBorderImage != -1)
-        Frame3D(q, RECT{0, 0, w, h}, m_crOutline, m_crOutline);
-    q.end();
-    p.drawImage(QPoint(R.left, R.top), m_bmpOrientation);
+        Frame3D(p, RECT{R.left, R.top, R.left + w, R.top + h}, m_crOutline, m_crOutline);
+    p.restore();
 }

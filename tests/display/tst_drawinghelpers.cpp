@@ -40,6 +40,30 @@ QList<POINT> Segment(int x1, int y1, int x2, int y2)
     return out;
 }
 
+// The smallest rectangle holding every pixel that is not white.
+QRect DrawingHelpersInkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The text drawn in the rectangle by `draw`, on its own white image.
+template <typename Draw>
+QRect DrawingHelpersTextInk(const QFont& font, Draw draw)
+{
+    QImage image = DrawingHelpersCanvas(240, 80);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    draw(p);
+    p.end();
+    return DrawingHelpersInkBox(image);
+}
+
 bool HasInk(const QImage& cell)
 {
     for (int y = 0; y < cell.height(); ++y)
@@ -65,6 +89,9 @@ private Q_SLOTS:
     void focusRectTwiceRestores();
     void textFlags_data();
     void textFlags();
+    void laidTextDrawsWherePlainTextDid_data();
+    void laidTextDrawsWherePlainTextDid();
+    void laidTextFollowsFontAndText();
     void smoothLineEnds();
     void wuLine();
     void smoothEllipseAndArcStayInside();
@@ -238,6 +265,88 @@ void TestDrawingHelpers::textFlags()
     QFETCH(unsigned, format);
     QFETCH(int, flags);
     QCOMPARE(CTGraphics::TextFlags(format), flags);
+}
+
+void TestDrawingHelpers::laidTextDrawsWherePlainTextDid_data()
+{
+    QTest::addColumn<unsigned>("format");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("laid");
+    const QRect wide(20, 10, 200, 50);
+    const QRect narrow(90, 10, 40, 30);   // narrower than the text: drawText clips unless told not to
+    const QString value = QStringLiteral("-123.45 g");
+    QTest::newRow("left top") << 0x20u << wide << value << true;
+    QTest::newRow("centre top") << 0x21u << wide << value << true;
+    QTest::newRow("right top") << 0x22u << wide << value << true;
+    QTest::newRow("left middle") << 0x24u << wide << value << true;
+    QTest::newRow("centre middle") << 0x25u << wide << value << true;
+    QTest::newRow("right middle") << 0x26u << wide << value << true;
+    QTest::newRow("left bottom") << 0x28u << wide << value << true;
+    QTest::newRow("right bottom") << 0x2Au << wide << value << true;
+    QTest::newRow("several lines allowed, one given") << 0x1u << wide << value << true;
+    QTest::newRow("word break, fits") << 0x12u << wide << value << true;
+    QTest::newRow("ellipsis, fits") << 0x8025u << wide << value << true;
+    QTest::newRow("clipped at both ends") << 0x25u << narrow << value << true;
+    QTest::newRow("clipped left-aligned") << 0x24u << narrow << value << true;
+    QTest::newRow("not clipped") << 0x125u << narrow << value << true;
+    QTest::newRow("word break, breaks") << 0x10u << narrow << QStringLiteral("left right") << false;
+    QTest::newRow("two lines") << 0x0u << wide << QStringLiteral("top\nbottom") << false;
+}
+
+// The laid-out line lands on the pixels where drawText's line lands (its ink box,
+// clipped as drawText clips); what one line cannot show is left to drawText.
+void TestDrawingHelpers::laidTextDrawsWherePlainTextDid()
+{
+    QFETCH(unsigned, format);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    QFETCH(bool, laid);
+    CFontSet fonts;
+    fonts.CreateFonts();
+    const int flags = CTGraphics::TextFlags(format);
+    for (const int slot : {CFontSet::FONT_14, CFontSet::FONT_20_BOLD}) {
+        const QFont& font = fonts.Font(slot);
+        const QRect plain = DrawingHelpersTextInk(font, [&](QPainter& p) { p.drawText(rect, flags, text); });
+        QVERIFY(!plain.isEmpty());
+        bool drew = false;
+        const QRect direct = DrawingHelpersTextInk(font, [&](QPainter& p) { drew = CTGraphics::DrawLaidText(p, rect, flags, text); });
+        QCOMPARE(drew, laid);
+        if (laid)
+            QCOMPARE(direct, plain);
+        else
+            QVERIFY(direct.isEmpty());
+        const RECT r{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+        QCOMPARE(DrawingHelpersTextInk(font, [&](QPainter& p) { CTGraphics::DrawText(p, text, r, format); }), plain);
+    }
+}
+
+// A changed text or font is laid out anew, never drawn from the layout of the old one.
+void TestDrawingHelpers::laidTextFollowsFontAndText()
+{
+    CFontSet fonts;
+    fonts.CreateFonts();
+    const QRect rect(20, 10, 200, 50);
+    const int flags = CTGraphics::TextFlags(0x25);
+    const struct
+    {
+        int slot;
+        QString text;
+    } steps[] = {{CFontSet::FONT_12, QStringLiteral("12.5")}, {CFontSet::FONT_36_BOLD, QStringLiteral("12.5")},
+                 {CFontSet::FONT_36_BOLD, QStringLiteral("12.50001")}, {CFontSet::FONT_12, QStringLiteral("12.5")}};
+    QRect previous;
+    for (const auto& step : steps) {
+        const QFont& font = fonts.Font(step.slot);
+        const QRect plain = DrawingHelpersTextInk(font, [&](QPainter& p) { p.drawText(rect, flags, step.text); });
+        QVERIFY(plain != previous);   // each step shows differently, so a stale layout would show
+        previous = plain;
+        // the first draw of a text may be a plain one; the next are from its layout
+        for (int draw = 0; draw < 3; ++draw) {
+            const QRect shown = DrawingHelpersTextInk(
+                font, [&](QPainter& p) { CTGraphics::DrawTextLine(p, rect, flags, step.text); });
+            QCOMPARE(shown, plain);
+        }
+    }
 }
 
 void TestDrawingHelpers::smoothLineEnds()

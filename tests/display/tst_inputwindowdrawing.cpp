@@ -8,6 +8,7 @@
 #include "display/ImageLists.h"
 #include "display/StackItem.h"
 #include "display/UDPGauge.h"
+#include "model/CircularTextBuffer.h"
 #include "model/SensorDataLogger.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Color.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void orientationFront();
     void dataLogDrawsInsideItsWindow_data();
     void dataLogDrawsInsideItsWindow();
+    void scrollRowsEndAtTheWindow_data();
+    void scrollRowsEndAtTheWindow();
     void nullCanvasDrawsNothing();
 };
 
@@ -413,6 +416,34 @@ void TestInputWindowDrawing::dataLogDrawsInsideItsWindow()
     QVERIFY(DarkPixels(image, QRect(rc.right - 28, rc.top + 3, 24, 24), 250) > 0);
 }
 
+void TestInputWindowDrawing::scrollRowsEndAtTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("a long row") << QByteArray(3000, 'W');
+    QTest::newRow("a long row after bytes that show nothing")
+        << QByteArray(500, '\xAD') + QByteArray(300, '\x01') + QByteArray(3000, 'W');
+}
+
+// A row longer than the window ran on over the neighbour, outside what a live frame
+// repaints: it ends at the window, and what the window can show of it shows.
+void TestInputWindowDrawing::scrollRowsEndAtTheWindow()
+{
+    QFETCH(QByteArray, row);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_SCROLL;
+    w.m_bFill = false;
+    const RECT rc{100, 100, 220, 160};
+    w.m_rcWindow = rc;
+    w.CreateOwnedObjects();
+    QVERIFY(w.m_pScrollBuffer);
+    w.m_pScrollBuffer->AddRaw(0, row.constData(), int(row.size()));
+    const QImage image = InputWindowDrawingRender(w);
+    QCOMPARE(PaintedOutside(image, rc), 0);
+    // the newest row, the top one, is written up to the window's inner edge
+    QVERIFY(DarkPixels(image, QRect(rc.right - 20, rc.top + 4, 16, 14)) > 0);
+}
+
 void TestInputWindowDrawing::stackedRowsFollowOneAnother_data()
 {
     QTest::addColumn<QList<int>>("elements");
@@ -505,10 +536,12 @@ void TestInputWindowDrawing::orientationFront()
     QVERIFY2(up.blue() > 200 && up.red() < 100 && up.green() < 100, qPrintable(up.name()));   // the blue axis up
     QVERIFY2(right.red() > 200 && right.green() < 100 && right.blue() < 100, qPrintable(right.name()));
     QVERIFY(image.pixelColor(180, 120).lightness() < 128);   // the nose, up
-    QCOMPARE(w.m_bmpOrientation.size(), QSize(160, 160));
+    // drawn again at a new size: the face fills the new window and nothing lies past it
     w.m_rcWindow = RECT{100, 100, 200, 180};
-    InputWindowDrawingRender(w);
-    QCOMPARE(w.m_bmpOrientation.size(), QSize(100, 80));   // made again for the new size
+    w.m_crBackground = 0xC0C0C0;
+    const QImage resized = InputWindowDrawingRender(w);
+    QCOMPARE(resized.pixelColor(197, 177), vx::ToQColor(0xC0C0C0));
+    QCOMPARE(PaintedOutside(resized, w.m_rcWindow), 0);
 }
 
 void TestInputWindowDrawing::nullCanvasDrawsNothing()
