@@ -193,9 +193,9 @@ struct CDisplay::Picture
     // Marks the cells holding a painted pixel (and, when asked, those holding only
     // opaque pixels); returns the bounds of the painted ones.
     static QRect MarkCells(const QImage& image, std::vector<bool>& cells, int& columns,
-                           std::vector<bool>* opaque = nullptr)
+                           std::vector<bool>* opaque = nullptr, QRect* opaqueBounds = nullptr)
     {
-        return vx::MarkPaintedCells(image, kCell, cells, columns, opaque);
+        return vx::MarkPaintedCells(image, kCell, cells, columns, opaque, opaqueBounds);
     }
     // Whether every pixel of `local` (image coordinates) lies in the image in a cell
     // of only opaque pixels: the image hides whatever lies under that area.
@@ -246,9 +246,11 @@ struct CDisplay::Picture
             return QRect();
         return QRect(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell) & r;
     }
-    void MarkPainted() { MarkCells(image, painted, columns, &opaque); }
+    void MarkPainted() { MarkCells(image, painted, columns, &opaque, &opaqueBounds); }
     std::vector<bool> opaque;         // the picture's cells of only opaque pixels
+    QRect opaqueBounds;
     std::vector<bool> spriteOpaque;   // the moving layer's
+    QRect spriteOpaqueBounds;
     // Whether a painted cell lies within `local` (image coordinates).
     bool PaintsWithin(const QRect& local) const { return CellsWithin(image, painted, columns, local); }
     // Calls `cell` with each painted cell of the moving layer within `local` (layer
@@ -1285,7 +1287,8 @@ bool CDisplay::EnsureSprite(const Item& item)
         DrawMoving(p, item);
     }
     picture.spriteBounds =
-        Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns, &picture.spriteOpaque);
+        Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns, &picture.spriteOpaque,
+                           &picture.spriteOpaqueBounds);
     picture.spriteStale = false;
     return true;
 }
@@ -1509,9 +1512,16 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
         const std::vector<bool>* painted;   // null: paints all of its image
         const std::vector<bool>* opaque;    // null: hides all of its image
         int columns;
+        QRect paints;   // where it paints and where it hides, on the canvas
+        QRect hides;
     };
     thread_local std::vector<Layer> layers;
     layers.clear();
+    const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
+                         const std::vector<bool>* opaque, int columns, const QRect& paints, const QRect& hides) {
+        layers.push_back(Layer{&image, corner, painted, opaque, columns, (paints & image.rect()).translated(corner),
+                               (hides & image.rect()).translated(corner)});
+    };
     for (const Item* item : over) {
         const bool still = item->still.intersects(rect);
         const bool moving = item->moving.intersects(rect);
@@ -1525,7 +1535,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
             const QImage* frame = KeptFrame(*item);
             if (!frame)
                 return false;
-            layers.push_back(Layer{frame, item->opaque.topLeft(), nullptr, nullptr, 0});
+            add(*frame, item->opaque.topLeft(), nullptr, nullptr, 0, frame->rect(), frame->rect());
             continue;
         }
         const bool images = (item->kind == Item::kInput || item->kind == Item::kOutput
@@ -1535,42 +1545,48 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
             return false;
         const Picture& picture = *item->picture;
         if (still && !picture.image.isNull())
-            layers.push_back(Layer{&picture.image, item->still.topLeft(), &picture.painted, &picture.opaque,
-                                   picture.columns});
+            add(picture.image, item->still.topLeft(), &picture.painted, &picture.opaque, picture.columns,
+                picture.image.rect(), picture.opaqueBounds);
         if (moving && EnsureSprite(*item))
-            layers.push_back(Layer{&picture.sprite, item->moving.topLeft(), &picture.spritePainted,
-                                   &picture.spriteOpaque, picture.spriteColumns});
+            add(picture.sprite, item->moving.topLeft(), &picture.spritePainted, &picture.spriteOpaque,
+                picture.spriteColumns, picture.spriteBounds, picture.spriteOpaqueBounds);
     }
     // each cell of the rectangle starts from the last layer that hides it (else from the base)
     constexpr int kCell = Picture::kCell;
     const int columns = (rect.width() + kCell - 1) / kCell;
-    const int rows = (rect.height() + kCell - 1) / kCell;
     thread_local std::vector<int> start;
-    start.assign(size_t(columns) * size_t(rows), -1);
+    start.assign(size_t(columns) * size_t((rect.height() + kCell - 1) / kCell), -1);
     const auto cellRect = [&](int cx, int cy) {
         return QRect(rect.left() + cx * kCell, rect.top() + cy * kCell, kCell, kCell) & rect;
     };
-    for (int cy = 0; cy < rows; ++cy)
-        for (int cx = 0; cx < columns; ++cx) {
-            const QRect cell = cellRect(cx, cy);
-            for (int l = int(layers.size()) - 1; l >= 0; --l) {
-                const Layer& layer = layers[size_t(l)];
-                const QRect local = cell.translated(-layer.corner);
-                const bool hides = layer.opaque ? Picture::CellsHide(*layer.image, *layer.opaque, layer.columns, local)
-                                                : layer.image->rect().contains(local);
-                if (hides) {
-                    start[size_t(cy) * size_t(columns) + size_t(cx)] = l;
-                    break;
-                }
+    for (int l = int(layers.size()) - 1; l >= 0; --l) {
+        const Layer& layer = layers[size_t(l)];
+        const QRect within = layer.hides & rect;
+        if (within.isEmpty())
+            continue;
+        // only the cells of the rectangle inside what the layer can hide
+        for (int cy = (within.top() - rect.top()) / kCell; cy <= (within.bottom() - rect.top()) / kCell; ++cy)
+            for (int cx = (within.left() - rect.left()) / kCell; cx <= (within.right() - rect.left()) / kCell; ++cx) {
+                int& first = start[size_t(cy) * size_t(columns) + size_t(cx)];
+                if (first >= 0)
+                    continue;   // a later layer hides it already
+                const QRect cell = cellRect(cx, cy);
+                if (!layer.hides.contains(cell))
+                    continue;
+                if (!layer.opaque
+                    || Picture::CellsHide(*layer.image, *layer.opaque, layer.columns, cell.translated(-layer.corner)))
+                    first = l;
             }
-        }
+    }
     // runs of cells along each row: the base where nothing hides them, then each layer
     // over the cells that start at or below it and where it paints
-    const auto runs = [&](auto wanted, auto paint) {
-        for (int cy = 0; cy < rows; ++cy) {
+    const auto runs = [&](const QRect& within, auto wanted, auto paint) {
+        const int left = (within.left() - rect.left()) / kCell;
+        const int right = (within.right() - rect.left()) / kCell;
+        for (int cy = (within.top() - rect.top()) / kCell; cy <= (within.bottom() - rect.top()) / kCell; ++cy) {
             int from = -1;
-            for (int cx = 0; cx <= columns; ++cx) {
-                const bool in = cx < columns && wanted(cx, cy);
+            for (int cx = left; cx <= right + 1; ++cx) {
+                const bool in = cx <= right && wanted(cx, cy);
                 if (in && from < 0)
                     from = cx;
                 if (!in && from >= 0) {
@@ -1580,17 +1596,24 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
             }
         }
     };
-    runs([&](int cx, int cy) { return start[size_t(cy) * size_t(columns) + size_t(cx)] < 0; },
-         [&](const QRect& run) { CopyRect(m_objects, m_base, run); });
+    runs(
+        rect, [&](int cx, int cy) { return start[size_t(cy) * size_t(columns) + size_t(cx)] < 0; },
+        [&](const QRect& run) { CopyRect(m_objects, m_base, run); });
     for (int l = 0; l < int(layers.size()); ++l) {
         const Layer& layer = layers[size_t(l)];
+        const QRect within = layer.paints & rect;
+        if (within.isEmpty())
+            continue;
         runs(
+            within,
             [&](int cx, int cy) {
                 if (start[size_t(cy) * size_t(columns) + size_t(cx)] > l)
                     return false;
-                const QRect local = cellRect(cx, cy).translated(-layer.corner);
-                return layer.painted ? Picture::CellsWithin(*layer.image, *layer.painted, layer.columns, local)
-                                     : local.intersects(layer.image->rect());
+                const QRect cell = cellRect(cx, cy);
+                if (!layer.paints.intersects(cell))
+                    return false;
+                return !layer.painted
+                       || Picture::CellsWithin(*layer.image, *layer.painted, layer.columns, cell.translated(-layer.corner));
             },
             [&](const QRect& run) { vx::BlendOver(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner)); });
     }

@@ -128,8 +128,10 @@ void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& so
 }
 
 QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, int& columns,
-                       std::vector<bool>* opaque)
+                       std::vector<bool>* opaque, QRect* opaqueBounds)
 {
+    if (opaqueBounds)
+        *opaqueBounds = QRect();
     const int w = image.width();
     const int h = image.height();
     columns = (w + cell - 1) / cell;
@@ -139,44 +141,44 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
         opaque->assign(cells.size(), false);
     if (w <= 0 || h <= 0)
         return QRect();
-    // the rows of a band of cells OR-ed (and AND-ed) together, then each cell's stretch of that
-    thread_local std::vector<quint32> any;
-    thread_local std::vector<quint32> all;
-    any.assign(size_t(columns) * size_t(cell), 0u);
-    all.assign(size_t(columns) * size_t(cell), ~0u);
     int left = columns;
     int right = -1;
     int top = -1;
     int bottom = -1;
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(quint32));
+    const auto* bits = reinterpret_cast<const quint32*>(image.constBits());
     for (int cy = 0; cy < rows; ++cy) {
-        quint32* anyRow = any.data();
-        quint32* allRow = all.data();
-        std::fill(anyRow, anyRow + w, 0u);
-        if (opaque)
-            std::fill(allRow, allRow + w, ~0u);
-        for (int y = cy * cell, end = std::min(h, (cy + 1) * cell); y < end; ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                anyRow[x] |= line[x];
-            if (opaque)
-                for (int x = 0; x < w; ++x)
-                    allRow[x] &= line[x];
-        }
+        const int y0 = cy * cell;
+        const int y1 = std::min(h, y0 + cell);
         for (int cx = 0; cx < columns; ++cx) {
-            const int from = cx * cell;
-            const int to = std::min(w, from + cell);
-            quint32 or_ = 0;
-            quint32 and_ = ~0u;
-            for (int x = from; x < to; ++x) {
-                or_ |= anyRow[x];
-                and_ &= allRow[x];
+            const int x0 = cx * cell;
+            const int x1 = std::min(w, x0 + cell);
+            // every pixel of the cell OR-ed and AND-ed together, in registers
+            quint32 any = 0;
+            quint32 all = ~0u;
+            for (int y = y0; y < y1; ++y) {
+                const quint32* line = bits + y * stride;
+                if (x1 - x0 == 8) {
+                    for (int x = x0; x < x0 + 8; ++x) {
+                        any |= line[x];
+                        all &= line[x];
+                    }
+                } else {
+                    for (int x = x0; x < x1; ++x) {
+                        any |= line[x];
+                        all &= line[x];
+                    }
+                }
             }
-            if ((or_ >> 24) == 0)
+            if ((any >> 24) == 0)
                 continue;
             const size_t index = size_t(cy) * size_t(columns) + size_t(cx);
             cells[index] = true;
-            if (opaque && (and_ >> 24) == 0xFFu)
+            if (opaque && (all >> 24) == 0xFFu) {
                 (*opaque)[index] = true;
+                if (opaqueBounds)
+                    *opaqueBounds |= QRect(x0, y0, x1 - x0, y1 - y0);
+            }
             left = std::min(left, cx);
             right = std::max(right, cx);
             if (top < 0)

@@ -19,9 +19,9 @@ void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& so
 
 // Marks in `cells` (row by row, `columns` a row) which cells of `cell` x `cell`
 // pixels of the image (32-bit) hold a pixel that is not fully transparent, and in
-// `opaque` (when given) which hold only fully opaque pixels; returns the bounds of
-// the painted cells, cut to the image.
+// `opaque` (when given) which hold only fully opaque pixels, their bounds in
+// `opaqueBounds`; returns the bounds of the painted cells. Bounds are cut to the image.
 QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, int& columns,
-                       std::vector<bool>* opaque = nullptr);
+                       std::vector<bool>* opaque = nullptr, QRect* opaqueBounds = nullptr);
 
 } // namespace vx
