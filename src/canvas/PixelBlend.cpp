@@ -156,14 +156,27 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
             // every pixel of the cell OR-ed and AND-ed together, in registers
             quint32 any = 0;
             quint32 all = ~0u;
-            for (int y = y0; y < y1; ++y) {
-                const quint32* line = bits + y * stride;
-                if (x1 - x0 == 8) {
-                    for (int x = x0; x < x0 + 8; ++x) {
-                        any |= line[x];
-                        all &= line[x];
-                    }
-                } else {
+#if defined(__SSE2__)
+            if (x1 - x0 == 8) {
+                __m128i anyWide = _mm_setzero_si128();
+                __m128i allWide = _mm_set1_epi32(-1);
+                for (int y = y0; y < y1; ++y) {
+                    const quint32* line = bits + y * stride + x0;
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4));
+                    anyWide = _mm_or_si128(anyWide, _mm_or_si128(a, b));
+                    allWide = _mm_and_si128(allWide, _mm_and_si128(a, b));
+                }
+                alignas(16) quint32 lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyWide);
+                any = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), allWide);
+                all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+            } else
+#endif
+            {
+                for (int y = y0; y < y1; ++y) {
+                    const quint32* line = bits + y * stride;
                     for (int x = x0; x < x1; ++x) {
                         any |= line[x];
                         all &= line[x];
