@@ -659,14 +659,18 @@ void CDisplay::PresentRegion(const QRegion& region)
     else
         CopyRegion(m_present, m_objects, region);
     m_presented = region;
-    {
+    // a live frame's areas mostly lie clear of the tab strip: no painter then
+    const CSystem* system = System();
+    const bool locked = system && system->m_bLockControls;
+    const bool dragging = m_pHitRecord && (m_pHitRecord->m_bDragLine || m_pHitRecord->m_bRubberBand);
+    const bool strip = m_pFrame && region.intersects(ToQRect(vx::TabStripArea(m_pFrame->m_displayTabMgr, m_rcBuffer)));
+    if (locked || dragging || strip) {
         QPainter painter(&m_present);
         painter.setClipRegion(region);
         DrawDragOverlay(painter);
         if (m_pFrame)
             vx::DrawTabStrip(painter, m_pFrame->m_displayTabMgr, m_rcBuffer, Fonts());
-        const CSystem* system = System();
-        if (system && system->m_bLockControls) {
+        if (locked) {
             painter.setFont(Fonts().Font(CFontSet::FONT_12));
             painter.setPen(Qt::black);
             RECT notice = m_rcBuffer;
@@ -1004,7 +1008,7 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             due.push_back(area);
     };
     const auto pictureItem = [&](Item::Kind kind, void* element, const Picture& picture, const QPoint& at) {
-        Item item{kind, element, &picture, at, QRect(), QRect()};
+        Item item{kind, element, &picture, at, QRect(), QRect(), QRect()};
         if (picture.direct) {
             item.moving = picture.area.translated(at);
         } else {
@@ -1065,7 +1069,7 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
             }
             picture.valid = true;
             picture.key = key;
-            m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area});
+            m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area, QRect()});
         }
         for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
             if (IsOnCurrentTab(window->m_nTabId))
@@ -1114,7 +1118,7 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                 add(area);
             picture.valid = true;
             picture.key = key;
-            m_items.push_back(Item{kind, owner, nullptr, QPoint(), QRect(), area});
+            m_items.push_back(Item{kind, owner, nullptr, QPoint(), QRect(), area, QRect()});
         };
         for (const CDataSourceVL* entry : m_pFrame->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
             if (CDataSourceBase* source = entry->Source())

@@ -36,4 +36,26 @@ void DrawTabStrip(QPainter& painter, CDisplayTabMgr& tabs, const RECT& canvas, c
     DrawListImage(painter, IMAGES_TABS, 7, tabs.m_rcNewTabButton.left, tabs.m_rcNewTabButton.top);
 }
 
+RECT TabStripArea(CDisplayTabMgr& tabs, const RECT& canvas)
+{
+    tabs.LayoutTabStrip(canvas);
+    RECT area{0, canvas.top - 2, canvas.right - canvas.left, canvas.top + 30};
+    const auto grow = [&area](const RECT& r) {
+        area = RECT{qMin(area.left, r.left), qMin(area.top, r.top), qMax(area.right, r.right),
+                    qMax(area.bottom, r.bottom)};
+    };
+    const int w = ImageListCellWidth(IMAGES_TABS);
+    const int h = ImageListCellHeight(IMAGES_TABS);
+    for (const CDisplayTab* tab : tabs.m_tabs.Items<CDisplayTab>()) {
+        const RECT& r = tab->m_rcTab;
+        // the tab's picture, its close mark and its name
+        grow(RECT{r.left, r.top, r.left + qMax(w, r.Width() + 4), r.top + qMax(h, r.Height() + 4)});
+        grow(RECT{r.left + 94, r.top + 4, r.left + 94 + ImageListCellWidth(IMAGES_16),
+                  r.top + 4 + ImageListCellHeight(IMAGES_16)});
+    }
+    const RECT& button = tabs.m_rcNewTabButton;
+    grow(RECT{button.left, button.top, button.left + w, button.top + h});
+    return area;
+}
+
 } // namespace vx

@@ -11,5 +11,8 @@ class QPainter;
 namespace vx {
 
 void DrawTabStrip(QPainter& painter, CDisplayTabMgr& tabs, const RECT& canvas, const CFontSet& fonts);
+// Where DrawTabStrip paints (it lays the strip out first): a present elsewhere
+// leaves it alone.
+RECT TabStripArea(CDisplayTabMgr& tabs, const RECT& canvas);
 
 } // namespace vx
