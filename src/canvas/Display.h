@@ -19,10 +19,11 @@
 // differ is repainted (nothing when they are equal). A repainted rectangle is
 // restored from the composed layer in one copy and the moving layers of the elements
 // over it are blended again; the part where what moves of one element lies under a
-// later element's picture is restored from the base (or from a line, column or bar
-// chart's kept frame that hides all of it) and every picture and moving layer over it
-// is blended again in drawing order, each over its painted cells only: a neighbour
-// that did not change is never drawn again, only copied.
+// later element's picture is repainted in drawing order cell by cell: each 8 x 8 cell
+// from the last layer that hides it (a picture, moving layer or a line, column or bar
+// chart's kept frame, opaque there), else from the base, and every later picture and
+// moving layer blended again over its painted cells only: a neighbour that did not
+// change is never drawn again, only copied and blended.
 //
 // The split every element kind follows (new kinds plug into the same three points):
 // - what is cached: what does not move (face, frame, scale, ticks, labels, title; a

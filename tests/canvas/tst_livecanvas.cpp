@@ -595,6 +595,34 @@ private Q_SLOTS:
         }
     }
 
+    // A custom gauge over a line chart whose clock runs and which gets samples: the
+    // chart's kept frame under the gauge, the gauge's face over it, cell by cell.
+    void gaugeOverAScrollingChart()
+    {
+        LiveCanvasRig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        rig.system.m_dElapsed = 8000.0;
+        CChart* chart = AddChart(rig.system, CHART_LINE, RECT{100, 100, 500, 400}, tab);
+        CChart* gauge = AddCustomGauge(rig.system, RECT{220, 160, 420, 360}, tab);
+        AddInputWindow(rig.system, tab, 800, INPUTWIN_CIRCULAR, 0, 1, RECT{460, 300, 534, 390}, QStringLiteral("Under"));
+        rig.display.RenderLive();
+        for (int round = 0; round < 4; ++round) {
+            rig.system.m_dElapsed += 300.0;
+            {
+                std::lock_guard traces(chart->TraceLock());
+                for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
+                    trace->Push(round % 2 ? 1.2 : -1.2, rig.system.m_dElapsed);
+            }
+            chart->MarkChanged();
+            if (round % 2 == 0)
+                gauge->HelperAs<CChartCustomGauge>()->SetValue(2.0 + 2.5 * round);
+            NewValues(rig.system, 10.0 + 25.0 * round);
+            const QString diff = LiveAgainstOnePass(rig.display);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
+            rig.display.RenderLive();
+        }
+    }
+
     // Windows closer than their faces and labels are wide, each lying over its left
     // neighbour's needle: a change of one repaints the neighbours in their order.
     void crowdedWindowsOverEachOther()
