@@ -1354,7 +1354,17 @@ const QImage* CDisplay::KeptFrame(const Item& item)
     if (!frame.valid || frame.image.size() != size) {
         // what lies under it stays where the chart paints nothing
         const QPoint at(chart->m_rcChart.left + m_ptScroll.x, chart->m_rcChart.top + m_ptScroll.y);
-        frame.image = m_composed.copy(QRect(at, size));
+        // into the frame's own memory when it keeps its size: no fresh pages each time
+        // (what lies off the canvas is zero, as a copy gives it)
+        if (frame.image.size() != size || frame.image.format() != m_composed.format())
+            frame.image = QImage(size, m_composed.format());
+        const QRect from = QRect(at, size) & m_composed.rect();
+        if (from != QRect(at, size))
+            frame.image.fill(0);
+        const qsizetype bytes = qsizetype(from.width()) * qsizetype(sizeof(QRgb));
+        for (int y = from.top(); y <= from.bottom(); ++y)
+            std::memcpy(frame.image.scanLine(y - at.y()) + (from.left() - at.x()) * qsizetype(sizeof(QRgb)),
+                        m_composed.constScanLine(y) + from.left() * qsizetype(sizeof(QRgb)), size_t(bytes));
         QPainter p(&frame.image);
         StartElementPainter(p, Fonts());
         chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
