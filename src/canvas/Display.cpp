@@ -59,19 +59,31 @@ void CopyInto(QImage& dst, const QImage& src)
     std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
 }
 
+// Copies the rectangle `from` of src into dst with its top-left corner at `to` (same
+// pixel depth), cut to both images.
+void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
+{
+    // cut to both images, keeping the two corners together
+    QRect r = from & src.rect();
+    const QPoint shift = to - from.topLeft();
+    r &= dst.rect().translated(-shift);
+    if (r.isEmpty())
+        return;
+    const qsizetype depth = src.depth() / 8;
+    const size_t bytes = size_t(r.width()) * size_t(depth);
+    const qsizetype dstStride = dst.bytesPerLine();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar* d = dst.bits() + (r.top() + shift.y()) * dstStride + (r.left() + shift.x()) * depth;
+    const uchar* s = src.constBits() + r.top() * srcStride + r.left() * depth;
+    for (int y = 0; y < r.height(); ++y, d += dstStride, s += srcStride)
+        std::memcpy(d, s, bytes);
+}
+
 // Copies the rectangles of the region from src into dst (same size and format).
 void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
 {
-    const QRect all = src.rect();
-    const int depth = src.depth() / 8;
-    for (QRect r : region) {
-        r &= all;
-        if (r.isEmpty())
-            continue;
-        const size_t bytes = size_t(r.width()) * size_t(depth);
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(dst.scanLine(y) + r.left() * depth, src.constScanLine(y) + r.left() * depth, bytes);
-    }
+    for (const QRect& r : region)
+        CopyRect(dst, r.topLeft(), src, r);
 }
 
 // The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
@@ -1358,13 +1370,9 @@ const QImage* CDisplay::KeptFrame(const Item& item)
         // (what lies off the canvas is zero, as a copy gives it)
         if (frame.image.size() != size || frame.image.format() != m_composed.format())
             frame.image = QImage(size, m_composed.format());
-        const QRect from = QRect(at, size) & m_composed.rect();
-        if (from != QRect(at, size))
+        if (!m_composed.rect().contains(QRect(at, size)))
             frame.image.fill(0);
-        const qsizetype bytes = qsizetype(from.width()) * qsizetype(sizeof(QRgb));
-        for (int y = from.top(); y <= from.bottom(); ++y)
-            std::memcpy(frame.image.scanLine(y - at.y()) + (from.left() - at.x()) * qsizetype(sizeof(QRgb)),
-                        m_composed.constScanLine(y) + from.left() * qsizetype(sizeof(QRgb)), size_t(bytes));
+        CopyRect(frame.image, QPoint(0, 0), m_composed, QRect(at, size));
         QPainter p(&frame.image);
         StartElementPainter(p, Fonts());
         chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
@@ -1496,25 +1504,6 @@ bool CDisplay::HidesWithMoving(const Item& item, const QRect& rect)
                               rect.translated(-item.moving.topLeft()));
 }
 
-namespace {
-
-// Copies one rectangle of src into dst (same size and format).
-void CopyRect(QImage& dst, const QImage& src, const QRect& area)
-{
-    const QRect r = area & src.rect();
-    if (r.isEmpty())
-        return;
-    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
-    const qsizetype dstStride = dst.bytesPerLine();
-    const qsizetype srcStride = src.bytesPerLine();
-    uchar* d = dst.bits() + r.top() * dstStride + r.left() * qsizetype(sizeof(QRgb));
-    const uchar* from = src.constBits() + r.top() * srcStride + r.left() * qsizetype(sizeof(QRgb));
-    for (int y = 0; y < r.height(); ++y, d += dstStride, from += srcStride)
-        std::memcpy(d, from, bytes);
-}
-
-} // namespace
-
 bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over)
 {
     // the image layers over the rectangle, bottom first: pictures, moving layers and
@@ -1612,7 +1601,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
     };
     runs(
         rect, [&](int cx, int cy) { return start[size_t(cy) * size_t(columns) + size_t(cx)] < 0; },
-        [&](const QRect& run) { CopyRect(m_objects, m_base, run); });
+        [&](const QRect& run) { CopyRect(m_objects, run.topLeft(), m_base, run); });
     for (int l = 0; l < int(layers.size()); ++l) {
         const Layer& layer = layers[size_t(l)];
         const QRect within = layer.paints & rect;
