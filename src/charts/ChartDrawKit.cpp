@@ -1,5 +1,7 @@
 #include "charts/ChartDrawKit.h"
 
+#include "display/TGraphics.h"
+
 #include <QPainter>
 #include <algorithm>
 
@@ -31,8 +33,9 @@ QPen Pen(qint32 style, qint32 width, COLORREF colour)
 
 void TextAt(QPainter& painter, int x, int y, const QString& text)
 {
-    painter.drawText(QRect(x, y, 1 << 14, 1 << 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                     text);
+    // labels and totals come back frame after frame: laid out once
+    CTGraphics::DrawTextLine(painter, QRect(x, y, 1 << 14, 1 << 10),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
 }
 
 void UpwardTextAt(QPainter& painter, const QFont& font, int x, int y, const QString& text)

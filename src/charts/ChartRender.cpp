@@ -6,6 +6,7 @@
 #include "charts/ChartHelper.h"
 #include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
+#include "display/TGraphics.h"
 #include "model/System.h"
 #include "platform/Numbers.h"
 
@@ -14,6 +15,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,11 +76,41 @@ QString FormatLabel(double v, int decimals)
     return vx::FormatFixed(v, decimals < 0 ? 6 : std::min(decimals, 30));
 }
 
-// Text as DrawText places it, single line and not clipped.
+// Text as DrawText places it, single line and not clipped; a text drawn again (a
+// label, the legend, the time while the clock stands) is laid out once.
 void DrawText(QPainter& p, const RECT& r, int flags, const QString& text, COLORREF colour)
 {
     p.setPen(Colour(colour));
-    p.drawText(r.ToQRect(), flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+    CTGraphics::DrawTextLine(p, r.ToQRect(), flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+// The width of a text in a font as QFontMetrics measures it, measured once while it
+// is asked for frame after frame (the title, the time, the widest time label): the
+// few last asked are kept, per thread.
+int Advance(const QFont& font, const QString& text)
+{
+    struct Measured
+    {
+        QFont font;
+        QString text;
+        int width = 0;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<Measured> kept;
+    thread_local size_t next = 0;
+    for (const Measured& m : kept) {
+        if (m.text == text && m.font == font)
+            return m.width;
+    }
+    Measured m{font, text, QFontMetrics(font).horizontalAdvance(text)};
+    const int width = m.width;
+    if (kept.size() < kKept) {
+        kept.push_back(std::move(m));
+    } else {
+        kept[next] = std::move(m);
+        next = (next + 1) % kKept;
+    }
+    return width;
 }
 
 // Samples per second since the run start, as the legend shows it.
@@ -330,16 +362,15 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
     const int w = m_rcBitmap.Width();
     const RECT& plot = m_rcPlot;
     p.setFont(m_axisFont);
-    const QFontMetrics axis(m_axisFont);
     if (m_nKind == CHART_LINE && m_pSystem) {
         const QString text = QStringLiteral("Time: %1").arg(m_pSystem->FormatElapsed());
         RECT band{plot.left - 12, plot.top - 20, w, plot.top};
         if (m_bShowTitle && !m_strTitle.isEmpty()) {
             // the title is centred above: the time goes to whichever side has room for
             // it, and is left out when the chart is too narrow for both
-            const int titleWidth = QFontMetrics(m_titleFont).horizontalAdvance(m_strTitle);
+            const int titleWidth = Advance(m_titleFont, m_strTitle);
             const int titleLeft = (w - titleWidth) / 2;
-            const int timeWidth = axis.horizontalAdvance(text);
+            const int timeWidth = Advance(m_axisFont, text);
             if (band.left + timeWidth + 4 > titleLeft) {
                 band = RECT{titleLeft + titleWidth + 4, band.top, w - 4, band.bottom};
                 if (band.Width() < timeWidth)
@@ -356,7 +387,7 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
         int x = Px(double(plot.right) - (t - seconds * 1000.0) * m_dXScale);
         const double perSecond = m_dXScale * 1000.0;
         // every n-th second is labelled, n as small as keeps the labels apart
-        const int labelWidth = axis.horizontalAdvance(QStringLiteral("%1 secs.").arg(qMax<qint64>(s, 0))) + 6;
+        const int labelWidth = Advance(m_axisFont, QStringLiteral("%1 secs.").arg(qMax<qint64>(s, 0))) + 6;
         const double apart = std::ceil(double(labelWidth) / perSecond);
         const qint64 every = std::isfinite(apart) ? qint64(std::clamp(apart, 1.0, 1048576.0)) : 1;
         for (int guard = 0; x > plot.left && guard <= plot.Width() + 1; ++guard) {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -417,6 +418,59 @@ QList<QImage> BuildList(int id)
     return cells;
 }
 
+// A cell scaled to w x h as the painter's drawImage scales it, kept for the next draw
+// at that size (a view that scales the same cells on every frame), or null where the
+// painter would sample it differently than at the origin: anything but a whole-pixel
+// shift, or a destination other than the canvas' layers. Each thread keeps its own,
+// the last few sizes asked for.
+const QImage* ScaledCell(const QPainter& painter, int listId, int index, const QImage& cell, int w, int h)
+{
+    constexpr qint64 kMostPixels = 512 * 512;
+    constexpr size_t kKept = 16;
+    const QTransform& device = painter.deviceTransform();
+    const QImage* target = painter.device() && painter.device()->devType() == QInternal::Image
+                               ? static_cast<const QImage*>(painter.device())
+                               : nullptr;
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx())
+        || device.dy() != std::floor(device.dy()) || !target
+        || target->format() != QImage::Format_ARGB32_Premultiplied || qint64(w) * h > kMostPixels)
+        return nullptr;
+    struct Scaled
+    {
+        int listId;
+        int index;
+        qint64 source;   // the cell's image
+        bool smooth;
+        QImage image;
+    };
+    thread_local std::vector<Scaled> kept;
+    thread_local size_t next = 0;
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Scaled& s : kept) {
+        if (s.listId == listId && s.index == index && s.source == cell.cacheKey() && s.smooth == smooth
+            && s.image.size() == QSize(w, h))
+            return &s.image;
+    }
+    // drawn over clear pixels the scaled draw leaves exactly its samples: the kept image
+    // then blends onto the canvas as the scaled draw would have
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        p.drawImage(QRect(0, 0, w, h), cell);
+    }
+    Scaled made{listId, index, cell.cacheKey(), smooth, std::move(image)};
+    if (kept.size() < kKept) {
+        kept.push_back(std::move(made));
+        return &kept.back().image;
+    }
+    Scaled& slot = kept[next];
+    next = (next + 1) % kKept;
+    slot = std::move(made);
+    return &slot.image;
+}
+
 } // namespace
 
 const QList<QImage>& ImageList(int listId)
@@ -448,8 +502,14 @@ void DrawListImage(QPainter& painter, int listId, int index, int x, int y)
 void DrawListImage(QPainter& painter, int listId, int index, int x, int y, int w, int h)
 {
     const QList<QImage>& list = ImageList(listId);
-    if (index >= 0 && index < list.size() && w > 0 && h > 0)
-        painter.drawImage(QRect(x, y, w, h), list[index]);
+    if (index < 0 || index >= list.size() || w <= 0 || h <= 0)
+        return;
+    const QImage& cell = list[index];
+    const QImage* scaled = cell.size() != QSize(w, h) ? ScaledCell(painter, listId, index, cell, w, h) : nullptr;
+    if (scaled)
+        painter.drawImage(QPoint(x, y), *scaled);
+    else
+        painter.drawImage(QRect(x, y, w, h), cell);
 }
 
 } // namespace vx

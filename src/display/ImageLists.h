@@ -36,7 +36,8 @@ int ImageListCellWidth(int listId);
 int ImageListCellHeight(int listId);
 // Draws cell index of the list at (x, y), alpha kept; nothing for an index outside the list.
 void DrawListImage(QPainter& painter, int listId, int index, int x, int y);
-// The same scaled into w x h.
+// The same scaled into w x h. On a layer of the canvas' format shifted by whole pixels
+// the scaled cell is kept for the next frames (per thread, the last few sizes).
 void DrawListImage(QPainter& painter, int listId, int index, int x, int y, int w, int h);
 
 } // namespace vx

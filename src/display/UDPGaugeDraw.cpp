@@ -327,8 +327,16 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
     case INPUTWIN_SCROLL: DrawScroll(p, *canvas, R); break;
     case INPUTWIN_STACK: DrawStackedValues(p, *canvas, v, dx, dy); break;
     case INPUTWIN_PITCHROLL:
-        // the attitude views move as a whole; only their labels are kept
+        // the attitude views move as a whole; only their labels are kept, and the
+        // ball's sky: its whole disc lies under the ground half that moves over it
         if (S) {
+            if (m_nSubKind != 1) {
+                p.save();
+                p.setPen(Qt::NoPen);
+                p.setBrush(Q(kSky));
+                p.drawPie(ToQ(R), 0, 360 * 16);
+                p.restore();
+            }
             DrawBindingLabels(p, *canvas, R, -10);
         } else {
             // what moves stays on the window: a live frame repaints no more than that
@@ -911,15 +919,13 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     const float cosA = float(std::cos(double(a)));
     const float sinA = float(std::sin(double(a)));
 
-    // the sky pie from the right end of the horizon counter-clockwise to the left end
+    // the sky is the whole disc of the picture: only the ground half moves, from the
+    // left end of the horizon counter-clockwise to the right end
     p.save();
     p.setPen(Qt::NoPen);
-    const QRect ellipse = ToQ(R);
     const int start = std::isfinite(a) ? qRound(-double(a) / kDegToRad * 16.0) : 0;
-    p.setBrush(Q(kSky));
-    p.drawPie(ellipse, start, 180 * 16);
     p.setBrush(Q(kGround));
-    p.drawPie(ellipse, start + 180 * 16, 180 * 16);
+    p.drawPie(ToQ(R), start + 180 * 16, 180 * 16);
     p.restore();
 
     const POINT index = Rotate(C.x - 2, R.top + 12, C, cosA, sinA);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QtTest>
+#include <cmath>
 
 using namespace charttest;
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void timeTextKeepsOffTheTitle();
     void secondLabelsKeepApart_data();
     void secondLabelsKeepApart();
+    void secondLabelsFollowTheClock();
     void columnsAboveAndBelowZero();
     void barsAboveAndBelowZero();
     void degenerateRangesDrawNoGrid_data();
@@ -324,6 +326,48 @@ void TestChartRender::secondLabelsKeepApart()
     QVERIFY2(longest <= widest + 2, qPrintable(QStringLiteral("%1 > %2").arg(longest).arg(widest)));
     // the last label ends inside the chart
     QVERIFY(!inked.last());
+}
+
+// The labels are laid out once and kept: one chart drawn as its clock runs puts each
+// label at its second line every time, where a chart drawn once would.
+void TestChartRender::secondLabelsFollowTheClock()
+{
+    CSystem system;
+    CChart chart;
+    MakeBareChart(chart, CHART_LINE, kBare, 0.0, 270.0, &system);
+    chart.m_dTimeSpan = 3720.0;   // a second is 100 px of the 372 px plot
+    chart.m_bShowTimeLabels = true;
+    chart.m_bShowYLabels = true;
+    chart.m_crAxisText = 0x0000FF;   // red
+    chart.SetRange(0.0, 270.0, 90.0, 10.0);
+    chart.Rescale();
+    QCOMPARE(chart.m_rcPlot.right, 390);
+    const int top = chart.m_rcPlot.bottom + 2;
+    const int bottom = top + QFontMetrics(chart.m_axisFont).height();
+    for (double elapsed : {2500.0, 2800.0, 2950.0, 2500.0, 3300.0}) {
+        system.m_dElapsed = elapsed;
+        chart.Render();
+        const QImage& img = chart.Bitmap();
+        const auto inked = [&](int x0, int x1) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const QColor c = PixelAt(img, x, y);
+                    if (c.red() > 150 && c.blue() < 120)
+                        return true;
+                }
+            return false;
+        };
+        // the lines of the whole seconds from 0 on, each labelled 2 px right of it
+        const double ms = std::fmod(elapsed, 1000.0);
+        int second = int(elapsed / 1000.0);
+        for (int x = int(390 - ms / 10.0); second >= 0 && x - 4 > chart.m_rcPlot.left; x -= 100, --second) {
+            if (x >= 300)
+                continue;   // the last label may be left out at the edge
+            const QString at = QStringLiteral("clock %1, line at %2").arg(elapsed).arg(x);
+            QVERIFY2(!inked(x - 4, x + 1), qPrintable(at));
+            QVERIFY2(inked(x + 2, x + 6), qPrintable(at));
+        }
+    }
 }
 
 void TestChartRender::columnsAboveAndBelowZero()

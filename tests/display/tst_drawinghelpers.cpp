@@ -100,6 +100,8 @@ private Q_SLOTS:
     void fontSet();
     void imageLists_data();
     void imageLists();
+    void scaledListImageDrawsAsPlainScaledDraw_data();
+    void scaledListImageDrawsAsPlainScaledDraw();
 };
 
 void TestDrawingHelpers::gradientEndColours_data()
@@ -523,6 +525,60 @@ void TestDrawingHelpers::imageLists()
         QCOMPARE(lamps.size(), 4);
     }
     QVERIFY(vx::ImageList(12345).isEmpty());
+}
+
+void TestDrawingHelpers::scaledListImageDrawsAsPlainScaledDraw_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<QImage::Format>("format");
+    const auto layer = QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("tick strip, shifted") << int(vx::IMAGES_TICKS_LIGHT) << 22 << QSize(128, 10)
+                                         << QTransform::fromTranslate(7, 5) << false << layer;
+    QTest::newRow("backdrop halved") << int(vx::IMAGES_256) << 5 << QSize(256, 128) << QTransform() << false << layer;
+    QTest::newRow("lamp grown, smooth") << int(vx::IMAGES_16) << 47 << QSize(40, 28) << QTransform() << true << layer;
+    QTest::newRow("painter scales") << int(vx::IMAGES_TICKS_LIGHT) << 22 << QSize(128, 10)
+                                    << QTransform::fromScale(1.5, 2) << false << layer;
+    QTest::newRow("half-pixel shift") << int(vx::IMAGES_16) << 47 << QSize(40, 28)
+                                      << QTransform::fromTranslate(0.5, 0.5) << true << layer;
+    QTest::newRow("opaque image") << int(vx::IMAGES_16) << 47 << QSize(40, 28) << QTransform() << false
+                                  << QImage::Format_RGB32;
+}
+
+void TestDrawingHelpers::scaledListImageDrawsAsPlainScaledDraw()
+{
+    QFETCH(int, list);
+    QFETCH(int, index);
+    QFETCH(QSize, size);
+    QFETCH(QTransform, transform);
+    QFETCH(bool, smooth);
+    QFETCH(QImage::Format, format);
+    const auto draw = [&](auto paint) {
+        QImage image(420, 300, format);
+        image.fill(QColor(40, 160, 90));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        p.setTransform(transform);
+        paint(p);
+        return image;
+    };
+    const QImage expected =
+        draw([&](QPainter& p) { p.drawImage(QRect(QPoint(13, 21), size), vx::ImageList(list)[index]); });
+    // the second draw takes what the first kept
+    for (int round = 0; round < 2; ++round) {
+        const QImage drawn = draw([&](QPainter& p) {
+            vx::DrawListImage(p, list, index, 13, 21, size.width(), size.height());
+        });
+        QVERIFY2(drawn == expected, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    // another cell at the same size is not taken for it
+    const QImage other = draw([&](QPainter& p) { vx::DrawListImage(p, list, index + 1, 13, 21, size.width(), size.height()); });
+    const QImage otherExpected =
+        draw([&](QPainter& p) { p.drawImage(QRect(QPoint(13, 21), size), vx::ImageList(list)[index + 1]); });
+    QVERIFY(other == otherExpected);
 }
 
 QTEST_MAIN(TestDrawingHelpers)
