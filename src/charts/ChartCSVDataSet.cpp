@@ -147,9 +147,9 @@ void CChartCSVDataSet::Blit(QPainter& p) const
     p.setFont(chartkit::Font(CFontSet::FONT_14_HEAVY));
     p.setPen(vx::ToQColor(m_crText));
     const RECT box{m_rcNameBox.left + 4, m_rcNameBox.top + 2, m_rcNameBox.right - 4, m_rcNameBox.bottom - 2};
+    // elided only when it does not fit; a name that fits is laid out once
     if (!box.IsEmpty())
-        p.drawText(box.ToQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   p.fontMetrics().elidedText(m_strName, Qt::ElideRight, box.Width()));
+        CTGraphics::DrawText(p, m_strName, box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     // the four buttons: grow, shrink, remove, and one without an action
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -2,6 +2,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "display/TGraphics.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
@@ -436,7 +437,7 @@ void CChartCondition::DrawDynamic(QPainter& painter)
         painter.fillRect(rc, vx::ToQColor(style.m_crBackground));
     painter.setFont(style.Font());
     painter.setPen(vx::ToQColor(style.m_crText));
-    painter.drawText(rc, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    CTGraphics::DrawTextLine(painter, rc, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     QFont counters(QStringLiteral("Arial"));
     counters.setStyleHint(QFont::SansSerif);
     counters.setPixelSize(11);
