@@ -286,6 +286,13 @@ namespace {
 // Line, column and bar charts are opaque over their rectangle: one frame of them
 // (picture and traces) is kept and copied wherever it is due again in the same
 // state, as drawing thousands of samples costs the same however little is shown.
+// Charts kept as the windows are: a picture and a moving layer. A histogram's bars and
+// counts are few, and as images they join the in-order repaint of what lies under them.
+bool KeptAsPicture(const CChart& chart)
+{
+    return chart.DrawsOverCanvas() || chart.m_nKind == CHART_HISTOGRAM;
+}
+
 bool KeepsFrame(const CChart& chart)
 {
     return !chart.m_bSelected
@@ -1091,7 +1098,7 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
         for (CChart* chart : system->m_listCharts.Items<CChart>()) {
             if (!IsOnCurrentTab(chart->TabId()))
                 continue;
-            if (chart->DrawsOverCanvas()) {
+            if (KeptAsPicture(*chart)) {
                 // round or irregular, with texts beside it: cached as the windows are
                 const bool changed = chart->TakeFrameDue();
                 pictureDue(Item::kChartPicture, chart, chart->m_rcChart, changed, chart->IsStaticStale(),
@@ -1506,6 +1513,17 @@ bool CDisplay::HidesWithMoving(const Item& item, const QRect& rect)
 
 bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over)
 {
+    constexpr int kCell = Picture::kCell;
+    const int columns = (rect.width() + kCell - 1) / kCell;
+    const int rows = (rect.height() + kCell - 1) / kCell;
+    // The layer's cells that one column (or row) of the rectangle's cells meets,
+    // first to last (none when last < first), and whether it lies wholly in the image.
+    struct Span
+    {
+        int first;
+        int last;
+        bool whole;
+    };
     // the image layers over the rectangle, bottom first: pictures, moving layers and
     // kept frames; an element that paints otherwise leaves the work to the painter
     struct Layer
@@ -1515,15 +1533,49 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
         const std::vector<bool>* painted;   // null: paints all of its image
         const std::vector<bool>* opaque;    // null: hides all of its image
         int columns;
-        QRect paints;   // where it paints and where it hides, on the canvas
-        QRect hides;
+        // the rectangle's cells where it may paint and where it may hide, first to last
+        int paintLeft, paintTop, paintRight, paintBottom;
+        int hideLeft, hideTop, hideRight, hideBottom;
+        size_t spans;   // its columns' spans, then its rows'
     };
     thread_local std::vector<Layer> layers;
+    thread_local std::vector<Span> spans;
     layers.clear();
+    spans.clear();
+    // the rectangle's cells within an area of the canvas (none: right < left)
+    const auto cellsOf = [&](const QRect& area, int& left, int& top, int& right, int& bottom) {
+        const QRect within = area & rect;
+        if (within.isEmpty()) {
+            left = top = 0;
+            right = bottom = -1;
+            return;
+        }
+        left = (within.left() - rect.left()) / kCell;
+        right = (within.right() - rect.left()) / kCell;
+        top = (within.top() - rect.top()) / kCell;
+        bottom = (within.bottom() - rect.top()) / kCell;
+    };
+    const auto spansOf = [&](int from, int last, int count, int corner, int size) {
+        for (int c = 0; c < count; ++c) {
+            const int a = from + c * kCell - corner;
+            const int b = std::min(last, from + c * kCell + kCell - 1) - corner;
+            const int la = std::max(a, 0);
+            const int lb = std::min(b, size - 1);
+            spans.push_back(la > lb ? Span{0, -1, false} : Span{la / kCell, lb / kCell, la == a && lb == b});
+        }
+    };
     const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
-                         const std::vector<bool>* opaque, int columns, const QRect& paints, const QRect& hides) {
-        layers.push_back(Layer{&image, corner, painted, opaque, columns, (paints & image.rect()).translated(corner),
-                               (hides & image.rect()).translated(corner)});
+                         const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
+        Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size()};
+        cellsOf((paints & image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
+                layer.paintBottom);
+        cellsOf((hides & image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
+                layer.hideBottom);
+        if (layer.paintRight < 0)
+            return;   // nothing of it here (what it hides it paints)
+        spansOf(rect.left(), rect.right(), columns, corner.x(), image.width());
+        spansOf(rect.top(), rect.bottom(), rows, corner.y(), image.height());
+        layers.push_back(layer);
     };
     for (const Item* item : over) {
         const bool still = item->still.intersects(rect);
@@ -1554,71 +1606,95 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
             add(picture.sprite, item->moving.topLeft(), &picture.spritePainted, &picture.spriteOpaque,
                 picture.spriteColumns, picture.spriteBounds, picture.spriteOpaqueBounds);
     }
-    // each cell of the rectangle starts from the last layer that hides it (else from the base)
-    constexpr int kCell = Picture::kCell;
-    const int columns = (rect.width() + kCell - 1) / kCell;
-    thread_local std::vector<int> start;
-    start.assign(size_t(columns) * size_t((rect.height() + kCell - 1) / kCell), -1);
-    const auto cellRect = [&](int cx, int cy) {
-        return QRect(rect.left() + cx * kCell, rect.top() + cy * kCell, kCell, kCell) & rect;
+    // whether any (or every) cell of the layer that the rectangle's cell meets is set
+    const auto anyCell = [](const Layer& layer, const std::vector<bool>& cells, const Span& x, const Span& y) {
+        for (int cy = y.first; cy <= y.last; ++cy)
+            for (int cx = x.first; cx <= x.last; ++cx)
+                if (cells[size_t(cy) * size_t(layer.columns) + size_t(cx)])
+                    return true;
+        return false;
     };
+    const auto everyCell = [](const Layer& layer, const std::vector<bool>& cells, const Span& x, const Span& y) {
+        for (int cy = y.first; cy <= y.last; ++cy)
+            for (int cx = x.first; cx <= x.last; ++cx)
+                if (!cells[size_t(cy) * size_t(layer.columns) + size_t(cx)])
+                    return false;
+        return true;
+    };
+    // each cell of the rectangle starts from the last layer that hides it (else from the base)
+    thread_local std::vector<int> start;
+    start.assign(size_t(columns) * size_t(rows), -1);
     for (int l = int(layers.size()) - 1; l >= 0; --l) {
         const Layer& layer = layers[size_t(l)];
-        const QRect within = layer.hides & rect;
-        if (within.isEmpty())
-            continue;
-        // only the cells of the rectangle inside what the layer can hide
-        for (int cy = (within.top() - rect.top()) / kCell; cy <= (within.bottom() - rect.top()) / kCell; ++cy)
-            for (int cx = (within.left() - rect.left()) / kCell; cx <= (within.right() - rect.left()) / kCell; ++cx) {
+        const Span* xs = spans.data() + layer.spans;
+        const Span* ys = xs + columns;
+        for (int cy = layer.hideTop; cy <= layer.hideBottom; ++cy) {
+            if (!ys[cy].whole)
+                continue;
+            for (int cx = layer.hideLeft; cx <= layer.hideRight; ++cx) {
                 int& first = start[size_t(cy) * size_t(columns) + size_t(cx)];
-                if (first >= 0)
-                    continue;   // a later layer hides it already
-                const QRect cell = cellRect(cx, cy);
-                if (!layer.hides.contains(cell))
-                    continue;
-                if (!layer.opaque
-                    || Picture::CellsHide(*layer.image, *layer.opaque, layer.columns, cell.translated(-layer.corner)))
+                if (first < 0 && xs[cx].whole && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx], ys[cy])))
                     first = l;
             }
+        }
     }
     // runs of cells along each row: the base where nothing hides them, then each layer
-    // over the cells that start at or below it and where it paints
-    const auto runs = [&](const QRect& within, auto wanted, auto paint) {
-        const int left = (within.left() - rect.left()) / kCell;
-        const int right = (within.right() - rect.left()) / kCell;
-        for (int cy = (within.top() - rect.top()) / kCell; cy <= (within.bottom() - rect.top()) / kCell; ++cy) {
-            int from = -1;
-            for (int cx = left; cx <= right + 1; ++cx) {
-                const bool in = cx <= right && wanted(cx, cy);
-                if (in && from < 0)
-                    from = cx;
-                if (!in && from >= 0) {
-                    paint(cellRect(from, cy) | cellRect(cx - 1, cy));
-                    from = -1;
-                }
-            }
-        }
+    // over the cells that start at or below it and where it paints (copied where it
+    // is the start, its cells there being opaque)
+    const auto cellRun = [&](int from, int to, int cy) {
+        const int left = rect.left() + from * kCell;
+        const int top = rect.top() + cy * kCell;
+        return QRect(QPoint(left, top), QPoint(std::min(rect.right(), rect.left() + to * kCell + kCell - 1),
+                                               std::min(rect.bottom(), top + kCell - 1)));
     };
-    runs(
-        rect, [&](int cx, int cy) { return start[size_t(cy) * size_t(columns) + size_t(cx)] < 0; },
-        [&](const QRect& run) { CopyRect(m_objects, run.topLeft(), m_base, run); });
+    for (int cy = 0; cy < rows; ++cy) {
+        const int* row = start.data() + size_t(cy) * size_t(columns);
+        for (int cx = 0; cx < columns;) {
+            if (row[cx] >= 0) {
+                ++cx;
+                continue;
+            }
+            int to = cx;
+            while (to + 1 < columns && row[to + 1] < 0)
+                ++to;
+            const QRect run = cellRun(cx, to, cy);
+            CopyRect(m_objects, run.topLeft(), m_base, run);
+            cx = to + 1;
+        }
+    }
     for (int l = 0; l < int(layers.size()); ++l) {
         const Layer& layer = layers[size_t(l)];
-        const QRect within = layer.paints & rect;
-        if (within.isEmpty())
-            continue;
-        runs(
-            within,
-            [&](int cx, int cy) {
-                if (start[size_t(cy) * size_t(columns) + size_t(cx)] > l)
-                    return false;
-                const QRect cell = cellRect(cx, cy);
-                if (!layer.paints.intersects(cell))
-                    return false;
-                return !layer.painted
-                       || Picture::CellsWithin(*layer.image, *layer.painted, layer.columns, cell.translated(-layer.corner));
-            },
-            [&](const QRect& run) { vx::BlendOver(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner)); });
+        const Span* xs = spans.data() + layer.spans;
+        const Span* ys = xs + columns;
+        // 0: nothing; 1: copied (the cell starts here); 2: blended
+        const auto how = [&](int cx, int cy) {
+            const int first = start[size_t(cy) * size_t(columns) + size_t(cx)];
+            if (first > l || xs[cx].last < xs[cx].first)
+                return 0;
+            if (layer.painted && !anyCell(layer, *layer.painted, xs[cx], ys[cy]))
+                return 0;
+            return first == l ? 1 : 2;
+        };
+        for (int cy = layer.paintTop; cy <= layer.paintBottom; ++cy) {
+            if (ys[cy].last < ys[cy].first)
+                continue;
+            for (int cx = layer.paintLeft; cx <= layer.paintRight;) {
+                const int mode = how(cx, cy);
+                if (mode == 0) {
+                    ++cx;
+                    continue;
+                }
+                int to = cx;
+                while (to + 1 <= layer.paintRight && how(to + 1, cy) == mode)
+                    ++to;
+                const QRect run = cellRun(cx, to, cy);
+                if (mode == 1)
+                    CopyRect(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
+                else
+                    vx::BlendOver(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
+                cx = to + 1;
+            }
+        }
     }
     return true;
 }
@@ -1702,7 +1778,7 @@ QRect CDisplay::PaintedArea(CNode& element)
         at = window->m_rect;
         MakeOutputPicture(picture, *window);
     } else if (auto* chart = dynamic_cast<CChart*>(&element)) {
-        if (!chart->DrawsOverCanvas())
+        if (!KeptAsPicture(*chart))
             return ToQRect(chart->PaintRect());
         at = chart->m_rcChart;
         MakeChartPicture(picture, *chart);
