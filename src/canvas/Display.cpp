@@ -197,6 +197,9 @@ struct CDisplay::Picture
         return false;
     }
 
+    // The cells of the last due area where the moving layer drawn anew differed from
+    // the one shown, row by row from that area's corner.
+    std::vector<bool> changed;
     // The moving layer's painted cells and their bounds (layer coordinates).
     std::vector<bool> spritePainted;
     int spriteColumns = 0;
@@ -965,31 +968,33 @@ void CDisplay::MakeOutputPicture(Picture& picture, const COutputWindow& window)
     picture.area |= picture.moving;
 }
 
-namespace {
-
-// The rectangles to repaint, each painted on its own with a plain rectangular clip
+// The areas to repaint, each painted on its own with a plain rectangular clip
 // (the raster engine's fast paths). Overlapping ones are not joined: joining the
 // areas of crowded elements grows into most of the canvas, while painting an
-// overlap twice costs only that overlap. Rectangles inside another are dropped.
-std::vector<QRect> RepaintRects(std::vector<QRect> rects, const QRect& within)
+// overlap twice costs only that overlap. Areas inside a whole one are dropped; an
+// area cut by the canvas's edge is repainted whole.
+std::vector<CDisplay::Due> CDisplay::RepaintAreas(std::vector<Due> areas, const QRect& within)
 {
-    for (QRect& r : rects)
-        r &= within;
-    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }), rects.end());
-    for (size_t i = 0; i < rects.size(); ++i)
-        for (size_t j = 0; j < rects.size();)
-            if (j != i && rects[i].contains(rects[j])) {
-                rects[j] = rects.back();
-                rects.pop_back();
-                if (i == rects.size())
+    for (Due& due : areas) {
+        const QRect cut = due.rect & within;
+        if (cut != due.rect)
+            due.cells = nullptr;
+        due.rect = cut;
+    }
+    areas.erase(std::remove_if(areas.begin(), areas.end(), [](const Due& d) { return d.rect.isEmpty(); }),
+                areas.end());
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = 0; j < areas.size();)
+            if (j != i && !areas[i].cells && areas[i].rect.contains(areas[j].rect)) {
+                areas[j] = areas.back();
+                areas.pop_back();
+                if (i == areas.size())
                     break;
             } else {
                 ++j;
             }
-    return rects;
+    return areas;
 }
-
-} // namespace
 
 // One element of the tab as a live frame draws it, in drawing order: where its
 // cached picture lies (charts: their paint rectangle; empty when it has none) and
@@ -1009,10 +1014,10 @@ struct CDisplay::Item
     QRect opaque;
 };
 
-std::vector<QRect> CDisplay::CollectDue(bool everything)
+std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
 {
     CSystem* system = System();
-    std::vector<QRect> due;
+    std::vector<Due> due;
     m_items.clear();
     if (m_bPicturesStale) {
         m_pictures.clear();
@@ -1024,7 +1029,7 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
     }
     const auto add = [&](const QRect& area) {
         if (!everything && !area.isEmpty())
-            due.push_back(area);
+            due.push_back(Due{area});
     };
     const auto pictureItem = [&](Item::Kind kind, void* element, const Picture& picture, const QPoint& at) {
         Item item{kind, element, &picture, at, QRect(), QRect(), QRect()};
@@ -1058,7 +1063,8 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
                 pictureItem(kind, element, picture, at);
             } else if (changed) {
                 pictureItem(kind, element, picture, at);
-                add(ChangedArea(m_items.back()));
+                if (Due changed = ChangedArea(m_items.back()); !everything && !changed.rect.isEmpty())
+                    due.push_back(changed);
             } else {
                 pictureItem(kind, element, picture, at);
             }
@@ -1150,8 +1156,8 @@ std::vector<QRect> CDisplay::CollectDue(bool everything)
     }
     m_bPicturesStale = false;
     if (everything)
-        return {m_objects.rect()};
-    return RepaintRects(std::move(due), m_objects.rect());
+        return {Due{m_objects.rect()}};
+    return RepaintAreas(std::move(due), m_objects.rect());
 }
 
 const OutputWindowArt& CDisplay::Art()
@@ -1235,40 +1241,15 @@ void ClearRect(QImage& image, const QRect& area)
     if (r.isEmpty())
         return;
     const size_t bytes = size_t(r.width()) * sizeof(QRgb);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memset(image.scanLine(y) + size_t(r.left()) * sizeof(QRgb), 0, bytes);
-}
-
-// The smallest rectangle holding every pixel where the two images (same size and
-// format) differ within `within` (outside it they are equal); empty when they are equal.
-QRect DifferingBounds(const QImage& a, const QImage& b, QRect within)
-{
-    within &= a.rect();
-    if (within.isEmpty())
-        return QRect();
-    const int from = within.left();
-    const int w = within.width();
-    const size_t bytes = size_t(w) * sizeof(QRgb);
-    const QRect found = SpanBounds(within.height(), [&](int row, int& first, int& last) {
-        const int y = within.top() + row;
-        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y)) + from;
-        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y)) + from;
-        if (std::memcmp(la, lb, bytes) == 0)
-            return false;
-        first = 0;
-        while (la[first] == lb[first])
-            ++first;
-        last = w - 1;
-        while (la[last] == lb[last])
-            --last;
-        return true;
-    });
-    return found.translated(within.topLeft());
+    const qsizetype stride = image.bytesPerLine();
+    uchar* line = image.bits() + r.top() * stride + size_t(r.left()) * sizeof(QRgb);
+    for (int y = r.top(); y <= r.bottom(); ++y, line += stride)
+        std::memset(line, 0, bytes);
 }
 
 } // namespace
 
-QRect CDisplay::ChangedArea(const Item& item)
+CDisplay::Due CDisplay::ChangedArea(const Item& item)
 {
     auto& picture = const_cast<Picture&>(*item.picture);
     const bool layered = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
@@ -1276,14 +1257,16 @@ QRect CDisplay::ChangedArea(const Item& item)
     const bool comparable = layered && !picture.spriteStale && picture.sprite.size() == item.moving.size();
     picture.spriteStale = true;
     if (!comparable)
-        return item.moving;
-    // what moves drawn anew now; only where it differs from what the canvas shows is repainted
+        return Due{item.moving};
+    // what moves drawn anew now; only the cells where it differs from what the canvas
+    // shows are repainted (beyond both layers' painted cells both are clear)
     std::swap(picture.shown, picture.sprite);
     std::swap(picture.shownBounds, picture.spriteBounds);
     EnsureSprite(item);
-    // beyond both layers' painted cells both are clear
-    return DifferingBounds(picture.sprite, picture.shown, picture.spriteBounds | picture.shownBounds)
-        .translated(item.moving.topLeft());
+    int columns = 0;
+    const QRect changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
+                                                 picture.spriteBounds | picture.shownBounds, picture.changed, columns);
+    return Due{changed.translated(item.moving.topLeft()), &picture.changed};
 }
 
 bool CDisplay::EnsureSprite(const Item& item)
@@ -1389,14 +1372,14 @@ const QImage* CDisplay::KeptFrame(const Item& item)
     return &frame.image;
 }
 
-void CDisplay::PaintRects(const std::vector<QRect>& rects)
+void CDisplay::PaintRects(const std::vector<Due>& areas)
 {
     if (m_bComposedStale || m_composed.size() != m_base.size())
         Compose();
     QPainter painter(&m_objects);
     m_pBlendInto = &m_objects;
-    for (const QRect& rect : rects)
-        PaintComposed(painter, rect);
+    for (const Due& due : areas)
+        PaintComposed(painter, due);
     m_pBlendInto = nullptr;
 }
 
@@ -1416,14 +1399,25 @@ template <typename ItemType> bool StillPaintsWithin(const ItemType& item, const 
 
 } // namespace
 
-void CDisplay::PaintComposed(QPainter& painter, const QRect& rect)
+void CDisplay::PaintComposed(QPainter& painter, const Due& due)
 {
+    const QRect& rect = due.rect;
     // the elements over the rectangle, and where what moves of one lies under a
     // later one's picture: those parts cannot come from the composed layer
-    std::vector<const Item*> over;
+    thread_local std::vector<const Item*> over;
+    over.clear();
+    const auto meets = [&](const QRect& r) {
+        return r.left() <= rect.right() && rect.left() <= r.right() && r.top() <= rect.bottom()
+               && rect.top() <= r.bottom() && !r.isEmpty();
+    };
     for (const Item& item : m_items)
-        if (item.moving.intersects(rect) || item.still.intersects(rect))
+        if (meets(item.moving) || meets(item.still))
             over.push_back(&item);
+    if (due.cells) {
+        // only its changed cells, in order: what lies over them decides nothing
+        PaintInOrder(painter, rect, over, due.cells);
+        return;
+    }
     QRect tangled;
     std::vector<const Item*> later;
     // once the tangled part holds half of the rectangle, all of it goes in full order
@@ -1511,7 +1505,8 @@ bool CDisplay::HidesWithMoving(const Item& item, const QRect& rect)
                               rect.translated(-item.moving.topLeft()));
 }
 
-bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over)
+bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over,
+                                 const std::vector<bool>* cells)
 {
     constexpr int kCell = Picture::kCell;
     const int columns = (rect.width() + kCell - 1) / kCell;
@@ -1622,8 +1617,13 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
         return true;
     };
     // each cell of the rectangle starts from the last layer that hides it (else from the base)
+    // (cells that did not change start above every layer: nothing paints them)
     thread_local std::vector<int> start;
     start.assign(size_t(columns) * size_t(rows), -1);
+    if (cells)
+        for (size_t i = 0; i < start.size(); ++i)
+            if (!(*cells)[i])
+                start[i] = INT_MAX;
     for (int l = int(layers.size()) - 1; l >= 0; --l) {
         const Layer& layer = layers[size_t(l)];
         const Span* xs = spans.data() + layer.spans;
@@ -1699,9 +1699,10 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
     return true;
 }
 
-void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
+void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
+                            const std::vector<bool>* cells)
 {
-    if (PaintCellsInOrder(rect, over)) {
+    if (PaintCellsInOrder(rect, over, cells)) {
         painter.setClipRect(rect);
         DrawSunkenEdge(painter, m_rcBuffer);
         return;
@@ -1752,14 +1753,14 @@ bool CDisplay::RenderLive()
     }
     if (m_objects.size() != m_base.size())
         m_objects = m_base.copy();
-    const std::vector<QRect> due = CollectDue(m_bRepaintAll);
+    const std::vector<Due> due = CollectDue(m_bRepaintAll);
     m_bRepaintAll = false;
     if (due.empty())
         return false;
     PaintRects(due);
     QRegion presented;
-    for (const QRect& r : due)
-        presented += r;
+    for (const Due& d : due)
+        presented += d.rect;
     PresentRegion(presented);
     return true;
 }

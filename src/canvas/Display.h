@@ -224,15 +224,25 @@ private:
     void PresentRegion(const QRegion& region);
     // Live frames: the areas due, the drawing list of the tab's elements, the
     // composed layer and drawing the elements over a rectangle.
-    std::vector<QRect> CollectDue(bool everything);
+    // An area to repaint. `cells`, when set, marks which of its 8 x 8 cells (row by
+    // row from its corner) changed: the others show what they should already.
+    struct Due
+    {
+        QRect rect;
+        const std::vector<bool>* cells = nullptr;
+    };
+    std::vector<Due> CollectDue(bool everything);
+    static std::vector<Due> RepaintAreas(std::vector<Due> areas, const QRect& within);
     void Compose();
-    void PaintRects(const std::vector<QRect>& rects);
-    void PaintComposed(QPainter& painter, const QRect& rect);
-    // `over`: the elements over the rectangle (or a larger one), in drawing order.
-    void PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
+    void PaintRects(const std::vector<Due>& areas);
+    void PaintComposed(QPainter& painter, const Due& due);
+    // `over`: the elements over the rectangle (or a larger one), in drawing order;
+    // `cells`: as a due area's.
+    void PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
+                      const std::vector<bool>* cells = nullptr);
     // The rectangle in drawing order cell by cell, each cell from the last layer that
     // hides it; false (nothing drawn) when an element over it is not drawn from images.
-    bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over);
+    bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over, const std::vector<bool>* cells);
     // A line, column or bar chart's kept frame, made when due; null for other items.
     const QImage* KeptFrame(const Item& item);
     // Whether the item's picture, or its moving layer, hides all of the rectangle.
@@ -248,9 +258,9 @@ private:
     // Draws the item's moving layer anew when it changed; false for items drawn
     // straight onto the canvas (no layer).
     bool EnsureSprite(const Item& item);
-    // An item marked changed: the area to repaint (for a moving layer, where the layer
-    // drawn anew differs from the one shown).
-    QRect ChangedArea(const Item& item);
+    // An item marked changed: the area to repaint (for a moving layer, the cells where
+    // the layer drawn anew differs from the one shown).
+    Due ChangedArea(const Item& item);
     Picture& PictureOf(const void* element);
     const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     void MakeInputPicture(Picture& picture, class CUDPGauge& window);

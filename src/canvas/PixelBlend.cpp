@@ -1,7 +1,9 @@
 #include "canvas/PixelBlend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -108,6 +110,27 @@ void BlendRow(quint32* d, const quint32* s, int w)
     BlendPixels(d, s, x, w);
 }
 
+// The bounds of the cells added, in cells.
+struct CellBounds
+{
+    int left = INT_MAX;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    void Add(int cx, int cy)
+    {
+        left = std::min(left, cx);
+        right = std::max(right, cx);
+        if (top < 0)
+            top = cy;
+        bottom = cy;
+    }
+    QRect Rect(int cell) const
+    {
+        return top < 0 ? QRect() : QRect(left * cell, top * cell, (right - left + 1) * cell, (bottom - top + 1) * cell);
+    }
+};
+
 } // namespace
 
 void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& source)
@@ -141,10 +164,8 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
         opaque->assign(cells.size(), false);
     if (w <= 0 || h <= 0)
         return QRect();
-    int left = columns;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
+    CellBounds painted;
+    CellBounds solid;
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(quint32));
     const auto* bits = reinterpret_cast<const quint32*>(image.constBits());
     for (int cy = 0; cy < rows; ++cy) {
@@ -153,55 +174,117 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
         for (int cx = 0; cx < columns; ++cx) {
             const int x0 = cx * cell;
             const int x1 = std::min(w, x0 + cell);
-            // every pixel of the cell OR-ed and AND-ed together, in registers
-            quint32 any = 0;
-            quint32 all = ~0u;
+            bool any = false;
+            bool all = true;
 #if defined(__SSE2__)
             if (x1 - x0 == 8) {
-                __m128i anyWide = _mm_setzero_si128();
-                __m128i allWide = _mm_set1_epi32(-1);
-                for (int y = y0; y < y1; ++y) {
-                    const quint32* line = bits + y * stride + x0;
+                // every pixel of the cell OR-ed and AND-ed together, in registers;
+                // then the alpha bytes alone (the fourth of each pixel)
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i ones = _mm_set1_epi32(-1);
+                __m128i or0 = zero, or1 = zero, and0 = ones, and1 = ones;
+                const quint32* line = bits + y0 * stride + x0;
+                for (int y = y0; y < y1; ++y, line += stride) {
                     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
                     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4));
-                    anyWide = _mm_or_si128(anyWide, _mm_or_si128(a, b));
-                    allWide = _mm_and_si128(allWide, _mm_and_si128(a, b));
+                    or0 = _mm_or_si128(or0, a);
+                    or1 = _mm_or_si128(or1, b);
+                    and0 = _mm_and_si128(and0, a);
+                    and1 = _mm_and_si128(and1, b);
                 }
-                alignas(16) quint32 lanes[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyWide);
-                any = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), allWide);
-                all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+                constexpr int kAlpha = 0x8888;
+                any = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(or0, or1), zero)) & kAlpha) != kAlpha;
+                all = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(and0, and1), ones)) & kAlpha) == kAlpha;
             } else
 #endif
             {
+                quint32 orAll = 0;
+                quint32 andAll = ~0u;
                 for (int y = y0; y < y1; ++y) {
                     const quint32* line = bits + y * stride;
                     for (int x = x0; x < x1; ++x) {
-                        any |= line[x];
-                        all &= line[x];
+                        orAll |= line[x];
+                        andAll &= line[x];
                     }
                 }
+                any = (orAll >> 24) != 0;
+                all = (andAll >> 24) == 0xFFu;
             }
-            if ((any >> 24) == 0)
+            if (!any)
                 continue;
             const size_t index = size_t(cy) * size_t(columns) + size_t(cx);
             cells[index] = true;
-            if (opaque && (all >> 24) == 0xFFu) {
+            painted.Add(cx, cy);
+            if (opaque && all) {
                 (*opaque)[index] = true;
-                if (opaqueBounds)
-                    *opaqueBounds |= QRect(x0, y0, x1 - x0, y1 - y0);
+                solid.Add(cx, cy);
             }
-            left = std::min(left, cx);
-            right = std::max(right, cx);
-            if (top < 0)
-                top = cy;
-            bottom = cy;
         }
     }
-    if (top < 0)
+    if (opaqueBounds)
+        *opaqueBounds = solid.Rect(cell) & image.rect();
+    return painted.Rect(cell) & image.rect();
+}
+
+QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells,
+                         int& columns)
+{
+    cells.clear();
+    columns = 0;
+    const QRect r = within & a.rect() & b.rect();
+    if (r.isEmpty())
         return QRect();
-    return QRect(left * cell, top * cell, (right - left + 1) * cell, (bottom - top + 1) * cell) & image.rect();
+    const int left = r.left() / cell;
+    const int top = r.top() / cell;
+    const int across = r.right() / cell - left + 1;
+    const int down = r.bottom() / cell - top + 1;
+    thread_local std::vector<unsigned char> differs;
+    differs.assign(size_t(across) * size_t(down), 0);
+    const qsizetype strideA = a.bytesPerLine() / qsizetype(sizeof(quint32));
+    const qsizetype strideB = b.bytesPerLine() / qsizetype(sizeof(quint32));
+    const auto* bitsA = reinterpret_cast<const quint32*>(a.constBits());
+    const auto* bitsB = reinterpret_cast<const quint32*>(b.constBits());
+    // row by row, as the images lie in memory: rows that are equal all along cost one compare
+    const size_t bytes = size_t(r.width()) * sizeof(quint32);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const quint32* la = bitsA + y * strideA;
+        const quint32* lb = bitsB + y * strideB;
+        if (std::memcmp(la + r.left(), lb + r.left(), bytes) == 0)
+            continue;
+        unsigned char* row = differs.data() + size_t(y / cell - top) * size_t(across);
+        for (int cx = 0; cx < across; ++cx) {
+            if (row[cx])
+                continue;
+            const int x0 = std::max(r.left(), (left + cx) * cell);
+            const int x1 = std::min(r.right() + 1, (left + cx + 1) * cell);
+#if defined(__SSE2__)
+            if (x1 - x0 == 8) {
+                const __m128i d0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(la + x0)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(lb + x0)));
+                const __m128i d1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(la + x0 + 4)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(lb + x0 + 4)));
+                row[cx] = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d0, d1), _mm_setzero_si128())) != 0xFFFF;
+                continue;
+            }
+#endif
+            for (int x = x0; x < x1 && !row[cx]; ++x)
+                row[cx] = la[x] != lb[x];
+        }
+    }
+    CellBounds found;
+    for (int cy = 0; cy < down; ++cy)
+        for (int cx = 0; cx < across; ++cx)
+            if (differs[size_t(cy) * size_t(across) + size_t(cx)])
+                found.Add(cx, cy);
+    if (found.top < 0)
+        return QRect();
+    columns = found.right - found.left + 1;
+    cells.resize(size_t(columns) * size_t(found.bottom - found.top + 1));
+    for (int cy = found.top; cy <= found.bottom; ++cy)
+        for (int cx = found.left; cx <= found.right; ++cx)
+            cells[size_t(cy - found.top) * size_t(columns) + size_t(cx - found.left)] =
+                differs[size_t(cy) * size_t(across) + size_t(cx)] != 0;
+    return found.Rect(cell).translated(left * cell, top * cell) & a.rect();
 }
 
 } // namespace vx

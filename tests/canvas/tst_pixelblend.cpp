@@ -1,6 +1,7 @@
 // The live canvas's own pixel work against what the painter does: a blend of a
 // premultiplied layer equals QPainter's source-over exactly, cut to both images;
-// the painted and opaque cells of a layer are the ones holding such pixels.
+// the painted and opaque cells of a layer are the ones holding such pixels; the
+// changed cells of a layer drawn anew are the ones holding a differing pixel.
 
 #include "canvas/PixelBlend.h"
 
@@ -100,6 +101,43 @@ private Q_SLOTS:
         clear.fill(Qt::transparent);
         QVERIFY(vx::MarkPaintedCells(clear, 8, cells, columns).isEmpty());
         QCOMPARE(cells, std::vector<bool>(4, false));
+    }
+
+    void cellsWhereTwoLayersDiffer_data()
+    {
+        QTest::addColumn<QList<QPoint>>("changed");
+        QTest::addColumn<QRect>("within");
+        QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<QList<bool>>("cells");
+        const QRect all(0, 0, 21, 13);
+        QTest::newRow("equal") << QList<QPoint>{} << all << QRect() << QList<bool>{};
+        QTest::newRow("one pixel in the cut corner cell")
+            << QList<QPoint>{{20, 12}} << all << QRect(16, 8, 5, 5) << QList<bool>{true};
+        QTest::newRow("two apart, the cell between them equal")
+            << QList<QPoint>{{1, 1}, {17, 2}} << all << QRect(0, 0, 21, 8) << QList<bool>{true, false, true};
+        QTest::newRow("a row of cells apart")
+            << QList<QPoint>{{9, 0}, {9, 12}} << all << QRect(8, 0, 8, 13) << QList<bool>{true, true};
+        QTest::newRow("outside the area is not looked at")
+            << QList<QPoint>{{1, 1}, {17, 10}} << QRect(8, 0, 13, 13) << QRect(16, 8, 5, 5) << QList<bool>{true};
+        QTest::newRow("area starting inside a cell")
+            << QList<QPoint>{{9, 9}} << QRect(9, 9, 3, 3) << QRect(8, 8, 8, 5) << QList<bool>{true};
+    }
+
+    void cellsWhereTwoLayersDiffer()
+    {
+        QFETCH(QList<QPoint>, changed);
+        QFETCH(QRect, within);
+        QFETCH(QRect, bounds);
+        QFETCH(QList<bool>, cells);
+        const QImage before = Layer(21, 13);
+        QImage after = before;
+        for (const QPoint& at : changed)
+            after.setPixel(at, after.pixel(at) ^ 0x00010000u);   // one step of red, alpha kept
+        std::vector<bool> found{true};
+        int columns = -1;
+        QCOMPARE(vx::MarkDifferingCells(after, before, 8, within, found, columns), bounds);
+        QCOMPARE(QList<bool>(found.begin(), found.end()), cells);
+        QCOMPARE(columns, (bounds.width() + 7) / 8);
     }
 };
 
