@@ -79,6 +79,29 @@ void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& fro
         std::memcpy(d, s, bytes);
 }
 
+// Calls `run` with each run of set cells along a row of the rectangle's cells
+// (`columns` a row, from its corner), cut to the rectangle.
+template <typename Run> void ForEachCellRun(const QRect& rect, const std::vector<bool>& cells, int columns, Run run)
+{
+    constexpr int kCell = 8;
+    const int rows = columns > 0 ? int(cells.size()) / columns : 0;
+    for (int cy = 0; cy < rows; ++cy) {
+        const size_t row = size_t(cy) * size_t(columns);
+        for (int cx = 0; cx < columns; ++cx) {
+            if (!cells[row + size_t(cx)])
+                continue;
+            int to = cx;
+            while (to + 1 < columns && cells[row + size_t(to) + 1])
+                ++to;
+            const int top = rect.top() + cy * kCell;
+            run(QRect(QPoint(rect.left() + cx * kCell, top),
+                      QPoint(std::min(rect.right(), rect.left() + to * kCell + kCell - 1),
+                             std::min(rect.bottom(), top + kCell - 1))));
+            cx = to;
+        }
+    }
+}
+
 // Copies the rectangles of the region from src into dst (same size and format).
 void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
 {
@@ -673,20 +696,35 @@ void CDisplay::Present()
     PresentRegion(QRegion(m_objects.rect()));
 }
 
-void CDisplay::PresentRegion(const QRegion& region)
+void CDisplay::PresentRegion(const QRegion& region, const std::vector<Due>* areas)
 {
-    if ((region.rectCount() == 1 && region.boundingRect() == m_objects.rect()) || m_present.size() != m_objects.size()
-        || m_present.format() != m_objects.format())
-        CopyInto(m_present, m_objects);
-    else
-        CopyRegion(m_present, m_objects, region);
-    m_presented = region;
     // a live frame's areas mostly lie clear of the tab strip: no painter then
     const CSystem* system = System();
     const bool locked = system && system->m_bLockControls;
     const bool dragging = m_pHitRecord && (m_pHitRecord->m_bDragLine || m_pHitRecord->m_bRubberBand);
     const bool strip = m_pFrame && region.intersects(ToQRect(vx::TabStripArea(m_pFrame->m_displayTabMgr, m_rcBuffer)));
-    if (locked || dragging || strip) {
+    const bool overlays = locked || dragging || strip;
+    if ((region.rectCount() == 1 && region.boundingRect() == m_objects.rect()) || m_present.size() != m_objects.size()
+        || m_present.format() != m_objects.format()) {
+        CopyInto(m_present, m_objects);
+    } else if (areas && !overlays && !m_bOverlaysShown) {
+        // the cells of an area that did not change show the same in both already
+        for (const Due& due : *areas) {
+            if (!due.cells) {
+                CopyRect(m_present, due.rect.topLeft(), m_objects, due.rect);
+                continue;
+            }
+            const int columns = (due.rect.width() + Picture::kCell - 1) / Picture::kCell;
+            ForEachCellRun(due.rect, *due.cells, columns, [&](const QRect& run) {
+                CopyRect(m_present, run.topLeft(), m_objects, run);
+            });
+        }
+    } else {
+        CopyRegion(m_present, m_objects, region);
+    }
+    m_presented = region;
+    m_bOverlaysShown = locked || dragging;
+    if (overlays) {
         QPainter painter(&m_present);
         painter.setClipRegion(region);
         DrawDragOverlay(painter);
@@ -1117,20 +1155,37 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
             Picture& frame = PictureOf(chart);
             const QRect shown = std::exchange(frame.area, area);
             const QRect placed = ToQRect(chart->PaintRect());
-            if (std::exchange(frame.placed, placed) != placed && !shown.isEmpty()) {
+            const bool moved = std::exchange(frame.placed, placed) != placed || shown != area;
+            if (moved && !shown.isEmpty()) {
                 // moved or resized without a mark
                 add(shown);
                 m_bComposedStale = true;
                 chart->MarkChanged();
             }
-            if (chart->TakeFrameDue() || chart->IsStaticStale()) {
-                add(area);
-                frame.valid = false;
-            }
             // its kept frame starts from its own opaque picture (none for a chart too large to draw)
             const QRect opaque =
                 KeepsFrame(*chart) && !chart->Bitmap().isNull() ? ToQRect(Shifted(chart->m_rcChart)) : QRect();
             m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area, opaque});
+            if (chart->TakeFrameDue() || chart->IsStaticStale()) {
+                // new samples in the same place and look: the frame made now, and only the
+                // cells where it differs from the one shown repainted
+                if (!everything && !moved && frame.valid && !chart->IsStaticStale() && !opaque.isEmpty() && opaque == area
+                    && m_composed.size() == m_base.size()) {
+                    std::swap(frame.image, frame.shown);
+                    frame.valid = false;
+                    const QImage* made = KeptFrame(m_items.back());
+                    if (made && made->size() == frame.shown.size()) {
+                        int columns = 0;
+                        const QRect changed = vx::MarkDifferingCells(*made, frame.shown, Picture::kCell, made->rect(),
+                                                                     frame.changed, columns);
+                        if (!changed.isEmpty())
+                            due.push_back(Due{changed.translated(opaque.topLeft()), &frame.changed});
+                        continue;
+                    }
+                }
+                add(area);
+                frame.valid = false;
+            }
         }
     }
     if (m_pFrame) {
@@ -1761,7 +1816,7 @@ bool CDisplay::RenderLive()
     QRegion presented;
     for (const Due& d : due)
         presented += d.rect;
-    PresentRegion(presented);
+    PresentRegion(presented, &due);
     return true;
 }
 

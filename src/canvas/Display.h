@@ -221,9 +221,6 @@ private:
     struct Item;
     void DrawGrid(QPainter& painter);
     void RenderBase();
-    void PresentRegion(const QRegion& region);
-    // Live frames: the areas due, the drawing list of the tab's elements, the
-    // composed layer and drawing the elements over a rectangle.
     // An area to repaint. `cells`, when set, marks which of its 8 x 8 cells (row by
     // row from its corner) changed: the others show what they should already.
     struct Due
@@ -231,6 +228,10 @@ private:
         QRect rect;
         const std::vector<bool>* cells = nullptr;
     };
+    // `areas`: the live frame's, when the region is theirs (only their changed cells are copied).
+    void PresentRegion(const QRegion& region, const std::vector<Due>* areas = nullptr);
+    // Live frames: the areas due, the drawing list of the tab's elements, the
+    // composed layer and drawing the elements over a rectangle.
     std::vector<Due> CollectDue(bool everything);
     static std::vector<Due> RepaintAreas(std::vector<Due> areas, const QRect& within);
     void Compose();
@@ -283,6 +284,7 @@ private:
     QImage m_composed;   // the base and every element's cached picture, in drawing order
     QImage* m_pBlendInto = nullptr;   // the layer the painting pictures blend into without a painter
     QRegion m_presented;
+    bool m_bOverlaysShown = false;   // the last present drew a drag overlay or the lock notice
     std::vector<Item> m_items;   // the elements of the tab in drawing order (live frames)
     std::unique_ptr<OutputWindowArt> m_pArt;
     std::unordered_map<const void*, std::unique_ptr<Picture>> m_pictures;

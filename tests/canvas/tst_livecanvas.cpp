@@ -9,6 +9,7 @@
 #include "PixelTesting.h"
 #include "ChartTesting.h"
 #include "canvas/Display.h"
+#include "canvas/TabStrip.h"
 #include "charts/Chart.h"
 #include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
@@ -278,11 +279,31 @@ QString ChangedOutside(const QImage& before, const QImage& after, const QRegion&
     return QString();
 }
 
-// A live frame's object layer, then the one-pass render's, compared.
-QString LiveAgainstOnePass(CDisplay& display)
+// The first pixel where what a live frame presented differs from its object layer,
+// outside the tab strip (drawn over the presented layer only): a present copies only
+// the changed cells of an area, so cells it skipped must show the same already.
+QString PresentedAsDrawn(LiveCanvasRig& rig)
 {
-    display.RenderLive();
-    return OnePassAgainst(display, display.ObjectLayer().copy());
+    const QImage& present = rig.display.PresentBuffer();
+    const QImage& objects = rig.display.ObjectLayer();
+    if (present.size() != objects.size())
+        return QStringLiteral("nothing presented");
+    const QRect strip = vx::TabStripArea(rig.frame.m_displayTabMgr, RECT{0, 0, objects.width(), objects.height()}).ToQRect();
+    for (int y = 0; y < objects.height(); ++y)
+        for (int x = 0; x < objects.width(); ++x)
+            if (present.pixel(x, y) != objects.pixel(x, y) && !strip.contains(x, y))
+                return QStringLiteral("(%1, %2) presented unlike the object layer").arg(x).arg(y);
+    return QString();
+}
+
+// A live frame's object layer, then the one-pass render's, compared; and what it presented.
+QString LiveAgainstOnePass(LiveCanvasRig& rig)
+{
+    rig.display.RenderLive();
+    const QString presented = PresentedAsDrawn(rig);
+    if (!presented.isEmpty())
+        return presented;
+    return OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
 }
 
 void NewValues(CSystem& system, double v)
@@ -314,7 +335,7 @@ private Q_SLOTS:
         LiveCanvasRig rig;
         AddScene(rig.system, rig.display.CurrentTabId());
         rig.display.Render();
-        const QString diff = LiveAgainstOnePass(rig.display);
+        const QString diff = LiveAgainstOnePass(rig);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -366,6 +387,8 @@ private Q_SLOTS:
         const QImage before = rig.display.ObjectLayer().copy();
         QVERIFY(rig.display.RenderLive());
         QVERIFY(rig.display.ObjectLayer() != before);
+        const QString presented = PresentedAsDrawn(rig);
+        QVERIFY2(presented.isEmpty(), qPrintable(presented));
         const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
@@ -466,7 +489,7 @@ private Q_SLOTS:
             rig.display.InvalidateLive(true);
         }
         NewValues(rig.system, 12.25);
-        const QString diff = LiveAgainstOnePass(rig.display);
+        const QString diff = LiveAgainstOnePass(rig);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -528,13 +551,13 @@ private Q_SLOTS:
         tabs.m_nCurrentTabId = second->id;
         rig.display.RenderBackground();
         NewValues(rig.system, 90.0);
-        QString diff = LiveAgainstOnePass(rig.display);
+        QString diff = LiveAgainstOnePass(rig);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // and back
         tabs.m_nCurrentTabId = first;
         rig.display.RenderBackground();
         NewValues(rig.system, 10.0);
-        diff = LiveAgainstOnePass(rig.display);
+        diff = LiveAgainstOnePass(rig);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -589,7 +612,7 @@ private Q_SLOTS:
         rig.display.RenderLive();
         for (int round = 0; round < 3; ++round) {
             NewValues(rig.system, 20.0 + 30.0 * round);
-            const QString diff = LiveAgainstOnePass(rig.display);
+            const QString diff = LiveAgainstOnePass(rig);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
             rig.display.RenderLive();
         }
@@ -617,7 +640,7 @@ private Q_SLOTS:
             if (round % 2 == 0)
                 gauge->HelperAs<CChartCustomGauge>()->SetValue(2.0 + 2.5 * round);
             NewValues(rig.system, 10.0 + 25.0 * round);
-            const QString diff = LiveAgainstOnePass(rig.display);
+            const QString diff = LiveAgainstOnePass(rig);
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
             rig.display.RenderLive();
         }
@@ -649,7 +672,7 @@ private Q_SLOTS:
                     w->MarkChanged();
                 }
             }
-            const QString diff = LiveAgainstOnePass(rig.display);
+            const QString diff = LiveAgainstOnePass(rig);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
             rig.display.RenderLive();
         }
@@ -682,7 +705,7 @@ private Q_SLOTS:
             chart = AddCustomGauge(rig.system, at, tab);
         else
             chart = AddStretchBar(rig.system, at, kind == QLatin1String("bar"), tab);
-        QString diff = LiveAgainstOnePass(rig.display);
+        QString diff = LiveAgainstOnePass(rig);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         if (!crowded) {
             // ink above the chart (its title) and, for the gauge, left of it (the labels)
@@ -700,7 +723,7 @@ private Q_SLOTS:
             chart->MarkChanged();
             if (crowded)
                 NewValues(rig.system, v * 10.0);
-            diff = LiveAgainstOnePass(rig.display);
+            diff = LiveAgainstOnePass(rig);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
             rig.display.RenderLive();
         }
@@ -786,7 +809,7 @@ private Q_SLOTS:
         rig.display.RenderLive();
         // a receiver thread moves it: no mark but the list's own count
         rig.frame.m_drawnObjects.MoveDrawnObject(7, 30, 20);
-        const QString diff = LiveAgainstOnePass(rig.display);
+        const QString diff = LiveAgainstOnePass(rig);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 };
