@@ -1586,7 +1586,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
         // the rectangle's cells where it may paint and where it may hide, first to last
         int paintLeft, paintTop, paintRight, paintBottom;
         int hideLeft, hideTop, hideRight, hideBottom;
-        size_t spans;   // its columns' spans, then its rows'
+        size_t spans;   // its columns' spans, then its rows', over the cells where it may paint
     };
     thread_local std::vector<Layer> layers;
     thread_local std::vector<Span> spans;
@@ -1623,8 +1623,15 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
                 layer.hideBottom);
         if (layer.paintRight < 0)
             return;   // nothing of it here (what it hides it paints)
-        spansOf(rect.left(), rect.right(), columns, corner.x(), image.width());
-        spansOf(rect.top(), rect.bottom(), rows, corner.y(), image.height());
+        // (the spans of the cells where it paints alone)
+        layer.hideLeft = std::max(layer.hideLeft, layer.paintLeft);
+        layer.hideTop = std::max(layer.hideTop, layer.paintTop);
+        layer.hideRight = std::min(layer.hideRight, layer.paintRight);
+        layer.hideBottom = std::min(layer.hideBottom, layer.paintBottom);
+        spansOf(rect.left() + layer.paintLeft * kCell, rect.right(), layer.paintRight - layer.paintLeft + 1,
+                corner.x(), image.width());
+        spansOf(rect.top() + layer.paintTop * kCell, rect.bottom(), layer.paintBottom - layer.paintTop + 1,
+                corner.y(), image.height());
         layers.push_back(layer);
     };
     for (const Item* item : over) {
@@ -1681,14 +1688,18 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
                 start[i] = INT_MAX;
     for (int l = int(layers.size()) - 1; l >= 0; --l) {
         const Layer& layer = layers[size_t(l)];
+        // (by the rectangle's cells: the spans begin at the first where it may paint)
         const Span* xs = spans.data() + layer.spans;
-        const Span* ys = xs + columns;
+        const Span* ys = xs + (layer.paintRight - layer.paintLeft + 1);
+        const int x0 = layer.paintLeft;
+        const int y0 = layer.paintTop;
         for (int cy = layer.hideTop; cy <= layer.hideBottom; ++cy) {
-            if (!ys[cy].whole)
+            if (!ys[cy - y0].whole)
                 continue;
             for (int cx = layer.hideLeft; cx <= layer.hideRight; ++cx) {
                 int& first = start[size_t(cy) * size_t(columns) + size_t(cx)];
-                if (first < 0 && xs[cx].whole && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx], ys[cy])))
+                if (first < 0 && xs[cx - x0].whole
+                    && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx - x0], ys[cy - y0])))
                     first = l;
             }
         }
@@ -1719,19 +1730,22 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
     }
     for (int l = 0; l < int(layers.size()); ++l) {
         const Layer& layer = layers[size_t(l)];
+        // (by the rectangle's cells: the spans begin at the first where it may paint)
         const Span* xs = spans.data() + layer.spans;
-        const Span* ys = xs + columns;
+        const Span* ys = xs + (layer.paintRight - layer.paintLeft + 1);
+        const int x0 = layer.paintLeft;
+        const int y0 = layer.paintTop;
         // 0: nothing; 1: copied (the cell starts here); 2: blended
         const auto how = [&](int cx, int cy) {
             const int first = start[size_t(cy) * size_t(columns) + size_t(cx)];
-            if (first > l || xs[cx].last < xs[cx].first)
+            if (first > l || xs[cx - x0].last < xs[cx - x0].first)
                 return 0;
-            if (layer.painted && !anyCell(layer, *layer.painted, xs[cx], ys[cy]))
+            if (layer.painted && !anyCell(layer, *layer.painted, xs[cx - x0], ys[cy - y0]))
                 return 0;
             return first == l ? 1 : 2;
         };
         for (int cy = layer.paintTop; cy <= layer.paintBottom; ++cy) {
-            if (ys[cy].last < ys[cy].first)
+            if (ys[cy - y0].last < ys[cy - y0].first)
                 continue;
             for (int cx = layer.paintLeft; cx <= layer.paintRight;) {
                 const int mode = how(cx, cy);
@@ -1757,7 +1771,9 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
 void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
                             const std::vector<bool>* cells)
 {
-    if (PaintCellsInOrder(rect, over, cells)) {
+    // a large rectangle (a whole canvas) is cheaper layer by layer, each in one piece
+    constexpr qint64 kMostCellPixels = 512 * 512;
+    if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells)) {
         painter.setClipRect(rect);
         DrawSunkenEdge(painter, m_rcBuffer);
         return;
