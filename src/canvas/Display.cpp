@@ -1415,9 +1415,12 @@ const QImage* CDisplay::KeptFrame(const Item& item)
         // (what lies off the canvas is zero, as a copy gives it)
         if (frame.image.size() != size || frame.image.format() != m_composed.format())
             frame.image = QImage(size, m_composed.format());
-        if (!m_composed.rect().contains(QRect(at, size)))
+        // a chart with its opaque picture of its own size covers all of the frame
+        const bool covered = chart->m_pView && chart->Bitmap().size() == size;
+        if (!covered && !m_composed.rect().contains(QRect(at, size)))
             frame.image.fill(0);
-        CopyRect(frame.image, QPoint(0, 0), m_composed, QRect(at, size));
+        if (!covered)
+            CopyRect(frame.image, QPoint(0, 0), m_composed, QRect(at, size));
         QPainter p(&frame.image);
         StartElementPainter(p, Fonts());
         chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);

@@ -15,15 +15,18 @@
 // graphics, drawn objects) and the composed layer (the base with every element's
 // cached picture over it, in drawing order) and, per element, a layer of what moves
 // (drawn anew only when the element changed). A changed element's moving layer is
-// drawn anew beside the one the canvas shows and only the rectangle where the two
-// differ is repainted (nothing when they are equal). A repainted rectangle is
+// drawn anew beside the one the canvas shows and only the 8 x 8 cells where the two
+// differ are repainted and presented (nothing when they are equal); a line, column
+// or bar chart's kept frame made anew with new samples is compared the same way. A
+// repainted rectangle is
 // restored from the composed layer in one copy and the moving layers of the elements
 // over it are blended again; the part where what moves of one element lies under a
 // later element's picture is repainted in drawing order cell by cell: each 8 x 8 cell
 // from the last layer that hides it (a picture, moving layer or a line, column or bar
 // chart's kept frame, opaque there), else from the base, and every later picture and
 // moving layer blended again over its painted cells only: a neighbour that did not
-// change is never drawn again, only copied and blended.
+// change is never drawn again, only copied and blended. A rectangle as large as the
+// canvas goes layer by layer instead, each layer blended in one piece.
 //
 // The split every element kind follows (new kinds plug into the same three points):
 // - what is cached: what does not move (face, frame, scale, ticks, labels, title; a
