@@ -79,11 +79,20 @@ void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& fro
         std::memcpy(d, s, bytes);
 }
 
-// Calls `run` with each run of set cells along a row of the rectangle's cells
-// (`columns` a row, from its corner), cut to the rectangle.
-template <typename Run> void ForEachCellRun(const QRect& rect, const std::vector<bool>& cells, int columns, Run run)
+// The rectangle of the cells `from` to `to` (of `cell` pixels) in row `cy` of the
+// rectangle's cells, counted from its corner, cut to the rectangle.
+QRect CellRun(const QRect& rect, int cell, int from, int to, int cy)
 {
-    constexpr int kCell = 8;
+    const int top = rect.top() + cy * cell;
+    return QRect(QPoint(rect.left() + from * cell, top),
+                 QPoint(std::min(rect.right(), rect.left() + to * cell + cell - 1), std::min(rect.bottom(), top + cell - 1)));
+}
+
+// Calls `run` with each run of set cells along a row of the rectangle's cells (row
+// by row from its corner).
+template <typename Run> void ForEachCellRun(const QRect& rect, int cell, const std::vector<bool>& cells, Run run)
+{
+    const int columns = (rect.width() + cell - 1) / cell;
     const int rows = columns > 0 ? int(cells.size()) / columns : 0;
     for (int cy = 0; cy < rows; ++cy) {
         const size_t row = size_t(cy) * size_t(columns);
@@ -93,10 +102,7 @@ template <typename Run> void ForEachCellRun(const QRect& rect, const std::vector
             int to = cx;
             while (to + 1 < columns && cells[row + size_t(to) + 1])
                 ++to;
-            const int top = rect.top() + cy * kCell;
-            run(QRect(QPoint(rect.left() + cx * kCell, top),
-                      QPoint(std::min(rect.right(), rect.left() + to * kCell + kCell - 1),
-                             std::min(rect.bottom(), top + kCell - 1))));
+            run(CellRun(rect, cell, cx, to, cy));
             cx = to;
         }
     }
@@ -309,9 +315,6 @@ struct CDisplay::Picture
 
 namespace {
 
-// Line, column and bar charts are opaque over their rectangle: one frame of them
-// (picture and traces) is kept and copied wherever it is due again in the same
-// state, as drawing thousands of samples costs the same however little is shown.
 // Charts kept as the windows are: a picture and a moving layer. A histogram's bars and
 // counts are few, and as images they join the in-order repaint of what lies under them.
 bool KeptAsPicture(const CChart& chart)
@@ -319,6 +322,9 @@ bool KeptAsPicture(const CChart& chart)
     return chart.DrawsOverCanvas() || chart.m_nKind == CHART_HISTOGRAM;
 }
 
+// Line, column and bar charts are opaque over their rectangle: one frame of them
+// (picture and traces) is kept and copied wherever it is due again in the same
+// state, as drawing thousands of samples costs the same however little is shown.
 bool KeepsFrame(const CChart& chart)
 {
     return !chart.m_bSelected
@@ -714,8 +720,7 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<Due>* area
                 CopyRect(m_present, due.rect.topLeft(), m_objects, due.rect);
                 continue;
             }
-            const int columns = (due.rect.width() + Picture::kCell - 1) / Picture::kCell;
-            ForEachCellRun(due.rect, *due.cells, columns, [&](const QRect& run) {
+            ForEachCellRun(due.rect, Picture::kCell, *due.cells, [&](const QRect& run) {
                 CopyRect(m_present, run.topLeft(), m_objects, run);
             });
         }
@@ -1065,10 +1070,11 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
             for (CChart* chart : system->m_listCharts.Items<CChart>())
                 chart->InvalidateStatic();
     }
-    const auto add = [&](const QRect& area) {
-        if (!everything && !area.isEmpty())
-            due.push_back(Due{area});
+    const auto addDue = [&](const Due& area) {
+        if (!everything && !area.rect.isEmpty())
+            due.push_back(area);
     };
+    const auto add = [&](const QRect& area) { addDue(Due{area}); };
     const auto pictureItem = [&](Item::Kind kind, void* element, const Picture& picture, const QPoint& at) {
         Item item{kind, element, &picture, at, QRect(), QRect(), QRect()};
         if (picture.direct) {
@@ -1101,8 +1107,7 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
                 pictureItem(kind, element, picture, at);
             } else if (changed) {
                 pictureItem(kind, element, picture, at);
-                if (Due changed = ChangedArea(m_items.back()); !everything && !changed.rect.isEmpty())
-                    due.push_back(changed);
+                addDue(ChangedArea(m_items.back()));
             } else {
                 pictureItem(kind, element, picture, at);
             }
@@ -1175,11 +1180,9 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
                     frame.valid = false;
                     const QImage* made = KeptFrame(m_items.back());
                     if (made && made->size() == frame.shown.size()) {
-                        int columns = 0;
-                        const QRect changed = vx::MarkDifferingCells(*made, frame.shown, Picture::kCell, made->rect(),
-                                                                     frame.changed, columns);
-                        if (!changed.isEmpty())
-                            due.push_back(Due{changed.translated(opaque.topLeft()), &frame.changed});
+                        const QRect changed =
+                            vx::MarkDifferingCells(*made, frame.shown, Picture::kCell, made->rect(), frame.changed);
+                        addDue(Due{changed.translated(opaque.topLeft()), &frame.changed});
                         continue;
                     }
                 }
@@ -1318,9 +1321,8 @@ CDisplay::Due CDisplay::ChangedArea(const Item& item)
     std::swap(picture.shown, picture.sprite);
     std::swap(picture.shownBounds, picture.spriteBounds);
     EnsureSprite(item);
-    int columns = 0;
     const QRect changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
-                                                 picture.spriteBounds | picture.shownBounds, picture.changed, columns);
+                                                 picture.spriteBounds | picture.shownBounds, picture.changed);
     return Due{changed.translated(item.moving.topLeft()), &picture.changed};
 }
 
@@ -1416,11 +1418,11 @@ const QImage* CDisplay::KeptFrame(const Item& item)
         if (frame.image.size() != size || frame.image.format() != m_composed.format())
             frame.image = QImage(size, m_composed.format());
         // a chart with its opaque picture of its own size covers all of the frame
-        const bool covered = chart->m_pView && chart->Bitmap().size() == size;
-        if (!covered && !m_composed.rect().contains(QRect(at, size)))
-            frame.image.fill(0);
-        if (!covered)
+        if (!chart->m_pView || chart->Bitmap().size() != size) {
+            if (!m_composed.rect().contains(QRect(at, size)))
+                frame.image.fill(0);
             CopyRect(frame.image, QPoint(0, 0), m_composed, QRect(at, size));
+        }
         QPainter p(&frame.image);
         StartElementPainter(p, Fonts());
         chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
@@ -1710,12 +1712,6 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
     // runs of cells along each row: the base where nothing hides them, then each layer
     // over the cells that start at or below it and where it paints (copied where it
     // is the start, its cells there being opaque)
-    const auto cellRun = [&](int from, int to, int cy) {
-        const int left = rect.left() + from * kCell;
-        const int top = rect.top() + cy * kCell;
-        return QRect(QPoint(left, top), QPoint(std::min(rect.right(), rect.left() + to * kCell + kCell - 1),
-                                               std::min(rect.bottom(), top + kCell - 1)));
-    };
     for (int cy = 0; cy < rows; ++cy) {
         const int* row = start.data() + size_t(cy) * size_t(columns);
         for (int cx = 0; cx < columns;) {
@@ -1726,7 +1722,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
             int to = cx;
             while (to + 1 < columns && row[to + 1] < 0)
                 ++to;
-            const QRect run = cellRun(cx, to, cy);
+            const QRect run = CellRun(rect, kCell, cx, to, cy);
             CopyRect(m_objects, run.topLeft(), m_base, run);
             cx = to + 1;
         }
@@ -1759,7 +1755,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
                 int to = cx;
                 while (to + 1 <= layer.paintRight && how(to + 1, cy) == mode)
                     ++to;
-                const QRect run = cellRun(cx, to, cy);
+                const QRect run = CellRun(rect, kCell, cx, to, cy);
                 if (mode == 1)
                     CopyRect(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
                 else

@@ -226,11 +226,9 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
     return painted.Rect(cell) & image.rect();
 }
 
-QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells,
-                         int& columns)
+QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells)
 {
     cells.clear();
-    columns = 0;
     const QRect r = within & a.rect() & b.rect();
     if (r.isEmpty())
         return QRect();
@@ -278,7 +276,7 @@ QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect
                 found.Add(cx, cy);
     if (found.top < 0)
         return QRect();
-    columns = found.right - found.left + 1;
+    const int columns = found.right - found.left + 1;
     cells.resize(size_t(columns) * size_t(found.bottom - found.top + 1));
     for (int cy = found.top; cy <= found.bottom; ++cy)
         for (int cx = found.left; cx <= found.right; ++cx)

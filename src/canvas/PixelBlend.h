@@ -27,9 +27,8 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
 // Which cells of `cell` x `cell` pixels (counted from the images' corner) hold a
 // pixel where the two images (same size, 32-bit) differ within `within` (outside it
 // they are taken as equal). Returns the bounds of those cells cut to the image, and
-// in `cells` (row by row over the bounds, `columns` a row) which of them differ;
-// empty when the images are equal there.
-QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells,
-                         int& columns);
+// in `cells` (row by row over the bounds, as many a row as the bounds hold) which of
+// them differ; empty when the images are equal there.
+QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells);
 
 } // namespace vx

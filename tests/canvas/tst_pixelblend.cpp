@@ -134,10 +134,8 @@ private Q_SLOTS:
         for (const QPoint& at : changed)
             after.setPixel(at, after.pixel(at) ^ 0x00010000u);   // one step of red, alpha kept
         std::vector<bool> found{true};
-        int columns = -1;
-        QCOMPARE(vx::MarkDifferingCells(after, before, 8, within, found, columns), bounds);
+        QCOMPARE(vx::MarkDifferingCells(after, before, 8, within, found), bounds);
         QCOMPARE(QList<bool>(found.begin(), found.end()), cells);
-        QCOMPARE(columns, (bounds.width() + 7) / 8);
     }
 };
 
