@@ -1174,8 +1174,9 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
             if (chart->TakeFrameDue() || chart->IsStaticStale()) {
                 // new samples in the same place and look: the frame made now, and only the
                 // cells where it differs from the one shown repainted
-                if (!everything && !moved && frame.valid && !chart->IsStaticStale() && !opaque.isEmpty() && opaque == area
-                    && m_composed.size() == m_base.size()) {
+                // (beyond its kept frame, within its paint rectangle, it paints nothing then)
+                if (!everything && !moved && frame.valid && !chart->IsStaticStale() && !opaque.isEmpty()
+                    && area.contains(opaque) && !chart->HelperAs<CChartHelper>() && m_composed.size() == m_base.size()) {
                     std::swap(frame.image, frame.shown);
                     frame.valid = false;
                     const QImage* made = KeptFrame(m_items.back());

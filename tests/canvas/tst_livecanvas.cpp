@@ -601,6 +601,38 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // A sample at the same clock changes only the traces' ends: the chart's kept frame
+    // is made anew and only where it differs is repainted and presented, although the
+    // chart's paint rectangle reaches beyond its frame.
+    void lineChartSampleRepaintsOnlyWhereItDiffers()
+    {
+        LiveCanvasRig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        CChart* chart = AddChart(rig.system, CHART_LINE, RECT{560, 320, 960, 560}, rig.display.CurrentTabId());
+        rig.display.RenderLive();
+        QVERIFY(!rig.display.RenderLive());
+        for (int round = 0; round < 2; ++round) {
+            {
+                std::lock_guard traces(chart->TraceLock());
+                for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
+                    trace->Push(round ? -1.4 : 1.4, rig.system.m_dElapsed);
+            }
+            chart->MarkChanged();
+            const QImage before = rig.display.ObjectLayer().copy();
+            QVERIFY(rig.display.RenderLive());
+            const QString outside = ChangedOutside(before, rig.display.ObjectLayer(), rig.display.PresentedRegion());
+            QVERIFY2(outside.isEmpty(), qPrintable(outside));
+            const QRect presented = rig.display.PresentedRegion().boundingRect();
+            QVERIFY2(presented.width() < chart->m_rcChart.Width() / 2,
+                     qPrintable(QStringLiteral("%1 columns presented").arg(presented.width())));
+            const QString drawn = PresentedAsDrawn(rig);
+            QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+            const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            rig.display.RenderLive();   // (after the one-pass render, everything once)
+        }
+    }
+
     // An element whose moving part lies under a later element's picture: the live
     // frame must not draw it over that picture (a line chart over input windows).
     void movingPartUnderALaterPicture()
