@@ -23,7 +23,8 @@
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
 // panels) for trying the canvas by hand; `bench_render --profile quarter` (or
-// `whole`) repeats only that live frame of the scene, for a profiler.
+// `whole`, optionally followed by a count of frames, 3000 unless given) repeats
+// only that live frame of the scene, for a profiler.
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
@@ -780,7 +781,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--write-example")
         return WriteExample(argv[2]);
-    const QByteArray profile = argc == 3 && QByteArray(argv[1]) == "--profile" ? QByteArray(argv[2]) : QByteArray();
+    const bool profiling = (argc == 3 || argc == 4) && QByteArray(argv[1]) == "--profile";
+    const QByteArray profile = profiling ? QByteArray(argv[2]) : QByteArray();
+    const int profileFrames = argc == 4 ? qBound(1, QByteArray(argv[3]).toInt(), 1000000) : 3000;
 
     CMainFrameCore frame;
     CSystem system;
@@ -804,28 +807,31 @@ int main(int argc, char** argv)
         painter.drawImage(QPoint(0, 62), display.PresentBuffer());
     };
 
-    const double full = MedianMs([&] {
-        display.RenderBackground();
-        display.Render();
-        overlay.Render();
-        display.Present();
-        show();
-    });
-    const double live = MedianMs([&] {
-        display.RenderLive();
-        overlay.RenderLive();   // as the refresh tick does
-        show();
-    });
-    const double present = MedianMs([&] {
-        display.Present();
-        show();
-    });
-    std::printf("canvas %dx%d, %d source and %d target panels, median of %d frames\n", kWidth, kHeight,
-                frame.m_dataSourceMgr.GetCount(), frame.m_dataTargetMgr.GetCount(), kFrames);
-    std::printf("one-pass render (three layers): %8.3f ms\n", full);
-    std::printf("live refresh frame:          %8.3f ms\n", live);
-    std::printf("present alone:               %8.3f ms\n", present);
-    std::printf("live frame / present alone:  %8.2f\n", present > 0 ? live / present : 0.0);
+    // (a profile repeats only its own frame)
+    if (profile.isEmpty()) {
+        const double full = MedianMs([&] {
+            display.RenderBackground();
+            display.Render();
+            overlay.Render();
+            display.Present();
+            show();
+        });
+        const double live = MedianMs([&] {
+            display.RenderLive();
+            overlay.RenderLive();   // as the refresh tick does
+            show();
+        });
+        const double present = MedianMs([&] {
+            display.Present();
+            show();
+        });
+        std::printf("canvas %dx%d, %d source and %d target panels, median of %d frames\n", kWidth, kHeight,
+                    frame.m_dataSourceMgr.GetCount(), frame.m_dataTargetMgr.GetCount(), kFrames);
+        std::printf("one-pass render (three layers): %8.3f ms\n", full);
+        std::printf("live refresh frame:          %8.3f ms\n", live);
+        std::printf("present alone:               %8.3f ms\n", present);
+        std::printf("live frame / present alone:  %8.2f\n", present > 0 ? live / present : 0.0);
+    }
 
     // the scene of the goals: 200 input windows, 50 output windows, 50 graphics and
     // 10 line charts of 4 x 1,000 samples on one tab
@@ -857,7 +863,7 @@ int main(int argc, char** argv)
         display.DrawCharts(painter);
     }
     QImage naiveTarget(kWidth, kHeight, QImage::Format_RGB32);
-    const double naive = MedianMs([&] {
+    const double naive = !profile.isEmpty() ? 0.0 : MedianMs([&] {
         naiveTarget.fill(Qt::white);
         QPainter painter(&naiveTarget);
         recorder.Replay(painter);
@@ -867,7 +873,7 @@ int main(int argc, char** argv)
     display.RenderLive();
     if (!profile.isEmpty()) {
         // one kind of frame, many times over, for a profiler
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < profileFrames; ++i) {
             if (profile == "whole")
                 display.InvalidateLive(false);
             else

@@ -202,9 +202,12 @@ struct CDisplay::Picture
     bool spriteStale = true;
     int columns = 0;
     // The layer as the canvas shows it, kept while a new one is drawn: only the pixels
-    // where the two differ are repainted.
+    // where the two differ are repainted. Its painted and opaque cells, as the moving
+    // layer's below: the new layer's cells that equal it keep their marks.
     QImage shown;
     QRect shownBounds;
+    std::vector<bool> shownPainted;
+    std::vector<bool> shownOpaque;
     // Where the element stood (its own rectangle) when the picture was made, and where
     // the canvas last placed the picture: a move or a new size needs no mark to show.
     QRect placed;
@@ -1318,12 +1321,30 @@ CDisplay::Due CDisplay::ChangedArea(const Item& item)
     if (!comparable)
         return Due{item.moving};
     // what moves drawn anew now; only the cells where it differs from what the canvas
-    // shows are repainted (beyond both layers' painted cells both are clear)
+    // shows are repainted, and only those are looked at for painted pixels
     std::swap(picture.shown, picture.sprite);
     std::swap(picture.shownBounds, picture.spriteBounds);
-    EnsureSprite(item);
-    const QRect changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
-                                                 picture.spriteBounds | picture.shownBounds, picture.changed);
+    std::swap(picture.shownPainted, picture.spritePainted);
+    std::swap(picture.shownOpaque, picture.spriteOpaque);
+    DrawSprite(item);
+    picture.spriteStale = false;
+    QRect changed;
+    if (picture.shownPainted.size() == picture.shownOpaque.size()
+        && picture.shownPainted.size() == size_t(picture.spriteColumns) * size_t((picture.sprite.height() + Picture::kCell - 1) / Picture::kCell)) {
+        picture.spritePainted = picture.shownPainted;
+        picture.spriteOpaque = picture.shownOpaque;
+        changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell, picture.sprite.rect(),
+                                         picture.changed, &picture.spritePainted, &picture.spriteOpaque);
+        picture.spriteBounds = vx::BoundsOfCells(picture.spritePainted, picture.spriteColumns, Picture::kCell,
+                                                 picture.sprite.size());
+        picture.spriteOpaqueBounds = vx::BoundsOfCells(picture.spriteOpaque, picture.spriteColumns, Picture::kCell,
+                                                       picture.sprite.size());
+    } else {
+        picture.spriteBounds = Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns,
+                                                  &picture.spriteOpaque, &picture.spriteOpaqueBounds);
+        changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
+                                         picture.spriteBounds | picture.shownBounds, picture.changed);
+    }
     return Due{changed.translated(item.moving.topLeft()), &picture.changed};
 }
 
@@ -1336,25 +1357,45 @@ bool CDisplay::EnsureSprite(const Item& item)
     auto& picture = const_cast<Picture&>(*item.picture);
     if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
         return true;
-    if (picture.sprite.size() != item.moving.size()) {
-        picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
-        picture.sprite.fill(Qt::transparent);
-    } else {
-        // beyond its painted bounds the layer is clear already
-        ClearRect(picture.sprite, picture.spriteBounds);
-    }
-    {
-        QPainter p(&picture.sprite);
-        StartElementPainter(p, Fonts());
-        p.translate(-item.moving.topLeft());
-        p.setClipRect(item.moving);
-        DrawMoving(p, item);
-    }
+    DrawSprite(item);
     picture.spriteBounds =
         Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns, &picture.spriteOpaque,
                            &picture.spriteOpaqueBounds);
     picture.spriteStale = false;
     return true;
+}
+
+void CDisplay::DrawSprite(const Item& item)
+{
+    auto& picture = const_cast<Picture&>(*item.picture);
+    constexpr int kCell = Picture::kCell;
+    const int columns = (picture.sprite.width() + kCell - 1) / kCell;
+    const int rows = (picture.sprite.height() + kCell - 1) / kCell;
+    if (picture.sprite.size() != item.moving.size()) {
+        picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.sprite.fill(Qt::transparent);
+    } else if (picture.spritePainted.size() == size_t(columns) * size_t(rows)) {
+        // beyond its painted cells the layer is clear already: along each row of
+        // cells, from its first painted one to its last
+        for (int cy = 0; cy < rows; ++cy) {
+            const size_t row = size_t(cy) * size_t(columns);
+            int first = 0;
+            while (first < columns && !picture.spritePainted[row + size_t(first)])
+                ++first;
+            int last = columns - 1;
+            while (last > first && !picture.spritePainted[row + size_t(last)])
+                --last;
+            if (first < columns)
+                ClearRect(picture.sprite, QRect(first * kCell, cy * kCell, (last - first + 1) * kCell, kCell));
+        }
+    } else {
+        ClearRect(picture.sprite, picture.spriteBounds);
+    }
+    QPainter p(&picture.sprite);
+    StartElementPainter(p, Fonts());
+    p.translate(-item.moving.topLeft());
+    p.setClipRect(item.moving);
+    DrawMoving(p, item);
 }
 
 void CDisplay::DrawMoving(QPainter& painter, const Item& item)

@@ -262,6 +262,8 @@ private:
     // Draws the item's moving layer anew when it changed; false for items drawn
     // straight onto the canvas (no layer).
     bool EnsureSprite(const Item& item);
+    // The moving layer cleared and drawn anew (its cells not marked).
+    void DrawSprite(const Item& item);
     // An item marked changed: the area to repaint (for a moving layer, the cells where
     // the layer drawn anew differs from the one shown).
     Due ChangedArea(const Item& item);

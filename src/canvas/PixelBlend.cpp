@@ -150,6 +150,74 @@ void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& so
         BlendRow(reinterpret_cast<quint32*>(d), reinterpret_cast<const quint32*>(s), to.width());
 }
 
+namespace {
+
+// Whether any pixel of the cell (x0..x1 - 1, y0..y1 - 1) is not fully transparent,
+// and whether all are fully opaque.
+inline void CellAlpha(const quint32* bits, qsizetype stride, int x0, int x1, int y0, int y1, bool& any, bool& all)
+{
+#if defined(__SSE2__)
+    if (x1 - x0 == 8) {
+        // every pixel of the cell OR-ed and AND-ed together, in registers; then the
+        // alpha bytes alone (the fourth of each pixel)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi32(-1);
+        __m128i or0 = zero, or1 = zero, and0 = ones, and1 = ones;
+        const quint32* line = bits + y0 * stride + x0;
+        for (int y = y0; y < y1; ++y, line += stride) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4));
+            or0 = _mm_or_si128(or0, a);
+            or1 = _mm_or_si128(or1, b);
+            and0 = _mm_and_si128(and0, a);
+            and1 = _mm_and_si128(and1, b);
+        }
+        constexpr int kAlpha = 0x8888;
+        any = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(or0, or1), zero)) & kAlpha) != kAlpha;
+        all = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(and0, and1), ones)) & kAlpha) == kAlpha;
+        return;
+    }
+#endif
+    quint32 orAll = 0;
+    quint32 andAll = ~0u;
+    for (int y = y0; y < y1; ++y) {
+        const quint32* line = bits + y * stride;
+        for (int x = x0; x < x1; ++x) {
+            orAll |= line[x];
+            andAll &= line[x];
+        }
+    }
+    any = (orAll >> 24) != 0;
+    all = (andAll >> 24) == 0xFFu;
+}
+
+// Whether the two images differ within columns x0..x1 - 1 of rows y0..y1 - 1.
+inline bool CellDiffers(const quint32* a, qsizetype strideA, const quint32* b, qsizetype strideB, int x0, int x1,
+                        int y0, int y1)
+{
+#if defined(__SSE2__)
+    if (x1 - x0 == 8) {
+        __m128i d = _mm_setzero_si128();
+        const quint32* la = a + y0 * strideA + x0;
+        const quint32* lb = b + y0 * strideB + x0;
+        for (int y = y0; y < y1; ++y, la += strideA, lb += strideB) {
+            d = _mm_or_si128(d, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(la)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(lb))));
+            d = _mm_or_si128(d, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(la + 4)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(lb + 4))));
+        }
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) != 0xFFFF;
+    }
+#endif
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a[y * strideA + x] != b[y * strideB + x])
+                return true;
+    return false;
+}
+
+} // namespace
+
 QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, int& columns,
                        std::vector<bool>* opaque, QRect* opaqueBounds)
 {
@@ -173,43 +241,9 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
         const int y1 = std::min(h, y0 + cell);
         for (int cx = 0; cx < columns; ++cx) {
             const int x0 = cx * cell;
-            const int x1 = std::min(w, x0 + cell);
             bool any = false;
             bool all = true;
-#if defined(__SSE2__)
-            if (x1 - x0 == 8) {
-                // every pixel of the cell OR-ed and AND-ed together, in registers;
-                // then the alpha bytes alone (the fourth of each pixel)
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i ones = _mm_set1_epi32(-1);
-                __m128i or0 = zero, or1 = zero, and0 = ones, and1 = ones;
-                const quint32* line = bits + y0 * stride + x0;
-                for (int y = y0; y < y1; ++y, line += stride) {
-                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4));
-                    or0 = _mm_or_si128(or0, a);
-                    or1 = _mm_or_si128(or1, b);
-                    and0 = _mm_and_si128(and0, a);
-                    and1 = _mm_and_si128(and1, b);
-                }
-                constexpr int kAlpha = 0x8888;
-                any = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(or0, or1), zero)) & kAlpha) != kAlpha;
-                all = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(and0, and1), ones)) & kAlpha) == kAlpha;
-            } else
-#endif
-            {
-                quint32 orAll = 0;
-                quint32 andAll = ~0u;
-                for (int y = y0; y < y1; ++y) {
-                    const quint32* line = bits + y * stride;
-                    for (int x = x0; x < x1; ++x) {
-                        orAll |= line[x];
-                        andAll &= line[x];
-                    }
-                }
-                any = (orAll >> 24) != 0;
-                all = (andAll >> 24) == 0xFFu;
-            }
+            CellAlpha(bits, stride, x0, std::min(w, x0 + cell), y0, y1, any, all);
             if (!any)
                 continue;
             const size_t index = size_t(cy) * size_t(columns) + size_t(cx);
@@ -226,7 +260,19 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
     return painted.Rect(cell) & image.rect();
 }
 
-QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells)
+QRect BoundsOfCells(const std::vector<bool>& cells, int columns, int cell, const QSize& size)
+{
+    CellBounds found;
+    const int rows = columns > 0 ? int(cells.size()) / columns : 0;
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < columns; ++cx)
+            if (cells[size_t(cy) * size_t(columns) + size_t(cx)])
+                found.Add(cx, cy);
+    return found.Rect(cell) & QRect(QPoint(0, 0), size);
+}
+
+QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells,
+                         std::vector<bool>* painted, std::vector<bool>* opaque)
 {
     cells.clear();
     const QRect r = within & a.rect() & b.rect();
@@ -236,37 +282,50 @@ QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect
     const int top = r.top() / cell;
     const int across = r.right() / cell - left + 1;
     const int down = r.bottom() / cell - top + 1;
+    const int columns = (a.width() + cell - 1) / cell;
     thread_local std::vector<unsigned char> differs;
     differs.assign(size_t(across) * size_t(down), 0);
     const qsizetype strideA = a.bytesPerLine() / qsizetype(sizeof(quint32));
     const qsizetype strideB = b.bytesPerLine() / qsizetype(sizeof(quint32));
     const auto* bitsA = reinterpret_cast<const quint32*>(a.constBits());
     const auto* bitsB = reinterpret_cast<const quint32*>(b.constBits());
-    // row by row, as the images lie in memory: rows that are equal all along cost one compare
     const size_t bytes = size_t(r.width()) * sizeof(quint32);
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const quint32* la = bitsA + y * strideA;
-        const quint32* lb = bitsB + y * strideB;
-        if (std::memcmp(la + r.left(), lb + r.left(), bytes) == 0)
+    const auto rowEqual = [&](int y) {
+        return std::memcmp(bitsA + y * strideA + r.left(), bitsB + y * strideB + r.left(), bytes) == 0;
+    };
+    // band by band of cell rows, as the images lie in memory: rows that are equal all
+    // along cost one compare each, and no cell looks at them
+    for (int cy = 0; cy < down; ++cy) {
+        const int y0 = std::max(r.top(), (top + cy) * cell);
+        const int y1 = std::min(r.bottom() + 1, (top + cy + 1) * cell);
+        int first = y0;
+        while (first < y1 && rowEqual(first))
+            ++first;
+        if (first == y1)
             continue;
-        unsigned char* row = differs.data() + size_t(y / cell - top) * size_t(across);
+        int last = y1 - 1;
+        while (last > first && rowEqual(last))
+            --last;
+        unsigned char* row = differs.data() + size_t(cy) * size_t(across);
         for (int cx = 0; cx < across; ++cx) {
-            if (row[cx])
-                continue;
             const int x0 = std::max(r.left(), (left + cx) * cell);
             const int x1 = std::min(r.right() + 1, (left + cx + 1) * cell);
-#if defined(__SSE2__)
-            if (x1 - x0 == 8) {
-                const __m128i d0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(la + x0)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(lb + x0)));
-                const __m128i d1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(la + x0 + 4)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(lb + x0 + 4)));
-                row[cx] = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d0, d1), _mm_setzero_si128())) != 0xFFFF;
+            if (!CellDiffers(bitsA, strideA, bitsB, strideB, x0, x1, first, last + 1))
                 continue;
-            }
-#endif
-            for (int x = x0; x < x1 && !row[cx]; ++x)
-                row[cx] = la[x] != lb[x];
+            row[cx] = 1;
+            if (!painted)
+                continue;
+            // the whole cell of `a` marked anew
+            const int gx = left + cx;
+            const int gy = top + cy;
+            bool any = false;
+            bool all = true;
+            CellAlpha(bitsA, strideA, gx * cell, std::min(a.width(), gx * cell + cell), gy * cell,
+                      std::min(a.height(), gy * cell + cell), any, all);
+            const size_t index = size_t(gy) * size_t(columns) + size_t(gx);
+            (*painted)[index] = any;
+            if (opaque)
+                (*opaque)[index] = any && all;
         }
     }
     CellBounds found;
@@ -276,11 +335,11 @@ QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect
                 found.Add(cx, cy);
     if (found.top < 0)
         return QRect();
-    const int columns = found.right - found.left + 1;
-    cells.resize(size_t(columns) * size_t(found.bottom - found.top + 1));
+    const int foundColumns = found.right - found.left + 1;
+    cells.resize(size_t(foundColumns) * size_t(found.bottom - found.top + 1));
     for (int cy = found.top; cy <= found.bottom; ++cy)
         for (int cx = found.left; cx <= found.right; ++cx)
-            cells[size_t(cy - found.top) * size_t(columns) + size_t(cx - found.left)] =
+            cells[size_t(cy - found.top) * size_t(foundColumns) + size_t(cx - found.left)] =
                 differs[size_t(cy) * size_t(across) + size_t(cx)] != 0;
     return found.Rect(cell).translated(left * cell, top * cell) & a.rect();
 }

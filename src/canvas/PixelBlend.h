@@ -29,6 +29,14 @@ QRect MarkPaintedCells(const QImage& image, int cell, std::vector<bool>& cells, 
 // they are taken as equal). Returns the bounds of those cells cut to the image, and
 // in `cells` (row by row over the bounds, as many a row as the bounds hold) which of
 // them differ; empty when the images are equal there.
-QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells);
+// With `painted` (and `opaque`): marks of `b`'s cells as MarkPaintedCells makes them,
+// over all of the image; the cells found differing are marked anew from `a`, so that
+// they then hold `a`'s marks (equal cells hold equal pixels).
+QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect& within, std::vector<bool>& cells,
+                         std::vector<bool>* painted = nullptr, std::vector<bool>* opaque = nullptr);
+
+// The bounds of the set cells (row by row, `columns` a row, of `cell` pixels), cut
+// to an image of the size.
+QRect BoundsOfCells(const std::vector<bool>& cells, int columns, int cell, const QSize& size);
 
 } // namespace vx

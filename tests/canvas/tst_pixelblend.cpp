@@ -137,6 +137,37 @@ private Q_SLOTS:
         QCOMPARE(vx::MarkDifferingCells(after, before, 8, within, found), bounds);
         QCOMPARE(QList<bool>(found.begin(), found.end()), cells);
     }
+
+    // A layer drawn anew keeps the old one's marks where the two are equal and is
+    // marked anew where they differ: the marks then equal the new layer's own.
+    void marksFollowTheCellsThatDiffer()
+    {
+        QImage before(21, 13, QImage::Format_ARGB32_Premultiplied);
+        before.fill(Qt::transparent);
+        before.setPixel(2, 2, 0x80402010u);                  // painted, not opaque
+        for (int y = 8; y < 13; ++y)                          // the cut corner cell, opaque
+            for (int x = 16; x < 21; ++x)
+                before.setPixel(x, y, 0xFF102030u);
+        before.setPixel(12, 3, 0xFF000000u);                  // a cell that stays as it is
+        QImage after = before.copy();
+        after.setPixel(2, 2, 0);                              // cleared
+        after.setPixel(20, 12, 0x40101010u);                  // no longer opaque
+        for (int y = 8; y < 13; ++y)                          // newly opaque
+            for (int x = 0; x < 8; ++x)
+                after.setPixel(x, y, 0xFFFFFFFFu);
+        std::vector<bool> painted;
+        std::vector<bool> opaque;
+        int columns = 0;
+        vx::MarkPaintedCells(before, 8, painted, columns, &opaque);
+        std::vector<bool> changed;
+        vx::MarkDifferingCells(after, before, 8, after.rect(), changed, &painted, &opaque);
+        std::vector<bool> fresh;
+        std::vector<bool> freshOpaque;
+        const QRect bounds = vx::MarkPaintedCells(after, 8, fresh, columns, &freshOpaque);
+        QCOMPARE(painted, fresh);
+        QCOMPARE(opaque, freshOpaque);
+        QCOMPARE(vx::BoundsOfCells(painted, columns, 8, after.size()), bounds);
+    }
 };
 
 QTEST_MAIN(TestPixelBlend)
