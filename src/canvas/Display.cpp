@@ -1587,7 +1587,7 @@ void CDisplay::PaintFromComposed(QPainter& painter, const QRect& rect, const std
     for (const Item* item : over)
         if (item->moving.intersects(rect))
             DrawItemDynamic(painter, *item, rect);
-    DrawSunkenEdge(painter, m_rcBuffer);
+    EdgeWithin(painter, rect, false);
 }
 
 bool CDisplay::HidesWithPicture(const Item& item, const QRect& rect) const
@@ -1815,8 +1815,7 @@ void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect, const std::vec
     // a large rectangle (a whole canvas) is cheaper layer by layer, each in one piece
     constexpr qint64 kMostCellPixels = 512 * 512;
     if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells)) {
-        painter.setClipRect(rect);
-        DrawSunkenEdge(painter, m_rcBuffer);
+        EdgeWithin(painter, rect, true);
         return;
     }
     // from the last layer that hides the whole rectangle (an element's kept frame,
@@ -1847,6 +1846,16 @@ void CDisplay::PaintInOrder(QPainter& painter, const QRect& rect, const std::vec
         if (item.moving.intersects(rect))
             DrawItemDynamic(painter, item, rect);
     }
+    EdgeWithin(painter, rect, false);
+}
+
+void CDisplay::EdgeWithin(QPainter& painter, const QRect& rect, bool clip)
+{
+    // the canvas's sunken edge is two pixels wide
+    if (ToQRect(m_rcBuffer).adjusted(2, 2, -2, -2).contains(rect))
+        return;
+    if (clip)
+        painter.setClipRect(rect);
     DrawSunkenEdge(painter, m_rcBuffer);
 }
 
@@ -1870,10 +1879,15 @@ bool CDisplay::RenderLive()
     if (due.empty())
         return false;
     PaintRects(due);
-    QRegion presented;
+    // united in pairs: adding one rectangle at a time costs as much as the region holds
+    thread_local std::vector<QRegion> parts;
+    parts.clear();
     for (const Due& d : due)
-        presented += d.rect;
-    PresentRegion(presented, &due);
+        parts.emplace_back(d.rect);
+    for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] += parts[i + step];
+    PresentRegion(parts.front(), &due);
     return true;
 }
 

@@ -253,6 +253,9 @@ private:
     bool HidesWithPicture(const Item& item, const QRect& rect) const;
     bool HidesWithMoving(const Item& item, const QRect& rect);
     void PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
+    // The canvas's sunken edge over the rectangle, where it reaches it (`clip`: the
+    // painter is not clipped to the rectangle yet).
+    void EdgeWithin(QPainter& painter, const QRect& rect, bool clip);
     // Blends a picture's or moving layer's rectangle at the point (within the clip the
     // painter holds); straight into m_pBlendInto when that is what the painter paints.
     void Blend(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source);
