@@ -64,9 +64,8 @@ void CopyInto(QImage& dst, const QImage& src)
 void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 {
     // cut to both images, keeping the two corners together
-    QRect r = from & src.rect();
     const QPoint shift = to - from.topLeft();
-    r &= dst.rect().translated(-shift);
+    const QRect r = vx::Meet(vx::Meet(from, src.rect()), dst.rect().translated(-shift));
     if (r.isEmpty())
         return;
     const qsizetype depth = src.depth() / 8;
@@ -1329,8 +1328,9 @@ CDisplay::Due CDisplay::ChangedArea(const Item& item)
     DrawSprite(item);
     picture.spriteStale = false;
     QRect changed;
-    if (picture.shownPainted.size() == picture.shownOpaque.size()
-        && picture.shownPainted.size() == size_t(picture.spriteColumns) * size_t((picture.sprite.height() + Picture::kCell - 1) / Picture::kCell)) {
+    const int rows = (picture.sprite.height() + Picture::kCell - 1) / Picture::kCell;
+    const size_t grid = size_t(picture.spriteColumns) * size_t(rows);
+    if (picture.shownPainted.size() == grid && picture.shownOpaque.size() == grid) {
         picture.spritePainted = picture.shownPainted;
         picture.spriteOpaque = picture.shownOpaque;
         changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell, picture.sprite.rect(),
@@ -1641,7 +1641,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
     spans.clear();
     // the rectangle's cells within an area of the canvas (none: right < left)
     const auto cellsOf = [&](const QRect& area, int& left, int& top, int& right, int& bottom) {
-        const QRect within = area & rect;
+        const QRect within = vx::Meet(area, rect);
         if (within.isEmpty()) {
             left = top = 0;
             right = bottom = -1;
@@ -1664,9 +1664,9 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
     const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
                          const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
         Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size()};
-        cellsOf((paints & image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
+        cellsOf(vx::Meet(paints, image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
                 layer.paintBottom);
-        cellsOf((hides & image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
+        cellsOf(vx::Meet(hides, image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
                 layer.hideBottom);
         if (layer.paintRight < 0)
             return;   // nothing of it here (what it hides it paints)

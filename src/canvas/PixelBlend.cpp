@@ -135,10 +135,10 @@ struct CellBounds
 
 void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& source)
 {
-    QRect from = source & src.rect();
+    QRect from = Meet(source, src.rect());
     const QPoint place = at + (from.topLeft() - source.topLeft());
     // cut to the destination as well
-    const QRect to = QRect(place, from.size()) & dst.rect();
+    const QRect to = Meet(QRect(place, from.size()), dst.rect());
     if (to.isEmpty())
         return;
     from = QRect(from.topLeft() + (to.topLeft() - place), to.size());

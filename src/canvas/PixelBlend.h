@@ -12,6 +12,19 @@
 
 namespace vx {
 
+// The intersection of two rectangles, as QRect's & gives it, inline: the live
+// canvas takes thousands a frame.
+inline QRect Meet(const QRect& a, const QRect& b)
+{
+    const int l = a.left() > b.left() ? a.left() : b.left();
+    const int t = a.top() > b.top() ? a.top() : b.top();
+    const int r = a.right() < b.right() ? a.right() : b.right();
+    const int bt = a.bottom() < b.bottom() ? a.bottom() : b.bottom();
+    if (a.isEmpty() || b.isEmpty() || l > r || t > bt)
+        return QRect();
+    return QRect(QPoint(l, t), QPoint(r, bt));
+}
+
 // Blends `source` of `src` (Format_ARGB32_Premultiplied) source-over onto `dst`
 // (Format_RGB32 or Format_ARGB32_Premultiplied) with its top-left at `at`. The
 // rectangle is cut to both images; nothing else clips it.

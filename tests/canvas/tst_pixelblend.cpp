@@ -138,6 +138,20 @@ private Q_SLOTS:
         QCOMPARE(QList<bool>(found.begin(), found.end()), cells);
     }
 
+    void meetIsTheIntersection()
+    {
+        const QRect a(10, 20, 30, 40);
+        const QRect cases[] = {QRect(0, 0, 5, 5),     QRect(39, 59, 10, 10), QRect(40, 20, 5, 5), QRect(15, 25, 5, 5),
+                               QRect(0, 0, 100, 100), QRect(12, 0, 0, 80),   QRect(),             QRect(-5, 30, 16, 2)};
+        // (an empty intersection only needs to be empty)
+        const auto same = [](const QRect& meet, const QRect& qt) { return qt.isEmpty() ? meet.isEmpty() : meet == qt; };
+        for (const QRect& b : cases) {
+            const QString at = QStringLiteral("%1,%2 %3x%4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+            QVERIFY2(same(vx::Meet(a, b), a & b), qPrintable(at));
+            QVERIFY(same(vx::Meet(b, a), b & a));
+        }
+    }
+
     // A layer drawn anew keeps the old one's marks where the two are equal and is
     // marked anew where they differ: the marks then equal the new layer's own.
     void marksFollowTheCellsThatDiffer()
