@@ -209,6 +209,22 @@ void DrawLadder(QPainter& p, const RECT& window, POINT c, int yFirst, int spacin
     SmoothLines(p, bars, 7, 0xFFFFFF, &within);
 }
 
+// A steep pitch would carry the ladder out over the labels: it stays on the ball.
+// The moving pass already clips to the ball unless a selected window's clip takes
+// in its frame.
+void DrawLadderOnBall(QPainter& p, const RECT& window, POINT c, int yFirst, int spacing, float cosA, float sinA,
+                      bool widerClip)
+{
+    if (!widerClip) {
+        DrawLadder(p, window, c, yFirst, spacing, cosA, sinA);
+        return;
+    }
+    p.save();
+    p.setClipRect(ToQ(window), Qt::IntersectClip);
+    DrawLadder(p, window, c, yFirst, spacing, cosA, sinA);
+    p.restore();
+}
+
 // The text of a template's number in a label line: its external id when set, else its ID text.
 QString TemplateNumber(const char* withId, const char* withName, const CUDPSourceSensorItem* item)
 {
@@ -340,13 +356,12 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
             DrawBindingLabels(p, *canvas, R, -10);
         } else {
             // what moves stays on the window: a live frame repaints no more than that
-            p.save();
+            // (the painter is restored right after)
             p.setClipRect(ToQ(R.Inflated(m_bSelected ? 4 : 0)), Qt::IntersectClip);
             if (m_nSubKind == 1)
                 DrawPitchRollExtended(p, *canvas, v, R);
             else
                 DrawPitchRoll(p, *canvas, v, R);
-            p.restore();
         }
         break;
     case INPUTWIN_ORIENTATION3D:
@@ -920,22 +935,17 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     const float sinA = float(std::sin(double(a)));
 
     // the sky is the whole disc of the picture: only the ground half moves, from the
-    // left end of the horizon counter-clockwise to the right end
-    p.save();
+    // left end of the horizon counter-clockwise to the right end (pen and brush are
+    // the caller's to restore)
     p.setPen(Qt::NoPen);
     const int start = std::isfinite(a) ? qRound(-double(a) / kDegToRad * 16.0) : 0;
     p.setBrush(Q(kGround));
     p.drawPie(ToQ(R), start + 180 * 16, 180 * 16);
-    p.restore();
 
     const POINT index = Rotate(C.x - 2, R.top + 12, C, cosA, sinA);
     p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
 
-    // a steep pitch would carry the ladder out over the labels: it stays on the ball
-    p.save();
-    p.setClipRect(ToQ(R), Qt::IntersectClip);
-    DrawLadder(p, R, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
-    p.restore();
+    DrawLadderOnBall(p, R, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA, m_bSelected);
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 17, R.left, R.top);
@@ -964,7 +974,8 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     const float d = float(H / 2) * sinA;
     const int y1 = Trunc(C.y - d);
     const int y2 = Trunc(C.y + d);
-    p.save();
+    // pen and brush are the caller's to restore
+    const bool smooth = p.testRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QPolygon sky({QPoint(R.left, y1), QPoint(R.left, R.top), QPoint(R.right, R.top), QPoint(R.right, y2)});
@@ -973,13 +984,9 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     p.drawPolygon(sky, Qt::OddEvenFill);
     p.setBrush(Q(kGround));
     p.drawPolygon(ground, Qt::OddEvenFill);
-    p.restore();
+    p.setRenderHint(QPainter::Antialiasing, smooth);
 
-    // a steep pitch would carry the ladder out over the labels: it stays on the ball
-    p.save();
-    p.setClipRect(ToQ(R), Qt::IntersectClip);
-    DrawLadder(p, R, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
-    p.restore();
+    DrawLadderOnBall(p, R, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA, m_bSelected);
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 22, R.left + 36, (R.top + R.bottom) / 2 - 2, 128, 10);
@@ -1156,16 +1163,23 @@ void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const
     {
         float x, y, z;
     };
-    const auto rot = [](Vec in, Vec u, float t) {
-        const float c = float(std::cos(double(t)));
-        const float s = float(std::sin(double(t)));
+    // each turn's cosine and sine, worked out once for all the points
+    struct Turn
+    {
+        float c, s;
+    };
+    const auto turnBy = [](float t) { return Turn{float(std::cos(double(t))), float(std::sin(double(t)))}; };
+    const Turn byRoll = turnBy(roll), byYaw = turnBy(yaw), byPitch = turnBy(pitch);
+    const auto rot = [](Vec in, Vec u, Turn t) {
+        const float c = t.c;
+        const float s = t.s;
         const float q1 = 1.0f - c;
         return Vec{(q1 * u.x * u.x + c) * in.x + (q1 * u.x * u.y + s * u.z) * in.y + (q1 * u.x * u.z - s * u.y) * in.z,
                    (q1 * u.x * u.y - s * u.z) * in.x + (q1 * u.y * u.y + c) * in.y + (q1 * u.y * u.z + s * u.x) * in.z,
                    (q1 * u.x * u.z + s * u.y) * in.x + (q1 * u.y * u.z - s * u.x) * in.y + (q1 * u.z * u.z + c) * in.z};
     };
     const auto turn = [&](Vec in) {
-        return rot(rot(rot(in, Vec{1, 0, 0}, roll), Vec{0, 1, 0}, yaw), Vec{0, 0, 1}, pitch);
+        return rot(rot(rot(in, Vec{1, 0, 0}, byRoll), Vec{0, 1, 0}, byYaw), Vec{0, 0, 1}, byPitch);
     };
     // in the window's own pixels (truncated there), then placed
     const int cx = w / 2;
