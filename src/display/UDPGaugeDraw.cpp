@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -329,8 +330,13 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
         return;
     }
     p.save();
-    const QFont callerFont = p.font();
-    const QPen callerPen = p.pen();
+    // the caller's font and pen, for the companion's name among the still parts
+    std::optional<QFont> callerFont;
+    std::optional<QPen> callerPen;
+    if (S) {
+        callerFont = p.font();
+        callerPen = p.pen();
+    }
     const POINT C{m_ptCentre.x + dx, m_ptCentre.y + dy};
     if (S && m_nKind != INPUTWIN_CIRCULAR && m_nKind != INPUTWIN_PITCHROLL && m_bSelected)
         Frame(p, R.Inflated(2), Q(kSelectionOrange));
@@ -392,8 +398,8 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
         Text(p, RECT{R.left, R.top - 26 - lift, R.right, R.top - lift}, kCentreTop, m_strTitle);
     }
     if (m_bShowCompanionName && m_nKind != INPUTWIN_STACK && m_nKind != INPUTWIN_PITCHROLL && m_pCompanionInput) {
-        p.setFont(callerFont);
-        p.setPen(callerPen);
+        p.setFont(*callerFont);
+        p.setPen(*callerPen);
         Text(p, RECT{R.left, R.top - 40, R.right, R.top - 20}, kCentreTop, m_pCompanionInput->m_strName);
     }
     if (m_bShowSensorName) {
@@ -1067,7 +1073,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     DrawSpeedAltitude(p, canvas, v.bindings[2], false, R);
     DrawSpeedAltitude(p, canvas, v.bindings[1], true, R);
 
-    p.setFont(canvas.Font(3));
+    // the speed and altitude tapes left the readouts' font set
     const auto readout = [&](RECT box, const char* label, double value) {
         p.setPen(Qt::white);
         TextAt(p, box.left, box.top, QString::fromLatin1(label));
@@ -1096,11 +1102,11 @@ void CUDPGauge::DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, doubl
         n += perLabel;
     }
     p.setFont(canvas.Font(3));
+    p.setPen(Qt::white);
     for (int guard = 0; y > bandTop && guard < 10000; ++guard) {
         if (y < labelBottom) {
             const int markX = speed ? R.left : R.right - 7;
             p.fillRect(QRect(markX, y - 1, 6, 3), Qt::white);
-            p.setPen(Qt::white);
             TextAt(p, speed ? R.left + 8 : R.right - 34, speed ? y - 4 : y - 6, vx::Format("%0.0f", n));
             const int minor = speed ? 10 : 4;
             for (int y2 = y; y2 > bandTop && y2 > y - Trunc(step); y2 -= minor)
@@ -1110,7 +1116,6 @@ void CUDPGauge::DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, doubl
         n += perLabel;
     }
     const RECT box = speed ? RECT{R.left + 2, Ym - 8, R.left + 46, Ym + 8} : RECT{R.right - 48, Ym - 8, R.right - 4, Ym + 8};
-    p.setPen(Qt::white);
     TextAt(p, box.left + 4, box.top - 14, QString::fromLatin1(speed ? "Spd:" : "Alt:"));
     Fill(p, box, 0x000000);
     Text(p, box, kCentreBoth, vx::Format("%0.0f", value));
