@@ -577,8 +577,9 @@ void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, c
 {
     if (text.isEmpty())
         return;
-    // a value is drawn from its characters' glyphs before it is remembered at all
-    if (!stays && DrawComposed(painter, rect, flags, text))
+    // drawn from its characters' glyphs where it can be: neither shaped nor remembered
+    // (a row of a data scroll is not shaped when it arrives either)
+    if (DrawComposed(painter, rect, flags, text))
         return;
     if (!DrawLaid(painter, rect, flags, text, nullptr, !stays))
         painter.drawText(rect, flags, text);
