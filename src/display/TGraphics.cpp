@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -66,6 +67,29 @@ void WuPixel(QImage& image, int x, int y, COLORREF colour, double lc, int w, boo
     PutPixel(image, x, y, WuBlend(b, colour, k / 255.0));
 }
 
+// A text laid out as drawText lays out a single line: its glyphs from the line's
+// top-left corner, how far it advances, its ascent and its height (with descent).
+struct ShapedLine
+{
+    QList<QGlyphRun> runs;
+    qreal advance = 0;
+    qreal ascent = 0;
+    qreal height = 0;
+};
+
+ShapedLine Shape(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    return ShapedLine{line.glyphRuns(), line.horizontalAdvance(), line.ascent(), line.ascent() + line.descent()};
+}
+
 // One line of text laid out once: its glyphs and what placing it as drawText places
 // it needs.
 struct LaidLine
@@ -73,7 +97,6 @@ struct LaidLine
     QList<QGlyphRun> runs;   // from the line's top-left corner
     qreal advance = 0;       // where alignment puts the line's end
     qreal height = 0;        // ascent and descent: what vertical alignment centres
-    QRectF ink;              // every pixel the glyphs cover, from the line's top-left
     bool oneLine = true;     // no break, tab or control character: drawText lays it out the same
 };
 
@@ -91,19 +114,44 @@ const LaidLine* LaidOut(const QString& text, const QFont& font, int dpi, bool so
         QString text;
         QFont font;
         int dpi;
-        bool operator==(const Key& o) const { return dpi == o.dpi && text == o.text && font == o.font; }
+    };
+    // what a draw looks up with: the caller's text and font, not copies of them
+    struct Wanted
+    {
+        const QString& text;
+        const QFont& font;
+        int dpi;
     };
     // by the text alone: hashing a font hashes its family names on every draw, and
     // the few fonts one text is drawn in are told apart by comparing them
     struct Hash
     {
+        using is_transparent = void;
         size_t operator()(const Key& k) const { return qHash(k.text) ^ size_t(k.dpi); }
+        size_t operator()(const Wanted& k) const { return qHash(k.text) ^ size_t(k.dpi); }
+    };
+    struct Same
+    {
+        using is_transparent = void;
+        static bool Equal(const QString& t1, const QFont& f1, int d1, const QString& t2, const QFont& f2, int d2)
+        {
+            return d1 == d2 && t1 == t2 && f1 == f2;
+        }
+        bool operator()(const Key& a, const Key& b) const { return Equal(a.text, a.font, a.dpi, b.text, b.font, b.dpi); }
+        bool operator()(const Wanted& a, const Key& b) const
+        {
+            return Equal(a.text, a.font, a.dpi, b.text, b.font, b.dpi);
+        }
+        bool operator()(const Key& a, const Wanted& b) const
+        {
+            return Equal(a.text, a.font, a.dpi, b.text, b.font, b.dpi);
+        }
     };
     constexpr size_t kMost = 4096;
-    thread_local std::unordered_map<Key, LaidLine, Hash> cache;
-    thread_local std::unordered_set<Key, Hash> seenOnce;
-    Key key{text, font, dpi};
-    const auto found = cache.find(key);
+    thread_local std::unordered_map<Key, LaidLine, Hash, Same> cache;
+    thread_local std::unordered_set<Key, Hash, Same> seenOnce;
+    const Wanted wanted{text, font, dpi};
+    const auto found = cache.find(wanted);
     if (found != cache.end())
         return &found->second;
     bool oneLine = true;
@@ -114,45 +162,65 @@ const LaidLine* LaidOut(const QString& text, const QFont& font, int dpi, bool so
         }
     }
     if (oneLine && soon) {
-        const auto seen = seenOnce.find(key);
+        const auto seen = seenOnce.find(wanted);
         if (seen == seenOnce.end()) {
             if (seenOnce.size() >= kMost)
                 seenOnce.clear();
-            seenOnce.insert(std::move(key));
+            seenOnce.insert(Key{text, font, dpi});
             return nullptr;
         }
         seenOnce.erase(seen);
     }
     if (cache.size() >= kMost)
         cache.clear();
-    LaidLine& laid = cache.emplace(std::move(key), LaidLine()).first->second;
+    LaidLine& laid = cache.emplace(Key{text, font, dpi}, LaidLine()).first->second;
     laid.oneLine = oneLine;
     if (!oneLine)
         return &laid;
-    // laid out as drawText lays out a single line
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    layout.endLayout();
-    laid.advance = line.horizontalAdvance();
-    laid.height = line.ascent() + line.descent();
-    laid.runs = line.glyphRuns();
-    for (const QGlyphRun& run : std::as_const(laid.runs)) {
-        const QRawFont raw = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            laid.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
-    }
+    ShapedLine shaped = Shape(text, font);
+    laid.advance = shaped.advance;
+    laid.height = shaped.height;
+    laid.runs = std::move(shaped.runs);
     return &laid;
 }
 
-// The laid-out line drawn in the rectangle as drawText places it (clipped as
-// drawText clips), or false. See DrawLaidText.
+// A line of the given advance and height drawn in the rectangle as drawText places
+// it (clipped as drawText clips), or false. See DrawLaidText.
+template <typename Glyphs>
+bool DrawPlaced(QPainter& painter, const QRect& rect, int flags, qreal advance, qreal height, Glyphs glyphs,
+                bool* wider)
+{
+    const bool over = advance > rect.width();
+    if (wider)
+        *wider = over;
+    // a wrapped line that does not fit breaks; one that is about to be elided is not drawn
+    if (over && (wider || (flags & Qt::TextWordWrap)))
+        return false;
+    qreal x = rect.left();
+    if (flags & Qt::AlignHCenter)
+        x += (rect.width() - advance) / 2;
+    else if (flags & Qt::AlignRight)
+        x += rect.width() - advance;
+    qreal y = rect.top();
+    if (flags & Qt::AlignVCenter)
+        y += (rect.height() - height) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += rect.height() - height;
+    const QPointF at(x, y);
+    // drawText clips to the rectangle only when the line's box (its advance by its
+    // height) reaches over it: ink past the box of a line that fits stays
+    const bool clip = !(flags & Qt::TextDontClip) && !QRectF(rect).contains(QRectF(at, QSizeF(advance, height)));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    glyphs(at);
+    if (clip)
+        painter.restore();
+    return true;
+}
+
+// The laid-out line drawn in the rectangle as drawText places it, or false.
 bool DrawLaid(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider, bool soon)
 {
     if (painter.transform().type() > QTransform::TxTranslate)
@@ -161,36 +229,161 @@ bool DrawLaid(QPainter& painter, const QRect& rect, int flags, const QString& te
     const LaidLine* line = LaidOut(text, painter.font(), device ? device->logicalDpiY() : 96, soon);
     if (!line || !line->oneLine)
         return false;
-    const LaidLine& laid = *line;
-    const bool over = laid.advance > rect.width();
-    if (wider)
-        *wider = over;
-    // a wrapped line that does not fit breaks; one that is about to be elided is not drawn
-    if (over && (wider || (flags & Qt::TextWordWrap)))
-        return false;
-    qreal x = rect.left();
-    if (flags & Qt::AlignHCenter)
-        x += (rect.width() - laid.advance) / 2;
-    else if (flags & Qt::AlignRight)
-        x += rect.width() - laid.advance;
-    qreal y = rect.top();
-    if (flags & Qt::AlignVCenter)
-        y += (rect.height() - laid.height) / 2;
-    else if (flags & Qt::AlignBottom)
-        y += rect.height() - laid.height;
-    const QPointF at(x, y);
-    // drawText clips to the rectangle: only a text reaching over its edge needs the clip
-    const bool clip = !(flags & Qt::TextDontClip)
-                      && !QRectF(rect).contains(laid.ink.translated(at).adjusted(-1, -1, 1, 1));
-    if (clip) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
+    return DrawPlaced(
+        painter, rect, flags, line->advance, line->height,
+        [&](const QPointF& at) {
+            for (const QGlyphRun& run : line->runs)
+                painter.drawGlyphRun(at, run);
+        },
+        wider);
+}
+
+// The characters a value text is made of (digits, sign, point, units, the degree
+// sign), each laid out alone once per font. Shaping places such a line's glyphs one
+// after another at their own advances unless the font pairs two of them (kerning, a
+// ligature): every pair that occurs is laid out once and compared, and a text with a
+// pair that differs is left to drawText. A value that moves on every frame is then
+// drawn without being shaped, on the pixels drawText gives it.
+class GlyphComposer
+{
+public:
+    static constexpr int kChars = 97;   // ' '..'~', then the degree and micro signs
+
+    static int IndexOf(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F)
+            return u - 0x20;
+        return u == 0xB0 ? 95 : u == 0xB5 ? 96 : -1;
     }
-    for (const QGlyphRun& run : laid.runs)
-        painter.drawGlyphRun(at, run);
-    if (clip)
-        painter.restore();
-    return true;
+
+    GlyphComposer(const QFont& font, int dpi)
+        : m_font(font)
+        , m_dpi(dpi)
+    {
+    }
+
+    bool Matches(const QFont& font, int dpi) const { return dpi == m_dpi && font == m_font; }
+
+    // The text drawn as drawText draws it, or false (nothing drawn) when one of its
+    // characters or pairs is not placed one after another.
+    bool Draw(QPainter& painter, const QRect& rect, int flags, const QString& text)
+    {
+        const qsizetype n = text.size();
+        // a space at either end counts otherwise in drawText's alignment and clip
+        if (n == 0 || n > kMostChars || text.front() == u' ' || text.back() == u' ')
+            return false;
+        int index[kMostChars];
+        for (qsizetype i = 0; i < n; ++i) {
+            index[i] = IndexOf(text[i]);
+            if (index[i] < 0 || !Usable(index[i]) || (i > 0 && !PairPlaced(index[i - 1], index[i])))
+                return false;
+        }
+        m_glyphs.resize(n);
+        m_positions.resize(n);
+        qreal x = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Lone& lone = m_lone[index[i]];
+            m_glyphs[i] = lone.glyph;
+            m_positions[i] = QPointF(x, m_ascent);
+            x += lone.advance;
+        }
+        return DrawPlaced(
+            painter, rect, flags, x, m_height,
+            [&](const QPointF& at) {
+                QGlyphRun run;
+                run.setRawFont(m_raw);
+                run.setGlyphIndexes(m_glyphs);
+                run.setPositions(m_positions);
+                painter.drawGlyphRun(at, run);
+            },
+            nullptr);
+    }
+
+private:
+    static constexpr qsizetype kMostChars = 64;
+    enum State : quint8 { kUnknown, kYes, kNo };
+    struct Lone
+    {
+        State state = kUnknown;
+        quint32 glyph = 0;
+        qreal advance = 0;
+    };
+
+    static QChar CharOf(int index) { return QChar(index < 95 ? char16_t(0x20 + index) : index == 95 ? u'\u00B0' : u'\u00B5'); }
+
+    bool Usable(int i)
+    {
+        Lone& lone = m_lone[i];
+        if (lone.state != kUnknown)
+            return lone.state == kYes;
+        lone.state = kNo;
+        const ShapedLine alone = Shape(QString(CharOf(i)), m_font);
+        if (alone.runs.size() != 1 || alone.runs[0].glyphIndexes().size() != 1)
+            return false;
+        const QGlyphRun& run = alone.runs[0];
+        // every character of a composed line is in the one font the first was found in
+        if (!m_raw.isValid()) {
+            m_raw = run.rawFont();
+            m_ascent = alone.ascent;
+            m_height = alone.height;
+        } else if (!(run.rawFont() == m_raw) || alone.ascent != m_ascent || alone.height != m_height) {
+            return false;
+        }
+        if (run.positions().value(0) != QPointF(0, m_ascent))
+            return false;
+        lone.glyph = run.glyphIndexes()[0];
+        lone.advance = alone.advance;
+        lone.state = kYes;
+        return true;
+    }
+
+    // Whether shaping the two characters together places them as their lone layouts.
+    bool PairPlaced(int a, int b)
+    {
+        State& state = m_pairs[a * kChars + b];
+        if (state == kUnknown) {
+            const QList<QGlyphRun> runs = Shape(QString(CharOf(a)) + CharOf(b), m_font).runs;
+            const bool same = runs.size() == 1 && runs[0].rawFont() == m_raw
+                              && runs[0].glyphIndexes() == QList<quint32>{m_lone[a].glyph, m_lone[b].glyph}
+                              && runs[0].positions()
+                                     == QList<QPointF>{QPointF(0, m_ascent), QPointF(m_lone[a].advance, m_ascent)};
+            state = same ? kYes : kNo;
+        }
+        return state == kYes;
+    }
+
+    QFont m_font;
+    int m_dpi = 96;
+    QRawFont m_raw;
+    qreal m_ascent = 0;
+    qreal m_height = 0;
+    Lone m_lone[kChars];
+    State m_pairs[kChars * kChars] = {};
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
+
+// A value text seen for the first time drawn from its characters' glyphs, or false.
+bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintDevice* device = painter.device();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    const QFont& font = painter.font();
+    // a few fonts per thread: the value fonts of the windows
+    thread_local std::vector<std::unique_ptr<GlyphComposer>> composers;
+    auto found = std::find_if(composers.begin(), composers.end(), [&](const auto& c) { return c->Matches(font, dpi); });
+    if (found == composers.end()) {
+        if (composers.size() >= 32)
+            composers.clear();
+        composers.push_back(std::make_unique<GlyphComposer>(font, dpi));
+        found = composers.end() - 1;
+    }
+    // the last font found first next time
+    std::iter_swap(found, composers.begin());
+    return composers.front()->Draw(painter, rect, flags, text);
 }
 
 // Half away from zero.
@@ -370,6 +563,11 @@ int CTGraphics::TextFlags(unsigned format)
     return flags;
 }
 
+bool CTGraphics::DrawComposedText(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    return DrawComposed(painter, rect, flags, text);
+}
+
 bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)
 {
     return DrawLaid(painter, rect, flags, text, wider, false);
@@ -378,6 +576,10 @@ bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, c
 void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text, bool stays)
 {
     if (text.isEmpty())
+        return;
+    // drawn from its characters' glyphs where it can be: neither shaped nor remembered
+    // (a row of a data scroll is not shaped when it arrives either)
+    if (DrawComposed(painter, rect, flags, text))
         return;
     if (!DrawLaid(painter, rect, flags, text, nullptr, !stays))
         painter.drawText(rect, flags, text);

@@ -66,7 +66,9 @@ public:
     // The text in the rectangle as QPainter::drawText(rect, flags, text) draws it. One
     // line (no line break, tab or wrap) drawn a second time is laid out once per text,
     // font and resolution and from then on only drawn: texts that stay the same between
-    // frames are not shaped again, a text shown once costs a plain draw.
+    // frames are not shaped again, a text shown once costs a plain draw. Before all
+    // that a text is drawn from its characters' glyphs where that gives drawText's
+    // pixels (see DrawComposedText): neither shaped nor remembered.
     // With stays (a text known to be drawn again: a row that scrolls on, a label) it
     // is laid out at its first draw.
     static void DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text,
@@ -77,6 +79,12 @@ public:
     // drawn then).
     static bool DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text,
                              bool* wider = nullptr);
+    // The first path of DrawTextLine for a one-line text (a value, a scrolled row):
+    // its glyphs placed from each character's own layout, no shaping. False, drawing
+    // nothing, for a text with a character or pair of characters that shaping places
+    // otherwise (kerning, a ligature, a glyph from another font), or a painter that
+    // scales or turns.
+    static bool DrawComposedText(QPainter& painter, const QRect& rect, int flags, const QString& text);
 
     // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.
     static void DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);

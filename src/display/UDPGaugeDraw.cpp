@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -209,6 +210,22 @@ void DrawLadder(QPainter& p, const RECT& window, POINT c, int yFirst, int spacin
     SmoothLines(p, bars, 7, 0xFFFFFF, &within);
 }
 
+// A steep pitch would carry the ladder out over the labels: it stays on the ball.
+// The moving pass already clips to the ball unless a selected window's clip takes
+// in its frame.
+void DrawLadderOnBall(QPainter& p, const RECT& window, POINT c, int yFirst, int spacing, float cosA, float sinA,
+                      bool widerClip)
+{
+    if (!widerClip) {
+        DrawLadder(p, window, c, yFirst, spacing, cosA, sinA);
+        return;
+    }
+    p.save();
+    p.setClipRect(ToQ(window), Qt::IntersectClip);
+    DrawLadder(p, window, c, yFirst, spacing, cosA, sinA);
+    p.restore();
+}
+
 // The text of a template's number in a label line: its external id when set, else its ID text.
 QString TemplateNumber(const char* withId, const char* withName, const CUDPSourceSensorItem* item)
 {
@@ -313,8 +330,13 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
         return;
     }
     p.save();
-    const QFont callerFont = p.font();
-    const QPen callerPen = p.pen();
+    // the caller's font and pen, for the companion's name among the still parts
+    std::optional<QFont> callerFont;
+    std::optional<QPen> callerPen;
+    if (S) {
+        callerFont = p.font();
+        callerPen = p.pen();
+    }
     const POINT C{m_ptCentre.x + dx, m_ptCentre.y + dy};
     if (S && m_nKind != INPUTWIN_CIRCULAR && m_nKind != INPUTWIN_PITCHROLL && m_bSelected)
         Frame(p, R.Inflated(2), Q(kSelectionOrange));
@@ -340,13 +362,12 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
             DrawBindingLabels(p, *canvas, R, -10);
         } else {
             // what moves stays on the window: a live frame repaints no more than that
-            p.save();
+            // (the painter is restored right after)
             p.setClipRect(ToQ(R.Inflated(m_bSelected ? 4 : 0)), Qt::IntersectClip);
             if (m_nSubKind == 1)
                 DrawPitchRollExtended(p, *canvas, v, R);
             else
                 DrawPitchRoll(p, *canvas, v, R);
-            p.restore();
         }
         break;
     case INPUTWIN_ORIENTATION3D:
@@ -377,8 +398,8 @@ void CUDPGauge::DrawPart(QPainter& p, const CGaugeCanvas& canvasRef, const LiveV
         Text(p, RECT{R.left, R.top - 26 - lift, R.right, R.top - lift}, kCentreTop, m_strTitle);
     }
     if (m_bShowCompanionName && m_nKind != INPUTWIN_STACK && m_nKind != INPUTWIN_PITCHROLL && m_pCompanionInput) {
-        p.setFont(callerFont);
-        p.setPen(callerPen);
+        p.setFont(*callerFont);
+        p.setPen(*callerPen);
         Text(p, RECT{R.left, R.top - 40, R.right, R.top - 20}, kCentreTop, m_pCompanionInput->m_strName);
     }
     if (m_bShowSensorName) {
@@ -920,22 +941,17 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
     const float sinA = float(std::sin(double(a)));
 
     // the sky is the whole disc of the picture: only the ground half moves, from the
-    // left end of the horizon counter-clockwise to the right end
-    p.save();
+    // left end of the horizon counter-clockwise to the right end (pen and brush are
+    // the caller's to restore)
     p.setPen(Qt::NoPen);
     const int start = std::isfinite(a) ? qRound(-double(a) / kDegToRad * 16.0) : 0;
     p.setBrush(Q(kGround));
     p.drawPie(ToQ(R), start + 180 * 16, 180 * 16);
-    p.restore();
 
     const POINT index = Rotate(C.x - 2, R.top + 12, C, cosA, sinA);
     p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
 
-    // a steep pitch would carry the ladder out over the labels: it stays on the ball
-    p.save();
-    p.setClipRect(ToQ(R), Qt::IntersectClip);
-    DrawLadder(p, R, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA);
-    p.restore();
+    DrawLadderOnBall(p, R, C, Trunc(C.y + 45 - pitch), 15, cosA, sinA, m_bSelected);
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 17, R.left, R.top);
@@ -964,7 +980,8 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     const float d = float(H / 2) * sinA;
     const int y1 = Trunc(C.y - d);
     const int y2 = Trunc(C.y + d);
-    p.save();
+    // pen and brush are the caller's to restore
+    const bool smooth = p.testRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QPolygon sky({QPoint(R.left, y1), QPoint(R.left, R.top), QPoint(R.right, R.top), QPoint(R.right, y2)});
@@ -973,13 +990,9 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     p.drawPolygon(sky, Qt::OddEvenFill);
     p.setBrush(Q(kGround));
     p.drawPolygon(ground, Qt::OddEvenFill);
-    p.restore();
+    p.setRenderHint(QPainter::Antialiasing, smooth);
 
-    // a steep pitch would carry the ladder out over the labels: it stays on the ball
-    p.save();
-    p.setClipRect(ToQ(R), Qt::IntersectClip);
-    DrawLadder(p, R, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA);
-    p.restore();
+    DrawLadderOnBall(p, R, C, Trunc(C.y + 75 - pitch), 25, cosA, sinA, m_bSelected);
     if (m_bSelected)
         Frame3D(p, R.Inflated(3), kSelection3D, kSelection3D);
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 22, R.left + 36, (R.top + R.bottom) / 2 - 2, 128, 10);
@@ -1060,7 +1073,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     DrawSpeedAltitude(p, canvas, v.bindings[2], false, R);
     DrawSpeedAltitude(p, canvas, v.bindings[1], true, R);
 
-    p.setFont(canvas.Font(3));
+    // the speed and altitude tapes left the readouts' font set
     const auto readout = [&](RECT box, const char* label, double value) {
         p.setPen(Qt::white);
         TextAt(p, box.left, box.top, QString::fromLatin1(label));
@@ -1089,11 +1102,11 @@ void CUDPGauge::DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, doubl
         n += perLabel;
     }
     p.setFont(canvas.Font(3));
+    p.setPen(Qt::white);
     for (int guard = 0; y > bandTop && guard < 10000; ++guard) {
         if (y < labelBottom) {
             const int markX = speed ? R.left : R.right - 7;
             p.fillRect(QRect(markX, y - 1, 6, 3), Qt::white);
-            p.setPen(Qt::white);
             TextAt(p, speed ? R.left + 8 : R.right - 34, speed ? y - 4 : y - 6, vx::Format("%0.0f", n));
             const int minor = speed ? 10 : 4;
             for (int y2 = y; y2 > bandTop && y2 > y - Trunc(step); y2 -= minor)
@@ -1103,7 +1116,6 @@ void CUDPGauge::DrawSpeedAltitude(QPainter& p, const CGaugeCanvas& canvas, doubl
         n += perLabel;
     }
     const RECT box = speed ? RECT{R.left + 2, Ym - 8, R.left + 46, Ym + 8} : RECT{R.right - 48, Ym - 8, R.right - 4, Ym + 8};
-    p.setPen(Qt::white);
     TextAt(p, box.left + 4, box.top - 14, QString::fromLatin1(speed ? "Spd:" : "Alt:"));
     Fill(p, box, 0x000000);
     Text(p, box, kCentreBoth, vx::Format("%0.0f", value));
@@ -1156,16 +1168,23 @@ void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const
     {
         float x, y, z;
     };
-    const auto rot = [](Vec in, Vec u, float t) {
-        const float c = float(std::cos(double(t)));
-        const float s = float(std::sin(double(t)));
+    // each turn's cosine and sine, worked out once for all the points
+    struct Turn
+    {
+        float c, s;
+    };
+    const auto turnBy = [](float t) { return Turn{float(std::cos(double(t))), float(std::sin(double(t)))}; };
+    const Turn byRoll = turnBy(roll), byYaw = turnBy(yaw), byPitch = turnBy(pitch);
+    const auto rot = [](Vec in, Vec u, Turn t) {
+        const float c = t.c;
+        const float s = t.s;
         const float q1 = 1.0f - c;
         return Vec{(q1 * u.x * u.x + c) * in.x + (q1 * u.x * u.y + s * u.z) * in.y + (q1 * u.x * u.z - s * u.y) * in.z,
                    (q1 * u.x * u.y - s * u.z) * in.x + (q1 * u.y * u.y + c) * in.y + (q1 * u.y * u.z + s * u.x) * in.z,
                    (q1 * u.x * u.z + s * u.y) * in.x + (q1 * u.y * u.z - s * u.x) * in.y + (q1 * u.z * u.z + c) * in.z};
     };
     const auto turn = [&](Vec in) {
-        return rot(rot(rot(in, Vec{1, 0, 0}, roll), Vec{0, 1, 0}, yaw), Vec{0, 0, 1}, pitch);
+        return rot(rot(rot(in, Vec{1, 0, 0}, byRoll), Vec{0, 1, 0}, byYaw), Vec{0, 0, 1}, byPitch);
     };
     // in the window's own pixels (truncated there), then placed
     const int cx = w / 2;

@@ -4,6 +4,7 @@
 #include "PixelTesting.h"
 #include "display/Arc.h"
 #include "display/FontSet.h"
+#include "display/GaugeCanvas.h"
 #include "display/ImageLists.h"
 #include "display/TGraphics.h"
 
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void laidTextDrawsWherePlainTextDid_data();
     void laidTextDrawsWherePlainTextDid();
     void laidTextFollowsFontAndText();
+    void composedTextDrawsThePixelsOfPlainText_data();
+    void composedTextDrawsThePixelsOfPlainText();
     void smoothLineEnds();
     void wuLine();
     void smoothEllipseAndArcStayInside();
@@ -347,6 +350,58 @@ void TestDrawingHelpers::laidTextFollowsFontAndText()
             const QRect shown = DrawingHelpersTextInk(
                 font, [&](QPainter& p) { CTGraphics::DrawTextLine(p, rect, flags, step.text); });
             QCOMPARE(shown, plain);
+        }
+    }
+}
+
+void TestDrawingHelpers::composedTextDrawsThePixelsOfPlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("always");   // digits, signs and points: no font pairs them
+    for (const char* text : {"0123456789", "-1234.5", "+0.001", "-0", "98765.4321", "12,345.6"})
+        QTest::newRow(text) << QString::fromUtf8(text) << true;
+    for (const char* text : {"Pitch: -12.3", "Roll: 45.0", "P: 3.5\u00B0", "Y: -179.9\u00B0", "1013.2 hPa", "12.5 V",
+                             "-3.75 mA", "250 km/h", "37.5 \u00B0C", "88 %", "4.2 \u00B5s", "Off (bar)", "On"})
+        QTest::newRow(text) << QString::fromUtf8(text) << false;
+}
+
+// A value drawn from its characters' glyphs shows exactly the pixels drawText shows,
+// in every font of the windows, left, centred and right, clipped or not; a text
+// with a pair the font places otherwise is not drawn at all (drawText then draws it).
+void TestDrawingHelpers::composedTextDrawsThePixelsOfPlainText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, always);
+    const CGaugeCanvas canvas;
+    const QRect rects[] = {QRect(7, 9, 220, 31), QRect(40, 20, 30, 17)};   // wide; narrower than the text: clipped
+    const int aligns[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignRight | Qt::AlignTop,
+                          Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip};
+    const auto draw = [](const QFont& font, auto paint) {
+        QImage image(240, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor(20, 200, 90));
+        paint(p);
+        p.end();
+        return image;
+    };
+    const QImage empty = draw(QFont(), [](QPainter&) {});
+    for (int slot = 0; slot <= 12; ++slot) {
+        if (slot == 7 || slot == 8)
+            continue;   // the vertical ones draw no values
+        const QFont font = canvas.Font(slot);
+        for (const QRect& rect : rects) {
+            for (const int align : aligns) {
+                const int flags = align | Qt::TextSingleLine;
+                const QImage plain = draw(font, [&](QPainter& p) { p.drawText(rect, flags, text); });
+                bool drew = false;
+                const QImage mine
+                    = draw(font, [&](QPainter& p) { drew = CTGraphics::DrawComposedText(p, rect, flags, text); });
+                QVERIFY(drew || !always);
+                QVERIFY2(mine == (drew ? plain : empty),
+                         qPrintable(QStringLiteral("slot %1 flags %2").arg(slot).arg(flags, 0, 16)));
+            }
         }
     }
 }
