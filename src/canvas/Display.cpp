@@ -293,6 +293,16 @@ struct CDisplay::Picture
         return QRect(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell) & r;
     }
     void MarkPainted() { MarkCells(image, painted, columns, &opaque, &opaqueBounds); }
+    void MarkSprite()
+    {
+        spriteBounds = MarkCells(sprite, spritePainted, spriteColumns, &spriteOpaque, &spriteOpaqueBounds);
+    }
+    // Whether the marks are of a layer of the moving layer's size, cell for cell.
+    bool FitsSprite(const std::vector<bool>& marks) const
+    {
+        return marks.size() == size_t(SpriteAcross()) * size_t((sprite.height() + kCell - 1) / kCell);
+    }
+    int SpriteAcross() const { return (sprite.width() + kCell - 1) / kCell; }
     std::vector<bool> opaque;         // the picture's cells of only opaque pixels
     QRect opaqueBounds;
     std::vector<bool> spriteOpaque;   // the moving layer's
@@ -1328,9 +1338,8 @@ CDisplay::Due CDisplay::ChangedArea(const Item& item)
     DrawSprite(item);
     picture.spriteStale = false;
     QRect changed;
-    const int rows = (picture.sprite.height() + Picture::kCell - 1) / Picture::kCell;
-    const size_t grid = size_t(picture.spriteColumns) * size_t(rows);
-    if (picture.shownPainted.size() == grid && picture.shownOpaque.size() == grid) {
+    if (picture.FitsSprite(picture.shownPainted) && picture.FitsSprite(picture.shownOpaque)) {
+        picture.spriteColumns = picture.SpriteAcross();
         picture.spritePainted = picture.shownPainted;
         picture.spriteOpaque = picture.shownOpaque;
         changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell, picture.sprite.rect(),
@@ -1340,8 +1349,7 @@ CDisplay::Due CDisplay::ChangedArea(const Item& item)
         picture.spriteOpaqueBounds = vx::BoundsOfCells(picture.spriteOpaque, picture.spriteColumns, Picture::kCell,
                                                        picture.sprite.size());
     } else {
-        picture.spriteBounds = Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns,
-                                                  &picture.spriteOpaque, &picture.spriteOpaqueBounds);
+        picture.MarkSprite();
         changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
                                          picture.spriteBounds | picture.shownBounds, picture.changed);
     }
@@ -1358,9 +1366,7 @@ bool CDisplay::EnsureSprite(const Item& item)
     if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
         return true;
     DrawSprite(item);
-    picture.spriteBounds =
-        Picture::MarkCells(picture.sprite, picture.spritePainted, picture.spriteColumns, &picture.spriteOpaque,
-                           &picture.spriteOpaqueBounds);
+    picture.MarkSprite();
     picture.spriteStale = false;
     return true;
 }
@@ -1369,12 +1375,12 @@ void CDisplay::DrawSprite(const Item& item)
 {
     auto& picture = const_cast<Picture&>(*item.picture);
     constexpr int kCell = Picture::kCell;
-    const int columns = (picture.sprite.width() + kCell - 1) / kCell;
+    const int columns = picture.SpriteAcross();
     const int rows = (picture.sprite.height() + kCell - 1) / kCell;
     if (picture.sprite.size() != item.moving.size()) {
         picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
         picture.sprite.fill(Qt::transparent);
-    } else if (picture.spritePainted.size() == size_t(columns) * size_t(rows)) {
+    } else if (picture.FitsSprite(picture.spritePainted)) {
         // beyond its painted cells the layer is clear already: along each row of
         // cells, from its first painted one to its last
         for (int cy = 0; cy < rows; ++cy) {
