@@ -7,6 +7,7 @@
 #include "display/PaintBits.h"
 #include "model/ModelLock.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -310,13 +311,17 @@ void CThermalView::DrawStatic(QPainter& p)
         for (int i = 0; i < kBins; ++i)
             vx::FillRect(p, m_pHistogram[i].m_rect, m_pHistogram[i].m_crColor);
         const int labelLeft = m_rcColourBar.left + 30 + m_nBinWidth + 6;
+        const RECT& top = m_pHistogram[kBins - 1].m_rect;
+        const int topLabel = top.top - 2;
+        // a label that would run into the top one keeps only its tick
+        const int lineHeight = QFontMetrics(p.font()).height();
         for (int i = 0; i < kBins; i += kLabelEvery) {
             const RECT& r = m_pHistogram[i].m_rect;
             p.drawLine(r.right, r.bottom - 1, r.right + 4, r.bottom - 1);
-            chartkit::TextAt(p, labelLeft, r.bottom - 8, QString::number(m_pHistogram[i].m_nValue));
+            if (r.bottom - 8 >= topLabel + lineHeight)
+                chartkit::TextAt(p, labelLeft, r.bottom - 8, QString::number(m_pHistogram[i].m_nValue));
         }
-        const RECT& top = m_pHistogram[kBins - 1].m_rect;
-        chartkit::TextAt(p, labelLeft, top.top - 2, QString::number(m_pHistogram[kBins - 1].m_nValue));
+        chartkit::TextAt(p, labelLeft, topLabel, QString::number(m_pHistogram[kBins - 1].m_nValue));
     }
     p.restore();
 }

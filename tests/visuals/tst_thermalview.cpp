@@ -6,10 +6,13 @@
 #include "ChartTesting.h"
 #include "PixelTesting.h"
 #include "charts/Chart.h"
+#include "charts/ChartDrawKit.h"
 #include "charts/ChartKinds.h"
+#include "display/FontSet.h"
 #include "visuals/ThermalView.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QtTest>
 #include <functional>
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void leavingClearsHoverAndHighlight();
     void frameIsDrawnWithPaletteColours();
     void hoverIsDrawn();
+    void colourBarLabelsDoNotOverlap();
     void kindIsRegistered();
 };
 
@@ -365,6 +369,34 @@ void TestThermalView::hoverIsDrawn()
             dark += qGray(after.pixel(x, y)) < 128 ? 1 : 0;
         }
     QVERIFY(dark > 50);
+}
+
+// The labels beside the colour bar, every 50 bins and at the top: a label that
+// would run into the top one (450 beside 460) is left out; the others stay.
+void TestThermalView::colourBarLabelsDoNotOverlap()
+{
+    CChart chart;
+    CThermalView* view = MakeThermal(chart);
+    const QImage picture = ThermalViewOnCanvas(chart, QStringLiteral("thermal-labels"));
+    const int lineHeight = QFontMetrics(chartkit::Font(CFontSet::FONT_12)).height();
+    const RECT& top = view->m_pHistogram[CThermalView::kBins - 1].m_rect;
+    const int left = kChartRect.left + view->m_pHistogram[0].m_rect.right + 6;
+    const auto inkInRows = [&](int from, int to) {
+        int dark = 0;
+        for (int y = kChartRect.top + from; y < kChartRect.top + to; ++y)
+            for (int x = left; x < left + 40; ++x)
+                dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const int topLabel = top.top - 2;
+    QVERIFY(inkInRows(topLabel, topLabel + lineHeight) > 10);
+    // below the top label down to where the 450 label would end: nothing
+    const int bottom450 = view->m_pHistogram[250].m_rect.bottom - 8 + lineHeight;
+    QVERIFY(bottom450 > topLabel + lineHeight);
+    QCOMPARE(inkInRows(topLabel + lineHeight, bottom450), 0);
+    // the 350 label below is still there
+    const int at350 = view->m_pHistogram[200].m_rect.bottom - 8;
+    QVERIFY(inkInRows(at350, at350 + lineHeight) > 10);
 }
 
 void TestThermalView::kindIsRegistered()
