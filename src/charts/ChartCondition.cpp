@@ -83,8 +83,10 @@ void CInfoText::RecreateFont()
     m_font = QFont(m_strFace);
     m_font.setStyleHint(QFont::SansSerif);
     // a cell height includes the internal leading, about a fifth of it
-    const int pixels = m_nHeight > 0 ? qMax(1, m_nHeight * 4 / 5) : qMax(1, -m_nHeight);
-    m_font.setPixelSize(qMin(pixels, 2000));
+    // (in 64 bits: a damaged file can hold any height)
+    const qint64 height = m_nHeight;
+    const qint64 pixels = height > 0 ? qMax<qint64>(1, height * 4 / 5) : qMax<qint64>(1, -height);
+    m_font.setPixelSize(int(qMin<qint64>(pixels, 2000)));
     m_font.setWeight(QFont::Weight(qBound(1, m_nWeight == 0 ? 400 : m_nWeight, 1000)));
     m_font.setItalic(m_bItalic);
 }

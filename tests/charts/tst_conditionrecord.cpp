@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -85,6 +86,28 @@ private Q_SLOTS:
         QCOMPARE(style.m_nWeight, 600);
         QCOMPARE(style.Font().family(), QStringLiteral("Courier"));
         QVERIFY(style.Font().italic());
+        QCOMPARE(StoreRecord(style), bytes);
+    }
+
+    // Any stored height loads to a usable font and stores back as it was.
+    void extremeStyleHeightsLoad_data()
+    {
+        QTest::addColumn<qint32>("height");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("largest") << std::numeric_limits<qint32>::max() << 2000;
+        QTest::newRow("smallest") << std::numeric_limits<qint32>::min() << 2000;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("cell of 20") << 20 << 16;
+    }
+
+    void extremeStyleHeightsLoad()
+    {
+        QFETCH(qint32, height);
+        QFETCH(int, pixels);
+        const QByteArray bytes = StyleBytes(false, false, 0xFFFFFF, 0, height, 400, "Arial");
+        CInfoText style;
+        QCOMPARE(LoadRecord(style, bytes), 0);
+        QCOMPARE(style.Font().pixelSize(), pixels);
         QCOMPARE(StoreRecord(style), bytes);
     }
 
