@@ -871,6 +871,15 @@ void CChartCustomGauge::Serialize(CArchive& ar)
     if (m_nDiameter < 0 || m_nDiameter > vx::kMaxPixelSide || imageSize.x < 0 || imageSize.y < 0
         || imageSize.x > vx::kMaxPixelSide || imageSize.y > vx::kMaxPixelSide)
         ar.ThrowBadData(QStringLiteral("The custom gauge's sizes are out of range."));
+    // lengths, widths and offsets: the layout adds and doubles them in int
+    for (const qint32 length :
+         {m_nMinorTickWidth, m_nMajorTickWidth, m_nMajorTickLength, m_nMinorTickLength, m_nBorderWidth,
+          m_nNeedleOutlineWidth, m_nTickLabelSize, m_nCapRadius, m_nDialMargin, m_nTrackWidth, m_nNeedleWidth,
+          m_nCapBorderWidth, m_nBaseHeight, m_nValueFontHeight, m_nTickOffset, m_nMinorTickOffset, m_nAxisWidth,
+          m_nTrackWidthCopy, m_ptTitleOffset.x, m_ptTitleOffset.y, m_ptValueOffset.x, m_ptValueOffset.y,
+          m_ptImageOffset.x, m_ptImageOffset.y})
+        if (length < -vx::kMaxFileCoordinate || length > vx::kMaxFileCoordinate)
+            ar.ThrowBadData(QStringLiteral("The custom gauge's lengths are out of range."));
     m_nImageWidth = imageSize.x;
     m_nImageHeight = imageSize.y;
     {

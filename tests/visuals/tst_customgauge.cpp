@@ -747,6 +747,13 @@ void TestCustomGauge::hostileRecords_data()
     const qint32 huge = 1 << 30;
     wide.replace(14 * 4, 4, reinterpret_cast<const char*>(&huge), 4);   // the diameter
     QTest::newRow("a diameter of a billion") << wide << QStringLiteral("sizes");
+    // lengths the layout adds up: the dial margin, the cap radius
+    for (const auto& [field, value] : {std::pair{15, qint32(-2147483647)}, std::pair{11, qint32(2000000000)}}) {
+        QByteArray longer = RecordBytes(GaugeRecord());
+        longer.replace(field * 4, 4, reinterpret_cast<const char*>(&value), 4);
+        QTest::newRow(qPrintable(QStringLiteral("field %1 at %2").arg(field).arg(value))) << longer
+                                                                                          << QStringLiteral("lengths");
+    }
 }
 
 void TestCustomGauge::hostileRecords()
