@@ -16,6 +16,7 @@
 #include "visuals/ChartMap.h"
 #include "visuals/ThermalView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -159,7 +160,7 @@ int CChart::CreateFonts()
     const auto make = [](const QString& face, qint32 size, bool bold) {
         QFont font(face);
         // the stored size is the font height in pixels; a damaged one stays drawable
-        font.setPixelSize(qBound(1, std::abs(size), 400));
+        font.setPixelSize(int(std::clamp<qint64>(std::abs(qint64(size)), 1, 400)));
         font.setWeight(bold ? QFont::Bold : QFont::Normal);
         font.setItalic(false);
         font.setStyleHint(QFont::SansSerif);

@@ -114,7 +114,7 @@ void CChartMajorTick::CreateLabelFont()
 {
     m_nEscapement = m_bRotated ? Cut((double(m_nLabelMode) * 90.0 + double(m_fAngle)) * -10.0) : 0;
     m_labelFont = QFont(m_strFontFace);
-    m_labelFont.setPixelSize(std::clamp(std::abs(m_nFontSize), 1, 400));
+    m_labelFont.setPixelSize(int(std::clamp<qint64>(std::abs(qint64(m_nFontSize)), 1, 400)));
     m_labelFont.setWeight(m_bBold ? QFont::Bold : QFont::Normal);
     m_labelFont.setStyleHint(QFont::SansSerif);
     PlaceLabel(float(m_nLabelOffset));

@@ -4,9 +4,11 @@
 #include "ChartTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartHistogram.h"
+#include "charts/ChartScale.h"
 #include "charts/ChartTrace.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace charttest;
 
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void storedGridColourComesFromTheColour();
     void boundChartRoundTrips();
     void copySettings();
+    void fontSizesOfAnyValueStayDrawable();
 };
 
 void TestChartRecord::recordLoadsEveryField()
@@ -342,5 +345,27 @@ void TestChartRecord::copySettings()
     QCOMPARE(bins->m_dRangeMax, 8.0);
 }
 
+// A damaged file can hold any font size; the chart's and a scale tick's fonts
+// are made from it all the same (at most 400 pixels), and the size is kept.
+void TestChartRecord::fontSizesOfAnyValueStayDrawable()
+{
+    CChart chart;
+    LoadRecord(chart, Chart());
+    chart.m_nTitleFontSize = std::numeric_limits<qint32>::min();
+    chart.m_nAxisFontSize = std::numeric_limits<qint32>::max();
+    chart.m_nLegendFontSize = -12;
+    chart.CreateFonts();
+    QCOMPARE(chart.m_titleFont.pixelSize(), 400);
+    QCOMPARE(chart.m_axisFont.pixelSize(), 400);
+    QCOMPARE(chart.m_legendFont.pixelSize(), 12);
+    QCOMPARE(chart.m_nTitleFontSize, std::numeric_limits<qint32>::min());
+
+    CChartMajorTick tick;
+    tick.m_nFontSize = std::numeric_limits<qint32>::min();
+    tick.CreateLabelFont();
+    QCOMPARE(tick.m_labelFont.pixelSize(), 400);
+}
+
 QTEST_MAIN(TestChartRecord)
 #include "tst_chartrecord.moc"
+
