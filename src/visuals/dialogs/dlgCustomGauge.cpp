@@ -15,12 +15,17 @@
 
 #include "ui_dlgCustomGauge.h"
 
+#include <QBoxLayout>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <cmath>
 #include <numbers>
 
@@ -82,6 +87,7 @@ CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore
     // square, so the gauge scaled to the preview's width shows whole
     m_pPreview->setFixedSize(kPreviewSide, kPreviewSide);
     m_ui->c1001->setMaximumWidth(QWIDGETSIZE_MAX);
+    ScrollBodyOnSmallScreens();
     m_pPreview->setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPreview->setMouseTracking(false);
     for (CMyEdit* box : findChildren<CMyEdit*>())
@@ -94,6 +100,43 @@ CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore
     m_timer.setInterval(kTimerMs);
     connect(&m_timer, &QTimer::timeout, this, &CdlgCustomGauge::OnTimer);
     m_timer.start();
+}
+
+void CdlgCustomGauge::ScrollBodyOnSmallScreens()
+{
+    // The designer is about 1,500 pixels wide: on a smaller screen its settings
+    // scroll, and OK and Cancel stay in view below them.
+    const QSize natural = sizeHint();
+    auto* outer = qobject_cast<QBoxLayout*>(layout());
+    if (!outer || outer->count() < 2)
+        return;
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i + 1 < outer->count();) {   // all but the button row
+        QLayoutItem* item = outer->takeAt(0);
+        if (QLayout* inner = item->layout())
+            bodyLayout->addLayout(inner);
+        else
+            bodyLayout->addItem(item);
+    }
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("designerBody"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(body);
+    outer->insertWidget(0, scroller, 1);
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    // room for the window's frame and title
+    const QSize room = shown ? shown->availableGeometry().size() - QSize(16, 48) : natural;
+    // a scroll bar one way takes room the other way
+    QSize size = natural;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.width() > room.width())
+        size.rheight() += bar;
+    if (size.height() > room.height())
+        size.rwidth() += bar;
+    resize(size.boundedTo(room));
 }
 
 CdlgCustomGauge::~CdlgCustomGauge()

@@ -80,6 +80,7 @@ protected:
 
 private:
     void Start();
+    void ScrollBodyOnSmallScreens();
     void ConnectControls();
     void ConnectTypeAndRange();
     void ConnectBackground();

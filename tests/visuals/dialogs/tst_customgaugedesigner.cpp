@@ -30,6 +30,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -159,6 +162,7 @@ private Q_SLOTS:
     void okBindsTheChosenElement();
     void okKeepsTheReadingNotThePreviewSwing();
     void newTextItemsAndMouseSelection();
+    void buttonsStayInViewOnASmallScreen();
     void exportFaceWritesTheFace_data();
     void exportFaceWritesTheFace();
     void exportAsksBeforeOverwriting_data();
@@ -470,6 +474,32 @@ void TestCustomGaugeDesigner::newTextItemsAndMouseSelection()
     QVERIFY(!d.SelectedTextItem());
     QVERIFY(!first->m_bSelected && !second->m_bSelected);
     QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1311")->isEnabled());
+}
+
+// The designer is wider than many screens: it opens no larger than the screen,
+// its settings scroll, and OK and Cancel stay in view.
+void TestCustomGaugeDesigner::buttonsStayInViewOnASmallScreen()
+{
+    CustomGaugeDesignerFixture f;
+    CdlgCustomGauge d(f.chart, &f.system, &f.core);
+    const QSize room = d.screen()->availableGeometry().size();
+    auto* body = d.findChild<QScrollArea*>(QStringLiteral("designerBody"));
+    QVERIFY(body);
+    QVERIFY(body->widget()->minimumSizeHint().width() > room.width());   // the case at hand
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.width() <= room.width() && d.height() <= room.height());
+    for (const char* name : {"c1", "c2"}) {
+        auto* button = CustomGaugeDesignerC<QWidget>(d, name);
+        QVERIFY(button->isVisible());
+        QVERIFY2(d.rect().contains(QRect(button->mapTo(&d, QPoint(0, 0)), button->size())), name);
+    }
+    // every setting can be scrolled to, the preview at the far right too
+    auto* preview = CustomGaugeDesignerC<QWidget>(d, "c1227");
+    body->ensureWidgetVisible(preview, 0, 0);
+    const QRect seen(preview->mapTo(body->viewport(), QPoint(0, 0)), preview->size());
+    QVERIFY(body->viewport()->rect().intersects(seen));
+    QVERIFY(body->horizontalScrollBar()->value() > 0);
 }
 
 void TestCustomGaugeDesigner::exportFaceWritesTheFace_data()
