@@ -1,7 +1,8 @@
 // The CSV timeline's layout, its picture and its clicks. What does not move (the
-// face, the bar and its ticks, the times at its ends, the file name, bookmarks and
-// the dataset strips) is the cached picture; the buttons, cursors, play-head, row
-// and status texts move with the replay and are drawn over it.
+// face, the bar and its ticks, the file name, bookmarks and the dataset strips) is
+// the cached picture; the buttons, cursors, play-head, row and status texts move
+// with the replay and are drawn over it, and so are the times at the bar's ends,
+// which the status fill partly covers.
 
 #include "charts/ChartCSVTimeline.h"
 
@@ -111,8 +112,6 @@ void CChartCSVTimeline::DrawStatic(QPainter& p)
     const ICsvTimelineSource* source = Source();
     const RECT top{R.left, R.top + 6, R.right, R.top + 26};
     Text(p, source ? source->TimelineFileName() : QStringLiteral("[DATA FILE NEEDED]"), top, DT_CENTER | DT_SINGLELINE);
-    Text(p, m_strEndText, RECT{m_nBarRight - 100, m_nBarY + 10, m_nBarRight, m_nBarY + 26}, DT_RIGHT | DT_SINGLELINE);
-    Text(p, m_strStartText, RECT{m_nBarLeft, m_nBarY + 10, m_nBarLeft + 100, m_nBarY + 26}, DT_SINGLELINE);
     if (m_bShowDataSets)
         for (const CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
             dataSet->Blit(p);
@@ -185,9 +184,12 @@ void CChartCSVTimeline::DrawDynamic(QPainter& p)
     const qsizetype length = state.status.size();
     if (m_nAverageLineLength > 0
         && (2 * length >= 3 * qsizetype(m_nAverageLineLength) || 2 * length <= qsizetype(m_nAverageLineLength)))
-        CTGraphics::FillSolidRect(p, m_rcStatus, 0xCCFFFF);
+        CTGraphics::FillSolidRect(p, m_rcStatus, 0xCCCCFF);
     p.setPen(Qt::black);
     Text(p, state.status, m_rcStatus, kCentred);
+    // the start and end times lie partly under the status fill and are drawn over it
+    Text(p, m_strEndText, RECT{m_nBarRight - 100, m_nBarY + 10, m_nBarRight, m_nBarY + 26}, DT_RIGHT | DT_SINGLELINE);
+    Text(p, m_strStartText, RECT{m_nBarLeft, m_nBarY + 10, m_nBarLeft + 100, m_nBarY + 26}, DT_SINGLELINE);
     p.setFont(SecondFont());
     Text(p, QStringLiteral("Row: %1").arg(state.row), m_rcRowLabel, kCentred);
     p.setFont(FourthFont());

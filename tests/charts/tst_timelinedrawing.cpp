@@ -115,8 +115,15 @@ void tst_TimelineDrawing::statusFill()
     t.m_nAverageLineLength = 40;
     t.m_strStatusText = QString(length, QLatin1Char('x'));
     const QImage image = Draw(t, true);
-    const QColor corner = image.pixelColor(t.m_rcStatus.left + 1, t.m_rcStatus.top + 1);
-    QCOMPARE(corner == QColor(0xFF, 0xFF, 0xCC), filled);
+    // the middle of its top edge, clear of the texts
+    const QColor edge = image.pixelColor((t.m_rcStatus.left + t.m_rcStatus.right) / 2, t.m_rcStatus.top + 1);
+    QVERIFY2((edge == QColor(0xFF, 0xCC, 0xCC)) == filled, qPrintable(edge.name()));
+    // the start time, partly under the fill, shows over it
+    int ink = 0;
+    for (int y = t.m_rcStatus.top; y < t.m_nBarY + 26; ++y)
+        for (int x = t.m_rcStatus.left; x < t.m_nBarLeft + 100; ++x)
+            ink += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    QVERIFY2(ink > 5, qPrintable(QString::number(ink)));
 }
 
 void tst_TimelineDrawing::stripsShownOrNot_data()
