@@ -113,12 +113,16 @@ void CdlgCustomGauge::ScrollBodyOnSmallScreens()
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i + 1 < outer->count();) {   // all but the button row
+    while (outer->count() > 1) {   // all but the button row
         QLayoutItem* item = outer->takeAt(0);
-        if (QLayout* inner = item->layout())
+        if (QLayout* inner = item->layout()) {
             bodyLayout->addLayout(inner);
-        else
+        } else if (QWidget* widget = item->widget()) {
+            delete item;
+            bodyLayout->addWidget(widget);
+        } else {
             bodyLayout->addItem(item);
+        }
     }
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("designerBody"));
