@@ -797,9 +797,7 @@ void CbvxlinkDoc::RelinkChart(CChart* chart)
     chart->m_rcPlot.MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
     chart->UpdateFrameRects();
     // a chart read from a file is bound to the view here, as the other kinds above
-    const bool drawnKind = kind == CHART_HISTOGRAM || kind == CHART_STRETCHCOLBAR || kind == CHART_ANALYZER
-                           || kind == CHART_CSVTIMELINE;
-    if (drawnKind && !chart->IsCreated()) {
+    if (!chart->IsCreated()) {
         chart->Create(m_pView, &m_system, chart->m_rcChart);
         chart->Render();
     }

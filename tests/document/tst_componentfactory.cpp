@@ -2,8 +2,10 @@
 // entries, the drop point's grid, and every template's defaults, size, names and
 // numbering; gallery entries whose file is gone or damaged are refused.
 
+#include "ChartTesting.h"
 #include "ProjectTesting.h"
 #include "charts/Chart.h"
+#include "charts/ChartKinds.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
@@ -15,6 +17,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +98,7 @@ private Q_SLOTS:
     void cancelledImageChoicesMakeNothing();
     void galleryEntriesAreReadOrRefused_data();
     void galleryEntriesAreReadOrRefused();
+    void everyChartKindReopensDrawn();
 
 private:
     std::unique_ptr<DocFixture> m_f;
@@ -426,6 +430,55 @@ void TestComponentFactory::galleryEntriesAreReadOrRefused()
         QVERIFY(made->id != source->id);
         QCOMPARE(made->m_nKind, INPUTWIN_TEXT);
     }
+}
+
+// Every chart the palette makes, saved and opened again in a view, is bound to it
+// and draws its picture (a reopened monitor or gesture view once stayed blank).
+void TestComponentFactory::everyChartKindReopensDrawn()
+{
+    m_f->doc->SetView(charttest::StandInView(), nullptr);
+    CComponentFactory factory(m_f->frame, System(), charttest::StandInView());
+    // the catalogue's charts and the kinds the palette adds beside them
+    std::vector<COutputTemplate> entries;
+    for (COutputTemplate* t : System().m_listOutputTemplates.Items<COutputTemplate>())
+        entries.push_back(*t);
+    for (const ChartKindEntry* kind : ChartKindEntries())
+        if (kind->paletteLabel)
+            entries.emplace_back(kind->kind, QString::fromLatin1(kind->paletteLabel), COMPONENT_CHART, kind->paletteImage);
+    QStringList kinds;
+    for (const COutputTemplate& t : entries) {
+        m_f->ui.PushFileName(WritePicture(QStringLiteral("picture.png"), 60, 30));
+        qint32 family = 0;
+        CNode* made = factory.AddComponent(kX0, kY0, t, &family);
+        if (made && family == COMPONENT_CHART)
+            kinds << QString::number(static_cast<CChart*>(made)->m_nKind);
+    }
+    QVERIFY2(kinds.size() >= 12, qPrintable(kinds.join(QLatin1Char(' '))));
+    const QString path = m_dir->filePath(QStringLiteral("charts.bvxl"));
+    QVERIFY(m_f->doc->OnSaveDocument(path));
+
+    DocFixture g;
+    g.doc->SetView(charttest::StandInView(), nullptr);
+    QVERIFY(g.doc->OnOpenDocument(path));
+    QStringList reopened;
+    for (CChart* chart : g.doc->System().m_listCharts.Items<CChart>()) {
+        const QString kind = QString::number(chart->m_nKind);
+        reopened << kind;
+        QVERIFY2(chart->IsCreated(), qPrintable(kind));
+        QImage canvas(2000, 1400, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(0xFF, 0x00, 0xFF));
+        QPainter p(&canvas);
+        chart->DrawStaticOn(p, 0, 0);
+        chart->DrawDynamicOn(p, 0, 0);
+        p.end();
+        const QRect area = ToQRect(chart->m_rcChart).intersected(canvas.rect());
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                drawn += canvas.pixel(x, y) != 0xFFFF00FFu ? 1 : 0;
+        QVERIFY2(drawn > 50, qPrintable(kind));
+    }
+    QCOMPARE(reopened, kinds);
 }
 
 QTEST_MAIN(TestComponentFactory)
