@@ -9,22 +9,6 @@ function(vistrel_collect out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Splits a folder's files into the dialogs/ part and the rest.
-function(vistrel_split_dialogs files core_out dialogs_out)
-  set(core)
-  set(dialogs)
-  foreach(f IN LISTS ${files})
-    if(f MATCHES "/dialogs/")
-      list(APPEND dialogs ${f})
-    else()
-      list(APPEND core ${f})
-    endif()
-  endforeach()
-  set(${core_out} ${core} PARENT_SCOPE)
-  set(${dialogs_out} ${dialogs} PARENT_SCOPE)
-endfunction()
-
-
 # Precompiled headers (cmake/VistrelPch.h): the Qt headers cost most of each file's
 # compile time. Targets of one kind have the same flags and Qt module macros, so the
 # first target of a kind builds the header and the others reuse it.

@@ -1,6 +1,6 @@
 #include "workspace/MainFrame.h"
 
-#include "display/dialogs/DialogFit.h"
+#include "dialogs/display/DialogFit.h"
 #include "document/bvxlinkDoc.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"

@@ -5,14 +5,14 @@
 #include "workspace/MainFrame.h"
 
 #include "document/bvxlinkDoc.h"
-#include "document/dialogs/dlgWizConsoleBase.h"
+#include "dialogs/document/dlgWizConsoleBase.h"
 #include "model/System.h"
-#include "model/dialogs/dlgProjectInfo.h"
+#include "dialogs/model/dlgProjectInfo.h"
 #include "platform/Logging.h"
 #include "platform/UiServices.h"
 #include "workspace/CommandRegistry.h"
 #include "workspace/bvxlinkView.h"
-#include "workspace/dialogs/dlgUpdateCheck.h"
+#include "dialogs/workspace/dlgUpdateCheck.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>

@@ -9,9 +9,9 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
-#include "links/dialogs/dlgCSVSource.h"
-#include "links/dialogs/dlgWizCOMSource.h"
-#include "links/dialogs/dlgWizUDPSource.h"
+#include "dialogs/links/dlgCSVSource.h"
+#include "dialogs/links/dlgWizCOMSource.h"
+#include "dialogs/links/dlgWizUDPSource.h"
 #include "workspace/ComboFill.h"
 #include "workspace/PaneWidgets.h"
 

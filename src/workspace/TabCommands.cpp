@@ -10,7 +10,7 @@
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
 #include "model/System.h"
-#include "model/dialogs/dlgMoveControlView.h"
+#include "dialogs/model/dlgMoveControlView.h"
 #include "platform/UiServices.h"
 #include "workspace/CommandRegistry.h"
 #include "workspace/bvxlinkView.h"

@@ -7,7 +7,7 @@
 #include "model/System.h"
 #include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
-#include "links/dialogs/dlgWizUDPTarget.h"
+#include "dialogs/links/dlgWizUDPTarget.h"
 #include "workspace/ComboFill.h"
 #include "workspace/PaneWidgets.h"
 #include "workspace/SourcePane.h"

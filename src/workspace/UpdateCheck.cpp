@@ -1,8 +1,8 @@
 #include "workspace/UpdateCheck.h"
 
 #include "platform/WebConnect.h"
-#include "workspace/dialogs/UpdateReply.h"
-#include "workspace/dialogs/dlgUpdateCheck.h"
+#include "dialogs/workspace/UpdateReply.h"
+#include "dialogs/workspace/dlgUpdateCheck.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "document/CanvasUtilities.h"
 #include "document/CustomGallery.h"
 #include "model/System.h"
-#include "visuals/dialogs/dlgSaveCustomGauge.h"
+#include "dialogs/visuals/dlgSaveCustomGauge.h"
 #include "workspace/MainFrame.h"
 #include "workspace/bvxlinkView.h"
 

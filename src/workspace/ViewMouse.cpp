@@ -18,7 +18,7 @@
 #include "model/BVComponent.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
-#include "model/dialogs/dlgBVComponent.h"
+#include "dialogs/model/dlgBVComponent.h"
 #include "model/System.h"
 #include "workspace/MainFrame.h"
 

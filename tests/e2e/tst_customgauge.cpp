@@ -14,7 +14,7 @@
 #include "links/DataSourceMgr.h"
 #include "model/DisplayTabMgr.h"
 #include "visuals/ChartCustomGauge.h"
-#include "visuals/dialogs/dlgCustomGauge.h"
+#include "dialogs/visuals/dlgCustomGauge.h"
 #include "workspace/ComponentPalette.h"
 
 #include <QDir>

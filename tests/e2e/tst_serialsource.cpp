@@ -16,7 +16,7 @@
 #include "document/PropertiesApply.h"
 #include "links/DataTargetMgr.h"
 #include "links/SerialPort.h"
-#include "links/dialogs/dlgWizCOMSource.h"
+#include "dialogs/links/dlgWizCOMSource.h"
 #include "model/ModelLock.h"
 #include "model/OutputTemplate.h"
 #include "model/System.h"

@@ -45,8 +45,6 @@ public:
 private:
     static QString LayerOf(const QString& path)
     {
-        if (path.contains(QLatin1String("/dialogs/")))
-            return QStringLiteral("dialogs");
         return path.section(QLatin1Char('/'), 0, 0);
     }
 
@@ -168,10 +166,10 @@ void TestLayers::fixtureTrees_data()
                                     << QStringList{"model/Item.cpp:3: includes links/Source.h (layer links is above model)"};
     QTest::newRow("exception is per file") << "model/Other.cpp" << "#include \"links/Thread.h\"\n"
                                            << QStringList{"model/Other.cpp:1: includes links/Thread.h (layer links is above model)"};
-    QTest::newRow("dialogs sit on the links") << "links/dialogs/Wizard.cpp" << "#include \"links/Source.h\"\n" << QStringList();
+    QTest::newRow("dialogs sit on the links") << "dialogs/links/Wizard.cpp" << "#include \"links/Source.h\"\n" << QStringList();
     QTest::newRow("links do not open dialogs")
-        << "links/Panel.cpp" << "  #  include \"links/dialogs/Wizard.h\"\n"
-        << QStringList{"links/Panel.cpp:1: includes links/dialogs/Wizard.h (layer dialogs is above links)"};
+        << "links/Panel.cpp" << "  #  include \"dialogs/links/Wizard.h\"\n"
+        << QStringList{"links/Panel.cpp:1: includes dialogs/links/Wizard.h (layer dialogs is above links)"};
     QTest::newRow("unknown folder") << "extra/Thing.cpp" << "" << QStringList{"extra/Thing.cpp: folder extra is not a layer of layers.conf"};
 }
 

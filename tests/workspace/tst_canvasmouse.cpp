@@ -16,7 +16,7 @@
 #include "model/ConnectionGroup.h"
 #include "model/DisplayTabMgr.h"
 #include "model/System.h"
-#include "model/dialogs/dlgBVComponent.h"
+#include "dialogs/model/dlgBVComponent.h"
 #include "workspace/MainFrame.h"
 #include "workspace/OutputWnd.h"
 #include "workspace/RibbonBar.h"

@@ -4,8 +4,8 @@
 #include "LifecycleRig.h"
 #include "WidgetTesting.h"
 #include "links/UDPSource.h"
-#include "links/dialogs/dlgConfigureSource.h"
-#include "links/dialogs/wizCommandBuilder.h"
+#include "dialogs/links/dlgConfigureSource.h"
+#include "dialogs/links/wizCommandBuilder.h"
 #include "model/UDPTargetCommand.h"
 #include "workspace/SourceTargetEditing.h"
 

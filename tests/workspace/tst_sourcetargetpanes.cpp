@@ -14,7 +14,7 @@
 #include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
 #include "WidgetTesting.h"
-#include "links/dialogs/dlgSensorProps.h"
+#include "dialogs/links/dlgSensorProps.h"
 #include "workspace/PaneHooks.h"
 #include "workspace/SourceTargetEditing.h"
 #include "workspace/SourcePane.h"

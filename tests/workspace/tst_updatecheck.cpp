@@ -9,8 +9,8 @@
 #include "WidgetTesting.h"
 #include "platform/WebConnect.h"
 #include "workspace/UpdateCheck.h"
-#include "workspace/dialogs/UpdateReply.h"
-#include "workspace/dialogs/dlgUpdateCheck.h"
+#include "dialogs/workspace/UpdateReply.h"
+#include "dialogs/workspace/dlgUpdateCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>

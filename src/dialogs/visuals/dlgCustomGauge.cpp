@@ -1,0 +1,1352 @@
+#include "dialogs/visuals/dlgCustomGauge.h"
+
+#include "charts/ChartKinds.h"
+#include "dialogs/charts/dlgPropsChartStretch.h"
+#include "display/GaugeTextItem.h"
+#include "dialogs/display/DialogKit.h"
+#include "document/MainFrameCore.h"
+#include "document/PropertiesApply.h"
+#include "links/DataSourceMgr.h"
+#include "model/ModelLock.h"
+#include "platform/Numbers.h"
+#include "platform/UiServices.h"
+#include "visuals/ChartCustomGauge.h"
+#include "dialogs/visuals/dlgChooseDataSource.h"
+
+#include "ui_dlgCustomGauge.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kTimerMs = 50;
+constexpr int kPreviewSide = 340;
+// A gauge that never ran in demo mode has no period of its own yet.
+constexpr int kDefaultDemoPeriod = 100;
+
+QString Int(double v)
+{
+    return QString::number(qint64(std::trunc(v)));
+}
+
+// A font dialog's choice as the font description the gauge keeps; what the dialog
+// does not choose is taken from base.
+LogFontRecord LogFontOf(const QFont& font, LogFontRecord base)
+{
+    base.lfHeight = -font.pixelSize();
+    base.lfWeight = font.weight() > QFont::Normal ? 700 : 400;
+    base.lfItalic = font.italic() ? 1 : 0;
+    base.lfOutPrecision = 3;
+    base.lfClipPrecision = 2;
+    base.lfQuality = 4;
+    base.lfPitchAndFamily = 0x22;
+    base.SetFaceName(font.family());
+    return base;
+}
+
+QFont FontOf(const QString& face, int pixels, bool bold, bool italic)
+{
+    QFont font(face);
+    font.setPixelSize(qMax(1, pixels));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    return font;
+}
+
+// The scale starts at another angle. The major ticks keep the start angle they were
+// made with, so they are made anew to turn with the axis and the arcs.
+void TurnScale(CChartCustomGauge& g, float startAngle)
+{
+    g.m_fStartAngle = startAngle;
+    g.SetMajorDivisions(g.m_nMajorDivisions);
+    g.UpdateScaleGeometry();
+    g.UpdateRangeArcs();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- start and end
+
+CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore* core, QWidget* parent)
+    : QDialog(parent), m_pEdited(&edited), m_pSystem(system), m_pCore(core), m_ui(new Ui::dlgCustomGauge)
+{
+    m_ui->setupUi(this);
+    m_pPreview = m_ui->c1227;
+    // square, so the gauge scaled to the preview's width shows whole
+    m_pPreview->setFixedSize(kPreviewSide, kPreviewSide);
+    m_ui->c1001->setMaximumWidth(QWIDGETSIZE_MAX);
+    ScrollBodyOnSmallScreens();
+    m_pPreview->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pPreview->setMouseTracking(false);
+    for (CMyEdit* box : findChildren<CMyEdit*>())
+        box->SetOwner(this);
+    // Enter is looked at before any control sees it
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    Start();
+    ConnectControls();
+    m_timer.setInterval(kTimerMs);
+    connect(&m_timer, &QTimer::timeout, this, &CdlgCustomGauge::OnTimer);
+    m_timer.start();
+}
+
+void CdlgCustomGauge::ScrollBodyOnSmallScreens()
+{
+    // The designer is about 1,500 pixels wide: on a smaller screen its settings
+    // scroll, and OK and Cancel stay in view below them.
+    const QSize natural = sizeHint();
+    auto* outer = qobject_cast<QBoxLayout*>(layout());
+    if (!outer || outer->count() < 2)
+        return;
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    while (outer->count() > 1) {   // all but the button row
+        QLayoutItem* item = outer->takeAt(0);
+        if (QLayout* inner = item->layout()) {
+            bodyLayout->addLayout(inner);
+        } else if (QWidget* widget = item->widget()) {
+            delete item;
+            bodyLayout->addWidget(widget);
+        } else {
+            bodyLayout->addItem(item);
+        }
+    }
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("designerBody"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(body);
+    outer->insertWidget(0, scroller, 1);
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    // room for the window's frame and title
+    const QSize room = shown ? shown->availableGeometry().size() - QSize(16, 48) : natural;
+    // a scroll bar one way takes room the other way
+    QSize size = natural;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.width() > room.width())
+        size.rheight() += bar;
+    if (size.height() > room.height())
+        size.rwidth() += bar;
+    resize(size.boundedTo(room));
+}
+
+CdlgCustomGauge::~CdlgCustomGauge()
+{
+    m_timer.stop();
+    delete m_ui;
+}
+
+CChartCustomGauge* CdlgCustomGauge::WorkingGauge() const
+{
+    return m_working.HelperAs<CChartCustomGauge>();
+}
+
+int CdlgCustomGauge::IntegerRadius() const
+{
+    const CChartCustomGauge* gauge = WorkingGauge();
+    return gauge ? int(gauge->m_fGaugeRadius) : 0;
+}
+
+void CdlgCustomGauge::Start()
+{
+    m_previewFont = FontOf(QStringLiteral("Arial"), 12, true, false);
+    m_crPreviewBackground = kPreviewBackground;
+    SetGaugeSize(m_pEdited->m_rcChart.Width());
+    m_working.SetKind(CHART_CUSTOMGAUGE);
+    m_working.CreateCustomGauge();
+    CChartCustomGauge* gauge = WorkingGauge();
+    const CChartCustomGauge* source = m_pEdited->HelperAs<CChartCustomGauge>();
+    if (gauge && source) {
+        m_ui->c1005->setText(QString::number(source->m_nCompanionInputId));
+        m_working.Create(nullptr, m_pSystem, m_rcWorking);
+        m_working.m_strTitle = m_pEdited->m_strTitle;
+        m_working.m_bShowTitle = m_pEdited->m_bShowTitle;
+        m_working.m_rcChart = m_rcWorking;
+        gauge->CopyFrom(*source);
+        gauge->Layout(m_rcWorking);
+        m_working.SetRange(0.0, 360.0, 10.0, 5.0);
+        gauge->SetScaleArc(source->m_dScaleStart, source->m_dScaleEnd);
+        gauge->SetRange(source->m_dMinimum, source->m_dMaximum);
+        gauge->SetValue(gauge->m_dMinimum);
+        m_working.MoveTo(0, 0);
+        m_working.UpdateFrameRects();
+        m_working.Resize();
+        m_working.Render();
+    }
+    m_ui->c1346->SetColor(m_crPreviewBackground);
+    if (gauge)
+        UpdateControls();
+    UpdateGaugePreview();
+}
+
+void CdlgCustomGauge::accept()
+{
+    m_pEdited->m_strTitle = m_ui->c1001->text();
+    m_pEdited->m_bShowTitle = m_ui->c415->isChecked();
+    if (auto* edited = m_pEdited->HelperAs<CChartCustomGauge>()) {
+        const qint32 id = vx::LeadingInt(m_ui->c1005->text());
+        vx::ModelLocker lock(vx::ModelLock());
+        edited->m_nCompanionInputId = id;
+        if (CChartCustomGauge* gauge = WorkingGauge())
+            gauge->m_nCompanionInputId = id;
+    }
+    // the preview's ticks run on this thread: once stopped, none is pending
+    m_timer.stop();
+    QDialog::accept();
+}
+
+void CdlgCustomGauge::reject()
+{
+    m_timer.stop();
+    QDialog::reject();
+}
+
+// ---------------------------------------------------------------- showing the gauge
+
+void CdlgCustomGauge::UpdateControls()
+{
+    CChartCustomGauge* gauge = WorkingGauge();
+    if (gauge) {
+        CChartCustomGauge& g = *gauge;
+        m_nLastChanged = 0;
+        m_ui->c1001->setText(m_working.m_strTitle);
+        m_ui->c415->setChecked(m_working.m_bShowTitle);
+        m_ui->c1363->setChecked(g.m_bShowSourceBinding);
+        m_ui->c1364->setChecked(g.m_bShowCompanionBinding);
+        // type and range
+        m_ui->c522->setChecked(!g.m_bSemiCircle);
+        m_ui->c523->setChecked(g.m_bSemiCircle);
+        m_ui->c520->setChecked(g.m_bNeedleMode);
+        m_ui->c521->setChecked(!g.m_bNeedleMode);
+        m_ui->c1326->setText(Int(g.m_fStartAngle));
+        m_ui->c1327->setText(Int(g.m_dSweep));
+        m_ui->c1357->setText(QString::number(m_rcWorking.Width()));
+        m_ui->c1320->SetColor(g.m_crBorder);
+        m_ui->c1332->setText(QString::number(g.m_nBorderWidth));
+        // background
+        m_ui->c528->setChecked(g.m_nFaceFill == GAUGE_FACE_SOLID);
+        m_ui->c529->setChecked(g.m_nFaceFill == GAUGE_FACE_GRADIENT);
+        m_ui->c530->setChecked(g.m_nFaceFill == GAUGE_FACE_METALLIC);
+        m_ui->c531->setChecked(g.m_nFaceFill == GAUGE_FACE_TRANSPARENT);
+        m_ui->c532->setChecked(g.m_nFaceFill == GAUGE_FACE_PICTURE);
+        m_ui->c1230->SetColor(g.m_crFace);
+        m_ui->c1228->SetColor(g.m_crTrackBase);
+        m_ui->c1354->setText(QString::number(g.m_nTrackWidth));
+        m_ui->c1302->setChecked(g.m_bHighlight);
+        m_ui->c1356->setChecked(g.m_bShowTrackBase);
+        m_ui->c1330->setText(QString::number(g.m_nImageAlpha));
+        m_ui->c1328->setText(g.m_strImagePath);
+        m_ui->c1337->setText(QString::number(g.m_ptImageOffset.x));
+        m_ui->c1339->setText(QString::number(g.m_ptImageOffset.y));
+        m_ui->c1341->setText(QString::number(g.m_nImageWidth));
+        m_ui->c1343->setText(QString::number(g.m_nImageHeight));
+        // major ticks
+        m_ui->c1131->setChecked(g.m_bShowMajorTicks);
+        m_ui->c1234->SetColor(g.m_crMajorTick);
+        m_ui->c1246->setChecked(g.m_bShowTickLabels);
+        m_ui->c1231->SetColor(g.m_crTickLabel);
+        m_ui->c1238->setText(QString::number(g.m_nMajorDivisions));
+        m_ui->c1236->setText(QString::number(g.m_nMajorTickLength));
+        m_ui->c1294->setText(QString::number(g.m_nTickOffset));
+        m_ui->c1321->setText(QString::number(g.m_nMajorTickWidth));
+        m_ui->c1244->setText(QString::number(g.m_nTickLabelSize));
+        m_ui->c1284->setText(Int(g.m_fLabelOffset));
+        m_ui->c1345->setChecked(g.m_bRotateTickLabels);
+        m_ui->c1348->setChecked(g.m_nTickLabelPlacement == -1);
+        m_ui->c1347->setChecked(g.m_nTickLabelPlacement == 0);
+        m_ui->c1349->setChecked(g.m_nTickLabelPlacement == 1);
+        m_ui->c1324->setChecked(g.m_bShowMinLabel);
+        m_ui->c1325->setChecked(g.m_bShowMaxLabel);
+        m_ui->c1350->setText(QString::number(g.m_nTickPrecision));
+        // minor ticks and axis
+        m_ui->c1132->setChecked(g.m_bShowMinorTicks);
+        m_ui->c1235->SetColor(g.m_crMinorTick);
+        m_ui->c1240->setText(QString::number(g.m_nMinorDivisions));
+        m_ui->c1242->setText(QString::number(g.m_nMinorTickLength));
+        m_ui->c1300->setText(QString::number(g.m_nMinorTickOffset));
+        m_ui->c1336->setChecked(g.m_bShowScaleAxis);
+        m_ui->c1313->SetColor(g.m_crAxis);
+        m_ui->c1335->setText(QString::number(g.m_nAxisWidth));
+        // value, needle and cap
+        m_ui->c1221->setChecked(g.m_bShowValue);
+        m_ui->c1251->SetColor(g.m_crValue);
+        m_ui->c1352->setText(QString::number(g.m_nValuePrecision));
+        m_ui->c1296->setText(QString::number(g.m_ptValueOffset.x));
+        m_ui->c1298->setText(QString::number(g.m_ptValueOffset.y));
+        m_ui->c1233->SetColor(g.m_crNeedle);
+        m_ui->c1229->SetColor(g.m_crTrack);
+        m_ui->c1286->setChecked(g.m_bShowCap);
+        m_ui->c1222->setChecked(g.m_bNarrowNeedle);
+        m_ui->c1289->SetColor(g.m_crCapFill);
+        m_ui->c1290->SetColor(g.m_crCapBorder);
+        m_ui->c1287->setText(QString::number(g.m_nCapRadius));
+        m_ui->c1292->setText(QString::number(g.m_nCapBorderWidth));
+        FillArcRows(g);
+        // the selected text item
+        if (m_pSelectedText) {
+            m_ui->c1311->setText(m_pSelectedText->m_strText);
+            m_ui->c1309->SetColor(m_pSelectedText->m_crText);
+            m_ui->c1305->setText(QString::number(m_pSelectedText->m_nX));
+            m_ui->c1307->setText(QString::number(m_pSelectedText->m_nY));
+        } else {
+            m_ui->c1311->clear();
+            m_ui->c1305->clear();
+            m_ui->c1307->clear();
+        }
+        m_ui->c1247->setText(vx::Format("%0.0f", g.m_dMinimum));
+        m_ui->c1248->setText(vx::Format("%0.0f", g.m_dMaximum));
+        SetEnables(g);
+    }
+    FillTextItemList();
+}
+
+void CdlgCustomGauge::FillArcRows(CChartCustomGauge& g)
+{
+    static constexpr int kRows[CChartCustomGauge::kRangeArcs][8] = {
+        {1250, 1257, 1253, 1264, 1268, 1280, 1272, 1276}, {1254, 1261, 1258, 1265, 1269, 1281, 1273, 1277},
+        {1255, 1262, 1259, 1266, 1270, 1282, 1274, 1278}, {1256, 1263, 1260, 1267, 1271, 1283, 1275, 1279}};
+    for (int n = 0; n < CChartCustomGauge::kRangeArcs; ++n) {
+        const CArc& arc = g.m_arcs[n];
+        const int* ids = kRows[n];
+        vx::Control<QCheckBox>(*this, ids[0])->setChecked(arc.m_bShown);
+        vx::Control<CColorButton>(*this, ids[1])->SetColor(arc.m_crColour);
+        vx::Control<QLineEdit>(*this, ids[2])->setText(vx::Format("%0.0f", arc.m_dStartValue));
+        vx::Control<QLineEdit>(*this, ids[3])->setText(vx::Format("%0.0f", arc.m_dStopValue));
+        vx::Control<QLineEdit>(*this, ids[4])->setText(QString::number(arc.m_nPenWidth));
+        vx::Control<QLineEdit>(*this, ids[6])->setText(Int(arc.m_fRadius));
+        for (int k = 1; k < 8; ++k)
+            vx::Control<QWidget>(*this, ids[k])->setEnabled(arc.m_bShown);
+    }
+}
+
+void CdlgCustomGauge::SetEnables(CChartCustomGauge& g)
+{
+    const bool track = !g.m_bNeedleMode;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1228), static_cast<QWidget*>(m_ui->c1229),
+                       static_cast<QWidget*>(m_ui->c1354), static_cast<QWidget*>(m_ui->c1355),
+                       static_cast<QWidget*>(m_ui->c1356)})
+        w->setEnabled(track);
+    const bool picture = g.m_nFaceFill == GAUGE_FACE_PICTURE;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1328), static_cast<QWidget*>(m_ui->c1154),
+                       static_cast<QWidget*>(m_ui->c1330), static_cast<QWidget*>(m_ui->c1331),
+                       static_cast<QWidget*>(m_ui->c1337), static_cast<QWidget*>(m_ui->c1338),
+                       static_cast<QWidget*>(m_ui->c1339), static_cast<QWidget*>(m_ui->c1340),
+                       static_cast<QWidget*>(m_ui->c1341), static_cast<QWidget*>(m_ui->c1342),
+                       static_cast<QWidget*>(m_ui->c1343), static_cast<QWidget*>(m_ui->c1344)})
+        w->setEnabled(picture);
+    m_ui->c1230->setEnabled(!g.m_bTransparent);
+    m_ui->c1302->setEnabled(!g.m_bTransparent);
+    for (QWidget* w : {m_ui->c1348, m_ui->c1347, m_ui->c1349})
+        w->setEnabled(g.m_bRotateTickLabels);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1287), static_cast<QWidget*>(m_ui->c1288),
+                       static_cast<QWidget*>(m_ui->c1289), static_cast<QWidget*>(m_ui->c1290),
+                       static_cast<QWidget*>(m_ui->c1292), static_cast<QWidget*>(m_ui->c1293)})
+        w->setEnabled(g.m_bShowCap);
+    const bool item = m_pSelectedText != nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1309), static_cast<QWidget*>(m_ui->c1305),
+                       static_cast<QWidget*>(m_ui->c1306), static_cast<QWidget*>(m_ui->c1307),
+                       static_cast<QWidget*>(m_ui->c1308), static_cast<QWidget*>(m_ui->c1310),
+                       static_cast<QWidget*>(m_ui->c1311), static_cast<QWidget*>(m_ui->c1312)})
+        w->setEnabled(item);
+}
+
+void CdlgCustomGauge::FillTextItemList()
+{
+    QListWidget* list = m_ui->c1303;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    CChartCustomGauge* gauge = WorkingGauge();
+    if (!gauge)
+        return;
+    for (CGaugeTextItem* item : gauge->m_listTextItems.Items<CGaugeTextItem>()) {
+        auto* row = new QListWidgetItem(item->m_strText, list);
+        row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(item)));
+        if (item == m_pSelectedText)
+            list->setCurrentItem(row);
+    }
+}
+
+void CdlgCustomGauge::UpdateGaugePreview()
+{
+    if (!m_pPreview)
+        return;
+    const int d = m_rcWorking.Width();
+    if (d <= 0)
+        return;
+    if (m_previewBitmap.size() != QSize(d, d))
+        m_previewBitmap = QImage(d, d, QImage::Format_ARGB32_Premultiplied);
+    m_previewBitmap.fill(vx::ToQColor(m_crPreviewBackground));
+    if (CChartCustomGauge* gauge = WorkingGauge()) {
+        QPainter p(&m_previewBitmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        gauge->Draw(p, false);
+    }
+    m_pPreview->update();
+}
+
+// Scaled to the preview's width, the diameter written at the top right.
+void CdlgCustomGauge::PaintPreview(QWidget& control)
+{
+    QPainter p(&control);
+    p.fillRect(control.rect(), palette().window());
+    const int W = control.width();
+    if (!m_previewBitmap.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(0, 0, W, int(W * m_fAspect)), m_previewBitmap);
+    }
+    p.setFont(m_previewFont);
+    p.setPen(Qt::black);
+    p.drawText(control.rect().translated(-4, 4), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+               vx::Format("width: %d", m_rcWorking.Width()));
+}
+
+int CdlgCustomGauge::SetGaugeSize(int d)
+{
+    m_rcWorking = RECT{0, 0, d, d};
+    m_fAspect = 1.0f;
+    if (!m_pPreview)
+        return 0;
+    m_previewBitmap = QImage(qMax(1, d), qMax(1, d), QImage::Format_ARGB32_Premultiplied);
+    if (CChartCustomGauge* gauge = WorkingGauge()) {
+        m_working.m_rcChart = m_rcWorking;
+        gauge->Layout(m_rcWorking);
+        m_working.MoveTo(0, 0);
+        m_working.UpdateFrameRects();
+        m_working.Resize();
+        m_working.Render();
+    }
+    return 0;
+}
+
+QPoint CdlgCustomGauge::ToGauge(const QPoint& at) const
+{
+    const int W = m_pPreview ? m_pPreview->width() : 0;
+    const float s = W > 0 ? float(m_rcWorking.Width()) / float(W) : 0.0f;
+    return QPoint(int(std::trunc(at.x() * s)), int(std::trunc(at.y() * s)));
+}
+
+// The chart's demo tick swings the needle or track between the minimum and 99.8 % of
+// the range, one full swing every demo period of ticks; a gauge that never ran in
+// demo mode has no period yet and swings with a period of our own.
+void CdlgCustomGauge::OnTimer()
+{
+    CChartCustomGauge* g = WorkingGauge();
+    if (g && g->m_nDemoPeriod <= 0) {
+        const double n = double(quint32(m_working.m_nDemoTick));
+        g->SetValue(g->m_dMinimum + 0.499 * g->m_dRange
+                    + 0.499 * g->m_dRange * std::sin(2.0 * std::numbers::pi * n / double(kDefaultDemoPeriod)));
+        m_working.m_nDemoTick = qint32(quint32(m_working.m_nDemoTick) + 1u);
+    } else {
+        m_working.DemoTick();
+    }
+    UpdateGaugePreview();
+}
+
+void CdlgCustomGauge::ApplyValueRange()
+{
+    const double minimum = vx::ToDouble(m_ui->c1247->text());
+    const double maximum = vx::ToDouble(m_ui->c1248->text());
+    CChartCustomGauge* gauge = WorkingGauge();
+    if (!gauge || !(maximum > minimum))
+        return;
+    gauge->SetRange(minimum, maximum);
+    m_working.SetRange(0.0, 360.0, 10.0, 5.0);
+    gauge->SetValue(minimum);
+    m_working.Render();
+    gauge->UpdateRangeArcs();
+}
+
+// ---------------------------------------------------------------- mouse and keys
+
+bool CdlgCustomGauge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && WorkingGauge() && ApplyEnter())
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched != m_pPreview)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Paint:
+        PaintPreview(*m_pPreview);
+        return true;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            PressPreview(mouse->position().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            DoubleClickPreview(mouse->position().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() & Qt::LeftButton)
+            DragPreview(mouse->position().toPoint());
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+bool CdlgCustomGauge::HitTextItems(CChartCustomGauge& gauge, const QPoint& g, bool repaintEach)
+{
+    bool hit = false;
+    for (CGaugeTextItem* item : gauge.m_listTextItems.Items<CGaugeTextItem>()) {
+        if (!item->m_rcText.PtInRect(g.x(), g.y()))
+            continue;
+        hit = true;
+        m_pSelectedText = item;
+        m_dragOffset = QPoint(g.x() - item->m_nX, g.y() - item->m_nY);
+        gauge.SelectTextItem(item, true, true);
+        if (repaintEach)
+            UpdateGaugePreview();
+    }
+    return hit;
+}
+
+void CdlgCustomGauge::PressPreview(const QPoint& at)
+{
+    m_pSelectedText = nullptr;
+    if (CChartCustomGauge* gauge = WorkingGauge()) {
+        gauge->SelectTextItem(nullptr, false, true);
+        if (m_pPreview->rect().contains(at))
+            HitTextItems(*gauge, ToGauge(at), false);
+    }
+    UpdateGaugePreview();
+    UpdateControls();
+}
+
+bool CdlgCustomGauge::DoubleClickPreview(const QPoint& at)
+{
+    CChartCustomGauge* gauge = WorkingGauge();
+    if (!gauge)
+        return false;
+    gauge->SelectTextItem(nullptr, false, true);
+    m_pSelectedText = nullptr;
+    if (!m_pPreview->rect().contains(at) || !HitTextItems(*gauge, ToGauge(at), true))
+        return false;
+    ChooseTextItemFont();
+    return true;
+}
+
+void CdlgCustomGauge::DragPreview(const QPoint& at)
+{
+    if (!WorkingGauge() || !m_pSelectedText || !m_pPreview->rect().contains(at))
+        return;
+    const QPoint g = ToGauge(at);
+    m_pSelectedText->SetPosition(g.x() - m_dragOffset.x(), g.y() - m_dragOffset.y(), double(IntegerRadius()));
+    UpdateGaugePreview();
+    m_ui->c1305->setText(QString::number(m_pSelectedText->m_nX));
+    m_ui->c1307->setText(QString::number(m_pSelectedText->m_nY));
+}
+
+// The box changed last says what Enter applies. "Start Pos:" shows the start angle
+// itself, and a typed angle becomes the start angle: retyping what is shown changes nothing.
+bool CdlgCustomGauge::ApplyEnter()
+{
+    CChartCustomGauge* gauge = WorkingGauge();
+    if (!gauge)
+        return false;
+    CChartCustomGauge& g = *gauge;
+    const auto text = [this](int id) { return vx::Control<QLineEdit>(*this, id)->text(); };
+    const auto number = [&text](int id) { return vx::ToDouble(text(id)); };
+    const auto integer = [&text](int id) { return vx::LeadingInt(text(id)); };
+    const int r = IntegerRadius();
+    bool accepted = false;
+    bool passOn = false;
+    const int box = m_nLastChanged;
+    static constexpr int kArcBoxes[CChartCustomGauge::kRangeArcs][5] = {
+        {1253, 1264, 1268, 1272, 1257}, {1258, 1265, 1269, 1273, 1261},
+        {1259, 1266, 1270, 1274, 1262}, {1260, 1267, 1271, 1275, 1263}};
+    int arcRow = -1;
+    for (int n = 0; n < CChartCustomGauge::kRangeArcs; ++n)
+        for (int k = 0; k < 4; ++k)
+            if (kArcBoxes[n][k] == box)
+                arcRow = n;
+    if (arcRow >= 0) {
+        const int* ids = kArcBoxes[arcRow];
+        if (number(ids[1]) >= number(ids[0])) {
+            g.SetRangeArc(arcRow, g.m_arcs[arcRow].m_strLabel, number(ids[0]), number(ids[1]), integer(ids[3]),
+                          integer(ids[2]), vx::Control<CColorButton>(*this, ids[4])->Color());
+            accepted = true;
+        }
+    } else {
+        switch (box) {
+        case 1001:
+            m_working.m_strTitle = text(1001);
+            accepted = true;
+            break;
+        case 1247:
+        case 1248:
+            ApplyValueRange();
+            accepted = true;
+            break;
+        case 1284: {
+            const float offset = float(number(1284));
+            if (offset > 0.0f && offset <= g.m_fMajorTickInnerRadius) {
+                g.SetLabelOffset(offset);
+                accepted = true;
+            }
+            break;
+        }
+        case 1305:
+        case 1307: {
+            const int x = integer(1305);
+            const int y = integer(1307);
+            if (m_pSelectedText && x >= 0 && x < 2 * r && y >= 0 && y < 2 * r) {
+                m_pSelectedText->SetPosition(x, y, double(r));
+                accepted = passOn = true;
+            }
+            break;
+        }
+        case 1311:
+            if (m_pSelectedText) {
+                m_pSelectedText->SetText(text(1311));
+                accepted = passOn = true;
+            }
+            break;
+        case 1326: {
+            const int angle = integer(1326);
+            if (angle >= 0 && angle <= 360) {
+                TurnScale(g, float(angle));
+                accepted = true;
+            }
+            break;
+        }
+        case 1327: {
+            const int sweep = integer(1327);
+            if (sweep >= 10 && sweep <= 360) {
+                g.SetScaleArc(0.0, sweep);
+                accepted = true;
+            }
+            break;
+        }
+        case 1330: {
+            const int alpha = integer(1330);
+            if (alpha >= 0 && alpha <= 255) {
+                g.m_nImageAlpha = alpha;
+                accepted = true;
+            }
+            break;
+        }
+        case 1357: {
+            const int d = integer(1357);
+            if (d >= kMinDiameter && d <= kMaxDiameter) {
+                SetGaugeSize(d);
+                accepted = true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!accepted)
+        return false;
+    UpdateGaugePreview();
+    UpdateControls();
+    return !passOn;
+}
+
+// ---------------------------------------------------------------- controls
+
+namespace {
+
+// A spin whose step is checked by `take`: it gets the direction (+1 up, -1 down)
+// and applies the new value when in bounds.
+void OnSpin(CSpinArrows* spin, QObject* context, std::function<void(int)> take)
+{
+    QObject::connect(spin, &CSpinArrows::stepped, context, std::move(take));
+}
+
+} // namespace
+
+void CdlgCustomGauge::ConnectControls()
+{
+    // the handlers that work without a gauge
+    connect(m_ui->c415, &QCheckBox::clicked, this, [this] {
+        m_working.m_bShowTitle = !m_working.m_bShowTitle;
+        Repaint();
+        UpdateControls();
+    });
+    connect(m_ui->c1346, &CColorButton::colorChosen, this, [this](COLORREF c) {
+        m_crPreviewBackground = c;
+        Repaint();
+    });
+    vx::ConnectHelp(m_ui->c1210, QStringLiteral("vl_help_component_customgauge"));
+    connect(m_ui->c1, &QPushButton::clicked, this, &CdlgCustomGauge::accept);
+    connect(m_ui->c2, &QPushButton::clicked, this, &CdlgCustomGauge::reject);
+    connect(m_ui->c1013, &QPushButton::clicked, this, &CdlgCustomGauge::ChooseDataSource);
+    connect(m_ui->c1359, &QPushButton::clicked, this, &CdlgCustomGauge::ExportFace);
+    ConnectTypeAndRange();
+    ConnectBackground();
+    ConnectTicks();
+    ConnectValueAndNeedle();
+    ConnectArcs();
+    ConnectText();
+}
+
+// A check box that toggles a flag of the gauge whatever it shows, then repaints and refreshes.
+#define VX_TOGGLE(box, flag)                                                                                  \
+    connect(m_ui->box, &QAbstractButton::clicked, this, [this] {                                              \
+        if (CChartCustomGauge* g = WorkingGauge()) {                                                          \
+            g->flag = !g->flag;                                                                               \
+            Repaint();                                                                                        \
+            UpdateControls();                                                                                 \
+        }                                                                                                     \
+    })
+// A check box whose state the flag follows; only repaints.
+#define VX_FOLLOW(box, flag)                                                                                  \
+    connect(m_ui->box, &QAbstractButton::clicked, this, [this](bool on) {                                     \
+        if (CChartCustomGauge* g = WorkingGauge()) {                                                          \
+            g->flag = on;                                                                                     \
+            Repaint();                                                                                        \
+        }                                                                                                     \
+    })
+// A colour button: the statement stores the colour c in the gauge g, then repaint.
+#define VX_COLOUR(button, statement)                                                                          \
+    connect(m_ui->button, &CColorButton::colorChosen, this, [this](COLORREF c) {                              \
+        if (CChartCustomGauge* g = WorkingGauge()) {                                                          \
+            statement;                                                                                        \
+            Repaint();                                                                                        \
+        }                                                                                                     \
+    })
+
+void CdlgCustomGauge::ConnectTypeAndRange()
+{
+    VX_TOGGLE(c1363, m_bShowSourceBinding);
+    VX_TOGGLE(c1364, m_bShowCompanionBinding);
+    const auto circle = [this](bool semi) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        if (semi)
+            g->SetSemiCircle();
+        else
+            g->SetFullCircle();
+        g->SetRange(g->m_dMinimum, g->m_dMaximum);
+        g->SetValue(0.0);
+        Repaint();
+        UpdateControls();
+    };
+    connect(m_ui->c522, &QAbstractButton::clicked, this, [circle] { circle(false); });
+    connect(m_ui->c523, &QAbstractButton::clicked, this, [circle] { circle(true); });
+    const auto needle = [this](bool on) {
+        if (CChartCustomGauge* g = WorkingGauge()) {
+            g->m_bNeedleMode = on;
+            Repaint();
+            UpdateControls();
+        }
+    };
+    connect(m_ui->c520, &QAbstractButton::clicked, this, [needle] { needle(true); });
+    connect(m_ui->c521, &QAbstractButton::clicked, this, [needle] { needle(false); });
+    OnSpin(m_ui->c1249, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        const int angle = int(g->m_fStartAngle) + 2 * dir;
+        if (angle >= int(g->m_fStartAngle + g->m_dSweep))
+            return;
+        TurnScale(*g, float(angle));
+        Repaint();
+        UpdateControls();
+    });
+    // a sweep below a full circle shows the maximum label, which no longer lies on the minimum's
+    OnSpin(m_ui->c1323, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        const double sweep = g->m_dSweep + 2.0 * dir;
+        if (sweep < 10.0 || sweep > 360.0)
+            return;
+        if (sweep < 358.0)
+            g->m_bShowMaxLabel = true;
+        g->SetScaleArc(0.0, double(int(sweep)));
+        Repaint();
+        UpdateControls();
+    });
+    OnSpin(m_ui->c1358, this, [this](int dir) {
+        if (!WorkingGauge())
+            return;
+        const int d = m_rcWorking.Width() + dir;
+        if (d < kMinDiameter || d > kMaxDiameter)
+            return;
+        SetGaugeSize(d);
+        Repaint();
+        UpdateControls();
+    });
+    VX_COLOUR(c1320, g->m_crBorder = c);
+    OnSpin(m_ui->c1333, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g || g->m_nBorderWidth + dir < 0 || g->m_nBorderWidth + dir > 20)
+            return;
+        g->SetBorderWidth(g->m_nBorderWidth + dir);
+        Repaint();
+        UpdateControls();
+    });
+}
+
+void CdlgCustomGauge::ConnectBackground()
+{
+    static constexpr struct
+    {
+        int id;
+        qint32 fill;
+    } kFills[] = {{528, GAUGE_FACE_SOLID}, {529, GAUGE_FACE_GRADIENT}, {530, GAUGE_FACE_METALLIC},
+                  {531, GAUGE_FACE_TRANSPARENT}, {532, GAUGE_FACE_PICTURE}};
+    for (const auto& choice : kFills) {
+        const qint32 fill = choice.fill;
+        connect(vx::Control<QAbstractButton>(*this, choice.id), &QAbstractButton::clicked, this, [this, fill] {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            g->m_nFaceFill = fill;
+            g->m_bTransparent = fill == GAUGE_FACE_TRANSPARENT;
+            if (fill == GAUGE_FACE_PICTURE)
+                g->LoadFaceImage();
+            UpdateControls();
+            Repaint();
+        });
+    }
+    VX_COLOUR(c1230, g->SetFaceColour(c));
+    VX_COLOUR(c1228, g->SetTrackBaseColour(c));
+    OnSpin(m_ui->c1355, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        const int width = g->m_nTrackWidth + dir;
+        if (width < 2 || width > IntegerRadius() - 3)
+            return;
+        g->SetTrackWidth(width);
+        Repaint();
+        m_ui->c1354->setText(QString::number(width));
+    });
+    VX_TOGGLE(c1302, m_bHighlight);
+    VX_TOGGLE(c1356, m_bShowTrackBase);
+    OnSpin(m_ui->c1331, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g || g->m_nImageAlpha + dir < 0 || g->m_nImageAlpha + dir > 255)
+            return;
+        g->m_nImageAlpha += dir;
+        Repaint();
+        UpdateControls();
+    });
+    connect(m_ui->c1154, &QPushButton::clicked, this, &CdlgCustomGauge::BrowseFaceImage);
+    const auto imageSpin = [this](CSpinArrows* spin, qint32 CChartCustomGauge::*field, qint32 POINT::*axis,
+                                  bool fromZero) {
+        OnSpin(spin, this, [this, field, axis, fromZero](int dir) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            qint32& value = field ? g->*field : g->m_ptImageOffset.*axis;
+            if (fromZero && value + dir < 0)
+                return;
+            value += dir;
+            Repaint();
+            UpdateControls();
+        });
+    };
+    imageSpin(m_ui->c1338, nullptr, &POINT::x, true);
+    imageSpin(m_ui->c1340, nullptr, &POINT::y, true);
+    imageSpin(m_ui->c1342, &CChartCustomGauge::m_nImageWidth, nullptr, false);
+    imageSpin(m_ui->c1344, &CChartCustomGauge::m_nImageHeight, nullptr, false);
+}
+
+void CdlgCustomGauge::ConnectTicks()
+{
+    VX_FOLLOW(c1131, m_bShowMajorTicks);
+    VX_COLOUR(c1234, g->SetMajorTickColour(c));
+    VX_FOLLOW(c1246, m_bShowTickLabels);
+    VX_COLOUR(c1231, g->m_crTickLabel = c);
+    // Divisions and lengths are applied at every change of their text; a number out
+    // of bounds puts the gauge's value back at once.
+    const auto typed = [this](QLineEdit* box, auto bounds, auto apply, auto current) {
+        connect(box, &QLineEdit::textEdited, this, [this, box, bounds, apply, current](const QString& text) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            const int n = vx::LeadingInt(text);
+            const auto [lo, hi] = bounds(*g);
+            if (n >= lo && n <= hi) {
+                apply(*g, n);
+                Repaint();
+            } else {
+                box->setText(QString::number(current(*g)));
+            }
+        });
+    };
+    const auto spin = [this](CSpinArrows* arrows, QLineEdit* box, auto bounds, auto apply, auto current) {
+        OnSpin(arrows, this, [this, box, bounds, apply, current](int dir) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            const int n = current(*g) + dir;
+            const auto [lo, hi] = bounds(*g);
+            if (n < lo || n > hi)
+                return;
+            apply(*g, n);
+            box->setText(QString::number(n));
+            Repaint();
+        });
+    };
+    const auto divisions = [](CChartCustomGauge&) { return std::pair{2, 360}; };
+    const auto setDivisions = [](CChartCustomGauge& g, int n) { g.SetMajorDivisions(n); };
+    const auto getDivisions = [](CChartCustomGauge& g) { return g.m_nMajorDivisions; };
+    typed(m_ui->c1238, divisions, setDivisions, getDivisions);
+    spin(m_ui->c1239, m_ui->c1238, divisions, setDivisions, getDivisions);
+    const auto lengths = [this](CChartCustomGauge&) { return std::pair{1, IntegerRadius() - 21}; };
+    const auto setLength = [](CChartCustomGauge& g, int n) { g.SetMajorTickLength(n); };
+    const auto getLength = [](CChartCustomGauge& g) { return g.m_nMajorTickLength; };
+    typed(m_ui->c1236, lengths, setLength, getLength);
+    spin(m_ui->c1237, m_ui->c1236, lengths, setLength, getLength);
+    const auto minorDivisions = [](CChartCustomGauge&) { return std::pair{2, 25}; };
+    const auto setMinor = [](CChartCustomGauge& g, int n) { g.SetMinorDivisions(n); };
+    const auto getMinor = [](CChartCustomGauge& g) { return g.m_nMinorDivisions; };
+    typed(m_ui->c1240, minorDivisions, setMinor, getMinor);
+    spin(m_ui->c1241, m_ui->c1240, minorDivisions, setMinor, getMinor);
+    const auto setMinorLength = [](CChartCustomGauge& g, int n) { g.SetMinorTickLength(n); };
+    const auto getMinorLength = [](CChartCustomGauge& g) { return g.m_nMinorTickLength; };
+    typed(m_ui->c1242, lengths, setMinorLength, getMinorLength);
+    spin(m_ui->c1243, m_ui->c1242, lengths, setMinorLength, getMinorLength);
+    spin(m_ui->c1245, m_ui->c1244, [](CChartCustomGauge&) { return std::pair{7, 99}; },
+         [](CChartCustomGauge& g, int n) { g.SetTickLabelSize(n); },
+         [](CChartCustomGauge& g) { return g.m_nTickLabelSize; });
+    spin(m_ui->c1351, m_ui->c1350, [](CChartCustomGauge&) { return std::pair{0, 6}; },
+         [](CChartCustomGauge& g, int n) { g.SetTickPrecision(n); },
+         [](CChartCustomGauge& g) { return g.m_nTickPrecision; });
+
+    // spins that repaint and refresh everything
+    const auto stepped = [this](CSpinArrows* arrows, auto take) {
+        OnSpin(arrows, this, [this, take](int dir) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g || !take(*g, dir))
+                return;
+            Repaint();
+            UpdateControls();
+        });
+    };
+    stepped(m_ui->c1295, [this](CChartCustomGauge& g, int dir) {
+        const int n = g.m_nTickOffset + dir;
+        if (n < 0 || n > IntegerRadius() - 10)
+            return false;
+        g.SetTickOffset(n);
+        return true;
+    });
+    stepped(m_ui->c1322, [](CChartCustomGauge& g, int dir) {
+        const int n = g.m_nMajorTickWidth + dir;
+        if (n < 1 || n > 20)
+            return false;
+        g.m_nMajorTickWidth = n;
+        g.RecreateAxisPen();
+        return true;
+    });
+    stepped(m_ui->c1285, [](CChartCustomGauge& g, int dir) {
+        const float offset = g.m_fLabelOffset + float(dir);
+        if (offset > g.m_fMajorTickInnerRadius)
+            return false;
+        g.SetLabelOffset(offset);
+        return true;
+    });
+    stepped(m_ui->c1301, [this](CChartCustomGauge& g, int dir) {
+        const int n = g.m_nMinorTickOffset + dir;
+        if (n < 1 || n > IntegerRadius() - 10)
+            return false;
+        g.m_nMinorTickOffset = n;
+        g.m_fMinorTickOuterRadius = g.m_fGaugeRadius - 4.0f - float(n);
+        g.m_fMinorTickInnerRadius = g.m_fMinorTickOuterRadius - float(g.m_nMinorTickLength);
+        return true;
+    });
+    stepped(m_ui->c1334, [](CChartCustomGauge& g, int dir) {
+        const int n = g.m_nAxisWidth + dir;
+        if (n < 0 || n > 30)
+            return false;
+        g.m_nAxisWidth = n;
+        g.RecreateAxisPen();
+        return true;
+    });
+    connect(m_ui->c1319, &QPushButton::clicked, this, &CdlgCustomGauge::ChooseTickLabelFont);
+    connect(m_ui->c1345, &QAbstractButton::clicked, this, [this] {
+        if (CChartCustomGauge* g = WorkingGauge()) {
+            g->m_bRotateTickLabels = !g->m_bRotateTickLabels;
+            g->UpdateTickLabelFont();
+            Repaint();
+            UpdateControls();
+        }
+    });
+    const auto placement = [this](int where) {
+        if (CChartCustomGauge* g = WorkingGauge()) {
+            g->m_nTickLabelPlacement = where;
+            g->UpdateTickLabelFont();
+            g->Layout(g->m_rcFace);
+            Repaint();
+            UpdateControls();
+        }
+    };
+    connect(m_ui->c1348, &QAbstractButton::clicked, this, [placement] { placement(-1); });
+    connect(m_ui->c1347, &QAbstractButton::clicked, this, [placement] { placement(0); });
+    connect(m_ui->c1349, &QAbstractButton::clicked, this, [placement] { placement(1); });
+    VX_TOGGLE(c1324, m_bShowMinLabel);
+    VX_TOGGLE(c1325, m_bShowMaxLabel);
+    VX_FOLLOW(c1132, m_bShowMinorTicks);
+    VX_COLOUR(c1235, g->SetMinorTickColour(c));
+    VX_TOGGLE(c1336, m_bShowScaleAxis);
+    VX_COLOUR(c1313, g->m_crAxis = c; g->RecreateAxisPen());
+}
+
+void CdlgCustomGauge::ConnectValueAndNeedle()
+{
+    VX_TOGGLE(c1221, m_bShowValue);
+    VX_COLOUR(c1251, g->SetValueTextColour(c));
+    connect(m_ui->c1291, &QPushButton::clicked, this, &CdlgCustomGauge::ChooseValueFont);
+    OnSpin(m_ui->c1353, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g || g->m_nValuePrecision + dir < 0 || g->m_nValuePrecision + dir > 6)
+            return;
+        g->SetValuePrecision(g->m_nValuePrecision + dir);
+        Repaint();
+        m_ui->c1352->setText(QString::number(g->m_nValuePrecision));
+    });
+    const auto offset = [this](CSpinArrows* spin, qint32 POINT::*axis) {
+        OnSpin(spin, this, [this, axis](int dir) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            const int n = g->m_ptValueOffset.*axis + dir;
+            if (std::abs(n) > IntegerRadius() - 10)
+                return;
+            g->m_ptValueOffset.*axis = n;
+            Repaint();
+            UpdateControls();
+        });
+    };
+    offset(m_ui->c1297, &POINT::x);
+    offset(m_ui->c1299, &POINT::y);
+    VX_COLOUR(c1233, g->SetNeedleColour(c));
+    VX_COLOUR(c1229, g->SetTrackColour(c));
+    VX_TOGGLE(c1286, m_bShowCap);
+    VX_TOGGLE(c1222, m_bNarrowNeedle);
+    VX_COLOUR(c1289, g->SetCapFillColour(c));
+    VX_COLOUR(c1290, g->m_crCapBorder = c);
+    OnSpin(m_ui->c1288, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        const int r = g->m_nCapRadius + dir;
+        if (r < 2 || r > IntegerRadius())
+            return;
+        g->m_nCapRadius = r;
+        const POINT c = g->m_ptCapCentre;
+        g->m_rcCap = RECT{c.x - r, c.y - r, c.x + r, c.y + r};
+        Repaint();
+        UpdateControls();
+    });
+    OnSpin(m_ui->c1293, this, [this](int dir) {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        const int w = g->m_nCapBorderWidth + dir;
+        if (w < 0 || w > g->m_nCapRadius)
+            return;
+        g->SetCapBorderWidth(w);
+        Repaint();
+        UpdateControls();
+    });
+}
+
+void CdlgCustomGauge::ConnectArcs()
+{
+    static constexpr int kRows[CChartCustomGauge::kRangeArcs][5] = {
+        {1250, 1257, 1280, 1276}, {1254, 1261, 1281, 1277}, {1255, 1262, 1282, 1278}, {1256, 1263, 1283, 1279}};
+    for (int n = 0; n < CChartCustomGauge::kRangeArcs; ++n) {
+        const int* ids = kRows[n];
+        connect(vx::Control<QAbstractButton>(*this, ids[0]), &QAbstractButton::clicked, this, [this, n] {
+            if (CChartCustomGauge* g = WorkingGauge()) {
+                g->m_arcs[n].m_bShown = !g->m_arcs[n].m_bShown;
+                Repaint();
+                UpdateControls();
+            }
+        });
+        connect(vx::Control<CColorButton>(*this, ids[1]), &CColorButton::colorChosen, this, [this, n](COLORREF c) {
+            if (CChartCustomGauge* g = WorkingGauge()) {
+                g->m_arcs[n].m_crColour = c;
+                g->m_arcs[n].SetWidth(g->m_arcs[n].m_nPenWidth);
+                Repaint();
+            }
+        });
+        OnSpin(vx::Control<CSpinArrows>(*this, ids[2]), this, [this, n](int dir) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            const int w = g->m_arcs[n].m_nPenWidth + dir;
+            if (w < 2 || w > 100)
+                return;
+            g->m_arcs[n].SetWidth(w);
+            Repaint();
+            UpdateControls();
+        });
+        OnSpin(vx::Control<CSpinArrows>(*this, ids[3]), this, [this, n](int dir) {
+            CChartCustomGauge* g = WorkingGauge();
+            if (!g)
+                return;
+            const float r = g->m_arcs[n].m_fRadius + float(dir);
+            if (!(r > 1.0f) || r > float(IntegerRadius()))
+                return;
+            g->m_arcs[n].m_fRadius = r;
+            g->UpdateRangeArc(n);
+            Repaint();
+            UpdateControls();
+        });
+    }
+}
+
+void CdlgCustomGauge::ConnectText()
+{
+    const auto pick = [this] {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        QListWidgetItem* row = m_ui->c1303->currentItem();
+        if (!row || !row->isSelected()) {
+            g->SelectTextItem(nullptr, false, true);
+            return;
+        }
+        m_pSelectedText = static_cast<CGaugeTextItem*>(row->data(Qt::UserRole).value<void*>());
+        g->SelectTextItem(m_pSelectedText, true, true);
+        Repaint();
+        UpdateControls();
+    };
+    connect(m_ui->c1303, &QListWidget::itemSelectionChanged, this, pick);
+    connect(m_ui->c1303, &QListWidget::itemDoubleClicked, this, pick);
+    connect(m_ui->c1304, &QPushButton::clicked, this, [this] {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g)
+            return;
+        const int r = IntegerRadius();
+        CGaugeTextItem* item = g->AddTextItem(vx::Format("Text Item %d", g->m_listTextItems.GetCount()),
+                                              g->m_ptCentre.x + 30, g->m_ptCentre.y + r / 2, 0, 24);
+        g->SelectTextItem(item, true, true);
+        Repaint();
+        UpdateControls();
+    });
+    connect(m_ui->c1312, &QPushButton::clicked, this, [this] {
+        CChartCustomGauge* g = WorkingGauge();
+        if (!g || !m_pSelectedText)
+            return;
+        g->m_listTextItems.Remove(m_pSelectedText);
+        delete m_pSelectedText;
+        m_pSelectedText = nullptr;
+        Repaint();
+        UpdateControls();
+    });
+    connect(m_ui->c1309, &CColorButton::colorChosen, this, [this](COLORREF c) {
+        if (WorkingGauge() && m_pSelectedText) {
+            m_pSelectedText->m_crText = c;
+            Repaint();
+        }
+    });
+    connect(m_ui->c1310, &QPushButton::clicked, this, [this] {
+        if (WorkingGauge() && m_pSelectedText)
+            ChooseTextItemFont();
+    });
+    const auto position = [this](CSpinArrows* spin, bool x) {
+        OnSpin(spin, this, [this, x](int dir) {
+            if (!WorkingGauge() || !m_pSelectedText)
+                return;
+            const int r = IntegerRadius();
+            const int nx = m_pSelectedText->m_nX + (x ? dir : 0);
+            const int ny = m_pSelectedText->m_nY + (x ? 0 : dir);
+            if ((x ? nx : ny) >= 2 * r)
+                return;
+            m_pSelectedText->SetPosition(nx, ny, double(r));
+            Repaint();
+            UpdateControls();
+        });
+    };
+    position(m_ui->c1306, true);
+    position(m_ui->c1308, false);
+}
+
+#undef VX_TOGGLE
+#undef VX_FOLLOW
+#undef VX_COLOUR
+
+// ---------------------------------------------------------------- dialogs of the designer
+
+void CdlgCustomGauge::BrowseFaceImage()
+{
+    const QString path = vx::Ui().GetOpenFileName(
+        QString(), QStringLiteral("*.*"), QStringLiteral("All Picture Files(*.png, *.bmp,*.jpeg,*.jpg,*.gif,*.tiff)"));
+    CChartCustomGauge* g = WorkingGauge();
+    if (!path.isEmpty() && g) {
+        const QFileInfo file(path);
+        if (!file.exists()) {
+            g->m_nFaceFill = GAUGE_FACE_SOLID;
+            g->m_bTransparent = false;
+        } else {
+            g->SetFaceImage(file.absoluteFilePath(), file.completeBaseName(), file.suffix());
+        }
+    }
+    Repaint();
+    UpdateControls();
+}
+
+void CdlgCustomGauge::ChooseTickLabelFont()
+{
+    CChartCustomGauge* g = WorkingGauge();
+    if (!g)
+        return;
+    CdlgChartFont dialog(FontOf(g->GetTickLabelFace(), g->m_nTickLabelSize, g->m_bTickLabelBold, g->m_bTickLabelItalic),
+                         g->m_crTickLabel, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    g->SetTickLabelFont(LogFontOf(dialog.ChosenFont(), LogFontRecord{}));
+    // the ticks take the new font now rather than at the next change of placement
+    g->UpdateTickLabelFont();
+    g->m_crTickLabel = dialog.ChosenColour();
+    Repaint();
+    UpdateControls();
+}
+
+void CdlgCustomGauge::ChooseValueFont()
+{
+    CChartCustomGauge* g = WorkingGauge();
+    if (!g)
+        return;
+    CdlgChartFont dialog(FontOf(g->m_strValueFontFace, std::abs(g->m_nValueFontHeight), g->m_nValueFontWeight > 400,
+                                g->m_bValueFontItalic),
+                         g->m_crValue, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const LogFontRecord font = LogFontOf(dialog.ChosenFont(), LogFontRecord{});
+    g->m_nValueFontHeight = font.lfHeight;
+    g->m_nValueFontWeight = font.lfWeight;
+    g->m_strValueFontFace = font.FaceName();
+    g->m_bValueFontItalic = font.lfItalic != 0;
+    g->m_crValue = dialog.ChosenColour();
+    g->RecreateValueFont();
+    Repaint();
+    UpdateControls();
+}
+
+void CdlgCustomGauge::ChooseTextItemFont()
+{
+    CGaugeTextItem* item = m_pSelectedText;
+    if (!WorkingGauge() || !item)
+        return;
+    LogFontRecord current;
+    if (!item->GetLogFont(current))
+        current = LogFontRecord::Default();
+    CdlgChartFont dialog(current.ToQFont(), item->m_crText, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    item->SetFont(LogFontOf(dialog.ChosenFont(), current));
+    item->m_crText = dialog.ChosenColour();
+    Repaint();
+    UpdateControls();
+}
+
+void CdlgCustomGauge::ChooseDataSource()
+{
+    CChartCustomGauge* g = WorkingGauge();
+    if (!g || !m_pCore)
+        return;
+    GaugeBinding binding{g->m_nSourceId, g->m_nSensorId, g->m_nElementIndex};
+    CdlgChooseDataSource dialog(*m_pCore, &binding);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    g->m_nSourceId = binding.sourceId;
+    g->m_nSensorId = binding.sensorId;
+    g->m_nElementIndex = binding.element;
+}
+
+// ---------------------------------------------------------------- face export
+
+void CdlgCustomGauge::ExportFace()
+{
+    const QString path = vx::Ui().GetSaveFileName(QString(), QStringLiteral("*.bmp"),
+                                                  QStringLiteral("Gauge Face Bitmap - BMP (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && vx::MessageBox(vx::Format("The bitmap file %s already exists. Do you want to overwrite this file?",
+                                     path.toUtf8().constData()),
+                          vx::MB_YESNOCANCEL)
+               != vx::IDYES)
+        return;
+    WriteFace(path);
+    UpdateGaugePreview();
+}
+
+bool CdlgCustomGauge::WriteFace(const QString& path)
+{
+    const int d = m_rcWorking.Width();
+    if (d <= 0)
+        return false;
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    QImage face(d, d, QImage::Format_RGB32);
+    face.fill(vx::ToQColor(m_crPreviewBackground));
+    if (CChartCustomGauge* gauge = WorkingGauge()) {
+        QPainter p(&face);
+        p.setRenderHint(QPainter::Antialiasing);
+        gauge->Draw(p, true);
+    }
+    QImageWriter writer(path, format);
+    return writer.write(face);
+}
+
+// ---------------------------------------------------------------- the properties command
+
+bool EditCustomGaugeProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
+{
+    auto* edited = chart.HelperAs<CChartCustomGauge>();
+    if (!edited)
+        return false;
+    CdlgCustomGauge dialog(chart, core.m_pSystem, &core, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const CChartCustomGauge* working = dialog.WorkingGauge();
+    if (!working)
+        return true;
+    const RECT size = dialog.WorkingChart().m_rcChart;
+    double reading = 0.0, angle = 0.0;
+    edited->GetValue(reading, angle);
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        edited->CopyFrom(*working);
+        chart.m_rcChart.right = chart.m_rcChart.left + size.Width();
+        chart.m_rcChart.bottom = chart.m_rcChart.top + size.Height();
+    }
+    // the preview's demo swing is no reading: the gauge goes on showing its own value
+    edited->SetValue(reading);
+    props::ApplyChartBinding(core, chart, edited->m_nSourceId, edited->m_nSensorId, edited->m_nElementIndex);
+    // the labels beside the gauge name the template now bound
+    CDataSourceVL* entry = core.m_dataSourceMgr.FindById(edited->m_nSourceId);
+    edited->SetBoundSensor(entry ? entry->FindSensorItemById(edited->m_nSensorId) : nullptr);
+    chart.UpdateFrameRects();
+    chart.Resize();
+    chart.InvalidateStatic();
+    chart.Render();
+    return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// "Custom Gauge Properties", the custom gauge designer. It edits a working chart
+// with a gauge of its own, copied from the edited chart's gauge at the start, and
+// shows it animated in a preview (20 frames a second). The edited chart changes
+// only on OK: its name and name flag here, its gauge, size and binding through
+// EditCustomGaugeProperties. Cancel changes nothing.
+//
+// Typed boxes (CMyEdit) are applied with Enter through the box changed last; a
+// value out of bounds is not applied and the box shows the gauge's value again.
+// Spin arrows add or take one step and ignore a result out of bounds.
+
+#include "charts/Chart.h"
+#include "platform/Color.h"
+#include "dialogs/visuals/MyEdit.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QTimer>
+
+class CChartCustomGauge;
+class CGaugeTextItem;
+class CMainFrameCore;
+class CSpinArrows;
+class CSystem;
+class QLineEdit;
+
+namespace Ui {
+class dlgCustomGauge;
+}
+
+class CdlgCustomGauge : public QDialog, public CMyEditOwner
+{
+    Q_OBJECT
+public:
+    static constexpr COLORREF kPreviewBackground = 0xC69D6E;
+    static constexpr int kMinDiameter = 20;
+    static constexpr int kMaxDiameter = 1920;
+
+    // core: the data sources "Data Source..." offers (null: the button does nothing).
+    CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore* core, QWidget* parent = nullptr);
+    ~CdlgCustomGauge() override;
+
+    // The working gauge (null when it could not be made) and chart.
+    CChartCustomGauge* WorkingGauge() const;
+    const CChart& WorkingChart() const { return m_working; }
+    int Diameter() const { return m_rcWorking.Width(); }
+    CGaugeTextItem* SelectedTextItem() const { return m_pSelectedText; }
+    int LastChangedBox() const { return m_nLastChanged; }
+
+    // The gauge as the preview draws it, diameter x diameter, over the preview background.
+    const QImage& PreviewBitmap() const { return m_previewBitmap; }
+    // Gauge pixels of a point of the preview control.
+    QPoint ToGauge(const QPoint& at) const;
+
+    // CMyEditOwner
+    void SetLastChangedBox(int id) override { m_nLastChanged = id; }
+    void UpdateControls() override;
+    void UpdateGaugePreview() override;
+
+    void FillTextItemList();
+    void ApplyValueRange();
+    // Makes the working gauge d x d. Returns 0.
+    int SetGaugeSize(int d);
+    // Enter: applies the box changed last. True when the key is consumed.
+    bool ApplyEnter();
+    // "Export Face...": asks for a path, then writes the face (no needle, no value).
+    void ExportFace();
+    // The face alone, d x d over the preview background, written to the path in the
+    // format its extension names. False when nothing was written.
+    bool WriteFace(const QString& path);
+
+public Q_SLOTS:
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Start();
+    void ScrollBodyOnSmallScreens();
+    void ConnectControls();
+    void ConnectTypeAndRange();
+    void ConnectBackground();
+    void ConnectTicks();
+    void ConnectValueAndNeedle();
+    void ConnectArcs();
+    void ConnectText();
+    void SetEnables(CChartCustomGauge& gauge);
+    void FillArcRows(CChartCustomGauge& gauge);
+    void OnTimer();
+    // Mouse on the preview (gauge pixels).
+    void PressPreview(const QPoint& at);
+    bool DoubleClickPreview(const QPoint& at);
+    void DragPreview(const QPoint& at);
+    // Every text item under the point becomes the selected one; the last in the list wins.
+    bool HitTextItems(CChartCustomGauge& gauge, const QPoint& g, bool repaintEach);
+    void PaintPreview(QWidget& control);
+    void BrowseFaceImage();
+    void ChooseTickLabelFont();
+    void ChooseValueFont();
+    void ChooseTextItemFont();
+    void ChooseDataSource();
+    int IntegerRadius() const;
+    void Repaint() { UpdateGaugePreview(); }
+
+    CChart m_working;
+    CChart* m_pEdited;
+    CSystem* m_pSystem;
+    CMainFrameCore* m_pCore;
+    RECT m_rcWorking;
+    float m_fAspect = 0.0f;
+    CGaugeTextItem* m_pSelectedText = nullptr;
+    QPoint m_dragOffset;
+    int m_nLastChanged = 0;
+    COLORREF m_crPreviewBackground = kPreviewBackground;
+    QFont m_previewFont;
+    QImage m_previewBitmap;
+    QTimer m_timer;
+    QWidget* m_pPreview = nullptr;
+    Ui::dlgCustomGauge* m_ui;
+};
+
+// The properties command for a custom gauge chart: the designer, then on OK the
+// edited chart takes the working gauge, its diameter and its binding. True on OK.
+bool EditCustomGaugeProperties(QWidget* parent, CMainFrameCore& core, CChart& chart);
