@@ -16,7 +16,7 @@
 #include "BenchSupport.h"
 
 #include "canvas/Display.h"
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
 #include "links/UDPSource.h"

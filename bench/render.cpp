@@ -35,7 +35,7 @@
 #include "visuals/ChartCustomGauge.h"
 #include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"

@@ -7,7 +7,7 @@
 #include "charts/ChartHelper.h"
 #include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 #include "display/OutputWindow.h"
 #include "display/OutputWindowArt.h"
 #include "display/ProcessingComponentDraw.h"

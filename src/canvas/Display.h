@@ -60,8 +60,8 @@
 //
 // User-interface thread only; the drawn objects are walked under their list's lock.
 
-#include "display/FontSet.h"
-#include "display/TGraphics.h"
+#include "drawing/FontSet.h"
+#include "drawing/TGraphics.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 

@@ -1,7 +1,7 @@
 #include "canvas/PanelPainter.h"
 
-#include "display/ImageLists.h"
-#include "display/TGraphics.h"
+#include "drawing/ImageLists.h"
+#include "drawing/TGraphics.h"
 #include "links/COMTarget.h"
 #include "links/CSVSource.h"
 #include "links/SerialPort.h"

@@ -1,7 +1,7 @@
 #include "canvas/StatusOverlay.h"
 
-#include "display/FontSet.h"
-#include "display/ImageLists.h"
+#include "drawing/FontSet.h"
+#include "drawing/ImageLists.h"
 #include "links/DataSender.h"
 #include "links/FrameLinks.h"
 #include "model/HitRecord.h"

@@ -5,7 +5,7 @@
 // view shows Buffer() at Rect(). User-interface thread only; the states shown are
 // written by worker threads and only read here.
 
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 

@@ -1,8 +1,8 @@
 #include "canvas/TabStrip.h"
 
-#include "display/FontSet.h"
-#include "display/ImageLists.h"
-#include "display/TGraphics.h"
+#include "drawing/FontSet.h"
+#include "drawing/ImageLists.h"
+#include "drawing/TGraphics.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
 

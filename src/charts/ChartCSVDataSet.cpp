@@ -3,7 +3,7 @@
 #include "charts/ChartCSVRecord.h"
 #include "charts/ChartDrawKit.h"
 #include "charts/ChartRecordFields.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
 

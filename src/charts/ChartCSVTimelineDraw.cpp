@@ -9,7 +9,7 @@
 #include "charts/Chart.h"
 #include "charts/ChartCSVSourceLink.h"
 #include "charts/ChartDrawKit.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "model/ModelLock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"

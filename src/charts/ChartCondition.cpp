@@ -2,7 +2,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"

@@ -1,6 +1,6 @@
 #include "charts/ChartDrawKit.h"
 
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // placed by its top-left corner (as the fonts' cells are measured), upright and
 // turned a quarter, and Windows pen styles.
 
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 

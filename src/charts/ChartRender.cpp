@@ -6,7 +6,7 @@
 #include "charts/ChartHelper.h"
 #include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "model/System.h"
 #include "platform/Numbers.h"
 

@@ -5,7 +5,7 @@
 //
 // Angles are screen degrees: 0 points right, 90 down (y grows downward).
 
-#include "display/LogFontRecord.h"
+#include "drawing/LogFontRecord.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"

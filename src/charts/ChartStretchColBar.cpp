@@ -3,8 +3,8 @@
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
 #include "charts/ChartRecordFields.h"
-#include "display/FontSet.h"
-#include "display/TGraphics.h"
+#include "drawing/FontSet.h"
+#include "drawing/TGraphics.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
 

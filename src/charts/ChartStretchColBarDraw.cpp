@@ -6,7 +6,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartDrawKit.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "platform/Numbers.h"
 
 #include <QPainter>

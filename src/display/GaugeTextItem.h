@@ -2,7 +2,7 @@
 // A free text with its own font and colour on a custom image gauge. Its record
 // keeps the font as the 92-byte font description of our gauge files.
 
-#include "display/LogFontRecord.h"
+#include "drawing/LogFontRecord.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"

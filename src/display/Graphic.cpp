@@ -1,6 +1,6 @@
 #include "display/Graphic.h"
 
-#include "display/PaintBits.h"
+#include "drawing/PaintBits.h"
 #include "display/PictureFile.h"
 #include "display/RecordFields.h"
 #include "platform/Logging.h"

@@ -3,7 +3,7 @@
 #include "display/GraphicButton.h"
 #include "display/OutputWindow.h"
 #include "display/OutputWindowArt.h"
-#include "display/PaintBits.h"
+#include "drawing/PaintBits.h"
 #include "display/PictureFile.h"
 #include "display/SliderControl.h"
 #include "model/CommandTarget.h"

@@ -1,6 +1,6 @@
 #include "display/PictureFile.h"
 
-#include "display/PngImage.h"
+#include "drawing/PngImage.h"
 #include "platform/UiServices.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "display/SliderControl.h"
 
 #include "display/OutputWindow.h"
-#include "display/PaintBits.h"
+#include "drawing/PaintBits.h"
 #include "display/RecordFields.h"
 
 #include <QPainter>

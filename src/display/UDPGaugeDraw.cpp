@@ -4,7 +4,7 @@
 
 #include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "display/UDPGauge.h"
 #include "model/CircularTextBuffer.h"
 #include "model/CompanionIODescriptor.h"

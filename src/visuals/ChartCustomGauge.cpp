@@ -5,7 +5,7 @@
 #include "charts/ChartRecordFields.h"
 #include "charts/ChartScale.h"
 #include "display/GaugeTextItem.h"
-#include "display/PngImage.h"
+#include "drawing/PngImage.h"
 #include "model/CustomGaugeFolder.h"
 #include "platform/Archive.h"
 

@@ -15,8 +15,8 @@
 // user-interface thread.
 
 #include "charts/ChartHelper.h"
-#include "display/Arc.h"
-#include "display/LogFontRecord.h"
+#include "drawing/Arc.h"
+#include "drawing/LogFontRecord.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"

@@ -20,8 +20,8 @@
 #include "charts/Chart.h"
 #include "charts/ChartScale.h"
 #include "display/GaugeTextItem.h"
-#include "display/PngImage.h"
-#include "display/TGraphics.h"
+#include "drawing/PngImage.h"
+#include "drawing/TGraphics.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Numbers.h"
 

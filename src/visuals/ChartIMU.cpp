@@ -4,7 +4,7 @@
 #include "charts/ChartDrawKit.h"
 #include "charts/ChartKinds.h"
 #include "charts/ChartTrace.h"
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "model/System.h"
 #include "platform/Archive.h"
 

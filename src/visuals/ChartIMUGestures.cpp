@@ -4,7 +4,7 @@
 #include "charts/ChartDrawKit.h"
 #include "charts/ChartKinds.h"
 #include "charts/ChartRecordFields.h"
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "model/RecordLists.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"

@@ -11,7 +11,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartDrawKit.h"
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "visuals/ChartMap.h"

@@ -1,7 +1,7 @@
 // A map path's geometry (corridor, segment polygons, ring of positions, headings),
 // the motion of its objects and the operations of the path menu.
 
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "visuals/ChartMap.h"

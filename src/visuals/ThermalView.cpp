@@ -3,8 +3,8 @@
 #include "charts/Chart.h"
 #include "charts/ChartDrawKit.h"
 #include "charts/ChartKinds.h"
-#include "display/FontSet.h"
-#include "display/PaintBits.h"
+#include "drawing/FontSet.h"
+#include "drawing/PaintBits.h"
 #include "model/ModelLock.h"
 
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "document/LiveRunControl.h"
 #include "model/HitRecord.h"
 

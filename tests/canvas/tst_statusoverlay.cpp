@@ -4,8 +4,8 @@
 
 #include "PixelTesting.h"
 #include "canvas/StatusOverlay.h"
-#include "display/FontSet.h"
-#include "display/ImageLists.h"
+#include "drawing/FontSet.h"
+#include "drawing/ImageLists.h"
 #include "links/FrameLinks.h"
 #include "model/HitRecord.h"
 #include "model/System.h"

@@ -2,11 +2,11 @@
 // rules give numbers, never glyph pixels.
 
 #include "PixelTesting.h"
-#include "display/Arc.h"
-#include "display/FontSet.h"
+#include "drawing/Arc.h"
+#include "drawing/FontSet.h"
 #include "display/GaugeCanvas.h"
-#include "display/ImageLists.h"
-#include "display/TGraphics.h"
+#include "drawing/ImageLists.h"
+#include "drawing/TGraphics.h"
 
 #include <QImage>
 #include <QPainter>

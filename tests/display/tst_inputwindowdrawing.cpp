@@ -5,7 +5,7 @@
 #include "PixelTesting.h"
 #include "display/GaugeCanvas.h"
 #include "display/GaugeThresholds.h"
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 #include "display/StackItem.h"
 #include "display/UDPGauge.h"
 #include "model/CircularTextBuffer.h"

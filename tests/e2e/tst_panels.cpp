@@ -5,7 +5,7 @@
 #include "ProgramWindow.h"
 #include "ProjectTesting.h"
 #include "ScreenChecks.h"
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QFile>

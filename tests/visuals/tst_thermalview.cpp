@@ -8,7 +8,7 @@
 #include "charts/Chart.h"
 #include "charts/ChartDrawKit.h"
 #include "charts/ChartKinds.h"
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "visuals/ThermalView.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // It edits a settings record and a working copy of the window's threshold set;
 // both reach the window only on OK.
 
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "display/GaugeThresholds.h"
 #include "dialogs/display/InputWindowDialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include "canvas/Display.h"
 #include "canvas/TabStrip.h"
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 #include "document/MainFrameCore.h"
 #include "document/bvxlinkDoc.h"
 #include "platform/UiServices.h"

@@ -1,7 +1,7 @@
 #include "ProgramWindow.h"
 
 #include "ScreenChecks.h"
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 #include "model/DisplayTab.h"
 #include "document/ComponentFactory.h"
 #include "model/OutputTemplate.h"

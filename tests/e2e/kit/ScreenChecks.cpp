@@ -1,6 +1,6 @@
 #include "ScreenChecks.h"
 
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 #include "platform/Color.h"
 
 #include <QIcon>

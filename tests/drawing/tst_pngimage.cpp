@@ -2,7 +2,7 @@
 // premultiplied), which are refused (null and one activity-log line), and that
 // drawing never reads outside the picture or writes outside the target.
 
-#include "display/PngImage.h"
+#include "drawing/PngImage.h"
 #include "AllocationTesting.h"
 #include "ScriptedUi.h"
 

@@ -1,4 +1,4 @@
-#include "display/PaintBits.h"
+#include "drawing/PaintBits.h"
 
 #include <QFontMetrics>
 #include <QImage>

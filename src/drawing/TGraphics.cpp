@@ -1,4 +1,4 @@
-#include "display/TGraphics.h"
+#include "drawing/TGraphics.h"
 
 #include <QGlyphRun>
 #include <QImage>

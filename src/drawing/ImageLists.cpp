@@ -1,6 +1,6 @@
-#include "display/ImageLists.h"
+#include "drawing/ImageLists.h"
 
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 
 #include <QConicalGradient>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "display/Arc.h"
+#include "drawing/Arc.h"
 
 void CArc::SetCentre(int x, int y)
 {

@@ -1,4 +1,4 @@
-#include "display/PngImage.h"
+#include "drawing/PngImage.h"
 
 #include "platform/Logging.h"
 #include "platform/UiServices.h"

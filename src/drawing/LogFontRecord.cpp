@@ -1,4 +1,4 @@
-#include "display/LogFontRecord.h"
+#include "drawing/LogFontRecord.h"
 
 #include "platform/Archive.h"
 

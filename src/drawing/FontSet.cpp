@@ -1,4 +1,4 @@
-#include "display/FontSet.h"
+#include "drawing/FontSet.h"
 
 #include <QPainter>
 
