@@ -991,7 +991,7 @@ int main(int argc, char** argv)
                 datagram[CThermalView::kHeadBytes + k] = char((k % CThermalView::kColumns + k / CThermalView::kColumns + n) & 0xFF);
             {
                 vx::ModelLocker lock(vx::ModelLock());
-                if (CThermalView* view = system.FindThermalViewByCamera(1))
+                if (CThermalView* view = CThermalView::FindByCamera(system, 1))
                     view->SetFrame(datagram.constData(), datagram.size());
             }
             ++cameraFrames;

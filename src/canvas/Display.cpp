@@ -327,20 +327,20 @@ struct CDisplay::Picture
 
 namespace {
 
-// Charts kept as the windows are: a picture and a moving layer. A histogram's bars and
-// counts are few, and as images they join the in-order repaint of what lies under them.
+// Charts kept as the windows are: a picture and a moving layer (CChart::KeptAsPicture;
+// a histogram's bars and counts are few, and as images they join the in-order repaint
+// of what lies under them).
 bool KeptAsPicture(const CChart& chart)
 {
-    return chart.DrawsOverCanvas() || chart.m_nKind == CHART_HISTOGRAM;
+    return chart.KeptAsPicture();
 }
 
-// Line, column and bar charts are opaque over their rectangle: one frame of them
-// (picture and traces) is kept and copied wherever it is due again in the same
-// state, as drawing thousands of samples costs the same however little is shown.
+// Plain charts are opaque over their rectangle: one frame of them (picture and traces)
+// is kept and copied wherever it is due again in the same state, as drawing thousands
+// of samples costs the same however little is shown.
 bool KeepsFrame(const CChart& chart)
 {
-    return !chart.m_bSelected
-           && (chart.m_nKind == CHART_LINE || chart.m_nKind == CHART_COLUMN || chart.m_nKind == CHART_BAR);
+    return chart.KeepsFrame();
 }
 
 } // namespace
@@ -1188,7 +1188,7 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
                 // cells where it differs from the one shown repainted
                 // (beyond its kept frame, within its paint rectangle, it paints nothing then)
                 if (!everything && !moved && frame.valid && !chart->IsStaticStale() && !opaque.isEmpty()
-                    && area.contains(opaque) && !chart->HelperAs<CChartHelper>() && m_composed.size() == m_base.size()) {
+                    && area.contains(opaque) && !chart->m_pHelper && m_composed.size() == m_base.size()) {
                     std::swap(frame.image, frame.shown);
                     frame.valid = false;
                     const QImage* made = KeptFrame(m_items.back());
@@ -1695,7 +1695,7 @@ bool CDisplay::PaintCellsInOrder(const QRect& rect, const std::vector<const Item
         if (item->kind == Item::kChart) {
             // a kept frame with nothing beside it (no selection, no helper's texts)
             const auto* chart = static_cast<const CChart*>(item->element);
-            if (item->opaque.isEmpty() || chart->HelperAs<CChartHelper>())
+            if (item->opaque.isEmpty() || chart->m_pHelper)
                 return false;
             const QImage* frame = KeptFrame(*item);
             if (!frame)

@@ -1,20 +1,11 @@
 #include "charts/Chart.h"
 
-#include "charts/ChartCSVTimeline.h"
-#include "charts/ChartCondition.h"
-#include "charts/ChartDataAnalyzer.h"
 #include "charts/ChartHelper.h"
-#include "charts/ChartHistogram.h"
-#include "charts/ChartStretchColBar.h"
+#include "charts/ChartKinds.h"
 #include "charts/ChartTrace.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
-#include "platform/Clock.h"
 #include "platform/Random.h"
-#include "visuals/ChartCustomGauge.h"
-#include "visuals/ChartIMUGestures.h"
-#include "visuals/ChartMap.h"
-#include "visuals/ThermalView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,12 +36,12 @@ int DemoPeriod(int modulus, int base)
     return vx::Rand() % modulus + base;
 }
 
-int FreshDemoPeriod()
+} // namespace
+
+int CChart::FreshDemoPeriod()
 {
     return DemoPeriod(209, 32);
 }
-
-} // namespace
 
 CChart::CChart()
 {
@@ -84,22 +75,24 @@ int CChart::Create(CbvxlinkView* view, CSystem* system, const RECT& rc)
     m_rcChart = rc;
     m_bCreated = true;
     CreateFonts();
-    switch (m_nKind) {
-    case CHART_THERMAL:
-    case CHART_CUSTOMGAUGE:
-    case CHART_STRETCHCOLBAR:
-    case CHART_SCALEDMAP:
-        break;
-    case CHART_HISTOGRAM:
-        m_rcPlot.left = 44;
-        break;
-    default:
+    if (const ChartKindEntry* entry = FindChartKind(m_nKind); !entry || entry->demoTraces)
         AddDemoTraces();
-        break;
-    }
     m_nDemoTick = 0;
     Resize();
     return 0;
+}
+
+void CChart::PlacePlain(const ChartPlacement& at)
+{
+    RECT rc = at.Centred(300, 200);
+    if (m_nKind == CHART_LINE || m_nKind == CHART_COLUMN) {
+        m_strTitle = m_nKind == CHART_LINE ? QStringLiteral("Line Chart") : QStringLiteral("Column Chart");
+        SetRange(0, 100, 10, 5);
+        Create(at.view, at.system, rc);
+        SetRange(0, 100, 10, 5);
+        return;
+    }
+    Create(at.view, at.system, rc);
 }
 
 void CChart::AddDemoTraces()
@@ -170,8 +163,8 @@ int CChart::CreateFonts()
     m_titleFont = make(m_strTitleFace, m_nTitleFontSize, m_bTitleBold);
     m_axisFont = make(m_strAxisFace, m_nAxisFontSize, m_bAxisBold);
     m_axisLabelFont = make(m_strAxisLabelFace, m_nAxisLabelFontSize, m_bAxisLabelBold);
-    if (auto* bar = HelperAs<CChartStretchColBar>())
-        bar->CreateFonts();
+    if (m_pHelper)
+        m_pHelper->OnFontsChanged();
     InvalidateStatic();
     return 0;
 }
@@ -186,71 +179,11 @@ void CChart::ReplaceHelper(CChartHelper* helper)
     SetHelper(helper);
 }
 
-CChartHelper* CChart::CreateHistogram(int bins, double minimum, double maximum)
-{
-    auto* histogram = new CChartHistogram;
-    ReplaceHelper(histogram);
-    histogram->MakeBins(bins, minimum, maximum);
-    histogram->SetAxis(50, 10);
-    return histogram;
-}
-
-CChartHelper* CChart::CreateStretchColBar(bool horizontal, const RECT&, double minimum, double maximum,
-                                          double majorStep)
-{
-    auto* bar = new CChartStretchColBar;
-    ReplaceHelper(bar);
-    bar->m_nOrientation = horizontal ? 1 : 0;
-    m_dYMin = minimum;
-    m_dYMax = maximum;
-    m_dMajorStep = majorStep;
-    m_dMinorStep = majorStep / 10.0;
-    m_dYSpan = maximum - minimum;
-    ComputeScales();
-    CalcLayout();
-    return bar;
-}
-
 CChartHelper* CChart::AdoptOver(CChartHelper* helper, const RECT& rc)
 {
     ReplaceHelper(helper);
     m_rcBitmap = m_rcPlot = rc;
     return helper;
-}
-
-CChartHelper* CChart::CreateCSVTimeline(const RECT& rc)
-{
-    m_crBackground = 0xF0F0F0;
-    return AdoptOver(new CChartCSVTimeline, rc);
-}
-
-CChartHelper* CChart::CreateDataAnalyzer(const RECT& rc)
-{
-    m_crBackground = 0xF0F0F0;
-    return AdoptOver(new CChartDataAnalyzer, rc);
-}
-
-CChartHelper* CChart::CreateCondition(const RECT& rc)
-{
-    return AdoptOver(new CChartCondition, rc);
-}
-
-CChartHelper* CChart::CreateIMUGestures(const RECT& rc)
-{
-    return AdoptOver(new CChartIMUGestures, rc);
-}
-
-CChartHelper* CChart::CreateThermalView(const RECT& rc)
-{
-    m_crBackground = 0xF0F0F0;
-    return AdoptOver(new CThermalView, rc);
-}
-
-CChartHelper* CChart::CreateCustomGauge()
-{
-    auto* gauge = new CChartCustomGauge;
-    ReplaceHelper(gauge);
-    return gauge;
 }
 
 void CChart::SetHelper(CChartHelper* helper)
@@ -333,27 +266,17 @@ int CChart::Reset()
         for (ChartTrace* trace : m_dataTraces.Items<ChartTrace>())
             trace->ResetDataBuffer();
     }
-    if (m_pHelper && (m_nKind == CHART_CSVTIMELINE || m_nKind == CHART_ANALYZER)) {
+    if (m_pHelper) {
         vx::ModelLocker lock(vx::ModelLock());
-        m_pHelper->Reset();
+        m_pHelper->ResetRun();
     }
     return 0;
 }
 
 void CChart::ResetDemo()
 {
-    if (m_nKind == CHART_HISTOGRAM) {
-        if (m_pHelper) {
-            vx::ModelLocker lock(vx::ModelLock());
-            m_pHelper->Reset();
-        }
+    if (m_pHelper && m_pHelper->ResetDemo())
         return;
-    }
-    if (m_nKind == CHART_CUSTOMGAUGE) {
-        if (auto* gauge = HelperAs<CChartCustomGauge>())
-            gauge->m_nDemoPeriod = FreshDemoPeriod();
-        return;
-    }
     std::lock_guard lock(m_traceLock);
     for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>()) {
         trace->ResetDataBuffer();
@@ -361,48 +284,74 @@ void CChart::ResetDemo()
     }
 }
 
+double CChart::DemoSwing(qint32 tick, int period)
+{
+    const auto n = double(quint32(tick));
+    return period != 0 ? std::sin(2.0 * kPi * n / double(period)) : 0.0;
+}
+
 void CChart::DemoTick()
 {
-    const double t = SampleTime();
-    const auto n = double(quint32(m_nDemoTick));
-    switch (m_nKind) {
-    case CHART_HISTOGRAM:
-        if (auto* histogram = HelperAs<CChartHistogram>()) {
-            vx::ModelLocker lock(vx::ModelLock());
-            histogram->AddValue(histogram->RandomValue());
-            MarkChanged();
-        }
-        break;
-    case CHART_STRETCHCOLBAR:
-        if (auto* bar = HelperAs<CChartStretchColBar>())
-            bar->DemoStep(quint32(m_nDemoTick));
-        break;
-    case CHART_CUSTOMGAUGE:
-        if (auto* gauge = HelperAs<CChartCustomGauge>()) {
-            // a swing over nearly the whole range, one period every p ticks
-            const int p = gauge->m_nDemoPeriod;
-            const double r = gauge->m_dRange;
-            const double phase = p != 0 ? std::sin(2.0 * kPi * n / double(p)) : 0.0;
-            gauge->SetValue(gauge->m_dMinimum + 0.499 * r + 0.499 * r * phase);
-        }
-        break;
-    case CHART_MAP:
-        // objects run on the clock of their loading, not on the run time
-        if (auto* map = HelperAs<CChartMap>())
-            map->AdvancePathObjects(double(vx::TickMs()));
-        break;
-    default: {
+    if (!m_pHelper || !m_pHelper->DemoStep(quint32(m_nDemoTick))) {
+        const double t = SampleTime();
         std::lock_guard lock(m_traceLock);
-        for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>()) {
-            const int p = trace->m_nDemoPeriod;
-            const double phase = p != 0 ? std::sin(2.0 * kPi * n / double(p)) : 0.0;
-            trace->Push(m_dYMin + m_dYSpan / 2.0 + (m_dYSpan / 4.0) * phase, t);
-        }
-        break;
-    }
+        for (ChartTrace* trace : m_demoTraces.Items<ChartTrace>())
+            trace->Push(m_dYMin + m_dYSpan / 2.0 + (m_dYSpan / 4.0) * DemoSwing(m_nDemoTick, trace->m_nDemoPeriod), t);
     }
     m_nDemoTick = qint32(quint32(m_nDemoTick) + 1u);
     MarkChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Bindings
+
+std::vector<ChartBinding> CChart::Bindings() const
+{
+    if (m_pHelper)
+        return m_pHelper->Bindings();
+    // a plain chart listens to what its traces name
+    std::vector<ChartBinding> bindings;
+    std::lock_guard lock(m_traceLock);
+    qint32 channel = 0;
+    for (const ChartTrace* trace : m_dataTraces.Items<ChartTrace>()) {
+        if (trace->m_nSourceId != 0) {
+            ChartBinding b;
+            b.sourceId = trace->m_nSourceId;
+            b.templateId = trace->m_nSensorId;
+            b.element = trace->m_nElement;
+            b.channel = channel;
+            b.byKeyOrName = true;
+            b.key = trace->m_nSensorKey;
+            b.name = trace->m_strName;
+            bindings.push_back(b);
+        }
+        ++channel;
+    }
+    return bindings;
+}
+
+void CChart::OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item)
+{
+    if (m_pHelper) {
+        m_pHelper->OnBound(binding, entry, item);
+        return;
+    }
+    std::lock_guard lock(m_traceLock);
+    if (auto* trace = static_cast<ChartTrace*>(m_dataTraces.GetAt(binding.channel)))
+        trace->m_pSourceEntry = entry;
+}
+
+void CChart::Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem* item)
+{
+    {
+        std::lock_guard lock(m_traceLock);
+        for (CNodeList* list : {&m_dataTraces, &m_demoTraces})
+            for (ChartTrace* trace : list->Items<ChartTrace>())
+                if (entry && trace->m_pSourceEntry == entry)
+                    trace->m_pSourceEntry = nullptr;
+    }
+    if (m_pHelper)
+        m_pHelper->Forget(entry, item);
 }
 
 // ---------------------------------------------------------------------------

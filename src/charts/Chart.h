@@ -23,6 +23,9 @@ class CArchive;
 class CbvxlinkView;
 class CChartHelper;
 class CDataSourceVL;
+class CUDPSourceSensorItem;
+struct ChartBinding;
+struct ChartPlacement;
 class CSystem;
 class ChartTrace;
 class QPainter;
@@ -89,13 +92,11 @@ public:
     CChart(const CChart&) = delete;
     CChart& operator=(const CChart&) = delete;
 
-    // The chart record (charts of line, column and bar kinds; the others are
-    // refused with a clear message until their helpers can be stored).
+    // The chart record: the chart's fields, its traces, then its helper's record for
+    // the kinds that have one (a kind without one, or unknown here, keeps no helper).
     void Serialize(CArchive& ar);
     // Copies settings from other (fromOther) or into other; traces are not copied.
     void CopySettings(bool fromOther, CChart& other);
-    // Whether a chart of this kind can be stored and read by this version.
-    static bool IsArchivedKind(qint32 kind);
 
     // Binds the chart to its view and model, makes fonts, demo traces (once) and the
     // bitmap. Returns 0.
@@ -105,7 +106,11 @@ public:
     int Rescale();
     int CreateFonts();
 
-    // Set-up of the helper kinds: each replaces the current helper; the result is the new one.
+    // A new plain chart where the palette drops it (ChartKinds.h: a kind with an entry
+    // sets itself up).
+    void PlacePlain(const ChartPlacement& at);
+    // Set-up of the helper kinds, each defined beside its kind: each replaces the
+    // current helper; the result is the new one.
     CChartHelper* CreateHistogram(int bins, double minimum, double maximum);
     CChartHelper* CreateStretchColBar(bool horizontal, const RECT& rc, double minimum, double maximum, double majorStep);
     CChartHelper* CreateCSVTimeline(const RECT& rc);
@@ -131,6 +136,17 @@ public:
     void ResetDemo();
     // One step of demo mode: a sine into each demo trace (or the helper's own step).
     void DemoTick();
+    // The demo's sine at a tick for a period of ticks (0: none), and a new period.
+    static double DemoSwing(qint32 tick, int period);
+    static int FreshDemoPeriod();
+
+    // What the chart listens to: its helper's bindings, or its traces'. The document
+    // subscribes the chart to each (CMainFrameCore::BindChart).
+    std::vector<ChartBinding> Bindings() const;
+    // A binding was looked up (entry and item null where gone).
+    void OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item);
+    // A source or template goes: the chart forgets pointers to it (either may be null).
+    void Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem* item);
 
     // Moves the chart and bitmap rectangles to (x, y), sizes kept, and
     // recomputes the frames.
@@ -160,6 +176,11 @@ public:
     void DrawWhole(QPainter& canvas, qint32 dx, qint32 dy);
     // Whether the kind is drawn over the canvas (a helper that shows what lies behind it).
     bool DrawsOverCanvas() const;
+    // Whether the canvas keeps the chart as a picture and a moving layer, as windows are.
+    bool KeptAsPicture() const;
+    // Whether the canvas keeps one whole frame of the chart, opaque over its rectangle,
+    // to copy wherever it is due again in the same state (plain charts not selected).
+    bool KeepsFrame() const;
     // Whether a live frame must draw the chart again: it was marked changed, or its
     // time axis moved with the clock. Clears the mark.
     bool TakeFrameDue();

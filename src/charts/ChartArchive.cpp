@@ -39,25 +39,11 @@ void PutGridColour(qint32* slots, COLORREF grid)
 
 } // namespace
 
-bool CChart::IsArchivedKind(qint32 kind)
-{
-    if (kind == CHART_LINE || kind == CHART_COLUMN || kind == CHART_BAR)
-        return true;
-    const ChartKindEntry* entry = FindChartKind(kind);
-    return entry && entry->stored;
-}
-
 void CChart::Serialize(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
-    if (storing) {
-        // the helper records of the other kinds come with their helpers' own work;
-        // until then such a chart is refused rather than stored without its helper
-        if (!IsArchivedKind(m_nKind))
-            throw CArchiveException(CArchiveException::generic,
-                                    QStringLiteral("Charts of this kind cannot be saved by this version yet."));
+    if (storing)
         PutGridColour(m_nReservedB, m_crGrid);
-    }
 
     SerializeInt(ar, id);
     vx::SerializeRect(ar, m_rcBitmap);
@@ -74,8 +60,6 @@ void CChart::Serialize(CArchive& ar)
     for (qint32* v : {&m_nTitleFontSize, &m_nAxisFontSize, &m_nLegendFontSize, &m_nAxisLabelFontSize,
                       &m_nLegendPosition, &m_nReservedInt1, &m_nReservedInt2, &m_nKind})
         SerializeInt(ar, *v);
-    if (!storing && !IsArchivedKind(m_nKind))
-        ar.ThrowBadData(QStringLiteral("Charts of kind %1 cannot be read by this version yet").arg(m_nKind));
     SerializeInt(ar, m_nDecimals);
     for (int i = 0; i < 10; ++i) {
         SerializeInt(ar, m_nReservedB[i]);
@@ -111,7 +95,8 @@ void CChart::Serialize(CArchive& ar)
 
     m_crGrid = vx::Rgb(m_nReservedB[0], m_nReservedB[1], m_nReservedB[2]);
     ReadTraces(ar);
-    // the helper's record follows for the kinds that have one
+    // the helper's record follows for the kinds that have one; any other kind, this
+    // version's or not, ends after its traces and is kept as a plain chart
     if (const ChartKindEntry* entry = FindChartKind(m_nKind); entry && entry->create && entry->serialize) {
         ReplaceHelper(entry->create(*this));
         entry->serialize(*this, *m_pHelper, ar);

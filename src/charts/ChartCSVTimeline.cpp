@@ -543,7 +543,32 @@ bool CopyTimeline(CChart& destination, const CChart& source)
     return true;
 }
 
+void PlaceTimeline(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(840, 120);
+    chart.m_strTitle = QStringLiteral("CSV TimeLine (ID: %1)").arg(chart.id);
+    chart.CreateCSVTimeline(rc);
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kCSVTimelineKind{CHART_CSVTIMELINE, "CSV TimeLine", true, &CreateTimeline,
-                                             &SerializeTimeline, &CopyTimeline, 120};
+void CChartCSVTimeline::AfterBind()
+{
+    if (m_nSourceId != 0)
+        BindSource(m_nSourceId);
+}
+
+CChartHelper* CChart::CreateCSVTimeline(const RECT& rc)
+{
+    m_crBackground = 0xF0F0F0;
+    return AdoptOver(new CChartCSVTimeline, rc);
+}
+
+extern const ChartKindEntry kCSVTimelineKind{.kind = CHART_CSVTIMELINE,
+                                             .paletteLabel = "CSV TimeLine",
+                                             .create = &CreateTimeline,
+                                             .serialize = &SerializeTimeline,
+                                             .copy = &CopyTimeline,
+                                             .paletteImage = 120,
+                                             .place = &PlaceTimeline};

@@ -72,7 +72,10 @@ public:
     void CopyFrom(const CChartCSVTimeline& other);
     void Serialize(CArchive& ar);
 
-    void Reset() override;
+    void Reset();
+    void ResetRun() override { Reset(); }
+    // registers with its source and indexes the file
+    void AfterBind() override;
     void LayoutIn(const RECT& bitmap) override;
     void LayoutBookmarks();
     void LayoutDataSets();

@@ -452,7 +452,51 @@ void CChartCondition::DrawDynamic(QPainter& painter)
 }
 
 // ---------------------------------------------------------------------------
+// The monitor as a chart
+
+std::vector<ChartBinding> CChartCondition::Bindings() const
+{
+    std::vector<ChartBinding> bindings;
+    for (const CChartConditionTest* test : m_tests.Items<CChartConditionTest>()) {
+        const CDataConnectInfo& c = test->m_connection;
+        bindings.push_back(ChartBinding::Of(c.m_nSourceId, c.m_nSensorItemId, c.m_nElement, test->id));
+    }
+    return bindings;
+}
+
+void CChartCondition::OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item)
+{
+    // a reopened monitor watches its sensors as it did when saved
+    if (auto* test = m_tests.FindAs<CChartConditionTest>(binding.channel)) {
+        test->m_connection.m_pSourceEntry = entry;
+        test->m_connection.m_pSensorItem = item;
+    }
+}
+
+void CChartCondition::Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem* item)
+{
+    for (CChartConditionTest* test : m_tests.Items<CChartConditionTest>()) {
+        CDataConnectInfo& c = test->m_connection;
+        if (entry && c.m_pSourceEntry == entry)
+            c.m_pSourceEntry = nullptr;
+        if (item && c.m_pSensorItem == item)
+            c.m_pSensorItem = nullptr;
+    }
+}
+
+bool CChartCondition::OnValue(int channel, double value, ChartValueRow&)
+{
+    OnValue(qint32(channel), value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // The kind's entry
+
+CChartHelper* CChart::CreateCondition(const RECT& rc)
+{
+    return AdoptOver(new CChartCondition, rc);
+}
 
 namespace {
 
@@ -483,7 +527,20 @@ bool CopyCondition(CChart& destination, const CChart& source)
     return true;
 }
 
+void PlaceCondition(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(300, 200);
+    chart.m_strTitle = QStringLiteral("Conditions Test (ID: %1)").arg(chart.id);
+    chart.CreateCondition(rc);
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kConditionKind{CHART_CONDITION, "Conditions Test", true, &CreateCondition,
-                                           &SerializeCondition, &CopyCondition, -1};
+extern const ChartKindEntry kConditionKind{.kind = CHART_CONDITION,
+                                           .paletteLabel = "Conditions Test",
+                                           .create = &CreateCondition,
+                                           .serialize = &SerializeCondition,
+                                           .copy = &CopyCondition,
+                                           .paletteImage = -1,
+                                           .place = &PlaceCondition};

@@ -123,6 +123,13 @@ public:
     // Re-evaluates the test with that id against the value; when every test holds the
     // monitor is triggered and fires its actions, else it is normal. Returns 0.
     int OnValue(qint32 testId, double value);
+
+    // As a chart: every test listens to its element, its id the channel of its values.
+    std::vector<ChartBinding> Bindings() const override;
+    void OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item) override;
+    void Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem* item) override;
+    bool OnValue(int channel, double value, ChartValueRow& row) override;
+    bool DrawsOverCanvas() const override { return true; }
     // Manual trigger: resets and fires every action. Returns 0.
     int TriggerAll();
     // 9 when the canvas point lies in the top-left corner of the chart, else 0.

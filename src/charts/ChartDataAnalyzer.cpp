@@ -69,7 +69,26 @@ bool CopyDataAnalyzer(CChart& d, const CChart&)
     return true;
 }
 
+void PlaceDataAnalyzer(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(600, 400);
+    chart.m_strTitle = QStringLiteral("Data Analyzer (ID: %1)").arg(chart.id);
+    chart.CreateDataAnalyzer(rc);
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kDataAnalyzerKind{CHART_ANALYZER, "Data Analyzer", true, &MakeDataAnalyzer,
-                                              &SerializeDataAnalyzer, &CopyDataAnalyzer, 12};
+CChartHelper* CChart::CreateDataAnalyzer(const RECT& rc)
+{
+    m_crBackground = 0xF0F0F0;
+    return AdoptOver(new CChartDataAnalyzer, rc);
+}
+
+extern const ChartKindEntry kDataAnalyzerKind{.kind = CHART_ANALYZER,
+                                              .paletteLabel = "Data Analyzer",
+                                              .create = &MakeDataAnalyzer,
+                                              .serialize = &SerializeDataAnalyzer,
+                                              .copy = &CopyDataAnalyzer,
+                                              .paletteImage = 12,
+                                              .place = &PlaceDataAnalyzer};

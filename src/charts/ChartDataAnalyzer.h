@@ -16,7 +16,9 @@ public:
     static constexpr int kRecordBytes = 5 * 4 + 5 * 8 + 4 + 5;
 
     // Writes the reset notice to the activity log; nothing else changes.
-    void Reset() override;
+    void Reset();
+    void ResetRun() override { Reset(); }
+    bool DrawsOverCanvas() const override { return true; }
     // Five ints, five doubles, one int and five bools, all reserved: zeros written,
     // whatever is read dropped.
     void Serialize(CArchive& ar);

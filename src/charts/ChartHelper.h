@@ -21,7 +21,48 @@
 #include <vector>
 
 class CChart;
+class CDataSourceVL;
+class CUDPSourceSensorItem;
 class QPainter;
+struct CompanionIODescriptor;
+
+// One element a chart listens to. The document subscribes the chart to it after a
+// load, a paste, a placement from the gallery and a properties OK, the same way each
+// time, and every value of it comes back to the chart with the binding's channel.
+struct ChartBinding
+{
+    qint32 sourceId = 0;
+    qint32 templateId = 0;    // the template's id in its source
+    qint32 element = 0;       // -1 listens to nothing (the binding still names its template)
+    qint32 channel = 0;       // the kind's own: which of its inputs the value is for
+    // Traces name their template first by external id or name, whichever the source
+    // keys its rows by, and by id when that finds none.
+    bool byKeyOrName = false;
+    qint32 key = 0;
+    QString name;
+
+    // One element of a template named by id.
+    static ChartBinding Of(qint32 sourceId, qint32 templateId, qint32 element, qint32 channel = 0)
+    {
+        ChartBinding b;
+        b.sourceId = sourceId;
+        b.templateId = templateId;
+        b.element = element;
+        b.channel = channel;
+        return b;
+    }
+};
+
+// The row a bound value arrived in, for kinds that read the elements after it.
+class ChartValueRow
+{
+public:
+    // The value of the element n places after the bound one.
+    virtual double After(int n) = 0;
+
+protected:
+    ~ChartValueRow() = default;
+};
 
 // One entry of the menu a helper offers on a right click over its chart.
 struct ChartMenuItem
@@ -42,11 +83,48 @@ public:
     CChartHelper(const CChartHelper&) = delete;
     CChartHelper& operator=(const CChartHelper&) = delete;
 
-    // Called by CChart::Reset for the kinds whose helper keeps a position in its data.
-    virtual void Reset() {}
+    // Called by CChart::Reset when a run starts, for the kinds whose helper keeps a
+    // position in its data.
+    virtual void ResetRun() {}
     // Lays the kind out in the chart's bitmap rectangle (0, 0, width, height); called
     // by CChart::Resize.
     virtual void LayoutIn(const RECT& /*bitmap*/) {}
+    // The kind's own plot rectangle, after CChart::CalcLayout laid out a plain chart's
+    // (header: the title band's height).
+    virtual void AdjustLayout(int /*header*/) {}
+    // The chart's fonts were made anew.
+    virtual void OnFontsChanged() {}
+
+    // What the kind listens to, in the order it is bound.
+    virtual std::vector<ChartBinding> Bindings() const { return {}; }
+    // A binding was looked up: entry and item are null where the source or the
+    // template is gone. Called under the model lock, before the chart subscribes.
+    virtual void OnBound(const ChartBinding& /*binding*/, CDataSourceVL* /*entry*/, CUDPSourceSensorItem* /*item*/) {}
+    // After the document bound the chart and its view (load, paste, gallery, properties).
+    virtual void AfterBind() {}
+    // A source or a template goes: pointers to it are forgotten (either may be null).
+    virtual void Forget(const CDataSourceVL* /*entry*/, const CUDPSourceSensorItem* /*item*/) {}
+    // A value of a bound element (under the model lock, on a receiving thread); false
+    // when the kind does nothing with it, so that the chart is not drawn again for it.
+    virtual bool OnValue(int /*channel*/, double /*value*/, ChartValueRow& /*row*/) { return false; }
+
+    // One step of demo mode; false: the chart's demo traces take the step.
+    virtual bool DemoStep(quint32 /*tick*/) { return false; }
+    // Demo mode starts again; false: the chart's demo traces are emptied.
+    virtual bool ResetDemo() { return false; }
+
+    // The companion program's input the kind shows (0: none), and the descriptor
+    // found for it; true when the link changed (the chart's picture shows it).
+    virtual qint32 CompanionInputId() const { return 0; }
+    virtual bool LinkCompanionInput(CompanionIODescriptor* /*descriptor*/) { return false; }
+
+    // How the canvas keeps the kind: drawn over what lies behind it (a round or
+    // irregular helper); kept as a picture and a moving layer; the selection drawn
+    // over the helper; and whether Render paints the chart's own bitmap.
+    virtual bool DrawsOverCanvas() const { return false; }
+    virtual bool KeptAsPicture() const { return DrawsOverCanvas(); }
+    virtual bool SelectionOverHelper() const { return DrawsOverCanvas(); }
+    virtual bool RendersBitmap() const { return true; }
 
     virtual void DrawStatic(QPainter& /*painter*/) {}
     virtual void DrawDynamic(QPainter& /*painter*/) {}

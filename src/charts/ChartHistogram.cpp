@@ -312,8 +312,70 @@ void CChartHistogram::Serialize(CArchive& ar)
     m_nLabelMode = HISTO_LABEL_INDEX;
 }
 
+void CChartHistogram::AdjustLayout(int header)
+{
+    // value labels in a column of 40, room for the bin labels under the plot
+    const RECT& bitmap = m_pChart->m_rcBitmap;
+    m_pChart->m_rcYLabels.right = 40;
+    m_pChart->m_rcPlot = RECT{44, header, bitmap.Width() - 10, bitmap.Height() - 36};
+}
+
+void CChartHistogram::AfterBind()
+{
+    // the bins start right of the value labels, whether or not a view laid them out
+    m_pChart->m_rcPlot.left = 44;
+    Layout();
+}
+
+std::vector<ChartBinding> CChartHistogram::Bindings() const
+{
+    return {ChartBinding::Of(m_nSourceId, m_nSensorId, m_nElement)};
+}
+
+void CChartHistogram::OnBound(const ChartBinding&, CDataSourceVL* entry, CUDPSourceSensorItem*)
+{
+    if (m_nSourceId != 0)
+        m_pSourceEntry = entry;
+}
+
+void CChartHistogram::Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem*)
+{
+    if (entry && m_pSourceEntry == entry)
+        m_pSourceEntry = nullptr;
+}
+
+bool CChartHistogram::OnValue(int, double value, ChartValueRow&)
+{
+    // counted as the single-precision value the template holds
+    AddValue(float(value));
+    return true;
+}
+
+bool CChartHistogram::DemoStep(quint32)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    AddValue(RandomValue());
+    return true;
+}
+
+bool CChartHistogram::ResetDemo()
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    Reset();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The kind's entry
+
+CChartHelper* CChart::CreateHistogram(int bins, double minimum, double maximum)
+{
+    auto* histogram = new CChartHistogram;
+    ReplaceHelper(histogram);
+    histogram->MakeBins(bins, minimum, maximum);
+    histogram->SetAxis(50, 10);
+    return histogram;
+}
 
 namespace {
 
@@ -338,7 +400,20 @@ bool CopyHistogram(CChart& d, const CChart& s)
     return true;
 }
 
+void PlaceHistogram(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(300, 220);
+    chart.m_strTitle = QStringLiteral("Histogram (ID: %1)").arg(chart.id);
+    chart.CreateHistogram(10, 0, 100);
+    chart.Create(at.view, at.system, rc);
+    chart.m_pHelper->LayoutIn(rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kHistogramKind{CHART_HISTOGRAM, nullptr, true, &MakeHistogram, &SerializeHistogram,
-                                           &CopyHistogram};
+extern const ChartKindEntry kHistogramKind{.kind = CHART_HISTOGRAM,
+                                           .create = &MakeHistogram,
+                                           .serialize = &SerializeHistogram,
+                                           .copy = &CopyHistogram,
+                                           .place = &PlaceHistogram,
+                                           .demoTraces = false};

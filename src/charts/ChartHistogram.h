@@ -65,10 +65,22 @@ public:
     // Axis top and grid step; the minor step is a tenth of the grid step.
     void SetAxis(qint32 top, qint32 step);
     // Empties the counts; the axis keeps its growth.
-    void Reset() override;
+    void Reset();
     // Lays the bins out in the chart's plot rectangle and works out the step height.
     void Layout();
     void LayoutIn(const RECT&) override { Layout(); }
+    void AdjustLayout(int header) override;
+
+    // What the kind does as a chart: one bound element counted into the bins, a demo
+    // of random values, counts emptied when the demo starts again.
+    std::vector<ChartBinding> Bindings() const override;
+    void OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item) override;
+    void AfterBind() override;
+    void Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem* item) override;
+    bool OnValue(int channel, double value, ChartValueRow& row) override;
+    bool DemoStep(quint32 tick) override;
+    bool ResetDemo() override;
+    bool KeptAsPicture() const override { return true; }
     // Edges and labels anew from the range, bin count and label decimals; counts stay.
     void Relabel();
     // Every stored setting of the other histogram and bins made anew over its range

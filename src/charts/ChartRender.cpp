@@ -200,18 +200,8 @@ void CChart::Resize()
     m_dYSpan = m_dYMax - m_dYMin;
     CalcLayout();
     ComputeScales();
-    if (m_pHelper) {
-        switch (m_nKind) {
-        case CHART_LINE:
-        case CHART_COLUMN:
-        case CHART_BAR:
-        case CHART_DATAANALYZER:
-            break;
-        default:
-            m_pHelper->LayoutIn(m_rcBitmap);
-            break;
-        }
-    }
+    if (m_pHelper)
+        m_pHelper->LayoutIn(m_rcBitmap);
 }
 
 int CChart::CalcLayout()
@@ -224,19 +214,6 @@ int CChart::CalcLayout()
     const int header = m_bShowTitle ? m_rcTitle.Height() : 10;
 
     const QFontMetrics axis(m_axisFont);
-    if (m_nKind == CHART_STRETCHCOLBAR && m_pHelper) {
-        auto* bar = HelperAs<CChartStretchColBar>();
-        if (bar && bar->m_nOrientation != 0) {
-            m_rcPlot = RECT{10, 10, w - 10, h - 20};
-        } else {
-            const int labelWidth = axis.horizontalAdvance(vx::FormatFixed(m_dYMax, std::clamp(m_nDecimals, 0, 30))) + 4;
-            m_rcPlot = RECT{labelWidth, 10, w, h - 10};
-            if (bar)
-                bar->m_nLabelWidth = bar->m_bShowScaleLabels ? labelWidth : 0;
-        }
-        return 0;
-    }
-
     if (m_bShowYLabels) {
         if (m_nFlags & CHART_FLAG_WIDE_LABELS) {
             const QString text = FormatLabel(m_dYMax, m_nDecimals);
@@ -255,10 +232,8 @@ int CChart::CalcLayout()
         m_rcYLabels = RECT{4, header, 14, h - 20};
         m_rcPlot = RECT{14, header, w - 10, h - 20};
     }
-    if (m_nKind == CHART_HISTOGRAM) {
-        m_rcYLabels.right = 40;
-        m_rcPlot = RECT{44, header, w - 10, h - 36};
-    }
+    if (m_pHelper)
+        m_pHelper->AdjustLayout(header);
     return 0;
 }
 
@@ -269,8 +244,8 @@ int CChart::Render()
 {
     if (!m_pView || m_bitmap.isNull())
         return 0;
-    if (m_nKind == CHART_CUSTOMGAUGE || m_nKind == CHART_STRETCHCOLBAR)
-        return 0;   // they draw when copied
+    if (m_pHelper && !m_pHelper->RendersBitmap())
+        return 0;   // drawn when copied onto the canvas
     QPainter p(&m_bitmap);
     DrawStaticPart(p);
     DrawDynamicPart(p);
@@ -279,13 +254,24 @@ int CChart::Render()
 
 bool CChart::DrawsOverCanvas() const
 {
-    return m_nKind == CHART_CUSTOMGAUGE || m_nKind == CHART_IMU || m_nKind == CHART_STRETCHCOLBAR
-           || m_nKind == CHART_ANALYZER || m_nKind == CHART_IMUGESTURES || m_nKind == CHART_CONDITION;
+    return m_pHelper && m_pHelper->DrawsOverCanvas();
+}
+
+bool CChart::KeptAsPicture() const
+{
+    return m_pHelper && m_pHelper->KeptAsPicture();
+}
+
+bool CChart::KeepsFrame() const
+{
+    return !m_bSelected && HasLineKindDrawing();
 }
 
 bool CChart::HasLineKindDrawing() const
 {
-    return m_nKind == CHART_LINE || m_nKind == CHART_COLUMN || m_nKind == CHART_BAR;
+    // every kind without a helper draws as a plain chart: background, frame, title,
+    // axes and whatever traces its kind draws
+    return !m_pHelper;
 }
 
 void CChart::DrawStaticPart(QPainter& p)
@@ -742,7 +728,7 @@ void CChart::DrawDynamicOn(QPainter& canvas, qint32 dx, qint32 dy)
     if (m_pHelper)
         m_pHelper->DrawDynamicOnCanvas(canvas, QPoint(0, 0));
     canvas.restore();
-    if (DrawsOverCanvas() && m_nKind != CHART_STRETCHCOLBAR)
+    if (DrawsOverCanvas() && m_pHelper->SelectionOverHelper())
         DrawSelection(canvas, dx, dy);
 }
 
@@ -780,7 +766,7 @@ int CChart::Draw(QPainter& canvas, qint32 dx, qint32 dy)
             helper.drawImage(0, 0, *image, at.left, at.top, m_bitmap.width(), m_bitmap.height());
         m_pHelper->DrawInto(helper);
         helper.end();
-        if (m_nKind != CHART_STRETCHCOLBAR)
+        if (m_pHelper->SelectionOverHelper())
             DrawSelection(canvas, dx, dy);
     }
     canvas.drawImage(at.left, at.top, m_bitmap, 0, 0, m_rcBitmap.Width(), m_rcBitmap.Height());

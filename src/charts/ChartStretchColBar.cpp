@@ -6,7 +6,10 @@
 #include "drawing/FontSet.h"
 #include "drawing/TGraphics.h"
 #include "platform/Archive.h"
+#include "platform/Numbers.h"
 #include "platform/Random.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -197,15 +200,57 @@ void CChartStretchColBar::PlaceTitle()
     m_nTitleFormat = qint32(kVertical[m_nTitleVPos] | kHorizontal[m_nTitleHPos] | DT_SINGLELINE | DT_NOCLIP);
 }
 
-void CChartStretchColBar::DemoStep(quint32 n)
+bool CChartStretchColBar::DemoStep(quint32 n)
 {
     if (!m_pChart)
-        return;
+        return true;
     const double m = m_pChart->m_dYMin;
     const double s = m_pChart->m_dYSpan;
     const double phase = m_nDemoPeriod != 0 ? std::sin(double(n) * 2.0 * kPi / double(m_nDemoPeriod)) : 0.0;
     m_dValue.store(m + 0.499 * s + phase * 0.499 * s);
     m_pChart->MarkChanged();
+    return true;
+}
+
+void CChartStretchColBar::AdjustLayout(int)
+{
+    CChart& chart = *m_pChart;
+    const int w = chart.m_rcBitmap.Width();
+    const int h = chart.m_rcBitmap.Height();
+    if (m_nOrientation != 0) {
+        chart.m_rcPlot = RECT{10, 10, w - 10, h - 20};
+        return;
+    }
+    // upright: the scale labels to the left, as wide as the formatted maximum
+    const QFontMetrics axis(chart.m_axisFont);
+    const int labelWidth =
+        axis.horizontalAdvance(vx::FormatFixed(chart.m_dYMax, std::clamp(chart.m_nDecimals, 0, 30))) + 4;
+    chart.m_rcPlot = RECT{labelWidth, 10, w, h - 10};
+    m_nLabelWidth = m_bShowScaleLabels ? labelWidth : 0;
+}
+
+std::vector<ChartBinding> CChartStretchColBar::Bindings() const
+{
+    // the bar watches the element it was bound to, not the template's first
+    return {ChartBinding::Of(m_nSourceId, m_nSensorId, m_nElement)};
+}
+
+void CChartStretchColBar::OnBound(const ChartBinding&, CDataSourceVL* entry, CUDPSourceSensorItem*)
+{
+    if (m_nSourceId != 0)
+        m_pSourceEntry = entry;
+}
+
+void CChartStretchColBar::Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem*)
+{
+    if (entry && m_pSourceEntry == entry)
+        m_pSourceEntry = nullptr;
+}
+
+bool CChartStretchColBar::OnValue(int, double value, ChartValueRow&)
+{
+    m_dValue = float(value);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +285,42 @@ bool CopyStretchColBar(CChart& d, const CChart& s)
     return true;
 }
 
+void PlaceStretchColBar(CChart& chart, const ChartPlacement& at)
+{
+    // the palette's second picture is the lying bar
+    const bool horizontal = at.image == 34;
+    const RECT rc = horizontal ? at.Centred(300, 80) : at.Centred(80, 300);
+    chart.m_strTitle = QStringLiteral("Stretch ColBar (ID: %1)").arg(chart.id);
+    chart.m_crPlotBackground = 0xD2D2D2;
+    chart.CreateStretchColBar(horizontal, rc, 0, 100, 10);
+    chart.Create(at.view, at.system, rc);
+    chart.m_nDecimals = 0;
+    chart.SetRange(0, 100, 10, 1);
+    chart.MoveTo(rc.left, rc.top);
+    chart.m_pHelper->LayoutIn(rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kStretchColBarKind{CHART_STRETCHCOLBAR, nullptr, true, &MakeStretchColBar,
-                                               &SerializeStretchColBar, &CopyStretchColBar};
+CChartHelper* CChart::CreateStretchColBar(bool horizontal, const RECT&, double minimum, double maximum,
+                                          double majorStep)
+{
+    auto* bar = new CChartStretchColBar;
+    ReplaceHelper(bar);
+    bar->m_nOrientation = horizontal ? 1 : 0;
+    m_dYMin = minimum;
+    m_dYMax = maximum;
+    m_dMajorStep = majorStep;
+    m_dMinorStep = majorStep / 10.0;
+    m_dYSpan = maximum - minimum;
+    ComputeScales();
+    CalcLayout();
+    return bar;
+}
+
+extern const ChartKindEntry kStretchColBarKind{.kind = CHART_STRETCHCOLBAR,
+                                               .create = &MakeStretchColBar,
+                                               .serialize = &SerializeStretchColBar,
+                                               .copy = &CopyStretchColBar,
+                                               .place = &PlaceStretchColBar,
+                                               .demoTraces = false};

@@ -56,7 +56,19 @@ public:
     void SetBarBorderColour(COLORREF colour) { m_column.colour = colour; }
     void SetGridColour(COLORREF colour) { m_grid.colour = colour; }
     // The demo swing of tick n around the middle of the chart's scale.
-    void DemoStep(quint32 n);
+    bool DemoStep(quint32 n) override;
+
+    // What the kind does as a chart: one bound element shown as the bar's value, its
+    // own plot beside the scale labels, drawn over the canvas with its own fonts.
+    void AdjustLayout(int header) override;
+    void OnFontsChanged() override { CreateFonts(); }
+    std::vector<ChartBinding> Bindings() const override;
+    void OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item) override;
+    void Forget(const CDataSourceVL* entry, const CUDPSourceSensorItem* item) override;
+    bool OnValue(int channel, double value, ChartValueRow& row) override;
+    bool DrawsOverCanvas() const override { return true; }
+    bool SelectionOverHelper() const override { return false; }
+    bool RendersBitmap() const override { return false; }
 
     // Fills, grid, scale labels, outlines of chart and track, axis label.
     void DrawStatic(QPainter& painter) override;

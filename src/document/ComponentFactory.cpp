@@ -1,20 +1,19 @@
 #include "document/ComponentFactory.h"
 
 #include "charts/Chart.h"
+#include "charts/ChartHelper.h"
 #include "charts/ChartKinds.h"
 #include "display/Graphic.h"
 #include "display/GraphicButton.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "document/ChartBinder.h"
 #include "document/MainFrameCore.h"
 #include "model/ComponentRecords.h"
 #include "model/ModelLock.h"
 #include "model/OutputTemplate.h"
 #include "model/System.h"
 #include "platform/UiServices.h"
-#include "visuals/ChartCustomGauge.h"
-#include "visuals/ChartMap.h"
-#include "visuals/ThermalView.h"
 
 #include <QFileInfo>
 
@@ -27,8 +26,6 @@ constexpr int kNewDialScalePreset = 6;
 constexpr int kNewSemicircleScalePreset = 12;
 // A new custom gauge is a dial of the other gauges' size, with room for its numbers:
 // at 300 pixels it covered its neighbours
-constexpr int kCustomGaugeSide = 200;
-
 RECT Centred(int x0, int y0, int w, int h)
 {
     return RECT{x0 - w / 2, y0 - h / 2, x0 - w / 2 + w, y0 - h / 2 + h};
@@ -229,102 +226,19 @@ CUDPGauge* CComponentFactory::AddInputWindow(int x0, int y0, const COutputTempla
 CChart* CComponentFactory::AddChart(int x0, int y0, const COutputTemplate& entry)
 {
     auto* chart = new CChart;
-    RECT rc = Centred(x0, y0, 300, 200);
     chart->SetTabId(CurrentTab());
     chart->id = m_system.m_listCharts.GetUniqueRandomId(32000);
     chart->SetKind(entry.Subtype());
-    const auto idTitle = [chart](const char* text) { return QString::fromLatin1(text).arg(chart->id); };
-
-    switch (entry.Subtype()) {
-    case CHART_LINE:
-    case CHART_COLUMN:
-        chart->m_strTitle = entry.Subtype() == CHART_LINE ? QStringLiteral("Line Chart") : QStringLiteral("Column Chart");
-        chart->SetRange(0, 100, 10, 5);
-        chart->Create(m_pView, &m_system, rc);
-        chart->SetRange(0, 100, 10, 5);
-        break;
-    case CHART_HISTOGRAM:
-        rc = Centred(x0, y0, 300, 220);
-        chart->m_strTitle = idTitle("Histogram (ID: %1)");
-        chart->CreateHistogram(10, 0, 100);
-        chart->Create(m_pView, &m_system, rc);
-        chart->m_pHelper->LayoutIn(rc);
-        break;
-    case CHART_CUSTOMGAUGE: {
-        rc = Centred(x0, y0, kCustomGaugeSide, kCustomGaugeSide);
-        chart->m_strTitle = idTitle("Custom Gauge (ID: %1)");
-        auto* gauge = static_cast<CChartCustomGauge*>(chart->CreateCustomGauge());
-        chart->Create(m_pView, &m_system, rc);
-        // a full circle over the values 0 to 1000
-        gauge->SetFullCircle();
-        gauge->SetRange(0.0, 1000.0);
-        chart->SetRange(0, 360, 10, 5);
-        gauge->SetMajorDivisions(10);
-        gauge->SetMinorDivisions(5);
-        gauge->SetValue(0.0);
-        chart->MoveTo(rc.left, rc.top);
-        break;
-    }
-    case CHART_STRETCHCOLBAR: {
-        const bool horizontal = entry.m_nImage == 34;
-        rc = horizontal ? Centred(x0, y0, 300, 80) : Centred(x0, y0, 80, 300);
-        chart->m_strTitle = idTitle("Stretch ColBar (ID: %1)");
-        chart->m_crPlotBackground = 0xD2D2D2;
-        chart->CreateStretchColBar(horizontal, rc, 0, 100, 10);
-        chart->Create(m_pView, &m_system, rc);
-        chart->m_nDecimals = 0;
-        chart->SetRange(0, 100, 10, 1);
-        chart->MoveTo(rc.left, rc.top);
-        chart->m_pHelper->LayoutIn(rc);
-        break;
-    }
-    case CHART_ANALYZER:
-        rc = Centred(x0, y0, 600, 400);
-        chart->m_strTitle = idTitle("Data Analyzer (ID: %1)");
-        chart->CreateDataAnalyzer(rc);
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    case CHART_CSVTIMELINE:
-        rc = Centred(x0, y0, 840, 120);
-        chart->m_strTitle = idTitle("CSV TimeLine (ID: %1)");
-        chart->CreateCSVTimeline(rc);
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    case CHART_CONDITION:
-        chart->m_strTitle = idTitle("Conditions Test (ID: %1)");
-        chart->CreateCondition(rc);
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    case CHART_MAP:
-        rc = Centred(x0, y0, 1000, 700);
-        chart->m_strTitle = idTitle("Scaled Map (ID: %1)");
-        CreateMapHelper(*chart, rc);
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    case CHART_THERMAL: {
-        // tall enough for the whole grid and its hover line
-        rc = Centred(x0, y0, 840, 600);
-        auto* view = static_cast<CThermalView*>(chart->CreateThermalView(rc));
-        chart->m_strTitle = QStringLiteral("Thermal View (CamID: %1)").arg(view->m_nCameraId);
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    }
-    case CHART_IMU:
-        rc = Centred(x0, y0, 128, 128);
-        chart->m_strTitle = idTitle("3D Mesh Orientation (ID: %1)");
-        chart->ReplaceHelper(FindChartKind(CHART_IMU)->create(*chart));
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    case CHART_IMUGESTURES:
-        rc = Centred(x0, y0, 512, 400);
-        chart->m_strTitle = idTitle("IMU Gestures (ID: %1)");
-        chart->CreateIMUGestures(rc);
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    default:
-        chart->Create(m_pView, &m_system, rc);
-        break;
-    }
+    ChartPlacement at;
+    at.x0 = x0;
+    at.y0 = y0;
+    at.image = entry.m_nImage;
+    at.view = m_pView;
+    at.system = &m_system;
+    if (const ChartKindEntry* kind = FindChartKind(entry.Subtype()); kind && kind->place)
+        kind->place(*chart, at);
+    else
+        chart->PlacePlain(at);
     chart->MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
     chart->Rescale();
     chart->Render();
@@ -524,6 +438,8 @@ CNode* CComponentFactory::AddFromFile(int x0, int y0, const COutputTemplate& ent
         chart->MoveTo(x0 - rc.Width() / 2, y0 - rc.Height() / 2);
         if (chart->m_pHelper)
             chart->m_pHelper->LayoutIn(chart->m_rcChart);
+        // listens to what its record names, as a pasted or reopened chart does
+        BindChart(m_frame, *chart);
         chart->Render();
         break;
     }

@@ -125,7 +125,7 @@ int ApplyScalePresetToSelection(CSystem& system, const ScalePreset& preset)
 bool ToggleCustomGaugeIdFlag(CSystem& system, bool companion)
 {
     const auto gaugeOf = [](const CChart& chart) {
-        return chart.m_nKind == CHART_CUSTOMGAUGE ? chart.HelperAs<CChartCustomGauge>() : nullptr;
+        return chart.HelperAs<CChartCustomGauge>();
     };
     auto* first = system.m_listSelectedCharts.FirstAs<CChart>();
     if (!first || !gaugeOf(*first))

@@ -7,9 +7,6 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartCSVTimeline.h"
-#include "charts/ChartCondition.h"
-#include "charts/ChartHistogram.h"
-#include "charts/ChartStretchColBar.h"
 #include "charts/ChartTrace.h"
 #include "display/OutputWindow.h"
 #include "links/COMTarget.h"
@@ -790,23 +787,8 @@ void CMainFrameCore::ForgetEntry(CDataSourceVL* entry)
     if (!m_pSystem || !entry)
         return;
     vx::ModelLocker lock(vx::ModelLock());
-    const auto forget = [entry](CDataSourceVL*& p) {
-        if (p == entry)
-            p = nullptr;
-    };
-    for (CChart* chart : m_pSystem->m_listCharts.Items<CChart>()) {
-        for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
-            forget(trace->m_pSourceEntry);
-        for (ChartTrace* trace : chart->m_demoTraces.Items<ChartTrace>())
-            forget(trace->m_pSourceEntry);
-        if (auto* histogram = chart->HelperAs<CChartHistogram>())
-            forget(histogram->m_pSourceEntry);
-        if (auto* bar = chart->HelperAs<CChartStretchColBar>())
-            forget(bar->m_pSourceEntry);
-        if (auto* condition = chart->HelperAs<CChartCondition>())
-            for (CChartConditionTest* test : condition->m_tests.Items<CChartConditionTest>())
-                forget(test->m_connection.m_pSourceEntry);
-    }
+    for (CChart* chart : m_pSystem->m_listCharts.Items<CChart>())
+        chart->Forget(entry, nullptr);
 }
 
 void CMainFrameCore::ForgetEntry(CDataTargetVL* entry)

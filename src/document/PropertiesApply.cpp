@@ -7,6 +7,7 @@
 #include "display/GraphicButton.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "document/ChartBinder.h"
 #include "document/MainFrameCore.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
@@ -242,11 +243,6 @@ void props::ApplyChart(CMainFrameCore& core, CChart& chart, const ChartChoice& c
 {
     {
         vx::ModelLocker lock(vx::ModelLock());
-        // every subscription of the chart goes; the traces kept subscribe again below
-        for (CDataSourceVL* entry : core.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
-            if (CDataSourceBase* source = entry->Source())
-                source->RemoveSubscribersOf(SUBSCRIBER_CHART, &chart);
-
         std::vector<ChartTrace*> kept;
         {
             std::lock_guard traces(chart.TraceLock());
@@ -298,14 +294,8 @@ void props::ApplyChart(CMainFrameCore& core, CChart& chart, const ChartChoice& c
                 trace->m_nCompanionInputId = c.companionId;
             }
         }
-        // in list order; the template of each trace is looked up by its id
-        std::vector<std::pair<qint32, std::pair<qint32, qint32>>> bindings;
-        for (ChartTrace* trace : chart.m_dataTraces.Items<ChartTrace>())
-            bindings.push_back({trace->m_nSourceId, {trace->m_nSensorId, trace->m_nElement}});
-        for (const auto& [sourceId, b] : bindings)
-            if (CUDPSourceSensorItem* item = FindTemplate(core, sourceId, b.first))
-                if (!item->FindSubscriber(SUBSCRIBER_CHART, chart.id, b.second))
-                    item->Subscribe(SUBSCRIBER_CHART, chart.id, b.second, &chart, true);
+        // every subscription of the chart goes; the traces kept subscribe again
+        BindChart(core, chart);
     }
     chart.m_strTitle = choice.title;
     chart.m_bShowTimeLabels = choice.timeLabels;
@@ -323,13 +313,8 @@ void props::ApplyChart(CMainFrameCore& core, CChart& chart, const ChartChoice& c
         core.PostSensorActivity();
 }
 
-void props::ApplyChartBinding(CMainFrameCore& core, CChart& chart, qint32 sourceId, qint32 sensorId, qint32 element)
+void props::ApplyChartBindings(CMainFrameCore& core, CChart& chart)
 {
-    {
-        vx::ModelLocker lock(vx::ModelLock());
-        for (CDataSourceVL* entry : core.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
-            if (CDataSourceBase* source = entry->Source())
-                source->RemoveSubscribersOf(SUBSCRIBER_CHART, &chart);
-    }
-    SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, sourceId, sensorId, element);
+    BindChart(core, chart);
+    core.PostSensorActivity();
 }

@@ -115,9 +115,9 @@ struct ChartChoice
 // new ones made (10,000 samples on a line chart, else 100); then every data trace
 // is subscribed to its own element, and nothing else of the chart stays subscribed.
 void ApplyChart(CMainFrameCore& core, CChart& chart, const ChartChoice& choice);
-// A chart with one bound element (histogram, stretch bar): its old subscriptions
-// go and the chart subscribes to the element chosen.
-void ApplyChartBinding(CMainFrameCore& core, CChart& chart, qint32 sourceId, qint32 sensorId, qint32 element);
+// After a chart's dialog set what the chart listens to: its old subscriptions go and
+// it subscribes to what its kind now names (BindChart).
+void ApplyChartBindings(CMainFrameCore& core, CChart& chart);
 
 // The end step of every properties dialog, confirmed or not: active commands and
 // data elements recounted; for an element, the system tree rebuilt and the

@@ -1,14 +1,12 @@
 #include "document/bvxlinkDoc.h"
 
 #include "charts/Chart.h"
-#include "charts/ChartCSVTimeline.h"
-#include "charts/ChartCondition.h"
-#include "charts/ChartHistogram.h"
-#include "charts/ChartStretchColBar.h"
+#include "charts/ChartHelper.h"
 #include "charts/ChartTrace.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "document/ChartBinder.h"
 #include "document/MainFrameCore.h"
 #include "links/COMTarget.h"
 #include "links/CSVSource.h"
@@ -26,7 +24,6 @@
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "visuals/ChartCustomGauge.h"
-#include "visuals/ChartIMUGestures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,17 +44,6 @@ CSubscriber* SubscribeElement(CUDPSourceSensorItem* item, qint32 category, CNode
     if (s)
         s->m_nChannel = channel;
     return s;
-}
-
-// The template a stored reference names in a source: by external id when the source
-// keys its rows by number (a key of 0 names nothing), else by ID text (empty: nothing).
-CUDPSourceSensorItem* FindByKeyOrName(const CDataSourceBase* source, qint32 key, const QString& name)
-{
-    if (!source)
-        return nullptr;
-    if (source->m_bKeyIsExternalId)
-        return key != 0 ? source->FindSensorByExternalId(key) : nullptr;
-    return name.isEmpty() ? nullptr : source->FindSensorByName(name);
 }
 
 CUDPSourceSensorItem* FindTemplate(const CDataSourceVL* entry, qint32 templateId)
@@ -706,106 +692,30 @@ void CbvxlinkDoc::RelinkOutputWindowSensor(COutputWindow* window)
     // bridges and switches on serial and CSV sources are bound again like those on UDP sources
     CDataSourceVL* entry = m_frame.FindDataSource(window->m_nSourceId);
     CUDPSourceSensorItem* item =
-        FindByKeyOrName(entry ? entry->Source() : nullptr, window->m_nSensorExtId, window->m_strSensorText);
+        FindTemplateByKeyOrName(entry ? entry->Source() : nullptr, window->m_nSensorExtId, window->m_strSensorText);
     SubscribeElement(item, SUBSCRIBER_OUTPUT_WINDOW, window, window->m_nElementIndex, true);
 }
 
 void CbvxlinkDoc::RelinkChart(CChart* chart)
 {
     vx::ModelLocker lock(vx::ModelLock());
-    const qint32 kind = chart->m_nKind;
-    const bool helperKind = kind == CHART_HISTOGRAM || kind == CHART_STRETCHCOLBAR || kind == CHART_CSVTIMELINE
-                            || kind == CHART_ANALYZER || kind == CHART_IMUGESTURES || kind == CHART_CONDITION;
-    if (helperKind && !chart->m_pHelper)
-        return;
     chart->m_pSystem = &m_system;
-
-    switch (kind) {
-    case CHART_HISTOGRAM:
-        if (auto* histogram = chart->HelperAs<CChartHistogram>()) {
-            CDataSourceVL* entry = m_frame.FindDataSource(histogram->m_nSourceId);
-            if (histogram->m_nSourceId != 0)
-                histogram->m_pSourceEntry = entry;
-            SubscribeElement(FindTemplate(entry, histogram->m_nSensorId), SUBSCRIBER_CHART, chart,
-                             histogram->m_nElement, true);
-        }
-        break;
-    case CHART_STRETCHCOLBAR:
-        if (auto* bar = chart->HelperAs<CChartStretchColBar>()) {
-            CDataSourceVL* entry = m_frame.FindDataSource(bar->m_nSourceId);
-            if (bar->m_nSourceId != 0)
-                bar->m_pSourceEntry = entry;
-            // the bar watches the element it was bound to, not the template's first
-            SubscribeElement(FindTemplate(entry, bar->m_nSensorId), SUBSCRIBER_CHART, chart, bar->m_nElement, true);
-        }
-        break;
-    case CHART_CSVTIMELINE:
-        break;   // bound to its source after the layout, below
-    case CHART_CUSTOMGAUGE:
-        if (auto* gauge = chart->HelperAs<CChartCustomGauge>()) {
-            CUDPSourceSensorItem* item = FindTemplate(m_frame.FindDataSource(gauge->m_nSourceId), gauge->m_nSensorId);
-            // the binding labels name the template the gauge shows
-            gauge->SetBoundSensor(item);
-            SubscribeElement(item, SUBSCRIBER_CHART, chart, gauge->m_nElementIndex, true);
-        }
-        chart->Create(m_pView, &m_system, chart->m_rcChart);
-        chart->Render();
-        return;
-    case CHART_IMUGESTURES:
-        if (auto* imu = chart->HelperAs<CChartIMUGestures>()) {
-            if (CDataSourceVL* entry = m_frame.FindDataSource(imu->m_nSourceId)) {
-                for (int g = 0; g < CChartIMUGestures::kGroups; ++g) {
-                    CUDPSourceSensorItem* item = FindTemplate(entry, imu->m_nTemplateIds[g]);
-                    if (!item)
-                        continue;
-                    // each input is an x, y, z run of elements from its x element on
-                    if (CSubscriber* s = item->Subscribe(SUBSCRIBER_CHART, chart->id, imu->m_nElements[g * 3], chart, true))
-                        s->m_nChannel = g;
-                }
-            }
-        }
-        break;
-    case CHART_CONDITION:
-        if (auto* condition = chart->HelperAs<CChartCondition>()) {
-            for (CChartConditionTest* test : condition->m_tests.Items<CChartConditionTest>()) {
-                CDataConnectInfo& c = test->m_connection;
-                c.m_pSourceEntry = m_frame.FindDataSource(c.m_nSourceId);
-                c.m_pSensorItem = FindTemplate(c.m_pSourceEntry, c.m_nSensorItemId);
-                // a reopened monitor watches its sensors as it did when saved
-                SubscribeElement(c.m_pSensorItem, SUBSCRIBER_CHART, chart, c.m_nElement, true, test->id);
-            }
-        }
-        break;
-    default:
-        if (helperKind)
-            break;   // a kind whose helper this version does not have
-        for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>()) {
-            if (trace->m_nSourceId == 0)
-                continue;
-            trace->m_pSourceEntry = m_frame.FindDataSource(trace->m_nSourceId);
-            const CDataSourceBase* source = trace->m_pSourceEntry ? trace->m_pSourceEntry->Source() : nullptr;
-            SubscribeElement(FindByKeyOrName(source, trace->m_nSensorKey, trace->m_strName), SUBSCRIBER_CHART, chart,
-                             trace->m_nElement, true);
-        }
+    BindChart(m_frame, *chart);
+    if (!chart->m_pHelper) {
         // bound to the view: fonts, demo traces, bitmap and layout, then drawn once
         chart->Create(m_pView, &m_system, chart->m_rcChart);
         chart->Render();
         return;
     }
-
-    // the helper kinds: plot area at the chart's corner, frames, layout
+    // a helper kind: plot area at the chart's corner, frames, layout; a chart read from
+    // a file is bound to the view here
     chart->m_rcPlot.MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
     chart->UpdateFrameRects();
-    // a chart read from a file is bound to the view here, as the other kinds above
     if (!chart->IsCreated()) {
         chart->Create(m_pView, &m_system, chart->m_rcChart);
         chart->Render();
     }
-    if (auto* histogram = chart->HelperAs<CChartHistogram>())
-        histogram->Layout();
-    // registers with its source and indexes the file
-    if (auto* timeline = chart->HelperAs<CChartCSVTimeline>(); timeline && timeline->m_nSourceId != 0)
-        timeline->BindSource(timeline->m_nSourceId);
+    chart->m_pHelper->AfterBind();
 }
 
 void CbvxlinkDoc::StartTargets()

@@ -326,7 +326,7 @@ void CDataReceiver::HandleThermalFrame(CUDPSource& source, qint64 size, quint32 
     const qint32 camera = qFromLittleEndian<qint32>(id);
     {
         vx::ModelLocker lock(vx::ModelLock());
-        CThermalView* view = source.m_pSystem ? source.m_pSystem->FindThermalViewByCamera(camera) : nullptr;
+        CThermalView* view = source.m_pSystem ? CThermalView::FindByCamera(*source.m_pSystem, camera) : nullptr;
         if (view) {
             view->SetFrameSender(fromAddress, fromPort);
             view->SetFrame(data, size);

@@ -335,8 +335,6 @@ void CDataSender::SendConditionMessages()
     if (!m_pSystem || !m_pUDPTarget)
         return;
     for (CChart* chart : m_pSystem->m_listCharts.Items<CChart>()) {
-        if (chart->m_nKind != CHART_CONDITION)
-            continue;
         const CChartCondition* condition = chart->HelperAs<CChartCondition>();
         if (!condition || !condition->m_bEnabled)
             continue;

@@ -14,9 +14,6 @@ enum SubscriberCategory : qint32 {
     SUBSCRIBER_OUTPUT_WINDOW = 72,    // COutputWindow
 };
 
-// Which sample stream of an IMU gestures chart a subscription feeds (its channel).
-enum GestureInput : qint32 { GESTURE_ACCEL = 0, GESTURE_GYRO = 1, GESTURE_MAG = 2 };
-
 class CSubscriber : public CNode
 {
 public:

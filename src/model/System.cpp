@@ -1,7 +1,7 @@
 #include "model/System.h"
 
 #include "charts/Chart.h"
-#include "charts/ChartCondition.h"
+#include "charts/ChartHelper.h"
 #include "charts/ChartTrace.h"
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
@@ -20,8 +20,6 @@
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/StartResult.h"
-#include "visuals/ChartCustomGauge.h"
-#include "visuals/ThermalView.h"
 
 #include <cmath>
 
@@ -38,13 +36,12 @@ void LinkCompanion(Element& element, CompanionIODescriptor*& link, CompanionIODe
     element.InvalidateStatic();
 }
 
-// A custom gauge marks its link beside the dial, in the chart's picture.
-void LinkCustomGauge(CChart& chart, CChartCustomGauge& gauge, CompanionIODescriptor* descriptor)
+// A chart that shows a companion input (a custom gauge) marks its link beside it, in
+// the chart's picture.
+void LinkChartCompanion(CChart& chart, CompanionIODescriptor* descriptor)
 {
-    if (gauge.m_pCompanionInput == descriptor)
-        return;
-    gauge.SetCompanionInput(descriptor);
-    chart.InvalidateStatic();
+    if (chart.m_pHelper && chart.m_pHelper->LinkCompanionInput(descriptor))
+        chart.InvalidateStatic();
 }
 
 // Component counts of the record: 0 or less reads nothing; a positive count
@@ -276,9 +273,7 @@ int CSystem::UnbindSensorItem(CUDPSourceSensorItem* item)
     for (COutputWindow* window : m_listOutputWindows.Items<COutputWindow>())
         forget(window->m_pSensor);
     for (CChart* chart : m_listCharts.Items<CChart>())
-        if (auto* condition = chart->HelperAs<CChartCondition>())
-            for (CChartConditionTest* test : condition->m_tests.Items<CChartConditionTest>())
-                forget(test->m_connection.m_pSensorItem);
+        chart->Forget(nullptr, item);
     return n;
 }
 
@@ -307,20 +302,6 @@ void CSystem::SetNoSource(CUDPGauge* window)
 {
     if (window)
         window->m_strSensorName = QStringLiteral("no source");
-}
-
-CThermalView* CSystem::FindThermalViewByCamera(qint32 cameraId) const
-{
-    vx::ModelLocker lock(vx::ModelLock());
-    for (CNodeList::Node* node = m_listCharts.Tail(); node; node = node->prev) {
-        auto* chart = static_cast<CChart*>(node->object);
-        if (!chart || chart->m_nKind != CHART_THERMAL)
-            continue;
-        CThermalView* view = chart->HelperAs<CThermalView>();
-        if (view && view->m_nCameraId == cameraId)
-            return view;
-    }
-    return nullptr;
 }
 
 void CSystem::CreateSenderEvent()
@@ -500,8 +481,7 @@ void CSystem::ClearCompanionDescriptors()
             slot.pSlotCompanionOutput = nullptr;
     }
     for (CChart* chart : m_listCharts.Items<CChart>())
-        if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
-            LinkCustomGauge(*chart, *gauge, nullptr);
+        LinkChartCompanion(*chart, nullptr);
     m_listCompanionInputs.DeleteAllPlain();
     m_listCompanionOutputs.DeleteAllPlain();
     m_companionInputCap.dropping = false;
@@ -525,12 +505,9 @@ void CSystem::RelinkCompanionInputs()
                               FindDescriptor(m_listCompanionInputs, window->m_nRollCompanionInputId));
         }
     }
-    for (CChart* chart : m_listCharts.Items<CChart>()) {
-        if (chart->m_nKind != CHART_CUSTOMGAUGE)
-            continue;
-        if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
-            LinkCustomGauge(*chart, *gauge, FindDescriptor(m_listCompanionInputs, gauge->m_nCompanionInputId));
-    }
+    for (CChart* chart : m_listCharts.Items<CChart>())
+        if (chart->m_pHelper)
+            LinkChartCompanion(*chart, FindDescriptor(m_listCompanionInputs, chart->m_pHelper->CompanionInputId()));
 }
 
 void CSystem::RelinkCompanionOutputs()

@@ -32,7 +32,6 @@ class CConnectionGroup;
 class QObject;
 class CDataSender;
 class COutputTemplate;
-class CThermalView;
 class COutputWindow;
 class CUDPGauge;
 class CUDPSourceSensorItem;
@@ -130,8 +129,6 @@ public:
     // Hands the marker text to every data-log window that is open and writing.
     int InsertDataMarker(const QString& text);
     void SetNoSource(CUDPGauge* window);
-    // The thermal view of the newest thermal chart with this camera id.
-    CThermalView* FindThermalViewByCamera(qint32 cameraId) const;
 
     // Simulation sender.
     void CreateSenderEvent();

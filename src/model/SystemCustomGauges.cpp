@@ -49,9 +49,14 @@ bool CSystem::WriteCustomGaugeFile(CNode* component, qint32 category, const QStr
     }
     // an earlier file is replaced only by a complete new one
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // unbuffered, so that a short write (a full disk) shows here rather than being lost
+    // in the flush: it is a failure, never a shorter gallery file
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write(ar.Data());
+    if (file.write(ar.Data()) != ar.Data().size()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
@@ -74,6 +79,10 @@ CNode* CSystem::ReadCustomGaugeFile(const QString& path, qint32* categoryOut, QS
     try {
         category = vx::LoadCustomGaugeHeader(ar).category;
         component = vx::LoadComponent(ar, category);
+        // as in a project: a record that ends early (a count that is too small) is
+        // damage, not a different component
+        if (component && ar.BytesLeft() > 0)
+            ar.ThrowBadData(QStringLiteral("%1 bytes follow the record").arg(ar.BytesLeft()));
     } catch (const CArchiveException& e) {
         return fail(QStringLiteral("The custom gauge file %1 is damaged: %2").arg(path, e.Message()));
     }

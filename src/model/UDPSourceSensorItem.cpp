@@ -1,9 +1,7 @@
 #include "model/UDPSourceSensorItem.h"
 
 #include "charts/Chart.h"
-#include "charts/ChartCondition.h"
-#include "charts/ChartHistogram.h"
-#include "charts/ChartStretchColBar.h"
+#include "charts/ChartHelper.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "model/BVComponent.h"
@@ -17,8 +15,6 @@
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
-#include "visuals/ChartCustomGauge.h"
-#include "visuals/ChartIMUGestures.h"
 
 #include <new>
 
@@ -291,48 +287,30 @@ void CUDPSourceSensorItem::FeedComponentInput(const CSubscriber& s)
     CopyText(input->m_strValue, ElementText(s.m_nElement));
 }
 
+class CUDPSourceSensorItem::RowAfter final : public ChartValueRow
+{
+public:
+    RowAfter(CUDPSourceSensorItem& item, int element) : m_item(item), m_nElement(element) {}
+    double After(int n) override { return m_item.ParsedValue(m_nElement + n); }
+
+private:
+    CUDPSourceSensorItem& m_item;
+    int m_nElement;
+};
+
 void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
 {
     auto* chart = static_cast<CChart*>(s.m_pConsumer);
     const int k = s.m_nElement;
     const float v = ComputeValue(k);
-    switch (chart->m_nKind) {
-    case CHART_HISTOGRAM:
-        if (auto* histogram = chart->HelperAs<CChartHistogram>())
-            histogram->AddValue(v);
-        break;
-    case CHART_CUSTOMGAUGE:
-        if (auto* gauge = chart->HelperAs<CChartCustomGauge>())
-            gauge->SetValue(v);
-        break;
-    case CHART_STRETCHCOLBAR:
-        if (auto* bar = chart->HelperAs<CChartStretchColBar>())
-            bar->m_dValue = v;
-        break;
-    case CHART_IMUGESTURES:
-        if (auto* imu = chart->HelperAs<CChartIMUGestures>()) {
-            // elements k + 1 and k + 2 are read, not stored
-            const float x = v;
-            const auto y = float(ParsedValue(k + 1));
-            const auto z = float(ParsedValue(k + 2));
-            switch (s.m_nChannel) {
-            case GESTURE_ACCEL: imu->AddAccelSample(x, y, z); break;
-            case GESTURE_GYRO: imu->AddGyroSample(x, y, z); break;
-            case GESTURE_MAG: imu->AddMagSample(x, y, z); break;
-            default: break;
-            }
-        }
-        break;
-    case CHART_CONDITION:
-        if (auto* condition = chart->HelperAs<CChartCondition>())
-            condition->OnValue(s.m_nChannel, ParsedValue(k));
-        break;
-    default:
-        // AddValue marks the chart when a trace took the value
-        chart->AddValue(m_nSourceId, integerIds ? m_nExternalId : -1, m_strExtName, k, v);
+    if (CChartHelper* helper = chart->m_pHelper) {
+        RowAfter row(*this, k);
+        if (helper->OnValue(s.m_nChannel, ParsedValue(k), row))
+            chart->MarkChanged();
         return;
     }
-    chart->MarkChanged();
+    // AddValue marks the chart when a trace took the value
+    chart->AddValue(m_nSourceId, integerIds ? m_nExternalId : -1, m_strExtName, k, v);
 }
 
 void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged)

@@ -149,6 +149,8 @@ private:
     // once per distribution, however many consumers its element feeds.
     double ParsedValue(int k);
 
+    // The rest of the row, for a chart kind that reads past its bound element.
+    class RowAfter;
     void FeedComponentInput(const CSubscriber& s);
     void FeedChart(const CSubscriber& s, bool integerIds);
     void FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged);

@@ -933,9 +933,79 @@ void CChartCustomGauge::Serialize(CArchive& ar)
 }
 
 // ---------------------------------------------------------------------------
+// The gauge as a chart
+
+std::vector<ChartBinding> CChartCustomGauge::Bindings() const
+{
+    return {ChartBinding::Of(m_nSourceId, m_nSensorId, m_nElementIndex)};
+}
+
+void CChartCustomGauge::OnBound(const ChartBinding&, CDataSourceVL*, CUDPSourceSensorItem* item)
+{
+    // the binding labels name the template the gauge shows
+    SetBoundSensor(item);
+}
+
+bool CChartCustomGauge::OnValue(int, double value, ChartValueRow&)
+{
+    SetValue(float(value));
+    return true;
+}
+
+bool CChartCustomGauge::DemoStep(quint32 tick)
+{
+    // a swing over nearly the whole range, one period every m_nDemoPeriod ticks
+    SetValue(m_dMinimum + 0.499 * m_dRange + 0.499 * m_dRange * CChart::DemoSwing(qint32(tick), m_nDemoPeriod));
+    return true;
+}
+
+bool CChartCustomGauge::ResetDemo()
+{
+    m_nDemoPeriod = CChart::FreshDemoPeriod();
+    return true;
+}
+
+bool CChartCustomGauge::LinkCompanionInput(CompanionIODescriptor* descriptor)
+{
+    if (m_pCompanionInput == descriptor)
+        return false;
+    SetCompanionInput(descriptor);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // The kind's entry
 
+CChartHelper* CChart::CreateCustomGauge()
+{
+    auto* gauge = new CChartCustomGauge;
+    ReplaceHelper(gauge);
+    return gauge;
+}
+
 namespace {
+
+constexpr int kCustomGaugeSide = 200;
+
+void PlaceCustomGauge(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(kCustomGaugeSide, kCustomGaugeSide);
+    chart.m_strTitle = QStringLiteral("Custom Gauge (ID: %1)").arg(chart.id);
+    auto* gauge = static_cast<CChartCustomGauge*>(chart.CreateCustomGauge());
+    chart.Create(at.view, at.system, rc);
+    // a full circle over the values 0 to 1000
+    gauge->SetFullCircle();
+    gauge->SetRange(0.0, 1000.0);
+    chart.SetRange(0, 360, 10, 5);
+    gauge->SetMajorDivisions(10);
+    gauge->SetMinorDivisions(5);
+    // every range arc placed on the laid-out dial, shown or not, as a copy or a load
+    // places them: a copy's record is the original's
+    for (int i = 0; i < CChartCustomGauge::kRangeArcs; ++i)
+        gauge->UpdateRangeArc(i);
+    gauge->SetValue(0.0);
+    chart.MoveTo(rc.left, rc.top);
+}
 
 CChartHelper* CreateCustomGauge(CChart& chart)
 {
@@ -981,5 +1051,9 @@ bool CopyCustomGauge(CChart& d, const CChart& s)
 
 } // namespace
 
-extern const ChartKindEntry kCustomGaugeKind{CHART_CUSTOMGAUGE, nullptr, true, &CreateCustomGauge,
-                                             &SerializeCustomGauge, &CopyCustomGauge, 0};
+extern const ChartKindEntry kCustomGaugeKind{.kind = CHART_CUSTOMGAUGE,
+                                             .create = &CreateCustomGauge,
+                                             .serialize = &SerializeCustomGauge,
+                                             .copy = &CopyCustomGauge,
+                                             .place = &PlaceCustomGauge,
+                                             .demoTraces = false};

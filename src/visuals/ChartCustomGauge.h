@@ -76,6 +76,17 @@ public:
 
     // ---- CChartHelper
     void LayoutIn(const RECT& bitmap) override { Layout(bitmap); }
+    // One bound element shown by the needle or the track; a demo swing over the range;
+    // the companion program's input named beside the dial; drawn over the canvas.
+    std::vector<ChartBinding> Bindings() const override;
+    void OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item) override;
+    bool OnValue(int channel, double value, ChartValueRow& row) override;
+    bool DemoStep(quint32 tick) override;
+    bool ResetDemo() override;
+    qint32 CompanionInputId() const override { return m_nCompanionInputId; }
+    bool LinkCompanionInput(CompanionIODescriptor* descriptor) override;
+    bool DrawsOverCanvas() const override { return true; }
+    bool RendersBitmap() const override { return false; }
     // Face, border, scale, range arcs, text items, track base and the cap of a track gauge.
     void DrawStatic(QPainter& painter) override;
     // Needle and cap, or the track fill, glare and value read-out.

@@ -191,6 +191,20 @@ bool CopyIMU(CChart& destination, const CChart& source)
     return true;
 }
 
+void PlaceIMU(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(128, 128);
+    chart.m_strTitle = QStringLiteral("3D Mesh Orientation (ID: %1)").arg(chart.id);
+    chart.ReplaceHelper(CreateIMU(chart));
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kIMUKind{CHART_IMU, "3D Mesh Orientation", true, &CreateIMU, &SerializeIMU, &CopyIMU, 23};
+extern const ChartKindEntry kIMUKind{.kind = CHART_IMU,
+                                     .paletteLabel = "3D Mesh Orientation",
+                                     .create = &CreateIMU,
+                                     .serialize = &SerializeIMU,
+                                     .copy = &CopyIMU,
+                                     .paletteImage = 23,
+                                     .place = &PlaceIMU};

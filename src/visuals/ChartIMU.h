@@ -53,6 +53,7 @@ public:
     float Zoom() const { return float(m_nViewWidth) * 0.0078125f * m_fZoom; }
 
     void LayoutIn(const RECT& bitmap) override;
+    bool DrawsOverCanvas() const override { return true; }
     void DrawDynamic(QPainter& painter) override;
 
     std::vector<IMUPoint> m_vertices;

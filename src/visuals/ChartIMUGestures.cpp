@@ -430,7 +430,38 @@ void CChartIMUGestures::DrawDynamic(QPainter& p)
 }
 
 // ---------------------------------------------------------------------------
+// The view as a chart
+
+std::vector<ChartBinding> CChartIMUGestures::Bindings() const
+{
+    std::vector<ChartBinding> bindings;
+    for (int g = 0; g < kGroups; ++g)
+        bindings.push_back(ChartBinding::Of(m_nSourceId, m_nTemplateIds[g], m_nElements[g * 3], g));
+    return bindings;
+}
+
+bool CChartIMUGestures::OnValue(int channel, double value, ChartValueRow& row)
+{
+    // the y and z elements are read, not bound
+    const auto x = float(value);
+    const auto y = float(row.After(1));
+    const auto z = float(row.After(2));
+    switch (channel) {
+    case GESTURE_ACCEL: AddAccelSample(x, y, z); break;
+    case GESTURE_GYRO: AddGyroSample(x, y, z); break;
+    case GESTURE_MAG: AddMagSample(x, y, z); break;
+    default: break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // The kind's entry
+
+CChartHelper* CChart::CreateIMUGestures(const RECT& rc)
+{
+    return AdoptOver(new CChartIMUGestures, rc);
+}
 
 namespace {
 
@@ -462,7 +493,20 @@ bool CopyIMUGestures(CChart& destination, const CChart& source)
     return true;
 }
 
+void PlaceIMUGestures(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(512, 400);
+    chart.m_strTitle = QStringLiteral("IMU Gestures (ID: %1)").arg(chart.id);
+    chart.CreateIMUGestures(rc);
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kIMUGesturesKind{CHART_IMUGESTURES, "IMU Gestures", true, &CreateIMUGestures,
-                                             &SerializeIMUGestures, &CopyIMUGestures, 91};
+extern const ChartKindEntry kIMUGesturesKind{.kind = CHART_IMUGESTURES,
+                                             .paletteLabel = "IMU Gestures",
+                                             .create = &CreateIMUGestures,
+                                             .serialize = &SerializeIMUGestures,
+                                             .copy = &CopyIMUGestures,
+                                             .paletteImage = 91,
+                                             .place = &PlaceIMUGestures};

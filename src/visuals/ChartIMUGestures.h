@@ -16,6 +16,9 @@
 
 class CArchive;
 
+// Which sample stream of the view a binding feeds (its channel).
+enum GestureInput : qint32 { GESTURE_ACCEL = 0, GESTURE_GYRO = 1, GESTURE_MAG = 2 };
+
 class CChartIMUGestures : public CChartHelper
 {
 public:
@@ -42,6 +45,11 @@ public:
     void Serialize(CArchive& ar);
 
     void LayoutIn(const RECT& bitmap) override;
+    // Each group listens to its template's x element (channel: the group) and reads
+    // the y and z that follow it in the row.
+    std::vector<ChartBinding> Bindings() const override;
+    bool OnValue(int channel, double value, ChartValueRow& row) override;
+    bool DrawsOverCanvas() const override { return true; }
     void DrawStatic(QPainter& painter) override;
     void DrawDynamic(QPainter& painter) override;
 

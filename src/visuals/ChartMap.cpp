@@ -4,6 +4,7 @@
 #include "charts/ChartKinds.h"
 #include "platform/Archive.h"
 #include "platform/CSVFile.h"
+#include "platform/Clock.h"
 #include "platform/FileException.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
@@ -649,7 +650,27 @@ bool CopyMap(CChart& destination, const CChart& source)
     return true;
 }
 
+void PlaceMap(CChart& chart, const ChartPlacement& at)
+{
+    const RECT rc = at.Centred(1000, 700);
+    chart.m_strTitle = QStringLiteral("Scaled Map (ID: %1)").arg(chart.id);
+    CreateMapHelper(chart, rc);
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
+bool CChartMap::DemoStep(quint32)
+{
+    AdvancePathObjects(double(vx::TickMs()));
+    return true;
+}
+
 // palette picture 530: a closed path (ComponentPalette.cpp)
-extern const ChartKindEntry kMapKind{CHART_MAP, "Dynamic Map", true, &MakeMap, &SerializeMap, &CopyMap, 530};
+extern const ChartKindEntry kMapKind{.kind = CHART_MAP,
+                                     .paletteLabel = "Dynamic Map",
+                                     .create = &MakeMap,
+                                     .serialize = &SerializeMap,
+                                     .copy = &CopyMap,
+                                     .paletteImage = 530,
+                                     .place = &PlaceMap};

@@ -253,6 +253,8 @@ public:
 
     // Drawing (ChartMapDraw.cpp).
     void LayoutIn(const RECT& bitmap) override;
+    // The demo moves the path objects on the clock of their loading, not the run time.
+    bool DemoStep(quint32 tick) override;
     void DrawStatic(QPainter& painter) override;
     void DrawDynamic(QPainter& painter) override;
     // The marker half-size in world units at the current scale.

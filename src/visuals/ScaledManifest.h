@@ -75,7 +75,7 @@ public:
     // Count, visible rows and thumb. Returns 0.
     int UpdateScroll();
     // Clears the run-time state, resets the items and updates the scroll bar.
-    void Reset() override;
+    void Reset();
 
     // Loading replaces the items the manifest holds.
     void Serialize(CArchive& ar);

@@ -69,7 +69,7 @@ public:
     void Layout(const RECT& rc);
     void LayoutIn(const RECT& bitmap) override { Layout(bitmap); }
     // Clears the run-time state and resets every pallet.
-    void Reset() override;
+    void Reset();
 
     // Loading replaces the pallets the view holds.
     void Serialize(CArchive& ar);

@@ -6,6 +6,7 @@
 #include "drawing/FontSet.h"
 #include "drawing/PaintBits.h"
 #include "model/ModelLock.h"
+#include "model/System.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -367,7 +368,33 @@ void CThermalView::DrawDynamic(QPainter& p)
 }
 
 // ---------------------------------------------------------------------------
+// The view as a chart
+
+std::vector<ChartBinding> CThermalView::Bindings() const
+{
+    return {ChartBinding::Of(m_nSourceId, m_nTemplateId, 0)};
+}
+
+CThermalView* CThermalView::FindByCamera(const CSystem& system, qint32 cameraId)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CNodeList::Node* node = system.m_listCharts.Tail(); node; node = node->prev) {
+        const auto* chart = static_cast<CChart*>(node->object);
+        auto* view = chart && chart->m_nKind == CHART_THERMAL ? chart->HelperAs<CThermalView>() : nullptr;
+        if (view && view->m_nCameraId == cameraId)
+            return view;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // The kind's entry
+
+CChartHelper* CChart::CreateThermalView(const RECT& rc)
+{
+    m_crBackground = 0xF0F0F0;
+    return AdoptOver(new CThermalView, rc);
+}
 
 namespace {
 
@@ -394,7 +421,22 @@ bool CopyThermal(CChart& destination, const CChart& source)
     return true;
 }
 
+void PlaceThermal(CChart& chart, const ChartPlacement& at)
+{
+    // tall enough for the whole grid and its hover line
+    const RECT rc = at.Centred(840, 600);
+    auto* view = static_cast<CThermalView*>(chart.CreateThermalView(rc));
+    chart.m_strTitle = QStringLiteral("Thermal View (CamID: %1)").arg(view->m_nCameraId);
+    chart.Create(at.view, at.system, rc);
+}
+
 } // namespace
 
-extern const ChartKindEntry kThermalKind{CHART_THERMAL, "Thermal View", true, &CreateThermal, &SerializeThermal,
-                                         &CopyThermal, 90};
+extern const ChartKindEntry kThermalKind{.kind = CHART_THERMAL,
+                                         .paletteLabel = "Thermal View",
+                                         .create = &CreateThermal,
+                                         .serialize = &SerializeThermal,
+                                         .copy = &CopyThermal,
+                                         .paletteImage = 90,
+                                         .place = &PlaceThermal,
+                                         .demoTraces = false};

@@ -21,6 +21,8 @@
 #include <vector>
 
 // One bin of a frame's histogram.
+class CSystem;
+
 struct ThermalBin
 {
     qint32 m_nIndex = 0;
@@ -95,6 +97,10 @@ public:
 
     void DrawStatic(QPainter& painter) override;
     void DrawDynamic(QPainter& painter) override;
+    // Listens to the template the dialog chose (its frames come by camera id).
+    std::vector<ChartBinding> Bindings() const override;
+    // The newest view on a tab that shows a camera, or null; takes the model lock.
+    static CThermalView* FindByCamera(const CSystem& system, qint32 cameraId);
     bool OnMouseMove(const QPoint& at, unsigned flags) override;
     void OnMouseLeave() override;
 

@@ -175,17 +175,6 @@ CListModels::CListModels(int controlId, QWidget* parent) : QListWidget(parent)
     setDefaultDropAction(Qt::CopyAction);
 }
 
-QString palette::NotOfferedReason(const COutputTemplate& entry)
-{
-    // a chart that the project file cannot hold yet would make the project unsavable;
-    // the charts' own answer decides, so an entry comes back once its kind is stored
-    if (entry.m_nCategory == COMPONENT_CHART && !entry.IsCustom() && !CChart::IsArchivedKind(entry.Subtype()))
-        return QStringLiteral("%1: charts of this kind cannot be saved in a project by this version yet, so "
-                              "none can be placed.")
-            .arg(entry.m_strName);
-    return QString();
-}
-
 QListWidgetItem* CListModels::AddEntry(const COutputTemplate& entry, const QIcon& icon)
 {
     auto* item = new QListWidgetItem(icon, entry.m_strName);
@@ -194,13 +183,7 @@ QListWidgetItem* CListModels::AddEntry(const COutputTemplate& entry, const QIcon
     item->setData(kImageRole, entry.m_nImage);
     item->setData(kSourceRole, entry.m_strSourceFile);
     item->setData(kIconFileRole, entry.m_strIconFile);
-    const QString reason = palette::NotOfferedReason(entry);
-    if (reason.isEmpty()) {
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-    } else {
-        item->setFlags(Qt::NoItemFlags);   // shown, greyed, neither chosen nor dragged
-        item->setToolTip(reason);
-    }
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     insertItem(m_nItemCount, item);
     ++m_nItemCount;
     return item;

@@ -20,8 +20,6 @@ QMimeData* MimeFor(const COutputTemplate& entry);
 bool EntryFrom(const QMimeData* data, COutputTemplate& entry);
 // The picture of an image index (0 to 81), drawn at 32 x 32.
 QIcon IconFor(int image, int category);
-// Why the entry is shown disabled (its tooltip), or empty when it is offered.
-QString NotOfferedReason(const COutputTemplate& entry);
 
 } // namespace palette
 

@@ -161,63 +161,63 @@ void ConditionProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
     CdlgChartCondition dialog(monitor, core.m_dataSourceMgr, core.m_dataTargetMgr, parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    core.m_dataSourceMgr.UnsubscribeConsumer(&chart, SUBSCRIBER_CHART);
     monitor->CopyFrom(dialog.Working());
     monitor->m_bEnabled = dialog.Working().m_bEnabled;
-    for (CChartConditionTest* test : monitor->m_tests.Items<CChartConditionTest>()) {
-        const CDataConnectInfo& c = test->m_connection;
-        props::SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, c.m_nSourceId, c.m_nSensorItemId, c.m_nElement,
-                                 test->id);
-    }
+    props::ApplyChartBindings(core, chart);
     chart.InvalidateStatic();
+}
+
+// The one table of the chart kinds' dialogs: the properties of a chart, and what a
+// kind's helper asked the workspace to open (CChartHelper::Request).
+struct ChartDialogEntry
+{
+    qint32 kind;
+    void (*properties)(QWidget* parent, CMainFrameCore& core, CChart& chart);
+    bool (*request)(QWidget* parent, CChart& chart, int request);
+};
+
+void TbdMessage(const char* kindName)
+{
+    vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - %1").arg(QLatin1String(kindName)));
+}
+
+const ChartDialogEntry kChartDialogs[] = {
+    {CHART_LINE, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditChartProperties(p, core, c); }, nullptr},
+    {CHART_COLUMN, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditChartProperties(p, core, c); }, nullptr},
+    {CHART_BAR, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditChartProperties(p, core, c); }, nullptr},
+    {CHART_HISTOGRAM, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditHistogramProperties(p, core, c); },
+     nullptr},
+    {CHART_STRETCHCOLBAR, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditStretchProperties(p, core, c); },
+     nullptr},
+    {CHART_ANALYZER, [](QWidget* p, CMainFrameCore&, CChart&) { ShowDataAnalysisProperties(p); }, nullptr},
+    {CHART_CONDITION, &ConditionProperties, nullptr},
+    {CHART_CUSTOMGAUGE, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditCustomGaugeProperties(p, core, c); },
+     nullptr},
+    {CHART_CSVTIMELINE, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditTimelineProperties(p, core, c); },
+     nullptr},
+    {CHART_DATAANALYZER, [](QWidget*, CMainFrameCore&, CChart&) { TbdMessage("OUTPUTWIN_TYPE_CHART_DATAANALYZER"); },
+     nullptr},
+    {CHART_IMU, [](QWidget*, CMainFrameCore&, CChart&) { TbdMessage("OUTPUTWIN_TYPE_CHART_IMU"); }, nullptr},
+    {CHART_MAP, [](QWidget* p, CMainFrameCore&, CChart& c) { EditMapProperties(p, c); }, &OpenMapRequest},
+    {CHART_IMUGESTURES, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditIMUGesturesProperties(p, core, c); },
+     nullptr},
+    {CHART_THERMAL, [](QWidget* p, CMainFrameCore& core, CChart& c) { EditThermalProperties(p, core, c); }, nullptr},
+};
+
+const ChartDialogEntry* FindChartDialogs(qint32 kind)
+{
+    for (const ChartDialogEntry& entry : kChartDialogs)
+        if (entry.kind == kind)
+            return &entry;
+    return nullptr;
 }
 
 void ChartProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
 {
-    switch (chart.m_nKind) {
-    case CHART_LINE:
-    case CHART_COLUMN:
-    case CHART_BAR:
-        EditChartProperties(parent, core, chart);
-        break;
-    case CHART_HISTOGRAM:
-        EditHistogramProperties(parent, core, chart);
-        break;
-    case CHART_STRETCHCOLBAR:
-        EditStretchProperties(parent, core, chart);
-        break;
-    case CHART_ANALYZER:
-        ShowDataAnalysisProperties(parent);
-        break;
-    case CHART_CONDITION:
-        ConditionProperties(parent, core, chart);
-        break;
-    case CHART_CUSTOMGAUGE:
-        EditCustomGaugeProperties(parent, core, chart);
-        break;
-    case CHART_CSVTIMELINE:
-        EditTimelineProperties(parent, core, chart);
-        break;
-    case CHART_DATAANALYZER:
-        vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_DATAANALYZER"));
-        break;
-    case CHART_IMU:
-        vx::MessageBox(QStringLiteral("TBD - bvxlinkView::DoProperties - OUTPUTWIN_TYPE_CHART_IMU"));
-        break;
-    case CHART_MAP:
-        EditMapProperties(parent, chart);
-        break;
-    case CHART_IMUGESTURES:
-        EditIMUGesturesProperties(parent, core, chart);
-        break;
-    case CHART_THERMAL:
-        EditThermalProperties(parent, core, chart);
-        break;
-    default:
-        // the dialogs of the other kinds come with their kinds
-        NotAvailable();
-        break;
-    }
+    if (const ChartDialogEntry* entry = FindChartDialogs(chart.m_nKind))
+        entry->properties(parent, core, chart);
+    else
+        NotAvailable();   // the dialogs of the other kinds come with their kinds
 }
 
 // ---- graphics
@@ -264,17 +264,8 @@ void GraphicProperties(QWidget* parent, CMainFrameCore& core, CbvxlinkView& view
 void CbvxlinkView::OpenChartRequest(CChart& chart, int request)
 {
     CMainFrameCore& core = m_pMainFrame->Core();
-    bool confirmed = false;
-    switch (chart.m_nKind) {
-    // a kind whose helper asks for dialogs adds its case here:
-    // confirmed = Open<Kind>Request(this, core, chart, request);
-    case CHART_MAP:
-        confirmed = OpenMapRequest(this, chart, request);
-        break;
-    default:
-        Q_UNUSED(request);
-        break;
-    }
+    const ChartDialogEntry* entry = FindChartDialogs(chart.m_nKind);
+    const bool confirmed = entry && entry->request && entry->request(this, chart, request);
     props::FinishProperties(core, confirmed);
 }
 

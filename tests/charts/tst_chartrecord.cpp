@@ -83,7 +83,7 @@ private Q_SLOTS:
     void damagedCountsAndCapacities_data();
     void damagedCountsAndCapacities();
     void traceStorageGrowsAsSamplesArrive();
-    void otherKindsAreRefused();
+    void kindsWithoutAHelperLoadAsPlainCharts();
     void storedGridColourComesFromTheColour();
     void boundChartRoundTrips();
     void copySettings();
@@ -250,29 +250,26 @@ void TestChartRecord::traceStorageGrowsAsSamplesArrive()
     QCOMPARE(StoreRecord(chart).toHex(), bytes.toHex());
 }
 
-void TestChartRecord::otherKindsAreRefused()
+void TestChartRecord::kindsWithoutAHelperLoadAsPlainCharts()
 {
-    // the condition monitor (32), the custom gauge (12) and the thermal view are stored
-    // with their helper records (tst_conditionrecord, tst_customgauge, tst_thermalview)
-    for (qint32 kind : std::initializer_list<qint32>{CHART_SCALEDMAP, 99}) {
+    // kinds of this version without a stored helper, and one it does not know: the
+    // record ends after the traces, the chart keeps no helper, saves back the same
+    // bytes and copies without one
+    for (qint32 kind : std::initializer_list<qint32>{CHART_DATAANALYZER, CHART_SCALEDMAP, CHART_SCALEDMANIFEST,
+                                                     CHART_SCALEDORIENTATION, 99, CHART_LINE, CHART_BAR}) {
         ChartBytes c;
         c.kind = kind;
+        const QByteArray bytes = Chart(c);
         CChart chart;
-        try {
-            LoadRecord(chart, Chart(c));
-            QFAIL("a chart of a kind without its helper record loaded");
-        } catch (const CArchiveException& e) {
-            QVERIFY(e.Message().contains(QStringLiteral("cannot be read by this version yet")));
-        }
-        CChart stored;
-        stored.SetKind(kind);
-        QVERIFY_THROWS_EXCEPTION(CArchiveException, StoreRecord(stored));
-    }
-    for (qint32 kind : std::initializer_list<qint32>{CHART_LINE, CHART_COLUMN, CHART_BAR}) {
-        ChartBytes c;
-        c.kind = kind;
-        CChart chart;
-        QCOMPARE(LoadRecord(chart, Chart(c)), 0);
+        QCOMPARE(LoadRecord(chart, bytes), 0);
+        QCOMPARE(chart.m_nKind, kind);
+        QVERIFY(!chart.m_pHelper);
+        QCOMPARE(chart.m_dataTraces.GetCount(), 2);
+        QCOMPARE(StoreRecord(chart).toHex(), bytes.toHex());
+        CChart copy;
+        copy.CopySettings(true, chart);
+        QCOMPARE(copy.m_nKind, kind);
+        QVERIFY(!copy.m_pHelper);
     }
 }
 

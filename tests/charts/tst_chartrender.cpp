@@ -72,6 +72,8 @@ void TestChartRender::layout()
 
     CChart chart;
     chart.SetKind(kind);
+    if (kind == CHART_HISTOGRAM)
+        chart.CreateHistogram(10, 0.0, 100.0);   // the histogram lays its plot out itself
     chart.m_bShowTitle = title;
     chart.m_bShowYLabels = yLabels;
     chart.m_nFlags = flags;

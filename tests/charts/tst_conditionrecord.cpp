@@ -191,7 +191,7 @@ private Q_SLOTS:
     void chartOfKind32StoresItsMonitor()
     {
         const ChartKindEntry* entry = FindChartKind(CHART_CONDITION);
-        QVERIFY(entry && entry->stored && entry->paletteLabel);
+        QVERIFY(entry && entry->paletteLabel);
         CChart chart;
         chart.m_nKind = CHART_CONDITION;
         chart.CreateCondition(RECT{10, 20, 210, 120});

@@ -480,7 +480,6 @@ void tst_CsvTimeline::chartRecordRoundTrip()
     t.m_nSourceId = 5;
     t.AddBookmark(3, QStringLiteral("three"));
     t.AddDataSet(QStringLiteral("Level"), 2);
-    QVERIFY(CChart::IsArchivedKind(CHART_CSVTIMELINE));
     QVERIFY(FindChartKind(CHART_CSVTIMELINE)->paletteLabel);
     const QByteArray bytes = StoreRecord(rig.chart);
     CChart back;

@@ -262,7 +262,6 @@ void TestHelperRecords::chartsOfTheseKindsRoundTrip()
     QCOMPARE(LoadRecord(chart, full), 0);
     QVERIFY(chart.m_pHelper);
     QCOMPARE(chart.m_pHelper->m_pChart, &chart);
-    QVERIFY(CChart::IsArchivedKind(kind));
     QCOMPARE(StoreRecord(chart), full);
 }
 

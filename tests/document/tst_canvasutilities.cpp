@@ -2,6 +2,7 @@
 // keeping the old entry), arranging the source and target panels, moving the
 // selection to a tab, sending a graphic to the back and the ribbon's selection tests.
 
+#include "FileTesting.h"
 #include "ComponentTesting.h"
 #include "ProjectTesting.h"
 #include "document/CanvasUtilities.h"
@@ -125,10 +126,12 @@ void TestCanvasUtilities::failedSaveKeepsTheOldEntry()
     QVERIFY(gallery::SaveComponent(System(), Drop("Text Value"), COMPONENT_INPUT_WINDOW, QStringLiteral("Keep"), QString()));
     const QByteArray before = FileBytes(gallery::PathOf(QStringLiteral("Keep")));
     m_f->ui.PushAnswer(vx::IDYES);
-    // a chart whose record this version cannot store yet
+    // the disk fills up while the chart is written
     auto* chart = static_cast<CChart*>(Drop("Line Chart"));
-    chart->SetKind(CHART_SCALEDMAP);
-    QVERIFY(!gallery::SaveComponent(System(), chart, COMPONENT_CHART, QStringLiteral("Keep"), QString()));
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(!gallery::SaveComponent(System(), chart, COMPONENT_CHART, QStringLiteral("Keep"), QString()));
+    }
     QCOMPARE(m_f->ui.Messages().size(), 2);
     QVERIFY(m_f->ui.Messages().last().text.contains(QStringLiteral("could not be written")));
     QCOMPARE(FileBytes(gallery::PathOf(QStringLiteral("Keep"))), before);

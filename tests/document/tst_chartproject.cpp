@@ -7,8 +7,10 @@
 #include "document/LiveRunControl.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
+#include "platform/Color.h"
 #include "platform/UdpSocket.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,7 +102,7 @@ class TestChartProject : public QObject
 private Q_SLOTS:
     void chartsOpenRunAndSaveBack();
     void liveValuesReachTheTraces();
-    void chartsOfOtherKindsAreRefused();
+    void chartsOfOtherKindsOpenAndSave();
     void demoTracesAnimateWithoutASource();
 };
 
@@ -208,7 +210,7 @@ void TestChartProject::liveValuesReachTheTraces()
     QCOMPARE(QColor(bar->Bitmap().pixel((barRect.left + barRect.right) / 2, barRect.top + 2)), red);
 }
 
-void TestChartProject::chartsOfOtherKindsAreRefused()
+void TestChartProject::chartsOfOtherKindsOpenAndSave()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("charts.bvxl"));
@@ -216,19 +218,19 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
     {
         DocFixture f;
         BuildChartProject(f, dir);
+        // a scaled map has no helper this version makes: it is stored as a plain chart
+        auto* plain = new CChart;
+        plain->SetKind(CHART_SCALEDMAP);
+        plain->id = 4321;
+        plain->m_rcChart = RECT{10, 10, 310, 210};
+        plain->m_rcBitmap = RECT{0, 0, 300, 200};
+        f.doc->System().m_listCharts.AddTail(plain);
         QVERIFY(f.doc->OnSaveDocument(path));
         bytes = FileBytes(path);
-
-        // a scaled map cannot be stored yet: the save fails and the file stays
-        auto* unstored = new CChart;
-        unstored->SetKind(CHART_SCALEDMAP);
-        f.doc->System().m_listCharts.AddTail(unstored);
-        QVERIFY(!f.doc->OnSaveDocument(path));
-        QVERIFY(f.ui.Messages().last().text.contains(QStringLiteral("cannot be saved by this version yet")));
-        QCOMPARE(FileBytes(path), bytes);
     }
 
-    // the line chart's kind changed to a condition monitor in the file: refused with the reason
+    // the line chart's kind changed in the file to kinds without a helper and to one this
+    // version does not know: each opens, shows its frame and saves back the same bytes
     QByteArray utf16 = QByteArray::fromHex("fffeff0a");
     for (QChar c : QStringLiteral("Line Chart"))
         utf16.append(char(c.unicode())).append('\0');
@@ -237,13 +239,53 @@ void TestChartProject::chartsOfOtherKindsAreRefused()
     // after the title: the empty axis label, six colours and seven ints, then the kind
     const qsizetype kindAt = at + utf16.size() + 4 + 6 * 4 + 7 * 4;
     QCOMPARE(bytes.mid(kindAt, 4), QByteArray::fromHex("08000000"));
-    bytes[kindAt] = char(CHART_SCALEDMAP);
-    const QString damaged = dir.filePath(QStringLiteral("scaledmap.bvxl"));
-    QVERIFY(WriteFile(damaged, bytes));
-    DocFixture g;
-    QVERIFY(!g.doc->OnOpenDocument(damaged));
-    QVERIFY(g.ui.Messages().last().text.contains(QStringLiteral("Charts of kind 16 cannot be read by this version yet")));
-    QCOMPARE(g.doc->System().m_listCharts.GetCount(), 0);
+    // what a project opened in a view saves back (the view lays every chart out)
+    const auto resaved = [&dir](const QString& name, const QByteArray& file) {
+        const QString from = dir.filePath(name + QStringLiteral(".bvxl"));
+        const QString to = dir.filePath(name + QStringLiteral("-again.bvxl"));
+        DocFixture h;
+        h.doc->SetView(charttest::StandInView(), nullptr);
+        if (!WriteFile(from, file) || !h.doc->OnOpenDocument(from) || !h.doc->OnSaveDocument(to))
+            return QByteArray();
+        return FileBytes(to);
+    };
+    const QByteArray baseline = resaved(QStringLiteral("baseline"), bytes);
+    QVERIFY(!baseline.isEmpty());
+    for (qint32 kind : std::initializer_list<qint32>{CHART_DATAANALYZER, CHART_SCALEDMAP, CHART_SCALEDMANIFEST, CHART_SCALEDORIENTATION, 77}) {
+        QByteArray changed = bytes;
+        changed[kindAt] = char(kind);
+        const QString other = dir.filePath(QStringLiteral("kind%1.bvxl").arg(kind));
+        QVERIFY(WriteFile(other, changed));
+        DocFixture g;
+        g.doc->SetView(charttest::StandInView(), nullptr);
+        QVERIFY2(g.doc->OnOpenDocument(other), qPrintable(QString::number(kind)));
+        CChart* chart = nullptr;
+        for (CChart* c : g.doc->System().m_listCharts.Items<CChart>())
+            if (c->m_nKind == kind && c->m_strTitle == QStringLiteral("Line Chart"))
+                chart = c;
+        QVERIFY(chart);
+        QVERIFY(!chart->m_pHelper);
+        // drawn as a chart without a helper: its background and frame
+        QImage canvas(chart->m_rcChart.right + 20, chart->m_rcChart.bottom + 20, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(0xFF, 0x00, 0xFF));
+        QPainter p(&canvas);
+        chart->DrawStaticOn(p, 0, 0);
+        chart->DrawDynamicOn(p, 0, 0);
+        p.end();
+        const RECT& rc = chart->m_rcChart;
+        QCOMPARE(QColor(canvas.pixel(rc.left + rc.Width() / 2, rc.top + 3)), QColor(vx::ToQColor(chart->m_crBackground)));
+        QCOMPARE(QColor(canvas.pixel(rc.left, rc.top + rc.Height() / 2)), QColor(Qt::black));
+        const QString again = dir.filePath(QStringLiteral("again%1.bvxl").arg(kind));
+        QVERIFY(g.doc->OnSaveDocument(again));
+        const QByteArray saved = FileBytes(again);
+        // the same bytes as the line chart's project saves back, but for the kind
+        changed = baseline;
+        changed[kindAt] = char(kind);
+        qsizetype differs = 0;
+        while (differs < qMin(saved.size(), changed.size()) && saved[differs] == changed[differs])
+            ++differs;
+        QVERIFY2(saved == changed, qPrintable(QStringLiteral("kind %1 differs at byte %2 of %3 (chart at %4)").arg(kind).arg(differs).arg(changed.size()).arg(at)));
+    }
 }
 
 void TestChartProject::demoTracesAnimateWithoutASource()

@@ -2,6 +2,7 @@
 // equal with a fresh id, damaged and foreign files refused with a reason, and the
 // 32 x 32 icon drawn beside each file.
 
+#include "FileTesting.h"
 #include "ComponentTesting.h"
 #include "ModelTesting.h"
 #include "ProjectTesting.h"
@@ -113,6 +114,9 @@ void TestCustomGaugeFiles::badFilesAreRefused_data()
     QTest::newRow("cut in the head") << 10 << QByteArray();
     QTest::newRow("cut in the record") << 120 << QByteArray();
     QTest::newRow("foreign bytes") << 0 << QByteArrayLiteral("PK\x03\x04 a zip, not a gauge");
+    // what a count one too small leaves unread (a monitor's tests, a timeline's bookmarks
+    // or traces): refused as a project would refuse it, not placed changed
+    QTest::newRow("bytes after the record") << -1 << QByteArray(4, '\0');
     QTest::newRow("another category") << 0 << QByteArray::fromHex("d2000000" "fffeff00" "64000000" "fffeff00" "fffeff00" "2a000000");
 }
 
@@ -169,10 +173,12 @@ void TestCustomGaugeFiles::failedWriteKeepsTheEarlierFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    // a chart kind whose record cannot be stored yet writes nothing
+    // a chart that cannot be written whole (the disk fills up) leaves the file as it was
     auto* chart = static_cast<CChart*>(Drop("Line Chart"));
-    chart->SetKind(CHART_SCALEDMAP);
-    QVERIFY(!System().WriteCustomGaugeFile(chart, COMPONENT_CHART, PathOf("keep.vlcg"), QString()));
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(!System().WriteCustomGaugeFile(chart, COMPONENT_CHART, PathOf("keep.vlcg"), QString()));
+    }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
 }

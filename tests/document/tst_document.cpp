@@ -585,13 +585,16 @@ void TestDocument::failedSaveKeepsThePreviousFile()
     QVERIFY(WriteFile(path, "previous contents"));
     DocFixture f;
     QVERIFY(f.doc->OnNewDocument());
-    // a record this version cannot write: the save fails before anything is written
+    // the disk fills up while the project is written
     auto* chart = new CChart;
     chart->id = 5;
-    chart->m_nKind = CHART_SCALEDMAP;
+    chart->m_nKind = CHART_LINE;
     f.doc->System().m_listCharts.AddTail(chart);
     f.doc->SetModifiedFlag(true);
-    QVERIFY(!f.doc->DoSave(path));
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(!f.doc->DoSave(path));
+    }
     QCOMPARE(f.ui.Messages().size(), 1);
     QVERIFY(f.ui.Messages()[0].text.contains(path));
     QCOMPARE(FileBytes(path), QByteArray("previous contents"));

@@ -241,7 +241,7 @@ void TestRelink::helperCharts()
         imu->m_nTemplateIds[g] = item->id;
     imu->m_nElements[3] = 1;   // the gyroscope's x element
     CChart* i = AddChart(system, CHART_IMUGESTURES, imu);
-    CChart* bare = AddChart(system, CHART_HISTOGRAM);   // no helper: skipped altogether
+    CChart* bare = AddChart(system, CHART_HISTOGRAM);   // no helper: a plain chart
     f.doc->RelinkAfterLoad();
     QCOMPARE(histogram->m_pSourceEntry, f.frame.FindDataSource(50));
     QVERIFY(item->FindSubscriber(SUBSCRIBER_CHART, h->id, 3));
@@ -253,8 +253,8 @@ void TestRelink::helperCharts()
     // a bound histogram lays its plot out in its own bitmap, under the title
     QCOMPARE(h->m_rcPlot, (RECT{44, 50, 280, 210}));
     QCOMPARE(h->m_rcHandles[2], (RECT{295, 245, 305, 255}));
-    QCOMPARE(bare->m_pSystem, nullptr);
-    QCOMPARE(bare->m_rcPlot, (RECT{0, 0, 180, 160}));
+    QCOMPARE(bare->m_pSystem, &system);
+    QVERIFY(bare->IsCreated());
 }
 
 void TestRelink::inputWindowKinds()

@@ -479,7 +479,7 @@ void TestDistribution::chartHelpers()
     test->m_dThreshold = 2.5;
     condition->m_tests.AddTail(test);
     conditionChart->SetHelper(condition);
-    // a helper kind without its helper takes nothing, not even a trace sample
+    // a helper kind without its helper is a plain chart: its trace takes the value
     CChart* bare = b.Chart(CHART_HISTOGRAM);
     ChartTrace* bareTrace = AddTrace(*bare, b.source->id, -1, QStringLiteral("TEMP"), 0);
 
@@ -494,7 +494,7 @@ void TestDistribution::chartHelpers()
     QCOMPARE(gauge->m_dNeedleAngle, 67.5);
     QCOMPARE(bar->m_dValue, 50.0);
     QCOMPARE(condition->m_nState, quint8(CChartCondition::Triggered));   // "2.50" equals 2.5
-    QCOMPARE(bareTrace->m_nCount, 0);
+    QCOMPARE(bareTrace->m_nCount, 1);
 
     // the condition compares the text's number, not its single-precision value
     QVERIFY(b.Row({QStringLiteral("100"), QStringLiteral("2.5000001")}));

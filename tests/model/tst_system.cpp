@@ -73,8 +73,6 @@ private Q_SLOTS:
     void versionRules();
     void graphicsCountIsIgnored();
     void groupsAndCatalogueRoundTrip();
-    void recordKindsNotYetReadableAreRefused_data();
-    void recordKindsNotYetReadableAreRefused();
     void damagedCounts();
     void truncatedRecordThrows();
     void formatElapsed_data();
@@ -189,27 +187,6 @@ void TestSystem::groupsAndCatalogueRoundTrip()
     QCOMPARE(LoadRecord(s, bytes), 0);
     QCOMPARE(s.m_listConnectionGroups.GetCount(), 6);
     QCOMPARE(s.m_sensorsMgr.m_sensors.GetCount(), 2);
-}
-
-void TestSystem::recordKindsNotYetReadableAreRefused_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("chart") << Head(300, 0, 0, 0, 1, 0).i32(0).zeros(200).data();
-}
-
-void TestSystem::recordKindsNotYetReadableAreRefused()
-{
-    QFETCH(QByteArray, bytes);
-    CSystem s;
-    try {
-        LoadRecord(s, bytes);
-        QFAIL("loaded a record it cannot read");
-    } catch (const CArchiveException& e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("cannot be read")), qPrintable(e.Message()));
-    }
-    QCOMPARE(s.m_listInputWindows.GetCount() + s.m_listOutputWindows.GetCount() + s.m_listCharts.GetCount()
-                 + s.m_graphicMgr.GetCount(),
-             0);
 }
 
 void TestSystem::damagedCounts()
@@ -471,7 +448,7 @@ void TestSystem::unbindSensorItem()
 void TestSystem::findThermalViewByCamera()
 {
     CSystem s;
-    QVERIFY(!s.FindThermalViewByCamera(1));
+    QVERIFY(!CThermalView::FindByCamera(s, 1));
     CThermalView* older = AddThermalChart(s, 4);
     AddChart(s, CHART_THERMAL);   // no thermal view: skipped
     CThermalView* other = AddThermalChart(s, 2);
@@ -479,9 +456,9 @@ void TestSystem::findThermalViewByCamera()
     auto* wrongKind = new CThermalView;
     wrongKind->m_nCameraId = 4;
     AddChart(s, CHART_LINE)->SetHelper(wrongKind);
-    QCOMPARE(s.FindThermalViewByCamera(4), newer);
-    QCOMPARE(s.FindThermalViewByCamera(2), other);
-    QCOMPARE(s.FindThermalViewByCamera(9), nullptr);
+    QCOMPARE(CThermalView::FindByCamera(s, 4), newer);
+    QCOMPARE(CThermalView::FindByCamera(s, 2), other);
+    QCOMPARE(CThermalView::FindByCamera(s, 9), nullptr);
     QVERIFY(older != newer);
     QCOMPARE(newer->m_pChart, s.m_listCharts.AtAs<CChart>(3));
 }

@@ -362,9 +362,7 @@ void TestIMUGestures::kindIsRegisteredAndStored()
 {
     const ChartKindEntry* entry = FindChartKind(CHART_IMUGESTURES);
     QVERIFY(entry);
-    QVERIFY(entry->stored);
     QCOMPARE(QString::fromLatin1(entry->paletteLabel), QStringLiteral("IMU Gestures"));
-    QVERIFY(CChart::IsArchivedKind(CHART_IMUGESTURES));
 }
 
 QTEST_MAIN(TestIMUGestures)

@@ -154,7 +154,6 @@ void TestIMUOrientation::recordIsEmptyAndBuildsThePrism()
     QCOMPARE(LoadRecord(read, QByteArray()), 0);
     QCOMPARE(read.m_nModelKind, CChartIMU::kPrism);
     QCOMPARE(read.m_vertices.size(), size_t(16));
-    QVERIFY(CChart::IsArchivedKind(CHART_IMU));
 }
 
 void TestIMUOrientation::copyKeepsTheWireModel()

@@ -404,7 +404,6 @@ void TestThermalView::kindIsRegistered()
     const ChartKindEntry* entry = FindChartKind(CHART_THERMAL);
     QVERIFY(entry);
     QCOMPARE(QString::fromLatin1(entry->paletteLabel), QStringLiteral("Thermal View"));
-    QVERIFY(CChart::IsArchivedKind(CHART_THERMAL));
 }
 
 QTEST_MAIN(TestThermalView)

@@ -259,13 +259,11 @@ void TestPalettes::chartsAreOfferedOnlyWhenAProjectCanHoldThem()
         QVERIFY(list->EntryAt(row, entry));
         if (entry.m_nCategory != COMPONENT_CHART)
             continue;
+        // every chart kind can be saved, so every one is offered
         const QListWidgetItem* item = list->item(row);
-        const bool storable = CChart::IsArchivedKind(entry.Subtype());
-        QCOMPARE(bool(item->flags() & Qt::ItemIsEnabled), storable);
-        QCOMPARE(bool(item->flags() & Qt::ItemIsDragEnabled), storable);
-        QCOMPARE(item->toolTip().isEmpty(), storable);
-        if (!storable)
-            continue;
+        QVERIFY(item->flags() & Qt::ItemIsEnabled);
+        QVERIFY(item->flags() & Qt::ItemIsDragEnabled);
+        QVERIFY(item->toolTip().isEmpty());
         std::unique_ptr<QMimeData> data = DragData(*list, row);
         QVERIFY2(DropOn(view, *data, QPoint(40 + 10 * offered, 200)), qPrintable(entry.m_strName));
         ++offered;

@@ -225,7 +225,7 @@ bool EditHistogramProperties(QWidget* parent, CMainFrameCore& core, CChart& char
         vx::ModelLocker lock(vx::ModelLock());
         histogram->Reset();
     }
-    props::ApplyChartBinding(core, chart, dialog.SourceId(), dialog.SensorId(), dialog.Element());
+    props::ApplyChartBindings(core, chart);
     chart.Rescale();
     chart.UpdateFrameRects();
     chart.InvalidateStatic();

@@ -253,7 +253,7 @@ bool EditStretchProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
     CdlgPropsChartStretch dialog(chart, core.m_dataSourceMgr, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    props::ApplyChartBinding(core, chart, dialog.SourceId(), dialog.SensorId(), dialog.Element());
+    props::ApplyChartBindings(core, chart);
     chart.Resize();
     chart.Rescale();
     chart.UpdateFrameRects();

@@ -155,15 +155,12 @@ bool EditIMUGesturesProperties(QWidget* parent, CMainFrameCore& core, CChart& ch
     auto* imu = chart.HelperAs<CChartIMUGestures>();
     if (!imu)
         return false;
-    core.m_dataSourceMgr.UnsubscribeConsumer(&chart, SUBSCRIBER_CHART);
     chart.m_strTitle = dialog.Title();
     imu->CopySettings(dialog.Working());
     // a window of no samples holds one
     const qint32 size = dialog.WindowSize();
     imu->SetWindowLengths(size, size, size);
-    for (int g = 0; g < CChartIMUGestures::kGroups; ++g)
-        props::SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, imu->m_nSourceId, imu->m_nTemplateIds[g],
-                                 imu->m_nElements[g * 3], g);
+    props::ApplyChartBindings(core, chart);
     chart.Resize();
     chart.Rescale();
     chart.UpdateFrameRects();

@@ -77,14 +77,13 @@ bool EditThermalProperties(QWidget* parent, CMainFrameCore& core, CChart& chart)
     auto* view = chart.HelperAs<CThermalView>();
     if (!view)
         return false;
-    core.m_dataSourceMgr.UnsubscribeConsumer(&chart, SUBSCRIBER_CHART);
     {
         vx::ModelLocker lock(vx::ModelLock());
         view->m_nSourceId = dialog.SourceId();
         view->m_nTemplateId = dialog.TemplateId();
         chart.m_strTitle = dialog.Title();
     }
-    props::SubscribeConsumer(core, &chart, SUBSCRIBER_CHART, dialog.SourceId(), dialog.TemplateId(), 0);
+    props::ApplyChartBindings(core, chart);
     chart.Resize();
     chart.Rescale();
     chart.UpdateFrameRects();

@@ -1340,10 +1340,8 @@ bool EditCustomGaugeProperties(QWidget* parent, CMainFrameCore& core, CChart& ch
     }
     // the preview's demo swing is no reading: the gauge goes on showing its own value
     edited->SetValue(reading);
-    props::ApplyChartBinding(core, chart, edited->m_nSourceId, edited->m_nSensorId, edited->m_nElementIndex);
     // the labels beside the gauge name the template now bound
-    CDataSourceVL* entry = core.m_dataSourceMgr.FindById(edited->m_nSourceId);
-    edited->SetBoundSensor(entry ? entry->FindSensorItemById(edited->m_nSensorId) : nullptr);
+    props::ApplyChartBindings(core, chart);
     chart.UpdateFrameRects();
     chart.Resize();
     chart.InvalidateStatic();
