@@ -1,5 +1,6 @@
 #include "canvas/Display.h"
 
+#include "canvas/ElementPicture.h"
 #include "canvas/PanelPainter.h"
 #include "canvas/PixelBlend.h"
 #include "canvas/TabStrip.h"
@@ -114,218 +115,13 @@ void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
         CopyRect(dst, r.topLeft(), src, r);
 }
 
-// The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
-// first and last column of interest in row y, false when the row has none.
-template <typename Span> QRect SpanBounds(int height, Span span)
-{
-    int left = INT_MAX;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        int first = 0;
-        int last = 0;
-        if (!span(y, first, last))
-            continue;
-        left = qMin(left, first);
-        right = qMax(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
-    }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-// The smallest rectangle holding every pixel that is not fully transparent.
-QRect PaintedBounds(const QImage& image)
-{
-    const int w = image.width();
-    return SpanBounds(image.height(), [&](int y, int& first, int& last) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        first = 0;
-        while (first < w && qAlpha(line[first]) == 0)
-            ++first;
-        if (first == w)
-            return false;
-        last = w - 1;
-        while (qAlpha(line[last]) == 0)
-            --last;
-        return true;
-    });
-}
-
 QRect ToQRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
-
-// Room around an element's window for what it draws outside it (labels left of
-// it, title above, scale text right, names below) while its picture is measured.
-constexpr int kRoomLeft = 256;
-constexpr int kRoomTop = 72;
-constexpr int kRoomRight = 192;
-constexpr int kRoomBottom = 72;
-// The most room, across or down, that a picture is measured with.
-constexpr int kMaxRoom = 4096;
-// Room for a text that moves to grow before the window's picture is measured again.
-constexpr int kMovingSlackLeft = 12;
-constexpr int kMovingSlackRight = 28;
-// Larger windows are not cached: they are drawn in one pass whenever they are due.
-constexpr qint64 kMaxPicturePixels = 4 << 20;
 // Panels have no change marks of their own: drawn again when their rows move, and
 // every so many live frames for their lamps and state lines.
 constexpr int kPanelRefreshFrames = 10;
-
-} // namespace
-
-// An element's cached picture of what does not move, placed relative to the
-// element's top-left corner; the area the element paints (picture, window and what
-// moves) and the area of what moves as last measured, relative to the same corner.
-// A change of value repaints the moving area only.
-struct CDisplay::Picture
-{
-    QImage image;
-    QPoint offset;
-    QRect area;
-    QRect moving;
-    bool valid = false;
-    bool direct = false;   // too large to cache: drawn in one pass
-    size_t key = 0;        // components and panels: what they showed
-    // Which cells of kCell x kCell pixels of the image hold a painted pixel: a
-    // picture's rectangle is mostly empty around its labels and face.
-    static constexpr int kCell = 8;
-    std::vector<bool> painted;
-    // What moves, drawn into a layer of its own over the moving area when the element
-    // changed: a repainted neighbour's rectangle blends it instead of drawing it again.
-    QImage sprite;
-    bool spriteStale = true;
-    int columns = 0;
-    // The layer as the canvas shows it, kept while a new one is drawn: only the pixels
-    // where the two differ are repainted. Its painted and opaque cells, as the moving
-    // layer's below: the new layer's cells that equal it keep their marks.
-    QImage shown;
-    QRect shownBounds;
-    std::vector<bool> shownPainted;
-    std::vector<bool> shownOpaque;
-    // Where the element stood (its own rectangle) when the picture was made, and where
-    // the canvas last placed the picture: a move or a new size needs no mark to show.
-    QRect placed;
-    QPoint shownAt;
-
-    // Starts a window's picture at the window's size (at least 1 x 1); false when the
-    // window is too large to cache and is drawn in one pass, with room for its labels.
-    bool Begin(const RECT& r, int& w, int& h)
-    {
-        w = qMax(1, r.Width());
-        h = qMax(1, r.Height());
-        valid = true;
-        direct = qint64(w) * h > kMaxPicturePixels;
-        if (!direct)
-            return true;
-        image = QImage();
-        area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
-        moving = area;
-        return false;
-    }
-
-    // The cells of the last due area where the moving layer drawn anew differed from
-    // the one shown, row by row from that area's corner.
-    std::vector<bool> changed;
-    // The moving layer's painted cells and their bounds (layer coordinates).
-    std::vector<bool> spritePainted;
-    int spriteColumns = 0;
-    QRect spriteBounds;
-
-    // Marks the cells holding a painted pixel (and, when asked, those holding only
-    // opaque pixels); returns the bounds of the painted ones.
-    static QRect MarkCells(const QImage& image, std::vector<bool>& cells, int& columns,
-                           std::vector<bool>* opaque = nullptr, QRect* opaqueBounds = nullptr)
-    {
-        return vx::MarkPaintedCells(image, kCell, cells, columns, opaque, opaqueBounds);
-    }
-    // Whether every pixel of `local` (image coordinates) lies in the image in a cell
-    // of only opaque pixels: the image hides whatever lies under that area.
-    static bool CellsHide(const QImage& image, const std::vector<bool>& opaque, int columns, const QRect& local)
-    {
-        if (opaque.empty() || local.isEmpty() || !image.rect().contains(local))
-            return false;
-        for (int cy = local.top() / kCell; cy <= local.bottom() / kCell; ++cy)
-            for (int cx = local.left() / kCell; cx <= local.right() / kCell; ++cx)
-                if (!opaque[size_t(cy) * size_t(columns) + size_t(cx)])
-                    return false;
-        return true;
-    }
-    static bool CellsWithin(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
-    {
-        const QRect r = local & image.rect();
-        if (r.isEmpty())
-            return false;
-        if (cells.empty())
-            return true;
-        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
-            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
-                if (cells[size_t(cy) * size_t(columns) + size_t(cx)])
-                    return true;
-        return false;
-    }
-    // The bounds of the painted cells within `local` (image coordinates), cut to `local`.
-    static QRect CellsBounds(const QImage& image, const std::vector<bool>& cells, int columns, const QRect& local)
-    {
-        const QRect r = local & image.rect();
-        // all of the image: its painted part was measured when it was made
-        if (r.isEmpty() || cells.empty() || r == image.rect())
-            return r;
-        int left = INT_MAX;
-        int right = -1;
-        int top = -1;
-        int bottom = -1;
-        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
-            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
-                if (cells[size_t(cy) * size_t(columns) + size_t(cx)]) {
-                    left = qMin(left, cx);
-                    right = qMax(right, cx);
-                    if (top < 0)
-                        top = cy;
-                    bottom = cy;
-                }
-        if (top < 0)
-            return QRect();
-        return QRect(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell) & r;
-    }
-    void MarkPainted() { MarkCells(image, painted, columns, &opaque, &opaqueBounds); }
-    void MarkSprite()
-    {
-        spriteBounds = MarkCells(sprite, spritePainted, spriteColumns, &spriteOpaque, &spriteOpaqueBounds);
-    }
-    // Whether the marks are of a layer of the moving layer's size, cell for cell.
-    bool FitsSprite(const std::vector<bool>& marks) const
-    {
-        return marks.size() == size_t(SpriteAcross()) * size_t((sprite.height() + kCell - 1) / kCell);
-    }
-    int SpriteAcross() const { return (sprite.width() + kCell - 1) / kCell; }
-    std::vector<bool> opaque;         // the picture's cells of only opaque pixels
-    QRect opaqueBounds;
-    std::vector<bool> spriteOpaque;   // the moving layer's
-    QRect spriteOpaqueBounds;
-    // Whether a painted cell lies within `local` (image coordinates).
-    bool PaintsWithin(const QRect& local) const { return CellsWithin(image, painted, columns, local); }
-    // Calls `cell` with each painted cell of the moving layer within `local` (layer
-    // coordinates) until it returns true; whether one did.
-    template <typename Cell> bool AnySpriteCell(const QRect& local, Cell cell) const
-    {
-        const QRect r = local & spriteBounds;
-        if (r.isEmpty())
-            return false;
-        for (int cy = r.top() / kCell; cy <= r.bottom() / kCell; ++cy)
-            for (int cx = r.left() / kCell; cx <= r.right() / kCell; ++cx)
-                if (spritePainted[size_t(cy) * size_t(spriteColumns) + size_t(cx)]
-                    && cell(QRect(cx * kCell, cy * kCell, kCell, kCell) & r))
-                    return true;
-        return false;
-    }
-};
-
-namespace {
 
 // Charts kept as the windows are: a picture and a moving layer. A histogram's bars and
 // counts are few, and as images they join the in-order repaint of what lies under them.
@@ -510,35 +306,10 @@ void CDisplay::Render()
     m_bPicturesStale = true;
 }
 
-namespace {
-
-// A picture list's cells side by side in one image, as the elements' drawing takes them.
-const QImage& Strip(int listId)
-{
-    static std::map<int, QImage> strips;
-    auto found = strips.find(listId);
-    if (found != strips.end())
-        return found->second;
-    const QList<QImage>& cells = vx::ImageList(listId);
-    const int w = vx::ImageListCellWidth(listId);
-    const int h = vx::ImageListCellHeight(listId);
-    QImage strip;
-    if (!cells.isEmpty() && w > 0 && h > 0) {
-        strip = QImage(w * int(cells.size()), h, QImage::Format_ARGB32_Premultiplied);
-        strip.fill(Qt::transparent);
-        QPainter p(&strip);
-        for (int i = 0; i < cells.size(); ++i)
-            p.drawImage(QRect(i * w, 0, w, h), cells[i]);
-    }
-    return strips.emplace(listId, strip).first->second;
-}
-
-} // namespace
-
 void CDisplay::DrawTabPicture(QPainter& painter, const CGraphic& picture)
 {
     // the background picture is not scrolled
-    picture.Draw(painter, 0, 0, Strip(vx::IMAGES_16));
+    picture.Draw(painter, 0, 0, ListStrip(vx::IMAGES_16));
 }
 
 void CDisplay::DrawGraphics(QPainter& painter)
@@ -546,7 +317,7 @@ void CDisplay::DrawGraphics(QPainter& painter)
     CSystem* system = System();
     if (!system)
         return;
-    const QImage& icons = Strip(vx::IMAGES_16);
+    const QImage& icons = ListStrip(vx::IMAGES_16);
     for (const CGraphic* graphic : system->m_graphicMgr.m_graphics.Items<CGraphic>())
         if (IsOnCurrentTab(graphic->m_nTabId))
             graphic->Draw(painter, m_ptScroll.x, m_ptScroll.y, icons);
@@ -572,34 +343,6 @@ void CDisplay::DrawDrawnObjects(QPainter& painter)
     painter.restore();
 }
 
-namespace {
-
-// What input windows ask of the renderer: its fonts, its picture strips and the live state.
-class RendererGaugeCanvas : public CGaugeCanvas
-{
-public:
-    explicit RendererGaugeCanvas(const CDisplay& display) : m_display(display) {}
-
-    QFont Font(int slot) const override { return m_display.Fonts().Font(slot); }
-    void DrawListImage(QPainter& painter, int list, int index, int x, int y, int w, int h) const override
-    {
-        if (w < 0 || h < 0)
-            vx::DrawListImage(painter, list, index, x, y);
-        else
-            vx::DrawListImage(painter, list, index, x, y, w, h);
-    }
-    bool IsLive() const override
-    {
-        const CSystem* system = m_display.System();
-        return system && system->SimulationSenderRuns();
-    }
-
-private:
-    const CDisplay& m_display;
-};
-
-} // namespace
-
 void CDisplay::DrawInputWindows(QPainter& painter)
 {
     CSystem* system = System();
@@ -621,29 +364,12 @@ void CDisplay::DrawProcessingComponents(QPainter& painter)
             DrawProcessingComponent(painter, *component, m_ptScroll.x, m_ptScroll.y, Fonts().Font(CFontSet::FONT_12));
 }
 
-namespace {
-
-OutputWindowArt MakeArt(const CFontSet& fonts)
-{
-    OutputWindowArt art;
-    art.annotationFont = fonts.Font(CFontSet::FONT_12);
-    art.heavyFont = fonts.Font(CFontSet::FONT_14_HEAVY);
-    art.titleFont = fonts.Font(CFontSet::FONT_18_BOLD);
-    art.statusIcons = Strip(vx::IMAGES_16);
-    art.switchImages = Strip(vx::IMAGES_FACES_SIMPLE);
-    art.bigPad = Strip(vx::IMAGES_256);
-    art.smallPad = Strip(vx::IMAGES_SMALL_PAD);
-    return art;
-}
-
-} // namespace
-
 void CDisplay::DrawOutputWindows(QPainter& painter)
 {
     CSystem* system = System();
     if (!system)
         return;
-    const OutputWindowArt art = MakeArt(Fonts());
+    const OutputWindowArt art = MakeOutputWindowArt(Fonts());
     for (const COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>())
         if (IsOnCurrentTab(window->m_nTabId))
             window->Draw(painter, art, m_ptScroll.x, m_ptScroll.y);
@@ -864,63 +590,6 @@ CDisplay::Picture& CDisplay::PictureOf(const void* element)
 }
 
 namespace {
-
-// The painter state every element finds when it is drawn (as Render sets it).
-void StartElementPainter(QPainter& painter, const CFontSet& fonts)
-{
-    painter.setFont(fonts.Font(CFontSet::FONT_12_BOLD));
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::white);
-}
-
-// A picture of `window` (width x height) measured in a transparent scratch image with
-// room on every side: `paintStatic` paints what is cached, `paintMoving` (when given)
-// what moves, both shifted by the given offset. Fills image, offset and area.
-template <typename PaintStatic, typename PaintMoving = std::nullptr_t>
-void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
-                    const CFontSet& fonts, PaintStatic paintStatic, PaintMoving paintMoving = nullptr)
-{
-    // what is cached may reach past the usual room (a long annotation beside a
-    // window): a side the painting touches is measured again with twice the room
-    QMargins room(kRoomLeft, kRoomTop, kRoomRight, kRoomBottom);
-    QImage scratch;
-    QRect still;
-    for (;;) {
-        scratch = QImage(width + room.left() + room.right(), height + room.top() + room.bottom(),
-                         QImage::Format_ARGB32_Premultiplied);
-        scratch.fill(Qt::transparent);
-        QPainter painter(&scratch);
-        StartElementPainter(painter, fonts);
-        paintStatic(painter, room.left(), room.top());
-        painter.end();
-        still = PaintedBounds(scratch);
-        const QMargins more(still.left() <= 0 ? room.left() : 0, still.top() <= 0 ? room.top() : 0,
-                            still.right() >= scratch.width() - 1 ? room.right() : 0,
-                            still.bottom() >= scratch.height() - 1 ? room.bottom() : 0);
-        if (still.isEmpty() || more.isNull() || room.left() + room.right() + more.left() + more.right() > kMaxRoom
-            || room.top() + room.bottom() + more.top() + more.bottom() > kMaxRoom)
-            break;
-        room += more;
-    }
-    const QPoint corner(room.left(), room.top());
-    image = still.isEmpty() ? QImage() : scratch.copy(still);
-    offset = still.topLeft() - corner;
-    moving = QRect();
-    if constexpr (!std::is_same_v<PaintMoving, std::nullptr_t>) {
-        QPainter painter(&scratch);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(scratch.rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        StartElementPainter(painter, fonts);
-        paintMoving(painter, corner.x(), corner.y());
-        painter.end();
-        moving = PaintedBounds(scratch).translated(-corner);
-        // what moves may grow (a longer value text) before it is measured again
-        if (!moving.isEmpty())
-            moving.adjust(-kMovingSlackLeft, -2, kMovingSlackRight, 2);
-    }
-    area = still.translated(-corner) | moving | QRect(0, 0, width, height);
-}
 
 size_t PanelKey(const CCircularTextBuffer& rows, bool selected, bool activity, const RECT& panel, int frame)
 {
@@ -1234,7 +903,7 @@ std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
 const OutputWindowArt& CDisplay::Art()
 {
     if (!m_pArt)
-        m_pArt = std::make_unique<OutputWindowArt>(MakeArt(Fonts()));
+        m_pArt = std::make_unique<OutputWindowArt>(MakeOutputWindowArt(Fonts()));
     return *m_pArt;
 }
 

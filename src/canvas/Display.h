@@ -74,6 +74,7 @@
 
 class CDisplayTab;
 class CChart;
+struct CElementPicture;
 class CFrameLinks;
 class CGraphic;
 class CSystem;
@@ -220,7 +221,7 @@ public:
     bool m_bShowGrid = true;
 
 private:
-    struct Picture;
+    using Picture = CElementPicture;
     struct Item;
     void DrawGrid(QPainter& painter);
     void RenderBase();
