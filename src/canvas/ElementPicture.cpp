@@ -1,6 +1,9 @@
 #include "canvas/ElementPicture.h"
 
 #include "canvas/Display.h"
+#include "charts/Chart.h"
+#include "display/OutputWindow.h"
+#include "display/UDPGauge.h"
 #include "display/OutputWindowArt.h"
 #include "drawing/FontSet.h"
 #include "drawing/ImageLists.h"
@@ -12,6 +15,11 @@
 #include <map>
 
 namespace {
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 // The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
 // first and last column of interest in row y, false when the row has none.
@@ -167,6 +175,66 @@ OutputWindowArt MakeOutputWindowArt(const CFontSet& fonts)
     art.bigPad = ListStrip(vx::IMAGES_256);
     art.smallPad = ListStrip(vx::IMAGES_SMALL_PAD);
     return art;
+}
+
+void MakeInputPicture(CElementPicture& picture, CUDPGauge& window, const CDisplay& display)
+{
+    const RECT& r = window.m_rcWindow;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h))
+        return;
+    const RendererGaugeCanvas canvas(display);
+    const auto pass = [&](CGaugeCanvas::Pass which) {
+        return [&, which](QPainter& painter, int x, int y) {
+            canvas.SetDrawPass(which);
+            window.Draw(painter, &canvas, false, x - r.left, y - r.top);
+            canvas.SetDrawPass(CGaugeCanvas::kPassAll);
+        };
+    };
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, display.Fonts(),
+                   pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic));
+    picture.MarkPainted();
+    // what moves as measured now, and wherever the values can take it
+    RECT hull = window.MovingHull();
+    hull.Offset(-r.left, -r.top);
+    picture.moving |= ToQRect(hull);
+    picture.area |= picture.moving;
+}
+
+void MakeChartPicture(CElementPicture& picture, CChart& chart, const CFontSet& fonts)
+{
+    const RECT& r = chart.m_rcChart;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h)) {
+        // drawn whole each time: its picture is remade on the way (title and labels too)
+        picture.area |= ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+        picture.moving = picture.area;
+        return;
+    }
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, fonts,
+                   [&](QPainter& painter, int x, int y) { chart.DrawStaticOn(painter, x - r.left, y - r.top); });
+    picture.MarkPainted();
+    // what moves stays within the chart and its selection frame
+    picture.moving = ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+    picture.area |= picture.moving;
+}
+
+void MakeOutputPicture(CElementPicture& picture, const COutputWindow& window, const OutputWindowArt& art,
+                       const CFontSet& fonts)
+{
+    const RECT& r = window.m_rect;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h))
+        return;
+    const auto pass = [&](COutputWindow::DrawPart part) {
+        return [&, part](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top, part); };
+    };
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, fonts,
+                   pass(COutputWindow::kDrawStatic), pass(COutputWindow::kDrawDynamic));
+    picture.MarkPainted();
+    // what moves as measured now, and wherever a press or a value can take it
+    picture.moving |= ToQRect(window.MovingHull(art, -r.left, -r.top));
+    picture.area |= picture.moving;
 }
 
 QFont RendererGaugeCanvas::Font(int slot) const

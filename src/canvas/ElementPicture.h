@@ -23,7 +23,10 @@
 #include <functional>
 #include <vector>
 
+class CChart;
 class CDisplay;
+class COutputWindow;
+class CUDPGauge;
 class CFontSet;
 class QPainter;
 struct OutputWindowArt;
@@ -170,6 +173,14 @@ struct CElementPicture
 using PaintAt = std::function<void(QPainter& painter, int x, int y)>;
 void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
                     const CFontSet& fonts, const PaintAt& paintStatic, const PaintAt& paintMoving = PaintAt());
+
+// An element's picture made anew: what does not move measured and painted, and the
+// area of what moves (as measured now, grown by where its values can take it). A
+// window too large to cache gets no image and is drawn whole when due.
+void MakeInputPicture(CElementPicture& picture, CUDPGauge& window, const CDisplay& display);
+void MakeOutputPicture(CElementPicture& picture, const COutputWindow& window, const OutputWindowArt& art,
+                       const CFontSet& fonts);
+void MakeChartPicture(CElementPicture& picture, CChart& chart, const CFontSet& fonts);
 
 // The painter state every element finds when it is drawn (as a one-pass render sets it).
 void StartElementPainter(QPainter& painter, const CFontSet& fonts);
