@@ -9,48 +9,11 @@
 // Two ways to render. Render() draws the whole tab in one pass, every element
 // painting what does not move and then what moves (design-time frames after a
 // command, a click or a drag; printing and picture export). RenderLive() is the live
-// refresh: it composes cached layers and repaints only the rectangles of elements
-// whose values or state changed since the last frame; a frame on which nothing
-// changed draws nothing and presents nothing. The layers: the base (background,
-// graphics, drawn objects) and the composed layer (the base with every element's
-// cached picture over it, in drawing order) and, per element, a layer of what moves
-// (drawn anew only when the element changed). A changed element's moving layer is
-// drawn anew beside the one the canvas shows and only the 8 x 8 cells where the two
-// differ are repainted and presented (nothing when they are equal); a line, column
-// or bar chart's kept frame made anew with new samples is compared the same way. A
-// repainted rectangle is
-// restored from the composed layer in one copy and the moving layers of the elements
-// over it are blended again; the part where what moves of one element lies under a
-// later element's picture is repainted in drawing order cell by cell: each 8 x 8 cell
-// from the last layer that hides it (a picture, moving layer or a line, column or bar
-// chart's kept frame, opaque there), else from the base, and every later picture and
-// moving layer blended again over its painted cells only: a neighbour that did not
-// change is never drawn again, only copied and blended. A rectangle as large as the
-// canvas goes layer by layer instead, each layer blended in one piece.
-//
-// The split every element kind follows (new kinds plug into the same three points):
-// - what is cached: what does not move (face, frame, scale, ticks, labels, title; a
-//   chart's axes, value grid and labels) is painted once into the element's picture;
-//   input windows paint it in their kPassStatic pass (GaugeCanvas.h), charts in
-//   DrawStatic (ChartHelper.h; what a helper draws beside its chart, a title or
-//   binding labels, in DrawStaticOnCanvas), output windows their annotations, title
-//   and command strip (COutputWindow::kDrawStatic). A chart drawn over the canvas
-//   (round or irregular) gets its picture measured as a window's is;
-// - what moves: the needle, fill, value text, traces, lamps, an output window's face
-//   and value, painted into the element's moving layer on a frame after it changed
-//   (kPassDynamic, DrawDynamic, kDrawDynamic; a chart helper's DrawDynamicOnCanvas)
-//   and blended over the picture, clipped to the element's moving area
-//   (as measured with the picture, grown by where its values can take it:
-//   CUDPGauge::MovingHull, COutputWindow::MovingHull). A kind whose moving part
-//   cannot be told apart draws all of itself as moving (no picture);
-// - when the cache is stale: the element's InvalidateStatic() (settings, size, look,
-//   font; ElementMarks.h, Chart.h), a move or a new size of the element's rectangle
-//   even when nothing marked it (its moving layer is drawn anew with the picture, and
-//   where it stood is repainted), every one-pass Render() (it may follow any edit,
-//   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
-//   a new background. Receivers of values call MarkChanged() (any thread, one atomic
-//   store); the live frame takes the marks and repaints those areas only, blending
-//   the layers of every element that overlaps them in the usual order.
+// refresh: the live compositor (LiveCompositor.h) repaints, from cached layers, only
+// the areas of elements whose values or state changed since the last frame, and
+// those areas are presented; a frame on which nothing changed draws nothing and
+// presents nothing. The base layer (background, graphics, drawn objects) is the
+// renderer's; the compositor keeps the elements' pictures and moving layers.
 //
 // Drawing order, each list from its head (later lies on top), elements shifted
 // by the scroll offset and only those of the current tab: graphics, remote drawn
@@ -74,6 +37,8 @@
 
 class CDisplayTab;
 class CChart;
+class CLiveCompositor;
+struct DueArea;
 class CFrameLinks;
 class CGraphic;
 class CSystem;
@@ -220,62 +185,10 @@ public:
     bool m_bShowGrid = true;
 
 private:
-    struct Picture;
-    struct Item;
     void DrawGrid(QPainter& painter);
     void RenderBase();
-    // An area to repaint. `cells`, when set, marks which of its 8 x 8 cells (row by
-    // row from its corner) changed: the others show what they should already.
-    struct Due
-    {
-        QRect rect;
-        const std::vector<bool>* cells = nullptr;
-    };
     // `areas`: the live frame's, when the region is theirs (only their changed cells are copied).
-    void PresentRegion(const QRegion& region, const std::vector<Due>* areas = nullptr);
-    // Live frames: the areas due, the drawing list of the tab's elements, the
-    // composed layer and drawing the elements over a rectangle.
-    std::vector<Due> CollectDue(bool everything);
-    static std::vector<Due> RepaintAreas(std::vector<Due> areas, const QRect& within);
-    void Compose();
-    void PaintRects(const std::vector<Due>& areas);
-    void PaintComposed(QPainter& painter, const Due& due);
-    // `over`: the elements over the rectangle (or a larger one), in drawing order;
-    // `cells`: as a due area's.
-    void PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
-                      const std::vector<bool>* cells = nullptr);
-    // The rectangle in drawing order cell by cell, each cell from the last layer that
-    // hides it; false (nothing drawn) when an element over it is not drawn from images.
-    bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over, const std::vector<bool>* cells);
-    // A line, column or bar chart's kept frame, made when due; null for other items.
-    const QImage* KeptFrame(const Item& item);
-    // Whether the item's picture, or its moving layer, hides all of the rectangle.
-    bool HidesWithPicture(const Item& item, const QRect& rect) const;
-    bool HidesWithMoving(const Item& item, const QRect& rect);
-    void PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
-    // The canvas's sunken edge over the rectangle, where it reaches it (`clip`: the
-    // painter is not clipped to the rectangle yet).
-    void EdgeWithin(QPainter& painter, const QRect& rect, bool clip);
-    // Blends a picture's or moving layer's rectangle at the point (within the clip the
-    // painter holds); straight into m_pBlendInto when that is what the painter paints.
-    void Blend(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source);
-    void DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip);
-    void DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip);
-    void DrawMoving(QPainter& painter, const Item& item);
-    // Draws the item's moving layer anew when it changed; false for items drawn
-    // straight onto the canvas (no layer).
-    bool EnsureSprite(const Item& item);
-    // The moving layer cleared and drawn anew (its cells not marked).
-    void DrawSprite(const Item& item);
-    // An item marked changed: the area to repaint (for a moving layer, the cells where
-    // the layer drawn anew differs from the one shown).
-    Due ChangedArea(const Item& item);
-    Picture& PictureOf(const void* element);
-    const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
-    void MakeInputPicture(Picture& picture, class CUDPGauge& window);
-    void MakeOutputPicture(Picture& picture, const class COutputWindow& window);
-    void MakeChartPicture(Picture& picture, CChart& chart);
-    RECT Shifted(RECT r) const;
+    void PresentRegion(const QRegion& region, const std::vector<DueArea>* areas = nullptr);
     void DrawDragOverlay(QPainter& painter);
     void ResolveTab();
     int RunHitTest(int x, int y, HitRecord& record, bool clearSelection, unsigned flags);
@@ -289,21 +202,14 @@ private:
     QImage m_base;
     QImage m_objects;
     QImage m_present;
-    QImage m_composed;   // the base and every element's cached picture, in drawing order
-    QImage* m_pBlendInto = nullptr;   // the layer the painting pictures blend into without a painter
     QRegion m_presented;
     bool m_bOverlaysShown = false;   // the last present drew a drag overlay or the lock notice
-    std::vector<Item> m_items;   // the elements of the tab in drawing order (live frames)
-    std::unique_ptr<OutputWindowArt> m_pArt;
-    std::unordered_map<const void*, std::unique_ptr<Picture>> m_pictures;
     bool m_bBaseStale = true;        // the base layer must be drawn again
     bool m_bRepaintAll = true;       // the next live frame repaints the whole canvas
-    bool m_bPicturesStale = true;    // the next live frame makes every picture anew
-    bool m_bComposedStale = true;    // a picture or the base changed: compose anew
     quint32 m_nDrawnGeneration = 0;  // of the drawn objects in the base layer
     POINT m_ptBaseScroll{};          // the scroll offset the base layer was drawn at
     qint32 m_nBaseTabId = -1;
-    int m_nLiveFrame = 0;
     qint32 m_nTabId = 0;
     std::function<void()> m_onPresent;
+    std::unique_ptr<CLiveCompositor> m_pCompositor;   // what live frames draw
 };

@@ -344,4 +344,41 @@ QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect
     return found.Rect(cell).translated(left * cell, top * cell) & a.rect();
 }
 
+// Copies src into dst, reusing dst's memory when the sizes agree (no fresh pages
+// every frame).
+void CopyInto(QImage& dst, const QImage& src)
+{
+    if (dst.size() != src.size() || dst.format() != src.format()) {
+        dst = src.copy();
+        return;
+    }
+    std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
+}
+
+// Copies the rectangle `from` of src into dst with its top-left corner at `to` (same
+// pixel depth), cut to both images.
+void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
+{
+    // cut to both images, keeping the two corners together
+    const QPoint shift = to - from.topLeft();
+    const QRect r = vx::Meet(vx::Meet(from, src.rect()), dst.rect().translated(-shift));
+    if (r.isEmpty())
+        return;
+    const qsizetype depth = src.depth() / 8;
+    const size_t bytes = size_t(r.width()) * size_t(depth);
+    const qsizetype dstStride = dst.bytesPerLine();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar* d = dst.bits() + (r.top() + shift.y()) * dstStride + (r.left() + shift.x()) * depth;
+    const uchar* s = src.constBits() + r.top() * srcStride + r.left() * depth;
+    for (int y = 0; y < r.height(); ++y, d += dstStride, s += srcStride)
+        std::memcpy(d, s, bytes);
+}
+
+// Copies the rectangles of the region from src into dst (same size and format).
+void CopyRegion(QImage& dst, const QImage& src, const QRegion& region)
+{
+    for (const QRect& r : region)
+        CopyRect(dst, r.topLeft(), src, r);
+}
+
 } // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
-// The live canvas's pixel work on its layers, without a painter: blending a cached
+// The live canvas's pixel work on its layers, without a painter: copying rectangles
+// between layers, blending a cached
 // picture or moving layer (premultiplied ARGB) over the canvas, and finding which
 // cells of a layer hold a painted pixel. A live frame blends hundreds of small
 // rectangles; through QPainter each costs a state set-up larger than its pixels.
@@ -7,6 +8,9 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -51,5 +55,45 @@ QRect MarkDifferingCells(const QImage& a, const QImage& b, int cell, const QRect
 // The bounds of the set cells (row by row, `columns` a row, of `cell` pixels), cut
 // to an image of the size.
 QRect BoundsOfCells(const std::vector<bool>& cells, int columns, int cell, const QSize& size);
+
+// Copies src into dst, reusing dst's memory when the sizes agree (no fresh pages
+// every frame).
+void CopyInto(QImage& dst, const QImage& src);
+
+// Copies the rectangle `from` of src into dst with its top-left corner at `to` (same
+// pixel depth), cut to both images.
+void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from);
+
+// Copies the rectangles of the region from src into dst (same size and format).
+void CopyRegion(QImage& dst, const QImage& src, const QRegion& region);
+
+// The rectangle of the cells `from` to `to` (of `cell` pixels) in row `cy` of the
+// rectangle's cells, counted from its corner, cut to the rectangle.
+inline QRect CellRun(const QRect& rect, int cell, int from, int to, int cy)
+{
+    const int top = rect.top() + cy * cell;
+    return QRect(QPoint(rect.left() + from * cell, top),
+                 QPoint(std::min(rect.right(), rect.left() + to * cell + cell - 1), std::min(rect.bottom(), top + cell - 1)));
+}
+
+// Calls `run` with each run of set cells along a row of the rectangle's cells (row
+// by row from its corner).
+template <typename Run> void ForEachCellRun(const QRect& rect, int cell, const std::vector<bool>& cells, Run run)
+{
+    const int columns = (rect.width() + cell - 1) / cell;
+    const int rows = columns > 0 ? int(cells.size()) / columns : 0;
+    for (int cy = 0; cy < rows; ++cy) {
+        const size_t row = size_t(cy) * size_t(columns);
+        for (int cx = 0; cx < columns; ++cx) {
+            if (!cells[row + size_t(cx)])
+                continue;
+            int to = cx;
+            while (to + 1 < columns && cells[row + size_t(to) + 1])
+                ++to;
+            run(CellRun(rect, cell, cx, to, cy));
+            cx = to;
+        }
+    }
+}
 
 } // namespace vx

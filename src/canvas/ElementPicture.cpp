@@ -1,0 +1,257 @@
+#include "canvas/ElementPicture.h"
+
+#include "canvas/Display.h"
+#include "charts/Chart.h"
+#include "display/OutputWindow.h"
+#include "display/UDPGauge.h"
+#include "display/OutputWindowArt.h"
+#include "drawing/FontSet.h"
+#include "drawing/ImageLists.h"
+#include "model/System.h"
+
+#include <QList>
+#include <QPainter>
+
+#include <map>
+
+namespace {
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
+// first and last column of interest in row y, false when the row has none.
+template <typename Span> QRect SpanBounds(int height, Span span)
+{
+    int left = INT_MAX;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        int first = 0;
+        int last = 0;
+        if (!span(y, first, last))
+            continue;
+        left = qMin(left, first);
+        right = qMax(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect PaintedBounds(const QImage& image)
+{
+    const int w = image.width();
+    return SpanBounds(image.height(), [&](int y, int& first, int& last) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        first = 0;
+        while (first < w && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == w)
+            return false;
+        last = w - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        return true;
+    });
+}
+
+// Room around an element's window for what it draws outside it (labels left of
+// it, title above, scale text right, names below) while its picture is measured.
+constexpr int kRoomLeft = 256;
+constexpr int kRoomTop = 72;
+constexpr int kRoomRight = 192;
+constexpr int kRoomBottom = 72;
+// The most room, across or down, that a picture is measured with.
+constexpr int kMaxRoom = 4096;
+// Room for a text that moves to grow before the window's picture is measured again.
+constexpr int kMovingSlackLeft = 12;
+constexpr int kMovingSlackRight = 28;
+// Larger windows are not cached: they are drawn in one pass whenever they are due.
+constexpr qint64 kMaxPicturePixels = 4 << 20;
+
+} // namespace
+
+bool CElementPicture::Begin(const RECT& r, int& w, int& h)
+{
+    w = qMax(1, r.Width());
+    h = qMax(1, r.Height());
+    valid = true;
+    direct = qint64(w) * h > kMaxPicturePixels;
+    if (!direct)
+        return true;
+    image = QImage();
+    area = QRect(-kRoomLeft, -kRoomTop, w + kRoomLeft + kRoomRight, h + kRoomTop + kRoomBottom);
+    moving = area;
+    return false;
+}
+
+void StartElementPainter(QPainter& painter, const CFontSet& fonts)
+{
+    painter.setFont(fonts.Font(CFontSet::FONT_12_BOLD));
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+}
+
+void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
+                    const CFontSet& fonts, const PaintAt& paintStatic, const PaintAt& paintMoving)
+{
+    // what is cached may reach past the usual room (a long annotation beside a
+    // window): a side the painting touches is measured again with twice the room
+    QMargins room(kRoomLeft, kRoomTop, kRoomRight, kRoomBottom);
+    QImage scratch;
+    QRect still;
+    for (;;) {
+        scratch = QImage(width + room.left() + room.right(), height + room.top() + room.bottom(),
+                         QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+        QPainter painter(&scratch);
+        StartElementPainter(painter, fonts);
+        paintStatic(painter, room.left(), room.top());
+        painter.end();
+        still = PaintedBounds(scratch);
+        const QMargins more(still.left() <= 0 ? room.left() : 0, still.top() <= 0 ? room.top() : 0,
+                            still.right() >= scratch.width() - 1 ? room.right() : 0,
+                            still.bottom() >= scratch.height() - 1 ? room.bottom() : 0);
+        if (still.isEmpty() || more.isNull() || room.left() + room.right() + more.left() + more.right() > kMaxRoom
+            || room.top() + room.bottom() + more.top() + more.bottom() > kMaxRoom)
+            break;
+        room += more;
+    }
+    const QPoint corner(room.left(), room.top());
+    image = still.isEmpty() ? QImage() : scratch.copy(still);
+    offset = still.topLeft() - corner;
+    moving = QRect();
+    if (paintMoving) {
+        QPainter painter(&scratch);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(scratch.rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        StartElementPainter(painter, fonts);
+        paintMoving(painter, corner.x(), corner.y());
+        painter.end();
+        moving = PaintedBounds(scratch).translated(-corner);
+        // what moves may grow (a longer value text) before it is measured again
+        if (!moving.isEmpty())
+            moving.adjust(-kMovingSlackLeft, -2, kMovingSlackRight, 2);
+    }
+    area = still.translated(-corner) | moving | QRect(0, 0, width, height);
+}
+
+// A picture list's cells side by side in one image, as the elements' drawing takes them.
+const QImage& ListStrip(int listId)
+{
+    static std::map<int, QImage> strips;
+    auto found = strips.find(listId);
+    if (found != strips.end())
+        return found->second;
+    const QList<QImage>& cells = vx::ImageList(listId);
+    const int w = vx::ImageListCellWidth(listId);
+    const int h = vx::ImageListCellHeight(listId);
+    QImage strip;
+    if (!cells.isEmpty() && w > 0 && h > 0) {
+        strip = QImage(w * int(cells.size()), h, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        QPainter p(&strip);
+        for (int i = 0; i < cells.size(); ++i)
+            p.drawImage(QRect(i * w, 0, w, h), cells[i]);
+    }
+    return strips.emplace(listId, strip).first->second;
+}
+
+OutputWindowArt MakeOutputWindowArt(const CFontSet& fonts)
+{
+    OutputWindowArt art;
+    art.annotationFont = fonts.Font(CFontSet::FONT_12);
+    art.heavyFont = fonts.Font(CFontSet::FONT_14_HEAVY);
+    art.titleFont = fonts.Font(CFontSet::FONT_18_BOLD);
+    art.statusIcons = ListStrip(vx::IMAGES_16);
+    art.switchImages = ListStrip(vx::IMAGES_FACES_SIMPLE);
+    art.bigPad = ListStrip(vx::IMAGES_256);
+    art.smallPad = ListStrip(vx::IMAGES_SMALL_PAD);
+    return art;
+}
+
+void MakeInputPicture(CElementPicture& picture, CUDPGauge& window, const CDisplay& display)
+{
+    const RECT& r = window.m_rcWindow;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h))
+        return;
+    const RendererGaugeCanvas canvas(display);
+    const auto pass = [&](CGaugeCanvas::Pass which) {
+        return [&, which](QPainter& painter, int x, int y) {
+            canvas.SetDrawPass(which);
+            window.Draw(painter, &canvas, false, x - r.left, y - r.top);
+            canvas.SetDrawPass(CGaugeCanvas::kPassAll);
+        };
+    };
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, display.Fonts(),
+                   pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic));
+    picture.MarkPainted();
+    // what moves as measured now, and wherever the values can take it
+    RECT hull = window.MovingHull();
+    hull.Offset(-r.left, -r.top);
+    picture.moving |= ToQRect(hull);
+    picture.area |= picture.moving;
+}
+
+void MakeChartPicture(CElementPicture& picture, CChart& chart, const CFontSet& fonts)
+{
+    const RECT& r = chart.m_rcChart;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h)) {
+        // drawn whole each time: its picture is remade on the way (title and labels too)
+        picture.area |= ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+        picture.moving = picture.area;
+        return;
+    }
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, fonts,
+                   [&](QPainter& painter, int x, int y) { chart.DrawStaticOn(painter, x - r.left, y - r.top); });
+    picture.MarkPainted();
+    // what moves stays within the chart and its selection frame
+    picture.moving = ToQRect(chart.PaintRect()).translated(-r.left, -r.top);
+    picture.area |= picture.moving;
+}
+
+void MakeOutputPicture(CElementPicture& picture, const COutputWindow& window, const OutputWindowArt& art,
+                       const CFontSet& fonts)
+{
+    const RECT& r = window.m_rect;
+    int w = 0, h = 0;
+    if (!picture.Begin(r, w, h))
+        return;
+    const auto pass = [&](COutputWindow::DrawPart part) {
+        return [&, part](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top, part); };
+    };
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, fonts,
+                   pass(COutputWindow::kDrawStatic), pass(COutputWindow::kDrawDynamic));
+    picture.MarkPainted();
+    // what moves as measured now, and wherever a press or a value can take it
+    picture.moving |= ToQRect(window.MovingHull(art, -r.left, -r.top));
+    picture.area |= picture.moving;
+}
+
+QFont RendererGaugeCanvas::Font(int slot) const
+{
+    return m_display.Fonts().Font(slot);
+}
+
+void RendererGaugeCanvas::DrawListImage(QPainter& painter, int list, int index, int x, int y, int w, int h) const
+{
+    if (w < 0 || h < 0)
+        vx::DrawListImage(painter, list, index, x, y);
+    else
+        vx::DrawListImage(painter, list, index, x, y, w, h);
+}
+
+bool RendererGaugeCanvas::IsLive() const
+{
+    const CSystem* system = m_display.System();
+    return system && system->SimulationSenderRuns();
+}

@@ -1,0 +1,965 @@
+#include "canvas/LiveCompositor.h"
+
+#include "canvas/Display.h"
+#include "canvas/ElementPicture.h"
+#include "canvas/PanelPainter.h"
+#include "canvas/PixelBlend.h"
+#include "charts/Chart.h"
+#include "charts/ChartHelper.h"
+#include "display/OutputWindow.h"
+#include "display/OutputWindowArt.h"
+#include "display/ProcessingComponentDraw.h"
+#include "display/UDPGauge.h"
+#include "drawing/TGraphics.h"
+#include "links/FrameLinks.h"
+#include "model/BVComponent.h"
+#include "model/System.h"
+
+#include <QHash>
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// Panels have no change marks of their own: drawn again when their rows move, and
+// every so many live frames for their lamps and state lines.
+constexpr int kPanelRefreshFrames = 10;
+
+
+// Charts kept as the windows are: a picture and a moving layer (CChart::KeptAsPicture;
+// a histogram's bars and counts are few, and as images they join the in-order repaint
+// of what lies under them).
+bool KeptAsPicture(const CChart& chart)
+{
+    return chart.KeptAsPicture();
+}
+
+// Plain charts are opaque over their rectangle: one frame of them (picture and traces)
+// is kept and copied wherever it is due again in the same state, as drawing thousands
+// of samples costs the same however little is shown.
+bool KeepsFrame(const CChart& chart)
+{
+    return chart.KeepsFrame();
+}
+
+} // namespace
+
+CLiveCompositor::CLiveCompositor(CDisplay& display, const QImage& base, QImage& objects)
+    : m_display(display), m_base(base), m_objects(objects)
+{
+}
+
+CLiveCompositor::~CLiveCompositor() = default;
+
+RECT CLiveCompositor::Shifted(RECT r) const
+{
+    r.Offset(m_display.m_ptScroll.x, m_display.m_ptScroll.y);
+    return r;
+}
+
+CElementPicture& CLiveCompositor::PictureOf(const void* element)
+{
+    std::unique_ptr<Picture>& picture = m_pictures[element];
+    if (!picture)
+        picture = std::make_unique<Picture>();
+    return *picture;
+}
+
+namespace {
+
+size_t PanelKey(const CCircularTextBuffer& rows, bool selected, bool activity, const RECT& panel, int frame)
+{
+    size_t key = size_t(rows.GetCount());
+    key = key * 31 + (selected ? 1 : 0);
+    key = key * 31 + (activity ? 1 : 0);
+    key = key * 31 + size_t(panel.left) * 7 + size_t(panel.top);
+    return key * 31 + size_t(frame / kPanelRefreshFrames);
+}
+
+RECT PanelArea(const RECT& panel, const RECT& rows, bool activity)
+{
+    RECT r = panel.Inflated(4);
+    if (activity && !rows.IsEmpty())
+        r = RECT{qMin(r.left, rows.left), qMin(r.top, rows.top), qMax(r.right, rows.right),
+                 qMax(r.bottom, rows.bottom + 2)};
+    return r;
+}
+
+RECT ComponentArea(const CBVComponent& component)
+{
+    RECT r = component.m_rect;
+    const auto grow = [&r](const RECT& o) {
+        r = RECT{qMin(r.left, o.left), qMin(r.top, o.top), qMax(r.right, o.right), qMax(r.bottom, o.bottom)};
+    };
+    for (const CBVInput* input : component.m_inputs.Items<CBVInput>())
+        grow(input->m_rect);
+    for (const CBVOutput* output : component.m_outputs.Items<CBVOutput>())
+        grow(output->m_rect);
+    return r.Inflated(4);
+}
+
+size_t ComponentKey(const CBVComponent& component)
+{
+    size_t key = size_t(component.m_bSelected);
+    for (const CBVInput* input : component.m_inputs.Items<CBVInput>())
+        key = key * 31 + qHash(input->m_strValue);
+    return key;
+}
+
+} // namespace
+
+// The areas to repaint, each painted on its own with a plain rectangular clip
+// (the raster engine's fast paths). Overlapping ones are not joined: joining the
+// areas of crowded elements grows into most of the canvas, while painting an
+// overlap twice costs only that overlap. Areas inside a whole one are dropped; an
+// area cut by the canvas's edge is repainted whole.
+std::vector<DueArea> CLiveCompositor::RepaintAreas(std::vector<Due> areas, const QRect& within)
+{
+    for (Due& due : areas) {
+        const QRect cut = due.rect & within;
+        if (cut != due.rect)
+            due.cells = nullptr;
+        due.rect = cut;
+    }
+    areas.erase(std::remove_if(areas.begin(), areas.end(), [](const Due& d) { return d.rect.isEmpty(); }),
+                areas.end());
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = 0; j < areas.size();)
+            if (j != i && !areas[i].cells && areas[i].rect.contains(areas[j].rect)) {
+                areas[j] = areas.back();
+                areas.pop_back();
+                if (i == areas.size())
+                    break;
+            } else {
+                ++j;
+            }
+    return areas;
+}
+
+std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
+{
+    ++m_nLiveFrame;
+    CSystem* system = m_display.System();
+    std::vector<Due> due;
+    m_items.clear();
+    if (m_bPicturesStale) {
+        m_pictures.clear();
+        m_pArt.reset();
+        m_bComposedStale = true;
+        if (system)
+            for (CChart* chart : system->m_listCharts.Items<CChart>())
+                chart->InvalidateStatic();
+    }
+    const auto addDue = [&](const Due& area) {
+        if (!everything && !area.rect.isEmpty())
+            due.push_back(area);
+    };
+    const auto add = [&](const QRect& area) { addDue(Due{area}); };
+    const auto pictureItem = [&](Item::Kind kind, void* element, const Picture& picture, const QPoint& at) {
+        Item item{kind, element, &picture, at, QRect(), QRect(), QRect()};
+        if (picture.direct) {
+            item.moving = picture.area.translated(at);
+        } else {
+            if (!picture.image.isNull())
+                item.still = QRect(at + picture.offset, picture.image.size());
+            item.moving = picture.moving.translated(at);
+        }
+        m_items.push_back(item);
+    };
+    if (system) {
+        // an element with a picture: made anew when stale, else what moves when it changed
+        const auto pictureDue = [&](Item::Kind kind, void* element, const RECT& rc, bool changed, bool stale,
+                                    auto makePicture) {
+            Picture& picture = PictureOf(element);
+            const QPoint at(rc.left + m_display.m_ptScroll.x, rc.top + m_display.m_ptScroll.y);
+            const QRect placed = ToQRect(rc);
+            const QPoint shownAt = std::exchange(picture.shownAt, at);
+            if (!picture.valid || stale || picture.placed != placed) {
+                // a new picture, and a new moving layer with it: what moves may depend on
+                // the same settings, size, look or font
+                if (picture.valid)
+                    add(picture.area.translated(shownAt));
+                makePicture(picture);
+                picture.placed = placed;
+                picture.spriteStale = true;
+                m_bComposedStale = true;
+                add(picture.area.translated(at));
+                pictureItem(kind, element, picture, at);
+            } else if (changed) {
+                pictureItem(kind, element, picture, at);
+                addDue(ChangedArea(m_items.back()));
+            } else {
+                pictureItem(kind, element, picture, at);
+            }
+        };
+        const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
+            const bool changed = window.TakeChanged();
+            const bool stale = window.IsStaticStale();
+            if (stale)
+                window.ClearStaticStale();
+            pictureDue(kind, &window, rc, changed, stale, [&](Picture& picture) { makePicture(picture, window); });
+        };
+        for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
+            if (m_display.IsOnCurrentTab(window->m_nTabId))
+                windowItem(Item::kInput, *window, window->m_rcWindow,
+                           [this](Picture& picture, CUDPGauge& w) { MakeInputPicture(picture, w, m_display); });
+        }
+        for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>()) {
+            if (!m_display.IsOnCurrentTab(component->m_nTabId))
+                continue;
+            Picture& picture = PictureOf(component);
+            const size_t key = ComponentKey(*component);
+            const QRect area = ToQRect(Shifted(ComponentArea(*component)));
+            const QRect shown = std::exchange(picture.area, area);
+            if (!picture.valid || picture.key != key || shown != area) {
+                add(shown);
+                add(area);
+            }
+            picture.valid = true;
+            picture.key = key;
+            m_items.push_back(Item{Item::kComponent, component, nullptr, QPoint(), QRect(), area, QRect()});
+        }
+        for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
+            if (m_display.IsOnCurrentTab(window->m_nTabId))
+                windowItem(Item::kOutput, *window, window->m_rect,
+                           [this](Picture& picture, COutputWindow& w) { MakeOutputPicture(picture, w, Art(), m_display.Fonts()); });
+        }
+        for (CChart* chart : system->m_listCharts.Items<CChart>()) {
+            if (!m_display.IsOnCurrentTab(chart->TabId()))
+                continue;
+            if (KeptAsPicture(*chart)) {
+                // round or irregular, with texts beside it: cached as the windows are
+                const bool changed = chart->TakeFrameDue();
+                pictureDue(Item::kChartPicture, chart, chart->m_rcChart, changed, chart->IsStaticStale(),
+                           [&](Picture& picture) { MakeChartPicture(picture, *chart, m_display.Fonts()); });
+                continue;
+            }
+            const QRect area = ToQRect(Shifted(chart->PaintRect()));
+            if (chart->IsStaticStale())
+                m_bComposedStale = true;
+            Picture& frame = PictureOf(chart);
+            const QRect shown = std::exchange(frame.area, area);
+            const QRect placed = ToQRect(chart->PaintRect());
+            const bool moved = std::exchange(frame.placed, placed) != placed || shown != area;
+            if (moved && !shown.isEmpty()) {
+                // moved or resized without a mark
+                add(shown);
+                m_bComposedStale = true;
+                chart->MarkChanged();
+            }
+            // its kept frame starts from its own opaque picture (none for a chart too large to draw)
+            const QRect opaque =
+                KeepsFrame(*chart) && !chart->Bitmap().isNull() ? ToQRect(Shifted(chart->m_rcChart)) : QRect();
+            m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area, opaque});
+            if (chart->TakeFrameDue() || chart->IsStaticStale()) {
+                // new samples in the same place and look: the frame made now, and only the
+                // cells where it differs from the one shown repainted
+                // (beyond its kept frame, within its paint rectangle, it paints nothing then)
+                if (!everything && !moved && frame.valid && !chart->IsStaticStale() && !opaque.isEmpty()
+                    && area.contains(opaque) && !chart->m_pHelper && m_composed.size() == m_base.size()) {
+                    std::swap(frame.image, frame.shown);
+                    frame.valid = false;
+                    const QImage* made = KeptFrame(m_items.back());
+                    if (made && made->size() == frame.shown.size()) {
+                        const QRect changed =
+                            vx::MarkDifferingCells(*made, frame.shown, Picture::kCell, made->rect(), frame.changed);
+                        addDue(Due{changed.translated(opaque.topLeft()), &frame.changed});
+                        continue;
+                    }
+                }
+                add(area);
+                frame.valid = false;
+            }
+        }
+    }
+    if (m_display.Frame()) {
+        const auto panel = [&](Item::Kind kind, void* owner, const CCircularTextBuffer& rows, bool selected,
+                               bool activity, const RECT& rc, const RECT& rowsRect) {
+            Picture& picture = PictureOf(owner);
+            const size_t key = PanelKey(rows, selected, activity, rc, m_nLiveFrame);
+            const QRect area = ToQRect(PanelArea(rc, rowsRect, activity));
+            if (!picture.valid || picture.key != key)
+                add(area);
+            picture.valid = true;
+            picture.key = key;
+            m_items.push_back(Item{kind, owner, nullptr, QPoint(), QRect(), area, QRect()});
+        };
+        for (const CDataSourceVL* entry : m_display.Frame()->m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+            if (CDataSourceBase* source = entry->Source())
+                panel(Item::kSourcePanel, source, source->m_rawRows, source->m_bSelected, source->GetShowActivity(),
+                      source->m_rcPanel, source->m_rcRows);
+        for (const CDataTargetVL* entry : m_display.Frame()->m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+            if (CDataTargetBase* target = entry->Target())
+                panel(Item::kTargetPanel, target, target->m_rawRows, target->m_bSelected, target->GetShowActivity(),
+                      target->m_rcPanel, target->m_rcRows);
+    }
+    m_bPicturesStale = false;
+    if (everything)
+        return {Due{m_objects.rect()}};
+    return RepaintAreas(std::move(due), m_objects.rect());
+}
+
+const OutputWindowArt& CLiveCompositor::Art()
+{
+    if (!m_pArt)
+        m_pArt = std::make_unique<OutputWindowArt>(MakeOutputWindowArt(m_display.Fonts()));
+    return *m_pArt;
+}
+
+void CLiveCompositor::Compose()
+{
+    vx::CopyInto(m_composed, m_base);
+    QPainter painter(&m_composed);
+    StartElementPainter(painter, m_display.Fonts());
+    m_pBlendInto = &m_composed;
+    for (const Item& item : m_items)
+        if (!item.still.isEmpty())
+            DrawItemStatic(painter, item, m_composed.rect());
+    m_pBlendInto = nullptr;
+    m_bComposedStale = false;
+}
+
+void CLiveCompositor::Blend(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source)
+{
+    // the rectangle lies within the painter's clip: straight into the layer painted
+    if (m_pBlendInto && painter.device() == m_pBlendInto)
+        vx::BlendOver(*m_pBlendInto, at, image, source);
+    else
+        painter.drawImage(at, image, source);
+}
+
+void CLiveCompositor::DrawItemStatic(QPainter& painter, const Item& item, const QRect& clip)
+{
+    if (item.kind == Item::kChart) {
+        static_cast<CChart*>(item.element)->DrawStaticOn(painter, m_display.m_ptScroll.x, m_display.m_ptScroll.y);
+        return;
+    }
+    // only over the painted cells within the clip: blending the clear rest costs as much
+    const Picture& picture = *item.picture;
+    const QPoint corner = item.at + picture.offset;
+    const QRect source = Picture::CellsBounds(picture.image, picture.painted, picture.columns,
+                                              clip.translated(-corner));
+    if (!source.isEmpty())
+        Blend(painter, source.topLeft() + corner, picture.image, source);
+}
+
+void CLiveCompositor::DrawItemDynamic(QPainter& painter, const Item& item, const QRect& clip)
+{
+    const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                        && !item.picture->direct;
+    if (sprite) {
+        if (!EnsureSprite(item))
+            return;
+        // only over the layer's painted cells within the clip
+        const Picture& picture = *item.picture;
+        const QPoint corner = item.moving.topLeft();
+        const QRect local = clip.translated(-corner);
+        const QRect source = local.contains(picture.spriteBounds)
+                                 ? picture.spriteBounds
+                                 : Picture::CellsBounds(picture.sprite, picture.spritePainted, picture.spriteColumns,
+                                                        local & picture.spriteBounds);
+        if (!source.isEmpty())
+            Blend(painter, source.topLeft() + corner, picture.sprite, source);
+        return;
+    }
+    painter.save();
+    // windows and charts within what moves; components and panels as they draw
+    const bool own = item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChart
+                     || item.kind == Item::kChartPicture;
+    painter.setClipRect(own ? item.moving & clip : clip);
+    DrawMoving(painter, item);
+    painter.restore();
+}
+
+namespace {
+
+// Makes the rectangle of the image fully transparent.
+void ClearRect(QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    if (r.isEmpty())
+        return;
+    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
+    const qsizetype stride = image.bytesPerLine();
+    uchar* line = image.bits() + r.top() * stride + size_t(r.left()) * sizeof(QRgb);
+    for (int y = r.top(); y <= r.bottom(); ++y, line += stride)
+        std::memset(line, 0, bytes);
+}
+
+} // namespace
+
+DueArea CLiveCompositor::ChangedArea(const Item& item)
+{
+    auto& picture = const_cast<Picture&>(*item.picture);
+    const bool layered = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                         && !picture.direct && !item.moving.isEmpty();
+    const bool comparable = layered && !picture.spriteStale && picture.sprite.size() == item.moving.size();
+    picture.spriteStale = true;
+    if (!comparable)
+        return Due{item.moving};
+    // what moves drawn anew now; only the cells where it differs from what the canvas
+    // shows are repainted, and only those are looked at for painted pixels
+    std::swap(picture.shown, picture.sprite);
+    std::swap(picture.shownBounds, picture.spriteBounds);
+    std::swap(picture.shownPainted, picture.spritePainted);
+    std::swap(picture.shownOpaque, picture.spriteOpaque);
+    DrawSprite(item);
+    picture.spriteStale = false;
+    QRect changed;
+    if (picture.FitsSprite(picture.shownPainted) && picture.FitsSprite(picture.shownOpaque)) {
+        picture.spriteColumns = picture.SpriteAcross();
+        picture.spritePainted = picture.shownPainted;
+        picture.spriteOpaque = picture.shownOpaque;
+        changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell, picture.sprite.rect(),
+                                         picture.changed, &picture.spritePainted, &picture.spriteOpaque);
+        picture.spriteBounds = vx::BoundsOfCells(picture.spritePainted, picture.spriteColumns, Picture::kCell,
+                                                 picture.sprite.size());
+        picture.spriteOpaqueBounds = vx::BoundsOfCells(picture.spriteOpaque, picture.spriteColumns, Picture::kCell,
+                                                       picture.sprite.size());
+    } else {
+        picture.MarkSprite();
+        changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
+                                         picture.spriteBounds | picture.shownBounds, picture.changed);
+    }
+    return Due{changed.translated(item.moving.topLeft()), &picture.changed};
+}
+
+bool CLiveCompositor::EnsureSprite(const Item& item)
+{
+    const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
+                        && !item.picture->direct;
+    if (!sprite || item.moving.isEmpty())
+        return false;
+    auto& picture = const_cast<Picture&>(*item.picture);
+    if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
+        return true;
+    DrawSprite(item);
+    picture.MarkSprite();
+    picture.spriteStale = false;
+    return true;
+}
+
+void CLiveCompositor::DrawSprite(const Item& item)
+{
+    auto& picture = const_cast<Picture&>(*item.picture);
+    constexpr int kCell = Picture::kCell;
+    const int columns = picture.SpriteAcross();
+    const int rows = (picture.sprite.height() + kCell - 1) / kCell;
+    if (picture.sprite.size() != item.moving.size()) {
+        picture.sprite = QImage(item.moving.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.sprite.fill(Qt::transparent);
+    } else if (picture.FitsSprite(picture.spritePainted)) {
+        // beyond its painted cells the layer is clear already: along each row of
+        // cells, from its first painted one to its last
+        for (int cy = 0; cy < rows; ++cy) {
+            const size_t row = size_t(cy) * size_t(columns);
+            int first = 0;
+            while (first < columns && !picture.spritePainted[row + size_t(first)])
+                ++first;
+            int last = columns - 1;
+            while (last > first && !picture.spritePainted[row + size_t(last)])
+                --last;
+            if (first < columns)
+                ClearRect(picture.sprite, QRect(first * kCell, cy * kCell, (last - first + 1) * kCell, kCell));
+        }
+    } else {
+        ClearRect(picture.sprite, picture.spriteBounds);
+    }
+    QPainter p(&picture.sprite);
+    StartElementPainter(p, m_display.Fonts());
+    p.translate(-item.moving.topLeft());
+    p.setClipRect(item.moving);
+    DrawMoving(p, item);
+}
+
+void CLiveCompositor::DrawMoving(QPainter& painter, const Item& item)
+{
+    const int dx = m_display.m_ptScroll.x;
+    const int dy = m_display.m_ptScroll.y;
+    switch (item.kind) {
+    case Item::kInput: {
+        const RendererGaugeCanvas canvas(m_display);
+        if (!item.picture->direct)
+            canvas.SetDrawPass(CGaugeCanvas::kPassDynamic);
+        static_cast<CUDPGauge*>(item.element)->Draw(painter, &canvas, false, dx, dy);
+        break;
+    }
+    case Item::kComponent:
+        DrawProcessingComponent(painter, *static_cast<CBVComponent*>(item.element), dx, dy,
+                                m_display.Fonts().Font(CFontSet::FONT_12));
+        break;
+    case Item::kOutput:
+        static_cast<COutputWindow*>(item.element)
+            ->Draw(painter, Art(), dx, dy, item.picture->direct ? COutputWindow::kDrawAll : COutputWindow::kDrawDynamic);
+        break;
+    case Item::kChartPicture: {
+        auto* chart = static_cast<CChart*>(item.element);
+        if (item.picture->direct)
+            chart->DrawWhole(painter, dx, dy);
+        else
+            chart->DrawDynamicOn(painter, dx, dy);
+        break;
+    }
+    case Item::kChart: {
+        auto* chart = static_cast<CChart*>(item.element);
+        if (const QImage* frame = KeptFrame(item))
+            painter.drawImage(QPoint(chart->m_rcChart.left + dx, chart->m_rcChart.top + dy), *frame);
+        else
+            chart->DrawDynamicOn(painter, dx, dy);
+        break;
+    }
+    case Item::kSourcePanel:
+        vx::DrawSourcePanel(painter, *static_cast<CDataSourceBase*>(item.element));
+        break;
+    case Item::kTargetPanel:
+        vx::DrawTargetPanel(painter, *static_cast<CDataTargetBase*>(item.element));
+        break;
+    }
+}
+
+const QImage* CLiveCompositor::KeptFrame(const Item& item)
+{
+    if (item.kind != Item::kChart)
+        return nullptr;
+    auto* chart = static_cast<CChart*>(item.element);
+    if (!KeepsFrame(*chart))
+        return nullptr;
+    auto& frame = const_cast<Picture&>(*item.picture);
+    const QSize size(chart->m_rcChart.Width(), chart->m_rcChart.Height());
+    if (!frame.valid || frame.image.size() != size) {
+        // what lies under it stays where the chart paints nothing
+        const QPoint at(chart->m_rcChart.left + m_display.m_ptScroll.x, chart->m_rcChart.top + m_display.m_ptScroll.y);
+        // into the frame's own memory when it keeps its size: no fresh pages each time
+        // (what lies off the canvas is zero, as a copy gives it)
+        if (frame.image.size() != size || frame.image.format() != m_composed.format())
+            frame.image = QImage(size, m_composed.format());
+        // a chart with its opaque picture of its own size covers all of the frame
+        if (!chart->m_pView || chart->Bitmap().size() != size) {
+            if (!m_composed.rect().contains(QRect(at, size)))
+                frame.image.fill(0);
+            vx::CopyRect(frame.image, QPoint(0, 0), m_composed, QRect(at, size));
+        }
+        QPainter p(&frame.image);
+        StartElementPainter(p, m_display.Fonts());
+        chart->DrawStaticOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+        chart->DrawDynamicOn(p, -chart->m_rcChart.left, -chart->m_rcChart.top);
+        frame.valid = true;
+    }
+    return &frame.image;
+}
+
+void CLiveCompositor::Paint(const std::vector<Due>& areas)
+{
+    if (m_bComposedStale || m_composed.size() != m_base.size())
+        Compose();
+    QPainter painter(&m_objects);
+    m_pBlendInto = &m_objects;
+    for (const Due& due : areas)
+        PaintComposed(painter, due);
+    m_pBlendInto = nullptr;
+}
+
+namespace {
+
+// Whether the item's cached picture paints anything within the area (canvas
+// coordinates); a picture with no record of its painted cells (an opaque chart's)
+// fills its rectangle.
+template <typename ItemType> bool StillPaintsWithin(const ItemType& item, const QRect& area)
+{
+    if (!item.still.intersects(area))
+        return false;
+    if (!item.picture || item.picture->painted.empty())
+        return true;
+    return item.picture->PaintsWithin(area.translated(-item.still.topLeft()));
+}
+
+} // namespace
+
+void CLiveCompositor::PaintComposed(QPainter& painter, const Due& due)
+{
+    const QRect& rect = due.rect;
+    // the elements over the rectangle, and where what moves of one lies under a
+    // later one's picture: those parts cannot come from the composed layer
+    thread_local std::vector<const Item*> over;
+    over.clear();
+    const auto meets = [&](const QRect& r) {
+        return r.left() <= rect.right() && rect.left() <= r.right() && r.top() <= rect.bottom()
+               && rect.top() <= r.bottom() && !r.isEmpty();
+    };
+    for (const Item& item : m_items)
+        if (meets(item.moving) || meets(item.still))
+            over.push_back(&item);
+    if (due.cells) {
+        // only its changed cells, in order: what lies over them decides nothing
+        PaintInOrder(painter, rect, over, due.cells);
+        return;
+    }
+    QRect tangled;
+    std::vector<const Item*> later;
+    // once the tangled part holds half of the rectangle, all of it goes in full order
+    // (searching further costs more than the copy it would save)
+    const qint64 half = qint64(rect.width()) * rect.height() / 2;
+    const auto mostly = [&] { return qint64(tangled.width()) * tangled.height() >= half; };
+    for (size_t i = 0; i < over.size() && !mostly(); ++i) {
+        const QRect moving = over[i]->moving & rect;
+        if (moving.isEmpty() || tangled.contains(moving))
+            continue;
+        // the later elements whose pictures reach what moves here
+        later.clear();
+        for (size_t j = i + 1; j < over.size(); ++j)
+            if (over[j]->still.intersects(moving))
+                later.push_back(over[j]);
+        if (later.empty())
+            continue;
+        // where a later picture paints within the area
+        const auto underLater = [&](const QRect& area) {
+            if (tangled.contains(area))
+                return;
+            for (const Item* above : later) {
+                // a later frame drawn opaquely over the area hides both
+                if (above->opaque.contains(area))
+                    return;
+                if (StillPaintsWithin(*above, area))
+                    tangled |= area & above->still;
+            }
+        };
+        // an element with a moving layer: only where that layer holds a painted pixel
+        if (EnsureSprite(*over[i])) {
+            const QPoint corner = over[i]->moving.topLeft();
+            over[i]->picture->AnySpriteCell(moving.translated(-corner), [&](const QRect& cell) {
+                underLater(cell.translated(corner));
+                return tangled.contains(moving) || mostly();
+            });
+        } else {
+            underLater(moving);
+        }
+    }
+    if (tangled.isEmpty()) {
+        PaintFromComposed(painter, rect, over);
+        return;
+    }
+    if (mostly()) {
+        PaintInOrder(painter, rect, over);
+        return;
+    }
+    // the tangled part in full order, the rest of the rectangle from the composed layer
+    PaintInOrder(painter, tangled, over);
+    const QRect parts[4] = {QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), tangled.top() - 1)),
+                            QRect(QPoint(rect.left(), tangled.bottom() + 1), QPoint(rect.right(), rect.bottom())),
+                            QRect(QPoint(rect.left(), tangled.top()), QPoint(tangled.left() - 1, tangled.bottom())),
+                            QRect(QPoint(tangled.right() + 1, tangled.top()), QPoint(rect.right(), tangled.bottom()))};
+    for (const QRect& part : parts)
+        if (part.isValid())
+            PaintFromComposed(painter, part, over);
+}
+
+void CLiveCompositor::PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
+{
+    vx::CopyRegion(m_objects, m_composed, QRegion(rect));
+    painter.setClipRect(rect);
+    StartElementPainter(painter, m_display.Fonts());
+    for (const Item* item : over)
+        if (item->moving.intersects(rect))
+            DrawItemDynamic(painter, *item, rect);
+    EdgeWithin(painter, rect, false);
+}
+
+bool CLiveCompositor::HidesWithPicture(const Item& item, const QRect& rect) const
+{
+    if (!item.picture || item.kind == Item::kChart || !item.still.contains(rect))
+        return false;
+    const Picture& picture = *item.picture;
+    return Picture::CellsHide(picture.image, picture.opaque, picture.columns, rect.translated(-item.still.topLeft()));
+}
+
+bool CLiveCompositor::HidesWithMoving(const Item& item, const QRect& rect)
+{
+    if (!item.moving.contains(rect) || !EnsureSprite(item))
+        return false;
+    const Picture& picture = *item.picture;
+    return Picture::CellsHide(picture.sprite, picture.spriteOpaque, picture.spriteColumns,
+                              rect.translated(-item.moving.topLeft()));
+}
+
+bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over,
+                                 const std::vector<bool>* cells)
+{
+    constexpr int kCell = Picture::kCell;
+    const int columns = (rect.width() + kCell - 1) / kCell;
+    const int rows = (rect.height() + kCell - 1) / kCell;
+    // The layer's cells that one column (or row) of the rectangle's cells meets,
+    // first to last (none when last < first), and whether it lies wholly in the image.
+    struct Span
+    {
+        int first;
+        int last;
+        bool whole;
+    };
+    // the image layers over the rectangle, bottom first: pictures, moving layers and
+    // kept frames; an element that paints otherwise leaves the work to the painter
+    struct Layer
+    {
+        const QImage* image;
+        QPoint corner;
+        const std::vector<bool>* painted;   // null: paints all of its image
+        const std::vector<bool>* opaque;    // null: hides all of its image
+        int columns;
+        // the rectangle's cells where it may paint and where it may hide, first to last
+        int paintLeft, paintTop, paintRight, paintBottom;
+        int hideLeft, hideTop, hideRight, hideBottom;
+        size_t spans;   // its columns' spans, then its rows', over the cells where it may paint
+    };
+    thread_local std::vector<Layer> layers;
+    thread_local std::vector<Span> spans;
+    layers.clear();
+    spans.clear();
+    // the rectangle's cells within an area of the canvas (none: right < left)
+    const auto cellsOf = [&](const QRect& area, int& left, int& top, int& right, int& bottom) {
+        const QRect within = vx::Meet(area, rect);
+        if (within.isEmpty()) {
+            left = top = 0;
+            right = bottom = -1;
+            return;
+        }
+        left = (within.left() - rect.left()) / kCell;
+        right = (within.right() - rect.left()) / kCell;
+        top = (within.top() - rect.top()) / kCell;
+        bottom = (within.bottom() - rect.top()) / kCell;
+    };
+    const auto spansOf = [&](int from, int last, int count, int corner, int size) {
+        for (int c = 0; c < count; ++c) {
+            const int a = from + c * kCell - corner;
+            const int b = std::min(last, from + c * kCell + kCell - 1) - corner;
+            const int la = std::max(a, 0);
+            const int lb = std::min(b, size - 1);
+            spans.push_back(la > lb ? Span{0, -1, false} : Span{la / kCell, lb / kCell, la == a && lb == b});
+        }
+    };
+    const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
+                         const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
+        Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size()};
+        cellsOf(vx::Meet(paints, image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
+                layer.paintBottom);
+        cellsOf(vx::Meet(hides, image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
+                layer.hideBottom);
+        if (layer.paintRight < 0)
+            return;   // nothing of it here (what it hides it paints)
+        // (the spans of the cells where it paints alone)
+        layer.hideLeft = std::max(layer.hideLeft, layer.paintLeft);
+        layer.hideTop = std::max(layer.hideTop, layer.paintTop);
+        layer.hideRight = std::min(layer.hideRight, layer.paintRight);
+        layer.hideBottom = std::min(layer.hideBottom, layer.paintBottom);
+        spansOf(rect.left() + layer.paintLeft * kCell, rect.right(), layer.paintRight - layer.paintLeft + 1,
+                corner.x(), image.width());
+        spansOf(rect.top() + layer.paintTop * kCell, rect.bottom(), layer.paintBottom - layer.paintTop + 1,
+                corner.y(), image.height());
+        layers.push_back(layer);
+    };
+    for (const Item* item : over) {
+        const bool still = item->still.intersects(rect);
+        const bool moving = item->moving.intersects(rect);
+        if (!still && !moving)
+            continue;
+        if (item->kind == Item::kChart) {
+            // a kept frame with nothing beside it (no selection, no helper's texts)
+            const auto* chart = static_cast<const CChart*>(item->element);
+            if (item->opaque.isEmpty() || chart->m_pHelper)
+                return false;
+            const QImage* frame = KeptFrame(*item);
+            if (!frame)
+                return false;
+            add(*frame, item->opaque.topLeft(), nullptr, nullptr, 0, frame->rect(), frame->rect());
+            continue;
+        }
+        const bool images = (item->kind == Item::kInput || item->kind == Item::kOutput
+                             || item->kind == Item::kChartPicture)
+                            && item->picture && !item->picture->direct;
+        if (!images)
+            return false;
+        const Picture& picture = *item->picture;
+        if (still && !picture.image.isNull())
+            add(picture.image, item->still.topLeft(), &picture.painted, &picture.opaque, picture.columns,
+                picture.image.rect(), picture.opaqueBounds);
+        if (moving && EnsureSprite(*item))
+            add(picture.sprite, item->moving.topLeft(), &picture.spritePainted, &picture.spriteOpaque,
+                picture.spriteColumns, picture.spriteBounds, picture.spriteOpaqueBounds);
+    }
+    // whether any (or every) cell of the layer that the rectangle's cell meets is set
+    const auto anyCell = [](const Layer& layer, const std::vector<bool>& cells, const Span& x, const Span& y) {
+        for (int cy = y.first; cy <= y.last; ++cy)
+            for (int cx = x.first; cx <= x.last; ++cx)
+                if (cells[size_t(cy) * size_t(layer.columns) + size_t(cx)])
+                    return true;
+        return false;
+    };
+    const auto everyCell = [](const Layer& layer, const std::vector<bool>& cells, const Span& x, const Span& y) {
+        for (int cy = y.first; cy <= y.last; ++cy)
+            for (int cx = x.first; cx <= x.last; ++cx)
+                if (!cells[size_t(cy) * size_t(layer.columns) + size_t(cx)])
+                    return false;
+        return true;
+    };
+    // each cell of the rectangle starts from the last layer that hides it (else from the base)
+    // (cells that did not change start above every layer: nothing paints them)
+    thread_local std::vector<int> start;
+    start.assign(size_t(columns) * size_t(rows), -1);
+    if (cells)
+        for (size_t i = 0; i < start.size(); ++i)
+            if (!(*cells)[i])
+                start[i] = INT_MAX;
+    for (int l = int(layers.size()) - 1; l >= 0; --l) {
+        const Layer& layer = layers[size_t(l)];
+        // (by the rectangle's cells: the spans begin at the first where it may paint)
+        const Span* xs = spans.data() + layer.spans;
+        const Span* ys = xs + (layer.paintRight - layer.paintLeft + 1);
+        const int x0 = layer.paintLeft;
+        const int y0 = layer.paintTop;
+        for (int cy = layer.hideTop; cy <= layer.hideBottom; ++cy) {
+            if (!ys[cy - y0].whole)
+                continue;
+            for (int cx = layer.hideLeft; cx <= layer.hideRight; ++cx) {
+                int& first = start[size_t(cy) * size_t(columns) + size_t(cx)];
+                if (first < 0 && xs[cx - x0].whole
+                    && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx - x0], ys[cy - y0])))
+                    first = l;
+            }
+        }
+    }
+    // runs of cells along each row: the base where nothing hides them, then each layer
+    // over the cells that start at or below it and where it paints (copied where it
+    // is the start, its cells there being opaque)
+    for (int cy = 0; cy < rows; ++cy) {
+        const int* row = start.data() + size_t(cy) * size_t(columns);
+        for (int cx = 0; cx < columns;) {
+            if (row[cx] >= 0) {
+                ++cx;
+                continue;
+            }
+            int to = cx;
+            while (to + 1 < columns && row[to + 1] < 0)
+                ++to;
+            const QRect run = vx::CellRun(rect, kCell, cx, to, cy);
+            vx::CopyRect(m_objects, run.topLeft(), m_base, run);
+            cx = to + 1;
+        }
+    }
+    for (int l = 0; l < int(layers.size()); ++l) {
+        const Layer& layer = layers[size_t(l)];
+        // (by the rectangle's cells: the spans begin at the first where it may paint)
+        const Span* xs = spans.data() + layer.spans;
+        const Span* ys = xs + (layer.paintRight - layer.paintLeft + 1);
+        const int x0 = layer.paintLeft;
+        const int y0 = layer.paintTop;
+        // 0: nothing; 1: copied (the cell starts here); 2: blended
+        const auto how = [&](int cx, int cy) {
+            const int first = start[size_t(cy) * size_t(columns) + size_t(cx)];
+            if (first > l || xs[cx - x0].last < xs[cx - x0].first)
+                return 0;
+            if (layer.painted && !anyCell(layer, *layer.painted, xs[cx - x0], ys[cy - y0]))
+                return 0;
+            return first == l ? 1 : 2;
+        };
+        for (int cy = layer.paintTop; cy <= layer.paintBottom; ++cy) {
+            if (ys[cy - y0].last < ys[cy - y0].first)
+                continue;
+            for (int cx = layer.paintLeft; cx <= layer.paintRight;) {
+                const int mode = how(cx, cy);
+                if (mode == 0) {
+                    ++cx;
+                    continue;
+                }
+                int to = cx;
+                while (to + 1 <= layer.paintRight && how(to + 1, cy) == mode)
+                    ++to;
+                const QRect run = vx::CellRun(rect, kCell, cx, to, cy);
+                if (mode == 1)
+                    vx::CopyRect(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
+                else
+                    vx::BlendOver(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
+                cx = to + 1;
+            }
+        }
+    }
+    return true;
+}
+
+void CLiveCompositor::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
+                            const std::vector<bool>* cells)
+{
+    // a large rectangle (a whole canvas) is cheaper layer by layer, each in one piece
+    constexpr qint64 kMostCellPixels = 512 * 512;
+    if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells)) {
+        EdgeWithin(painter, rect, true);
+        return;
+    }
+    // from the last layer that hides the whole rectangle (an element's kept frame,
+    // picture or moving layer), else from the base
+    size_t first = over.size();
+    bool fromMoving = false;
+    for (; first > 0; --first) {
+        const Item& item = *over[first - 1];
+        if (item.opaque.contains(rect) || HidesWithPicture(item, rect))
+            break;
+        if (HidesWithMoving(item, rect)) {
+            fromMoving = true;
+            break;
+        }
+    }
+    if (first > 0)
+        --first;
+    else
+        vx::CopyRegion(m_objects, m_base, QRegion(rect));
+    painter.setClipRect(rect);
+    StartElementPainter(painter, m_display.Fonts());
+    for (size_t i = first; i < over.size(); ++i) {
+        const Item& item = *over[i];
+        // a kept frame drawn below covers its own picture; a moving layer that hides
+        // the rectangle covers it too
+        if (StillPaintsWithin(item, rect) && !item.opaque.contains(item.still & rect) && !(fromMoving && i == first))
+            DrawItemStatic(painter, item, rect);
+        if (item.moving.intersects(rect))
+            DrawItemDynamic(painter, item, rect);
+    }
+    EdgeWithin(painter, rect, false);
+}
+
+void CLiveCompositor::EdgeWithin(QPainter& painter, const QRect& rect, bool clip)
+{
+    // the canvas's sunken edge is two pixels wide
+    if (ToQRect(m_display.m_rcBuffer).adjusted(2, 2, -2, -2).contains(rect))
+        return;
+    if (clip)
+        painter.setClipRect(rect);
+    CTGraphics::DrawSunkenEdge(painter, m_display.m_rcBuffer);
+}
+
+QRect CLiveCompositor::PaintedArea(CNode& element)
+{
+    Picture picture;
+    RECT at{};
+    if (auto* window = dynamic_cast<CUDPGauge*>(&element)) {
+        at = window->m_rcWindow;
+        MakeInputPicture(picture, *window, m_display);
+    } else if (auto* window = dynamic_cast<COutputWindow*>(&element)) {
+        at = window->m_rect;
+        MakeOutputPicture(picture, *window, Art(), m_display.Fonts());
+    } else if (auto* chart = dynamic_cast<CChart*>(&element)) {
+        if (!KeptAsPicture(*chart))
+            return ToQRect(chart->PaintRect());
+        at = chart->m_rcChart;
+        MakeChartPicture(picture, *chart, m_display.Fonts());
+    } else {
+        return QRect();
+    }
+    return picture.area.translated(at.left, at.top);
+}
+
