@@ -3,6 +3,7 @@
 #include "dialogs/display/PropertyDialogs.h"
 #include "document/MainFrameCore.h"
 #include "links/FrameLinks.h"
+#include "model/ScalePreset.h"
 #include "platform/Numbers.h"
 
 #include "ui_dlgInputWindow.h"
@@ -33,6 +34,7 @@ CdlgInputWindow::CdlgInputWindow(CUDPGauge& window, const CGaugeProperties& sett
     m_ui->c1001->setText(m_record.m_strTitle);
     m_ui->c1009->setText(m_record.m_strUnits);
     ShowLimits();
+    ShowScaleType();
     BindCheck(m_ui->c1110, m_record.m_bShowTitle);
     BindCheck(m_ui->c1127, m_record.m_bShowUnits);
     BindCheck(m_ui->c1133, m_record.m_bFill);
@@ -63,6 +65,26 @@ void CdlgInputWindow::ShowLimits()
 {
     m_ui->c1118->setText(vx::Format("%0.1f", m_record.m_dMin));
     m_ui->c1035->setText(vx::Format("%0.1f", m_record.m_dMax));
+}
+
+// A circular dial's printed labels are the picture of the scale type chosen on the
+// ribbon; the needle follows Min and Max. The two are set apart, so the dialog says
+// which labels the dial shows beside the range the needle uses.
+void CdlgInputWindow::ShowScaleType()
+{
+    const bool circular = m_record.m_nKind == INPUTWIN_CIRCULAR;
+    m_ui->scaleTypeLabel->setVisible(circular);
+    m_ui->scaleType->setVisible(circular);
+    if (!circular)
+        return;
+    ScalePreset presets[vx::kStandardScalePresets];
+    vx::FillStandardScalePresets(presets);
+    const qint32 index = m_record.m_nTickNumberImage;
+    const QString name = index >= 0 && index < vx::kStandardScalePresets ? presets[index].strName
+                                                                          : QStringLiteral("%1").arg(index);
+    m_ui->scaleType->setText(QStringLiteral("%1 (the dial's printed labels, chosen on the ribbon; the needle "
+                                            "follows Min and Max)")
+                                 .arg(name));
 }
 
 void CdlgInputWindow::accept()

@@ -20,6 +20,7 @@ public Q_SLOTS:
 
 private:
     void ShowLimits();
+    void ShowScaleType();
     Ui::dlgInputWindow* m_ui;
     CSourceChain* m_pChain;
 };
