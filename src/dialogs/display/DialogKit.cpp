@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidgetAction>
+#include <algorithm>
 #include <cstring>
 
 // ---------------------------------------------------------------- helpers
@@ -533,4 +534,17 @@ void vx::BindColourField(QDialog* dialog, CColorButton* button, COLORREF& field,
         if (after)
             after();
     });
+}
+
+void vx::AlignEditColumn(QWidget& dialog, std::initializer_list<QWidget*> labels)
+{
+    // the labels' places come from the laid-out dialog; a label's own width does not move it
+    if (QLayout* layout = dialog.layout())
+        layout->activate();
+    const auto left = [&dialog](QWidget* label) { return label->mapTo(&dialog, QPoint(0, 0)).x(); };
+    int column = 0;
+    for (QWidget* label : labels)
+        column = std::max(column, left(label) + label->sizeHint().width());
+    for (QWidget* label : labels)
+        label->setFixedWidth(column - left(label));
 }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 class CDataSourceMgr;
 class CDataSourceVL;
@@ -230,5 +231,8 @@ QButtonGroup* RadioGroup(QWidget* parent, QLayout* layout, int first, const QStr
 // A colour button without the automatic choice: picking stores into the field,
 // then `after` runs.
 void BindColourField(QDialog* dialog, CColorButton* button, COLORREF& field, std::function<void()> after = {});
+// Labels that each lead a row with an edit box, some inside group boxes: each label
+// is widened so that the boxes after them start at one x in the dialog.
+void AlignEditColumn(QWidget& dialog, std::initializer_list<QWidget*> labels);
 
 } // namespace vx
