@@ -243,14 +243,12 @@ void CMainFrame::RegisterEnvironmentCommands()
             return;
         display.m_crBackground = tab->m_crBackground;
         const CGraphic* old = tab->m_pBackgroundGraphic;
-        // only a picture other than the one in use is loaded again
-        if (dlg.UseImage() && !dlg.ImagePath().isEmpty() && (!old || old->m_strImagePath != dlg.ImagePath()))
+        // only a picture other than the one in use is loaded again, and only that is logged
+        if (dlg.UseImage() && !dlg.ImagePath().isEmpty() && (!old || old->m_strImagePath != dlg.ImagePath())) {
             tabs.SetBackgroundImage(tab, dlg.ImagePath(), dlg.ImageTitle(), dlg.ImageExtension());
-        view->RenderBackground();
-        view->RedrawAll();
-        const CGraphic* now = tab->m_pBackgroundGraphic;
-        view->LogDesignAction(
-            QStringLiteral("Changed background image file to %1.").arg(now ? now->m_strImagePath : QString()));
+            if (const CGraphic* now = tab->m_pBackgroundGraphic)
+                view->LogDesignAction(QStringLiteral("Changed background image file to %1.").arg(now->m_strImagePath));
+        }
         view->RenderBackground();
         view->RedrawAll();
         m_core.Hooks().RefreshTree();

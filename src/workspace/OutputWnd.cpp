@@ -75,11 +75,14 @@ COutputList* COutputWnd::List(int tab) const
     return tab >= 1 && tab <= 3 ? m_lists[tab - 1] : nullptr;
 }
 
-void COutputWnd::AddLine(int tab, const QString& text)
+void COutputWnd::AddLine(int tab, const QString& line)
 {
     COutputList* list = List(tab);
     if (!list)
         return;
+    // a command's text can carry its zero end character: it would show as a box
+    QString text = line;
+    text.remove(QChar(0));
     switch (tab) {
     case 1:
         // newest first; more than the limit held: the bottom line goes first

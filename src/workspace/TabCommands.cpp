@@ -79,6 +79,7 @@ bool CMainFrame::DeleteDisplayTab(CDisplayTab* tab)
     // every element goes through the one delete routine, graphics included, so no
     // graphic is kept with the id of a tab that no longer exists
     const qint32 id = tab->id;
+    const QString name = tab->m_strName;
     const auto remove = [this](qint32 type, const QList<CNode*>& elements) {
         for (CNode* element : elements)
             m_core.DeleteElement(type, element);
@@ -94,6 +95,7 @@ bool CMainFrame::DeleteDisplayTab(CDisplayTab* tab)
     tabs.m_nCurrentTabId = 0;
     tabs.m_tabs.RemoveAndDelete(tab);
     SetDocumentModified();
+    m_pView->LogDesignAction(QStringLiteral("Deleted the %1 view.").arg(name));
     m_core.Hooks().RefreshTree();
     if (CDisplayTab* first = tabs.ResolveTab(0))
         m_pView->ActivateTab(first);

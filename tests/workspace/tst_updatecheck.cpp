@@ -238,6 +238,9 @@ void TestUpdateCheck::noServiceSaysSo()
     QVERIFY(checked.wait(20000));
     QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1043")->toPlainText().startsWith(
         "There was an error trying to establish a network connection to the update service."));
+    // the status line and the band no longer say the check is running
+    QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText().startsWith("Checking for updates failed"));
+    QCOMPARE(dialog->BandText(), QStringLiteral("Update Check Failed"));
     QVERIFY(!FindControl<QPushButton>(*dialog, "c1157")->isEnabled());
     QVERIFY(!FindControl<QPushButton>(*dialog, "c1158")->isVisible());
 }

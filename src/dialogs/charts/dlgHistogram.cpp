@@ -58,6 +58,9 @@ CdlgHistogram::CdlgHistogram(CChart& chart, CMainFrameCore& frame, QWidget* pare
             radio->setChecked(h.m_nLabelMode == kModes[i] || (i == 4 && h.m_nLabelMode > 3));
     m_chain->Load(h.m_nSourceId, h.m_nSensorId, h.m_nElement);
 
+    // one number, one box: the spin boxes show the counts, their text twins stay hidden
+    m_ui->c1218->hide();
+    m_ui->c1197->hide();
     m_ui->c1218->setText(QString::number(m_ui->c1219->value()));
     m_ui->c1197->setText(QString::number(m_ui->c1196->value()));
     connect(m_ui->c1219, &QSpinBox::valueChanged, this, [this](int n) { m_ui->c1218->setText(QString::number(n)); });

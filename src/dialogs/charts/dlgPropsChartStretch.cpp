@@ -74,6 +74,10 @@ CdlgPropsChartStretch::CdlgPropsChartStretch(CChart& chart, CDataSourceMgr& sour
     m_ui->c1380->setEnabled(false);
     m_ui->c1388->setEnabled(false);
     m_ui->c1322->setRange(1, 20);
+    // one number, one box: the spin boxes show the widths, their text twins stay hidden
+    for (QWidget* twin : {static_cast<QWidget*>(m_ui->c1321), static_cast<QWidget*>(m_ui->c1379),
+                          static_cast<QWidget*>(m_ui->c1386)})
+        twin->hide();
     m_ui->c1001->setText(chart.m_strTitle);
     m_ui->c1110->setChecked(chart.m_bShowTitle);
     m_ui->c1118->setText(vx::FormatFixed(chart.m_dYMin, 1));
@@ -174,6 +178,9 @@ void CdlgPropsChartStretch::RefreshControls()
     m_ui->c1321->setText(QString::number(m_copy.m_grid.width));
     m_ui->c1379->setText(QString::number(m_copy.m_column.width));
     m_ui->c1386->setText(QString::number(m_copy.m_track.width));
+    m_ui->c1322->setValue(m_copy.m_grid.width);
+    m_ui->c1380->setValue(m_copy.m_column.width);
+    m_ui->c1388->setValue(m_copy.m_track.width);
     m_ui->c1131->setChecked(m_copy.m_grid.shown);
     m_ui->c1246->setChecked(m_copy.m_bShowScaleLabels);
     m_ui->c1221->setChecked(m_copy.m_bShowValue);

@@ -12,7 +12,11 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidgetAction>
+#include <algorithm>
 #include <cstring>
 
 // ---------------------------------------------------------------- helpers
@@ -490,4 +495,56 @@ void CPreviewWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, Render());
+}
+
+// ---------------------------------------------------------------- controls built in code
+
+QPushButton* vx::NamedButton(const QString& text, int id, QWidget* parent)
+{
+    return Named(new QPushButton(text, parent), id);
+}
+
+QDialogButtonBox* vx::OkCancelBox(QDialog* dialog)
+{
+    auto* box = new QDialogButtonBox(dialog);
+    Named(box->addButton(QDialogButtonBox::Ok), 1);
+    Named(box->addButton(QDialogButtonBox::Cancel), 2);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+QButtonGroup* vx::RadioGroup(QWidget* parent, QLayout* layout, int first, const QStringList& texts)
+{
+    auto* group = new QButtonGroup(parent);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* radio = Named(new QRadioButton(texts[i], parent), first + i);
+        group->addButton(radio, first + i);
+        layout->addWidget(radio);
+    }
+    return group;
+}
+
+void vx::BindColourField(QDialog* dialog, CColorButton* button, COLORREF& field, std::function<void()> after)
+{
+    button->SetColor(field);
+    COLORREF* f = &field;
+    QObject::connect(button, &CColorButton::colorChosen, dialog, [f, after](COLORREF colour) {
+        *f = colour;
+        if (after)
+            after();
+    });
+}
+
+void vx::AlignEditColumn(QWidget& dialog, std::initializer_list<QWidget*> labels)
+{
+    // the labels' places come from the laid-out dialog; a label's own width does not move it
+    if (QLayout* layout = dialog.layout())
+        layout->activate();
+    const auto left = [&dialog](QWidget* label) { return label->mapTo(&dialog, QPoint(0, 0)).x(); };
+    int column = 0;
+    for (QWidget* label : labels)
+        column = std::max(column, left(label) + label->sizeHint().width());
+    for (QWidget* label : labels)
+        label->setFixedWidth(column - left(label));
 }

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
 
 class CDataSourceMgr;
 class CDataSourceVL;
@@ -206,3 +208,31 @@ protected:
     virtual void RenderPreview(QPainter& painter, const QRect& area) const = 0;
     void paintEvent(QPaintEvent* event) override;
 };
+
+class QButtonGroup;
+class QDialog;
+class QDialogButtonBox;
+class QLayout;
+class QPushButton;
+
+namespace vx {
+
+// A control built in code is named c<id>, as a Designer one is.
+template <typename T> T* Named(T* widget, int id)
+{
+    widget->setObjectName(QStringLiteral("c%1").arg(id));
+    return widget;
+}
+QPushButton* NamedButton(const QString& text, int id, QWidget* parent);
+// OK (c1) and Cancel (c2), wired to accept and reject.
+QDialogButtonBox* OkCancelBox(QDialog* dialog);
+// Radio buttons c<first>... in a group whose ids are the buttons' resource ids.
+QButtonGroup* RadioGroup(QWidget* parent, QLayout* layout, int first, const QStringList& texts);
+// A colour button without the automatic choice: picking stores into the field,
+// then `after` runs.
+void BindColourField(QDialog* dialog, CColorButton* button, COLORREF& field, std::function<void()> after = {});
+// Labels that each lead a row with an edit box, some inside group boxes: each label
+// is widened so that the boxes after them start at one x in the dialog.
+void AlignEditColumn(QWidget& dialog, std::initializer_list<QWidget*> labels);
+
+} // namespace vx

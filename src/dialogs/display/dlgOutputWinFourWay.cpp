@@ -162,6 +162,7 @@ CdlgOutputWinFourWay::CdlgOutputWinFourWay(COutputWindow& copy, CDataTargetMgr& 
     // a window has no description field: the box is not offered rather than dropped
     m_ui->c1003->hide();
     m_ui->descriptionLabel->hide();
+    vx::AlignEditColumn(*this, {m_ui->label36, m_ui->label39, m_ui->label40, m_ui->label41, m_ui->label42});
     m_pEntry = vx::LoadTargetList(m_ui->c1034, targets, m_copy);
     m_ui->c1001->setText(m_copy.m_strName);
     m_ui->c1110->setChecked(m_copy.m_bShowTitle);

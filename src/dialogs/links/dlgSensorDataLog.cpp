@@ -294,7 +294,8 @@ void CdlgSensorDataLog::OnChosenRow(int row)
     if (CSensorDataLoggerItem* column = SelectedColumn()) {
         column->m_bHighlighted = true;
         m_ui->c1207->update();
-        if (Confirmed(QStringLiteral("Do you want to treat this data element as a text item (not number)?")))
+        if (Confirmed(QStringLiteral("Do you want to treat the data element \"%1\" as a text item (not number)?")
+                          .arg(column->m_strName)))
             column->m_nIsText = 1;
     }
     Refresh();

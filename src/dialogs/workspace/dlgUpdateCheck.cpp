@@ -84,6 +84,10 @@ void CdlgUpdateCheck::OnQueryFinished(int result)
     if (result != CWebConnect::QUERY_ANSWERED) {
         m_ui->c1043->setPlainText(QStringLiteral("There was an error trying to establish a network connection to the "
                                                  "update service. Please check your internet connection status."));
+        // the status line and the band end the check too: they no longer say it runs
+        SetStatus(QStringLiteral("Checking for updates failed: the update service could not be reached."));
+        m_strBand = QStringLiteral("Update Check Failed");
+        DrawBand();
         Q_EMIT checkFinished();
         return;
     }

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void histogramAddButtonsMakeAndChoose_data();
     void histogramAddButtonsMakeAndChoose();
     void stretchOkWritesTheBar();
+    void oneNumberOneBox();
     void processingInputChosenWithTheChooser();
 };
 
@@ -459,6 +460,44 @@ void TestChartDialogs::histogramAddButtonsMakeAndChoose()
         QCOMPARE(StoreRecord(f.chart), before);
         QCOMPARE(oil->GetSubscriberCount(), 0);
     }
+}
+
+// Each number shows in one box: a spin box without a text twin beside it.
+void TestChartDialogs::oneNumberOneBox()
+{
+    const auto visibleEdits = [](QDialog& d, const QStringList& names) {
+        QStringList shown;
+        for (const QString& name : names)
+            if (ChartDialogsC<QLineEdit>(d, name.toLatin1().constData())->isVisibleTo(&d))
+                shown << name;
+        return shown;
+    };
+    {
+        ChartDialogsFixture f(CHART_HISTOGRAM);
+        QStringList shown;
+        WhenShows<CdlgHistogram>([&](CdlgHistogram& d) {
+            shown = visibleEdits(d, {"c1218", "c1197"});
+            ClickControl(d, "c2");
+        });
+        EditHistogramProperties(nullptr, f.core, f.chart);
+        QCOMPARE(shown, QStringList());
+    }
+    ChartDialogsFixture f(CHART_STRETCHCOLBAR);
+    auto* bar = f.chart.HelperAs<CChartStretchColBar>();
+    bar->m_column.width = 3;
+    QStringList shown;
+    int columnWidth = 0;
+    int gridWidth = 0;
+    WhenShows<CdlgPropsChartStretch>([&](CdlgPropsChartStretch& d) {
+        shown = visibleEdits(d, {"c1321", "c1379", "c1386"});
+        columnWidth = ChartDialogsC<QSpinBox>(d, "c1380")->value();
+        gridWidth = ChartDialogsC<QSpinBox>(d, "c1322")->value();
+        ClickControl(d, "c2");
+    });
+    EditStretchProperties(nullptr, f.core, f.chart);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(columnWidth, 3);
+    QCOMPARE(gridWidth, bar->m_grid.width);
 }
 
 void TestChartDialogs::stretchOkWritesTheBar()

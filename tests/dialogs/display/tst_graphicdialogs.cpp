@@ -6,7 +6,7 @@
 #include "ScriptedUi.h"
 #include "WidgetTesting.h"
 #include "display/Graphic.h"
-#include "dialogs/display/GraphicDialogs.h"
+#include "dialogs/display/dlgGraphicProperties.h"
 #include "dialogs/display/PropertyDialogs.h"
 #include "document/MainFrameCore.h"
 

@@ -7,16 +7,17 @@
 #include "WidgetTesting.h"
 #include "display/GaugeThresholds.h"
 #include "display/UDPGauge.h"
-#include "dialogs/display/InputWindowDialogs.h"
+#include "dialogs/display/dlgInputWindowStack.h"
 #include "dialogs/display/PropertyChecks.h"
 #include "dialogs/display/PropertyDialogs.h"
 #include "document/PropertiesApply.h"
-#include "dialogs/display/RangedWindowDialogs.h"
+#include "dialogs/display/dlgPropsThresholdGauge.h"
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 #include "model/UDPSourceSensorItem.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
@@ -133,6 +134,8 @@ private Q_SLOTS:
     void rangeRefused();
     void elementLimits_data();
     void elementLimits();
+    void scaleTypeBesideTheRange_data();
+    void scaleTypeBesideTheRange();
     void missingElementKeepsItsIndex();
     void stackRowsAndRenames_data();
     void stackRowsAndRenames();
@@ -278,6 +281,43 @@ void TestInputWindowDialogs::elementLimits()
     QCOMPARE(shownMin, min);
     QCOMPARE(shownMax, max);
     QCOMPARE(rig.window.m_dRange, rig.window.m_dMax - rig.window.m_dMin);
+}
+
+void TestInputWindowDialogs::scaleTypeBesideTheRange_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shown");   // empty: no scale type line
+    QTest::newRow("circular names its labels") << int(INPUTWIN_CIRCULAR) << "Partial 0 to 100";
+    QTest::newRow("bar has none") << int(INPUTWIN_VERTICAL_BAR) << "";
+}
+
+// A dial whose printed labels run 0 to 100 while its range is 0 to 5,000: the
+// dialog says where the labels come from, and the range stays the window's own.
+void TestInputWindowDialogs::scaleTypeBesideTheRange()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, shown);
+    InputWindowDialogsRig rig(kind);
+    rig.window.m_nTickNumberImage = 6;
+    rig.window.m_dMin = 0.0;
+    rig.window.m_dMax = 5000.0;
+    rig.window.m_dRange = 5000.0;
+    bool visible = false;
+    QString text, max;
+    WhenModalShows<QDialog>([&](QDialog& d) {
+        auto* line = d.findChild<QLabel*>(QStringLiteral("scaleType"));
+        visible = line && line->isVisibleTo(&d);
+        text = line ? line->text() : QString();
+        max = FindControl<QLineEdit>(d, "c1035")->text();
+        ClickControl(d, "c1");
+    });
+    QVERIFY(rig.Edit());
+    QCOMPARE(visible, !shown.isEmpty());
+    if (!shown.isEmpty())
+        QVERIFY2(text.startsWith(shown), qPrintable(text));
+    QCOMPARE(max, QStringLiteral("5000.0"));
+    QCOMPARE(rig.window.m_dMax, 5000.0);
+    QCOMPARE(rig.window.m_nTickNumberImage, 6);
 }
 
 void TestInputWindowDialogs::missingElementKeepsItsIndex()

@@ -159,6 +159,8 @@ class tst_OutputWindowDialogs : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void editBoxesStartAtOneX_data();
+    void editBoxesStartAtOneX();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void outputWindowOkWritesCopy_data();
@@ -430,3 +432,32 @@ void tst_OutputWindowDialogs::sliderPrecisionAndPreview()
 
 QTEST_MAIN(tst_OutputWindowDialogs)
 #include "tst_outputwindowdialogs.moc"
+
+void tst_OutputWindowDialogs::editBoxesStartAtOneX_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("four-way") << int(OUTPUTWIN_FOURWAY) << QStringList{"c1001", "c1097", "c1141", "c1100", "c1139"};
+}
+
+// The edit boxes after the rows' labels, in group boxes or not, start at one x.
+void tst_OutputWindowDialogs::editBoxesStartAtOneX()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, boxes);
+    OutputWindowDialogsFixture f(kind);
+    COutputWindow copy;
+    f.window.CopyFrom(false, copy);
+    QList<int> lefts;
+    WhenShows<QDialog>([&](QDialog& d) {
+        for (const QString& name : boxes) {
+            auto* box = OutputWindowDialogsC<QLineEdit>(d, name.toLatin1().constData());
+            lefts << box->mapTo(&d, QPoint(0, 0)).x();
+        }
+        ClickControl(d, "c2");
+    });
+    RunDialog(f, kind, copy);
+    QCOMPARE(lefts.size(), boxes.size());
+    for (int x : lefts)
+        QCOMPARE(x, lefts.first());
+}

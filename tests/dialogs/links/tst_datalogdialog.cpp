@@ -276,7 +276,9 @@ void TestDataLogDialog::textQuestion()
     r.rig.ui.PushAnswer(answer);
     FindControl<QListWidget>(dialog, "c1113")->setCurrentRow(0);
     QCOMPARE(r.rig.ui.Messages().size(), 1);
-    QCOMPARE(r.rig.ui.Messages().first().text, QString("Do you want to treat this data element as a text item (not number)?"));
+    // the question names the element it is about
+    QCOMPARE(r.rig.ui.Messages().first().text,
+             QString("Do you want to treat the data element \"mode\" as a text item (not number)?"));
     const auto* copy = static_cast<const CSensorDataLoggerItem*>(dialog.Columns().First());
     QCOMPARE(copy->m_nIsText, isText);
     QCOMPARE(Rows(dialog, "c1113").first().startsWith("(T) "), isText == 1);

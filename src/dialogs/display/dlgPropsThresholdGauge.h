@@ -1,50 +1,16 @@
 #pragma once
-// The ranged-value window's dialog with its threshold value and range dialogs.
-// It edits a settings record and a working copy of the window's threshold set;
-// both reach the window only on OK.
+// The ranged-value window's dialog. It edits a settings record and a working copy
+// of the window's threshold set; both reach the window only on OK.
 
 #include "drawing/FontSet.h"
 #include "display/GaugeThresholds.h"
-#include "dialogs/display/InputWindowDialogs.h"
+#include "dialogs/display/InputWindowDialogBase.h"
 
 #include <QImage>
 
 namespace Ui {
 class dlgPropsThresholdGauge;
-class dlgThreshold;
-class dlgRange;
 } // namespace Ui
-
-class CdlgThreshold : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CdlgThreshold(double value, QWidget* parent = nullptr);
-    ~CdlgThreshold() override;
-    double m_dValue;
-
-public Q_SLOTS:
-    void accept() override;
-
-private:
-    Ui::dlgThreshold* m_ui;
-};
-
-class CdlgRange : public QDialog
-{
-    Q_OBJECT
-public:
-    // Edits a copy of the range; the caller copies it back after OK.
-    explicit CdlgRange(const CRange& range, QWidget* parent = nullptr);
-    ~CdlgRange() override;
-    CRange m_range;
-
-public Q_SLOTS:
-    void accept() override;
-
-private:
-    Ui::dlgRange* m_ui;
-};
 
 class CdlgPropsThresholdGauge : public CInputWindowDialogBase
 {
