@@ -345,10 +345,6 @@ bool KeepsFrame(const CChart& chart)
 
 } // namespace
 
-CDisplay::CDisplay() = default;
-
-CDisplay::~CDisplay() = default;
-
 int CDisplay::Initialize(CFrameLinks* frame, CFontSet* fonts, HitRecord* hitRecord, const RECT& canvas)
 {
     vx::SeedRandOnce();
@@ -1068,6 +1064,11 @@ struct CDisplay::Item
     // column or bar chart's kept frame)
     QRect opaque;
 };
+
+// made and destroyed where Item is complete: its vector member needs the whole type
+CDisplay::CDisplay() = default;
+
+CDisplay::~CDisplay() = default;
 
 std::vector<CDisplay::Due> CDisplay::CollectDue(bool everything)
 {
