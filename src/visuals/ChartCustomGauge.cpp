@@ -926,6 +926,10 @@ void CChartCustomGauge::Serialize(CArchive& ar)
     for (qint32 i = 0; i < items; ++i) {
         auto item = std::make_unique<CGaugeTextItem>();
         item->Serialize(ar);
+        // the item's corner is drawn from and measured in int
+        if (std::abs(qint64(item->m_nX)) > vx::kMaxFileCoordinate
+            || std::abs(qint64(item->m_nY)) > vx::kMaxFileCoordinate)
+            ar.ThrowBadData(QStringLiteral("The custom gauge's text item lies out of range."));
         m_listTextItems.AddTail(item.release());
     }
     m_listExtraArcs.DeleteAllPlain();

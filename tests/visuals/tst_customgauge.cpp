@@ -782,6 +782,10 @@ void TestCustomGauge::hostileRecords_data()
     r.gaugeRadius = 4e9f;
     QTest::newRow("gauge radius 4e9") << RecordBytes(r) << QStringLiteral("radii and angles");
     r = GaugeRecord();
+    r.textItems = 1;
+    QTest::newRow("a text item two billion out")
+        << RecordBytes(r, TextItemBytes(5, QStringLiteral("T"), 2000000000, 2, 0)) << QStringLiteral("text item lies");
+    r = GaugeRecord();
     r.scaleEnd = 1e300;
     QTest::newRow("scale end 1e300") << RecordBytes(r) << QStringLiteral("scale arc");
 }
