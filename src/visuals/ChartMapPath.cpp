@@ -11,10 +11,6 @@
 
 namespace {
 
-// The ring holds at most this many positions (10 bytes each), however far apart a
-// path file puts its coordinates: a longer path is walked in coarser steps.
-constexpr qint64 kMaxRingPositions = CChartMapPath::kMaxRingPositions;
-
 constexpr double kRadiansToDegrees = 57.29578;
 constexpr float kDegreesToRadians = 0.0174532925f;
 
