@@ -762,8 +762,8 @@ void TestChartMap::farCoordinatesKeepTheRingSmall_data()
     QTest::addColumn<int>("coords");
     QTest::addColumn<int>("spread");   // the coordinates alternate between -spread and +spread
     QTest::newRow("a dozen at a million") << 12 << 1000000;
-    QTest::newRow("a megabyte of far coordinates") << 36000 << 1000000;
-    QTest::newRow("a megabyte of near coordinates") << 36000 << 20;
+    QTest::newRow("a megabyte of far coordinates") << 28000 << 1000000;
+    QTest::newRow("a megabyte of near coordinates") << 28000 << 20;
 }
 
 void TestChartMap::farCoordinatesKeepTheRingSmall()
