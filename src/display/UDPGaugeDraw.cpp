@@ -998,7 +998,8 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     canvas.DrawListImage(p, CGaugeCanvas::kListSimpleTicksLight, 22, R.left + 36, (R.top + R.bottom) / 2 - 2, 128, 10);
     canvas.DrawListImage(p, CGaugeCanvas::kListBackdrops, 5, R.left, (R.top + R.bottom) / 2 - 100, 256, 128);
     POINT index = Rotate(C.x - 2, R.top + 50, C, cosA, sinA);
-    index.x = qBound(R.left, index.x, R.right - 3);
+    // a window narrower than the mark keeps it at its left edge
+    index.x = qBound(R.left, index.x, std::max(R.left, R.right - 3));
     p.fillRect(QRect(index.x, index.y, 3, 3), Q(0x0000FF));
 
     // heading tape along the top

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -127,16 +128,45 @@ bool WriteConsoleInitFile(const CDataSourceMgr& sources, const QString& folder, 
 // ---------------------------------------------------------------------------
 // Pictures, folder and runtime program
 
-int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QString& folder)
+QStringList ConsoleOwnFiles(const QString& screenFileName)
 {
-    int copied = 0;
+    return {screenFileName, kInitFileName, ConsoleRuntimeName()};
+}
+
+int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QString& folder,
+                        const QStringList& kept)
+{
+    // The pictures are copied into a folder of their own first: only there does each
+    // show the name it takes, and a name of the console's own is then never written.
+    const QTemporaryDir staging(WithSlash(folder) + QStringLiteral(".pictures-XXXXXX"));
+    if (!staging.isValid()) {
+        WriteOutput(OUTPUT_DESIGN, QStringLiteral("No picture was exported: the folder %1 cannot be written.")
+                                       .arg(QDir::toNativeSeparators(folder)));
+        return 0;
+    }
+    const QString picturesFolder = staging.path();
     for (CGraphic* graphic : system.m_graphicMgr.m_graphics.Items<CGraphic>())
-        copied += graphic->ExportImageFile(folder);
+        graphic->ExportImageFile(picturesFolder);
     for (CGraphic* graphic : tabs.m_tabGraphics.Items<CGraphic>())
-        copied += graphic->ExportImageFile(folder);
+        graphic->ExportImageFile(picturesFolder);
     for (COutputWindow* window : system.m_listOutputWindows.Items<COutputWindow>()) {
         if (window->m_nKind == OUTPUTWIN_IMAGEBUTTON && window->m_pImageButton)
-            copied += window->m_pImageButton->ExportImageFiles(folder);
+            window->m_pImageButton->ExportImageFiles(picturesFolder);
+    }
+
+    int copied = 0;
+    const QDir pictures(picturesFolder);
+    for (const QString& name : pictures.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (kept.contains(name, Qt::CaseSensitive)) {
+            WriteOutput(OUTPUT_DESIGN, QStringLiteral("The picture %1 has the name of a console file and was not "
+                                                      "exported.")
+                                           .arg(name));
+            continue;
+        }
+        const QString destination = WithSlash(folder) + name;
+        QFile::remove(destination);
+        if (QFile::rename(pictures.filePath(name), destination))
+            ++copied;
     }
     return copied;
 }
@@ -205,7 +235,8 @@ ConsoleBuildResult BuildConsole(CbvxlinkDoc& doc, const QString& consoleFolder, 
     step(35);
 
     CMainFrameCore& frame = doc.Frame();
-    result.pictures = ExportConsoleImages(doc.System(), frame.m_displayTabMgr, consoleFolder);
+    result.pictures = ExportConsoleImages(doc.System(), frame.m_displayTabMgr, consoleFolder,
+                                          ConsoleOwnFiles(screenFileName));
     step(65);
 
     result.runtimeCopied = CopyConsoleBaseApp(programFolder, consoleFolder, ConsoleRuntimeName());

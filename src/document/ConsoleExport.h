@@ -35,8 +35,13 @@ bool WriteConsoleInitFile(const CDataSourceMgr& sources, const QString& folder, 
 
 // Copies the pictures of every image graphic, tab graphic and image button into the
 // folder under their bare file names; only files that read as pictures are copied.
-// The number of files copied.
-int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QString& folder);
+// A picture named like one of the kept files (the console's own: screen file,
+// "init.dat", runtime program) is skipped with a line in the log; names compare as
+// the file system does. The number of files copied.
+int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QString& folder,
+                        const QStringList& kept = {});
+// The console's own files, which no picture may replace.
+QStringList ConsoleOwnFiles(const QString& screenFileName);
 
 // "<folder>/<title>/" created; when it exists, the user is asked whether to overwrite
 // its contents. Empty when declined, or when the title is no plain name.

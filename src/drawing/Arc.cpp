@@ -1,11 +1,29 @@
 #include "drawing/Arc.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// An edge of the bounding square: worked out in double, then held where every
+// placed coordinate lies, so a damaged radius can neither overflow nor leave int.
+qint32 Edge(int centre, double offset)
+{
+    const double edge = double(centre) + offset;
+    if (std::isnan(edge))
+        return centre;
+    return qint32(std::clamp(edge, double(-vx::kMaxFileCoordinate), double(vx::kMaxFileCoordinate)));
+}
+
+} // namespace
+
 void CArc::SetCentre(int x, int y)
 {
-    m_nLeft = int(float(x) - m_fRadius);
-    m_nTop = int(float(y) - m_fRadius);
-    m_nRight = int(float(x) + m_fRadius);
-    m_nBottom = int(float(y) + m_fRadius);
+    const double r = double(m_fRadius);
+    m_nLeft = Edge(x, -r);
+    m_nTop = Edge(y, -r);
+    m_nRight = Edge(x, r);
+    m_nBottom = Edge(y, r);
     m_rcBounds = RECT{m_nLeft, m_nTop, m_nRight, m_nBottom};
 }
 

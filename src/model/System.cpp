@@ -21,6 +21,7 @@
 #include "platform/Numbers.h"
 #include "platform/StartResult.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -405,7 +406,9 @@ double CSystem::GetRunTimeMs() const
 
 QString CSystem::FormatElapsed(double elapsedMs)
 {
-    // 64-bit: a tick difference can exceed the int range in milliseconds
+    // 64-bit: a tick difference can exceed the int range in milliseconds; a stored
+    // time can be anything, and is held to a range that still converts (30,000 years)
+    elapsedMs = std::isfinite(elapsedMs) ? std::clamp(elapsedMs, -1e15, 1e15) : 0.0;
     const auto minutes = qint64(std::trunc(elapsedMs / 1000.0 / 60.0));
     const auto seconds = qint64(std::trunc(elapsedMs / 1000.0)) % 60;
     const auto rest = qint64(std::trunc(elapsedMs)) % 100;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <sodium.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,16 +105,35 @@ bool IsAllowedWebAddress(const QUrl& url)
     return host == QStringLiteral("localhost") || QHostAddress(host).isLoopback();
 }
 
+namespace {
+
+// The path as the server reads it: percent escapes decoded once (so "%2e%2e%2f" is
+// "../", while "%252e" stays the literal "%2e"). A step up, a rooted path, a
+// backslash (a separator to some servers) or a control character in it is refused.
+bool StaysBelow(const QString& path)
+{
+    const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
+    if (decoded.startsWith(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : decoded)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    const QStringList segments = decoded.split(QLatin1Char('/'));
+    return std::none_of(segments.begin(), segments.end(),
+                        [](const QString& s) { return s == QStringLiteral("..") || s == QStringLiteral("."); });
+}
+
+} // namespace
+
 QUrl AddressUnder(const QString& base, const QString& path)
 {
     const QUrl baseUrl(WithSlash(base));
     const QUrl relative(path);
-    if (!baseUrl.isValid() || !relative.isValid() || !relative.isRelative() || path.startsWith(QLatin1Char('/'))
-        || path.contains(QLatin1Char('\\')))
+    if (!baseUrl.isValid() || !relative.isValid() || !relative.isRelative() || !StaysBelow(path))
         return QUrl();
     const QUrl address = baseUrl.resolved(relative);
     if (address.scheme() != baseUrl.scheme() || address.authority() != baseUrl.authority()
-        || !address.path().startsWith(baseUrl.path()) || path.contains(QStringLiteral("..")))
+        || !address.path().startsWith(baseUrl.path()))
         return QUrl();
     return address;
 }

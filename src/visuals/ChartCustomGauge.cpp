@@ -64,6 +64,18 @@ qint32 ImageKindOf(const QString& extension)
     return GAUGE_IMAGE_OTHER;
 }
 
+// A stored float that becomes a length, coordinate or angle: finite and within the
+// range of placed coordinates, so whatever is computed from it stays inside int.
+bool IsStoredLength(float v)
+{
+    return std::isfinite(v) && std::abs(v) <= float(vx::kMaxFileCoordinate);
+}
+
+bool IsStoredAngle(double degrees)
+{
+    return std::isfinite(degrees) && std::abs(degrees) <= double(vx::kMaxFileCoordinate);
+}
+
 // An arc's fields that the record and the copy carry.
 void CopyArcFields(CArc& d, const CArc& s)
 {
@@ -88,6 +100,9 @@ void SerializeArc(CArchive& ar, CArc& arc)
         return;
     }
     ar >> arc.m_dStartValue >> arc.m_dStopValue >> arc.m_fRadius >> arc.m_fRadiusFraction >> arc.m_bShown;
+    // the radius becomes the arc's ends and bounding square in int
+    if (!IsStoredLength(arc.m_fRadius) || !IsStoredLength(arc.m_fRadiusFraction))
+        ar.ThrowBadData(QStringLiteral("The custom gauge's arc radius is out of range."));
     arc.m_crColour = COLORREF(ar.ReadInt());
     ar >> arc.m_nPenWidth >> arc.m_strLabel;
     ar.Read(arc.m_nReserved, 8);
@@ -871,6 +886,15 @@ void CChartCustomGauge::Serialize(CArchive& ar)
     if (m_nDiameter < 0 || m_nDiameter > vx::kMaxPixelSide || imageSize.x < 0 || imageSize.y < 0
         || imageSize.x > vx::kMaxPixelSide || imageSize.y > vx::kMaxPixelSide)
         ar.ThrowBadData(QStringLiteral("The custom gauge's sizes are out of range."));
+    // radii, angles and steps: the layout turns them into points and tick counts
+    for (const float length :
+         {m_fMinorTickInnerRadius, m_fMinorTickOuterRadius, m_fMajorTickInnerRadius, m_fAxisRadius, m_fDirection,
+          m_fStartAngle, m_fGaugeRadius, m_fLabelRadius, m_fLabelOffset, m_fMajorStepAngle, m_fMinorStepAngle,
+          m_fNeedleTailLength, m_fNeedleTailWidth})
+        if (!IsStoredLength(length))
+            ar.ThrowBadData(QStringLiteral("The custom gauge's radii and angles are out of range."));
+    if (!IsStoredAngle(m_dScaleStart) || !IsStoredAngle(m_dScaleEnd))
+        ar.ThrowBadData(QStringLiteral("The custom gauge's scale arc is out of range."));
     // lengths, widths and offsets: the layout adds and doubles them in int
     for (const qint32 length :
          {m_nMinorTickWidth, m_nMajorTickWidth, m_nMajorTickLength, m_nMinorTickLength, m_nBorderWidth,
@@ -902,6 +926,10 @@ void CChartCustomGauge::Serialize(CArchive& ar)
     for (qint32 i = 0; i < items; ++i) {
         auto item = std::make_unique<CGaugeTextItem>();
         item->Serialize(ar);
+        // the item's corner is drawn from and measured in int
+        if (std::abs(qint64(item->m_nX)) > vx::kMaxFileCoordinate
+            || std::abs(qint64(item->m_nY)) > vx::kMaxFileCoordinate)
+            ar.ThrowBadData(QStringLiteral("The custom gauge's text item lies out of range."));
         m_listTextItems.AddTail(item.release());
     }
     m_listExtraArcs.DeleteAllPlain();

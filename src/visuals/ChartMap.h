@@ -153,6 +153,9 @@ public:
     void LoadObjects(int count, qint32 firstId, double t);
 
     qint32 RingCount() const { return qint32(m_ringX.size()); }
+    // The ring's cap (10 bytes a position), however far apart a path file puts its
+    // coordinates: a path longer than this in pixels is walked in coarser steps.
+    static constexpr qint64 kMaxRingPositions = 1'000'000;
 
     QString m_strName;
     CNodeList m_coords;            // CChartMapCoord, owned, in path order

@@ -11,10 +11,6 @@
 
 namespace {
 
-// A ring longer than this is cut there (a path file's positions are already capped,
-// so only paths dragged far out of any picture come near it).
-constexpr qint64 kMaxRingPositions = 20'000'000;
-
 constexpr double kRadiansToDegrees = 57.29578;
 constexpr float kDegreesToRadians = 0.0174532925f;
 
@@ -34,14 +30,12 @@ void Refill(CNodeList& list, const std::vector<CChartMapCoord*>& order)
         list.AddTail(c);
 }
 
-// The positions strictly between two ends, in order from the first. The shared walker
-// caps one call; longer segments are split at their integer midpoint, which is then a
-// position of its own.
-void RasterizeInto(std::vector<POINT>& out, int x1, int y1, int x2, int y2, qint64 room)
+// The positions strictly between two ends, one a pixel, in order from the first. The
+// shared walker caps one call; longer segments are split at their integer midpoint,
+// which is then a position of its own.
+void RasterizeInto(std::vector<POINT>& out, int x1, int y1, int x2, int y2)
 {
     const qint64 span = std::max(std::abs(qint64(x2) - x1), std::abs(qint64(y2) - y1));
-    if (span - 1 > room || room <= 0)
-        return;
     if (span - 1 <= CTGraphics::kMaxSegmentPositions) {
         const int n = CTGraphics::RasterizeSegment(0, nullptr, nullptr, 0, x1, y1, x2, y2);
         const size_t at = out.size();
@@ -51,9 +45,28 @@ void RasterizeInto(std::vector<POINT>& out, int x1, int y1, int x2, int y2, qint
     }
     const int mx = int((qint64(x1) + x2) / 2);
     const int my = int((qint64(y1) + y2) / 2);
-    RasterizeInto(out, x1, y1, mx, my, room);
+    RasterizeInto(out, x1, y1, mx, my);
     out.push_back(POINT{mx, my});
-    RasterizeInto(out, mx, my, x2, y2, room);
+    RasterizeInto(out, mx, my, x2, y2);
+}
+
+// Every stride-th position strictly between two ends, rounded onto the segment.
+void SampleInto(std::vector<POINT>& out, int x1, int y1, int x2, int y2, qint64 stride)
+{
+    const qint64 dx = qint64(x2) - x1;
+    const qint64 dy = qint64(y2) - y1;
+    const qint64 span = std::max(std::abs(dx), std::abs(dy));
+    for (qint64 t = stride; t < span; t += stride) {
+        const double f = double(t) / double(span);
+        out.push_back(POINT{x1 + int(std::lround(double(dx) * f)), y1 + int(std::lround(double(dy) * f))});
+    }
+}
+
+// Positions strictly between the ends of a segment, one a pixel.
+qint64 PixelsBetween(const POINT& a, const POINT& b)
+{
+    const qint64 span = std::max(std::abs(qint64(b.x) - a.x), std::abs(qint64(b.y) - a.y));
+    return std::max<qint64>(span - 1, 0);
 }
 
 void SetPoint(float (&point)[2], float x, float y)
@@ -280,17 +293,33 @@ void CChartMapPath::RebuildRing()
         m_dTotalDistance = double(sum) + std::sqrt(dx * dx + dy * dy);
     }
 
+    // the ring follows the path's length: one position a pixel, or every stride-th
+    // pixel when that would pass the cap, so that a path dragged (or read) far out
+    // costs the same as one across the picture
+    std::vector<POINT> ends(n);
+    for (size_t i = 0; i < n; ++i)
+        ends[i] = POINT{vx::TruncToInt32(coords[i]->m_fX), vx::TruncToInt32(coords[i]->m_fY)};
+    qint64 pixels = 0;
+    for (size_t i = 0; i < n; ++i)
+        pixels += PixelsBetween(ends[i], ends[(i + 1) % n]);
+    const qint64 stride = pixels > kMaxRingPositions ? (pixels + kMaxRingPositions - 1) / kMaxRingPositions : 1;
+    if (stride > 1)
+        vx::Trace(lcVisuals,
+                  QStringLiteral("Path %1: ring takes one position in %2 of %3").arg(id).arg(stride).arg(pixels));
+
     std::vector<POINT> positions;
+    positions.reserve(size_t(std::min(pixels, kMaxRingPositions)));
+    m_ringHeadings.reserve(positions.capacity());
     for (size_t i = 0; i < n; ++i) {
-        const CChartMapCoord& a = *coords[i];
-        const CChartMapCoord& b = *coords[(i + 1) % n];
+        const POINT& a = ends[i];
+        const POINT& b = ends[(i + 1) % n];
         const size_t before = positions.size();
-        RasterizeInto(positions, vx::TruncToInt32(a.m_fX), vx::TruncToInt32(a.m_fY), vx::TruncToInt32(b.m_fX),
-                      vx::TruncToInt32(b.m_fY), kMaxRingPositions - qint64(before));
-        m_ringHeadings.insert(m_ringHeadings.end(), positions.size() - before, qint16(a.m_nHeading));
+        if (stride == 1)
+            RasterizeInto(positions, a.x, a.y, b.x, b.y);
+        else
+            SampleInto(positions, a.x, a.y, b.x, b.y, stride);
+        m_ringHeadings.insert(m_ringHeadings.end(), positions.size() - before, qint16(coords[i]->m_nHeading));
     }
-    if (qint64(positions.size()) >= kMaxRingPositions)
-        vx::Trace(lcVisuals, QStringLiteral("Path %1: ring cut at %2 positions").arg(id).arg(positions.size()));
     m_ringX.reserve(positions.size());
     m_ringY.reserve(positions.size());
     for (const POINT& p : positions) {

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void extendedHorizon();
     void attitudeDrawsInsideItsWindow_data();
     void attitudeDrawsInsideItsWindow();
+    void narrowExtendedAttitude_data();
+    void narrowExtendedAttitude();
     void stackedRowsFollowOneAnother_data();
     void stackedRowsFollowOneAnother();
     void orientationFront();
@@ -378,6 +380,38 @@ void TestInputWindowDrawing::attitudeDrawsInsideItsWindow()
     w.m_dRoll = roll;
     const QImage image = InputWindowDrawingRender(w, 500, 500);
     QCOMPARE(PaintedOutside(image, rc), 0);
+}
+
+// A gallery file can give the extended attitude view a window narrower than its
+// heading mark (3 pixels): the mark's bounds were crossed (a Qt assertion in builds
+// that keep them). It draws, within its window, at every width.
+void TestInputWindowDrawing::narrowExtendedAttitude_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("roll");
+    for (int width = 0; width <= 3; ++width)
+        for (const double roll : {0.0, 90.0, -135.0})
+            QTest::newRow(qPrintable(QStringLiteral("%1 px, roll %2").arg(width).arg(roll))) << width << roll;
+}
+
+void TestInputWindowDrawing::narrowExtendedAttitude()
+{
+    QFETCH(int, width);
+    QFETCH(double, roll);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_PITCHROLL;
+    w.m_nSubKind = 1;
+    const RECT rc{100, 100, 100 + width, 356};
+    w.m_rcWindow = rc;
+    w.m_dValue = 10.0;
+    w.m_dRoll = roll;
+    const QImage image = InputWindowDrawingRender(w, 300, 400);
+    QCOMPARE(PaintedOutside(image, rc), 0);
+    int painted = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        painted += width > 0 && image.pixelColor(rc.left, y) != kWhite;
+    QCOMPARE(painted > 0, width > 0);
 }
 
 void TestInputWindowDrawing::dataLogDrawsInsideItsWindow_data()

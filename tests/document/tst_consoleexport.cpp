@@ -79,6 +79,7 @@ private Q_SLOTS:
     void onlyPicturesAreCopied();
     void buildWithoutRuntimeWarnsAndLogsNoSuccess();
     void buildWithRuntimeLogsSuccess();
+    void picturesNeverReplaceConsoleFiles();
     void unwritableConsoleFolderIsReported();
     void existingFolderAsksBeforeOverwriting();
 
@@ -365,6 +366,53 @@ void TestConsoleExport::buildWithRuntimeLogsSuccess()
                             QStringLiteral("Successfully exported console screen: Demo.vlcf and saved in new folder: %1 "
                                            "with 0 copied graphic files.")
                                 .arg(console)));
+}
+
+// Pictures named like the screen file, "init.dat" or the runtime program were copied
+// over them and the build still reported success: they are skipped, one line each.
+void TestConsoleExport::picturesNeverReplaceConsoleFiles()
+{
+    QTemporaryDir pictures;
+    const struct
+    {
+        const char* name;
+        const char* extension;
+    } named[] = {{"Demo", "vlcf"}, {"init", "dat"}, {"scrivane", "exe"}, {"demo", "vlcf"}};
+    for (const auto& n : named) {
+        auto* g = new CGraphic;
+        g->m_nKind = GRAPHIC_IMAGE;
+        g->m_strImageName = QString::fromLatin1(n.name);
+        g->m_strImageExt = QString::fromLatin1(n.extension);
+        g->m_strImagePath = WritePicture(pictures.filePath(g->m_strImageName + "." + g->m_strImageExt));
+        System().m_graphicMgr.m_graphics.AddTail(g);
+    }
+    const QString program = m_dir->filePath("program");
+    QDir().mkpath(program);
+    QVERIFY(projecttest::WriteFile(program + "/scrivane.exe", "MZ runtime"));
+    const QString console = vx::MakeConsoleFolder(m_dir->path(), "Demo");
+    const vx::ConsoleBuildResult r = vx::BuildConsole(*m_f->doc, console, "Demo", Options(1, 0, 0), "a", program);
+
+    QVERIFY(r.Succeeded());
+    QCOMPARE(r.pictures, 1);   // file names differ in case as the file system tells them apart
+    QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "demo.vlcf", "init.dat", "scrivane.exe"}));
+    QVERIFY(ConsoleExportReadAll(console + "Demo.vlcf").startsWith(StringBytes("12345123451234512345")));
+    QCOMPARE(ConsoleExportReadAll(console + "init.dat"), QByteArray("Demo.vlcf,v2100\r\n"));
+    QCOMPARE(ConsoleExportReadAll(console + "scrivane.exe"), QByteArray("MZ runtime"));
+    QVERIFY(!QImage(console + "demo.vlcf", "PNG").isNull());
+    const QStringList lines = m_f->ui.Lines(vx::OUTPUT_DESIGN);
+    for (const char* kept : {"Demo.vlcf", "init.dat", "scrivane.exe"})
+        QCOMPARE(lines.filter(QStringLiteral("The picture %1 has the name of a console file").arg(kept)).size(), 1);
+
+    // without the runtime program, its name is kept all the same
+    m_f->ui.Clear();
+    QVERIFY(QFile::remove(program + "/scrivane.exe"));
+    QVERIFY(QFile::remove(console + "scrivane.exe"));
+    m_f->ui.PushAnswer(vx::IDYES);
+    const QString again = vx::MakeConsoleFolder(m_dir->path(), "Demo");
+    QCOMPARE(again, console);
+    const vx::ConsoleBuildResult without = vx::BuildConsole(*m_f->doc, again, "Demo", Options(1, 0, 0), "a", program);
+    QVERIFY(!without.Succeeded());
+    QVERIFY(!QFile::exists(console + "scrivane.exe"));
 }
 
 void TestConsoleExport::unwritableConsoleFolderIsReported()

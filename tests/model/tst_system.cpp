@@ -21,6 +21,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -226,6 +227,9 @@ void TestSystem::formatElapsed_data()
     QTest::newRow("3,723,456 ms") << 3723456.0 << "62:03:56";
     QTest::newRow("fraction") << 999.9 << "00:00:99";
     QTest::newRow("whole tick range") << 4294967295.0 << "71582:47:95";
+    // a time read from a file: held where it still converts to whole numbers
+    QTest::newRow("stored 1.7e295") << 1.66667e295 << "16666666666:40:00";
+    QTest::newRow("stored NaN") << std::nan("") << "00:00:00";
 }
 
 void TestSystem::formatElapsed()

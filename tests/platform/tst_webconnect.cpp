@@ -242,6 +242,22 @@ void TestWebConnect::addressUnderBase_data()
     QTest::newRow("other host") << "//evil.example/x" << QString();
     QTest::newRow("other scheme") << "javascript:alert(1)" << QString();
     QTest::newRow("full address") << "https://evil.example/x" << QString();
+    // what the server decodes decides which file it serves
+    QTest::newRow("encoded parent") << "%2e%2e%2fevil.bin" << QString();
+    QTest::newRow("encoded parent, upper case") << "%2E%2e%2Fevil.bin" << QString();
+    QTest::newRow("dots plain, slash encoded") << "..%2fevil.bin" << QString();
+    QTest::newRow("one dot encoded") << ".%2e/evil.bin" << QString();
+    QTest::newRow("the other dot encoded") << "%2e./evil.bin" << QString();
+    QTest::newRow("hidden encoded parent") << "notes/%2e%2e/%2E%2E/admin.php" << QString();
+    QTest::newRow("encoded backslash") << "..%5cevil.bin" << QString();
+    QTest::newRow("encoded backslash alone") << "notes%5Cv2.php" << QString();
+    QTest::newRow("backslash") << "notes\\v2.php" << QString();
+    QTest::newRow("encoded root") << "%2fetc/passwd" << QString();
+    QTest::newRow("encoded current folder") << "%2e/v2.php" << QString();
+    QTest::newRow("encoded NUL") << "v2.bin%00.php" << QString();
+    QTest::newRow("double-encoded parent stays literal")
+        << "%252e%252e%252fevil.bin" << "https://h.example/info/%252e%252e%252fevil.bin";
+    QTest::newRow("dots inside a name") << "vistrel..2.bin" << "https://h.example/info/vistrel..2.bin";
 }
 
 void TestWebConnect::addressUnderBase()

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
     void absurdCoordinateCountIsRefused();
+    void farCoordinatesKeepTheRingSmall_data();
+    void farCoordinatesKeepTheRingSmall();
     void importedIdClash();
     void exportToUnwritablePlaceIsReported();
     void nextPathNameIsTheFirstFree();
@@ -750,6 +752,59 @@ void TestChartMap::nextPathNameIsTheFirstFree()
     rig.AddPath({{0, 0}})->m_strName = QStringLiteral("Path 1");
     rig.AddPath({{0, 0}})->m_strName = QStringLiteral("Path 3");
     QCOMPARE(rig.map->NextPathName(), QStringLiteral("Path 2"));
+}
+
+// A path file of a dozen coordinates a million units out made a ring of 20 million
+// positions (393 MB); any path file up to 1 MB now costs a bounded ring that still
+// walks the whole path in order.
+void TestChartMap::farCoordinatesKeepTheRingSmall_data()
+{
+    QTest::addColumn<int>("coords");
+    QTest::addColumn<int>("spread");   // the coordinates alternate between -spread and +spread
+    QTest::newRow("a dozen at a million") << 12 << 1000000;
+    QTest::newRow("a megabyte of far coordinates") << 28000 << 1000000;
+    QTest::newRow("a megabyte of near coordinates") << 28000 << 20;
+}
+
+void TestChartMap::farCoordinatesKeepTheRingSmall()
+{
+    QFETCH(int, coords);
+    QFETCH(int, spread);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QByteArray bytes("name,Far\r\nid,5\r\nlengthft,100\r\nvelocityftpersec,1\r\n");
+    for (int i = 0; i < coords; ++i) {
+        const int x = (i % 2 ? spread : -spread);
+        const int y = (i / 2 % 2 ? spread : -spread);
+        bytes += "coord," + QByteArray::number(i + 1) + "," + QByteArray::number(i + 1) + "," + QByteArray::number(x)
+                 + "," + QByteArray::number(y) + "\r\n";
+    }
+    QVERIFY(bytes.size() <= 1024 * 1024);
+    MapRig rig;
+    CChartMapPath* path = rig.map->ImportPath(WriteFile(dir, QStringLiteral("far.cpe"), bytes));
+    QVERIFY(path);
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(path->m_coords.GetCount(), coords);
+
+    const qint64 ringBytes = qint64(path->m_ringX.capacity() + path->m_ringY.capacity()) * 4
+                             + qint64(path->m_ringHeadings.capacity()) * 2;
+    QVERIFY2(ringBytes < 100LL * 1024 * 1024, qPrintable(QString::number(ringBytes)));
+    QVERIFY(path->RingCount() <= CChartMapPath::kMaxRingPositions);
+    QCOMPARE(int(path->m_ringHeadings.size()), path->RingCount());
+    // the ring still goes round: positions within the coordinates' span, and each
+    // step along it a small part of the whole way
+    QVERIFY(path->RingCount() > 0);
+    const double step = path->m_dTotalDistance / path->RingCount();
+    double longest = 0.0;
+    for (int i = 0; i < path->RingCount(); ++i) {
+        const qint32 x = path->m_ringX[size_t(i)], y = path->m_ringY[size_t(i)];
+        QVERIFY(std::abs(x) <= spread && std::abs(y) <= spread);
+        if (i > 0)
+            longest = std::max(longest, std::hypot(double(x - path->m_ringX[size_t(i - 1)]),
+                                                   double(y - path->m_ringY[size_t(i - 1)])));
+    }
+    QVERIFY2(longest <= 4.0 * step + 2.0, qPrintable(QStringLiteral("%1 against %2").arg(longest).arg(step)));
+    QCOMPARE(path->m_fPositionsPerFoot, float(path->RingCount()) / 100.0f);
 }
 
 QTEST_MAIN(TestChartMap)

@@ -13,6 +13,7 @@
 #include "charts/Chart.h"
 #include "charts/ChartScale.h"
 #include "display/GaugeTextItem.h"
+#include "drawing/Arc.h"
 #include "platform/Archive.h"
 #include "visuals/ChartCustomGauge.h"
 
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace charttest;
 
@@ -98,6 +100,9 @@ struct GaugeRecord
     // hidden range arcs: a gauge's own layout leaves their fraction at 0; loading and
     // copying give every arc its fraction of the gauge's radius
     float hiddenArcFraction = 0.0f;
+    float firstArcRadius = 80.0f;
+    float gaugeRadius = 150.0f;
+    double scaleEnd = 360.0;
 };
 
 QByteArray TextItemBytes(qint32 id, const QString& text, qint32 x, qint32 y, COLORREF colour)
@@ -131,13 +136,13 @@ QByteArray RecordBytes(const GaugeRecord& r, const QByteArray& textItems = QByte
     b.zeros(32 + 80 + 4);
     b.b(true).b(true);                                     // companion and source binding shown
     b.zeros(8);
-    b.f64(0.0).f64(1000.0).f64(1000.0).f64(r.value).f64(r.angle).f64(0.0).f64(360.0);
+    b.f64(0.0).f64(1000.0).f64(1000.0).f64(r.value).f64(r.angle).f64(0.0).f64(r.scaleEnd);
     b.b(true).b(true).b(true).b(true).b(true).b(true).b(false).b(true).b(true).b(false);
     b.b(true).b(false).b(false);
     b.b(false).b(false).b(true).b(true).b(false).b(false);
     b.b(false).b(true).b(false).b(true);
     b.f32(141.0f).f32(146.0f).f32(136.0f).f32(146.0f);
-    b.f32(1.0f).f32(270.0f).f32(150.0f).f32(106.0f).f32(30.0f);
+    b.f32(1.0f).f32(270.0f).f32(r.gaugeRadius).f32(106.0f).f32(30.0f);
     b.f32(36.0f).f32(7.2f).f32(20.0f).f32(12.0f);
     b.i32(0).i32(0);                                       // image size
     b.str(QStringLiteral("Arial")).str(QString()).str(QString()).str(QStringLiteral("Arial"));
@@ -148,7 +153,9 @@ QByteArray RecordBytes(const GaugeRecord& r, const QByteArray& textItems = QByte
     b.i32(r.textItems).bytes(textItems);
     b.i32(r.extraArcs);
     for (int i = 0; i < 4; ++i)
-        b.f64(0.0).f64(0.0).f32(80.0f).f32(r.hiddenArcFraction).b(false).i32(0).i32(1).str(QString()).zeros(8);
+        b.f64(0.0).f64(0.0).f32(i == 0 ? r.firstArcRadius : 80.0f).f32(r.hiddenArcFraction).b(false).i32(0).i32(1)
+            .str(QString())
+            .zeros(8);
     return b;
 }
 
@@ -186,6 +193,8 @@ private Q_SLOTS:
     void recordCutShortIsRefused();
     void hostileRecords_data();
     void hostileRecords();
+    void arcBoundsHoldAnyRadius_data();
+    void arcBoundsHoldAnyRadius();
     void copyIsDeep();
 };
 
@@ -754,6 +763,56 @@ void TestCustomGauge::hostileRecords_data()
         QTest::newRow(qPrintable(QStringLiteral("field %1 at %2").arg(field).arg(value))) << longer
                                                                                           << QStringLiteral("lengths");
     }
+    // stored floats that become coordinates: the arc's bounding square, the layout's radii
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float radius : {-1.5e20f, 1.5e20f, inf, nan}) {
+        r = GaugeRecord();
+        r.firstArcRadius = radius;
+        QTest::newRow(qPrintable(QStringLiteral("arc radius %1").arg(double(radius)))) << RecordBytes(r)
+                                                                                       << QStringLiteral("arc radius");
+    }
+    r = GaugeRecord();
+    r.hiddenArcFraction = -3e30f;
+    QTest::newRow("arc radius fraction -3e30") << RecordBytes(r) << QStringLiteral("arc radius");
+    r = GaugeRecord();
+    r.gaugeRadius = nan;
+    QTest::newRow("gauge radius NaN") << RecordBytes(r) << QStringLiteral("radii and angles");
+    r = GaugeRecord();
+    r.gaugeRadius = 4e9f;
+    QTest::newRow("gauge radius 4e9") << RecordBytes(r) << QStringLiteral("radii and angles");
+    r = GaugeRecord();
+    r.textItems = 1;
+    QTest::newRow("a text item two billion out")
+        << RecordBytes(r, TextItemBytes(5, QStringLiteral("T"), 2000000000, 2, 0)) << QStringLiteral("text item lies");
+    r = GaugeRecord();
+    r.scaleEnd = 1e300;
+    QTest::newRow("scale end 1e300") << RecordBytes(r) << QStringLiteral("scale arc");
+}
+
+// The bounding square is worked out in double and held to the range of placed
+// coordinates: radii no file can hold any more (copies, older builds) stay defined.
+void TestCustomGauge::arcBoundsHoldAnyRadius_data()
+{
+    QTest::addColumn<float>("radius");
+    QTest::addColumn<QRect>("edges");   // left, top, right, bottom as x, y, width, height fields
+    const int m = vx::kMaxFileCoordinate;
+    QTest::newRow("plain") << 80.5f << QRect(19, -60, 180, 100);
+    QTest::newRow("-1.5e20") << -1.5e20f << QRect(m, m, -m, -m);
+    QTest::newRow("1.5e20") << 1.5e20f << QRect(-m, -m, m, m);
+    QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << QRect(-m, -m, m, m);
+    QTest::newRow("NaN: the centre") << std::numeric_limits<float>::quiet_NaN() << QRect(100, 20, 100, 20);
+}
+
+void TestCustomGauge::arcBoundsHoldAnyRadius()
+{
+    QFETCH(float, radius);
+    QFETCH(QRect, edges);
+    CArc arc;
+    arc.m_fRadius = radius;
+    arc.SetCentre(100, 20);
+    QCOMPARE(QRect(arc.m_nLeft, arc.m_nTop, arc.m_nRight, arc.m_nBottom), edges);
+    QCOMPARE(arc.m_rcBounds, (RECT{edges.x(), edges.y(), edges.width(), edges.height()}));
 }
 
 void TestCustomGauge::hostileRecords()

@@ -47,7 +47,7 @@ CdlgPropsOutputWindow::CdlgPropsOutputWindow(COutputWindow& copy, CDataTargetMgr
         {m_ui->c1086, &COutputWindow::m_bShowPort},
     };
     for (const auto& [box, field] : atOnce)
-        connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_copy.*field = on; });
+        connect(box, &QCheckBox::toggled, this, [this, field = field](bool on) { m_copy.*field = on; });
     vx::ConnectHelp(m_ui->c1210, QStringLiteral("vl_help_component_ow"));
     connect(m_ui->c1, &QPushButton::clicked, this, &CdlgPropsOutputWindow::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
