@@ -11,9 +11,11 @@
 
 #include "platform/Geometry.h"
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <vector>
 
 class QImage;
@@ -41,6 +43,12 @@ PngImage* LoadPngFile(const QString& path);
 PngImage* LoadPngFile(const QString& path, QString* why);
 // The image as premultiplied ARGB (a null image for none).
 QImage PngToImage(const PngImage& image);
+// The picture in the file shrunk to at most fit (each side; never enlarged) as
+// premultiplied ARGB, each pixel the mean of the pixels it covers. Rows are read one
+// at a time, so only the shrunk picture is held (an interlaced file is read whole
+// first). A set stop ends the read between rows (null image). A null image with the
+// reason in why when the file is refused.
+QImage ReadPngFitted(const QString& path, QSize fit, QString* why, const std::atomic<bool>* stop = nullptr);
 // Blends the part of the image starting at (sx, sy), at most w x h, onto the
 // target at (x, y): background * (255 - alpha) / 256 + premultiplied colour. The
 // part is clipped to the image (negative offsets included) and to the target.
