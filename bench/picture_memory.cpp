@@ -23,10 +23,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+// This thread's own processor time in ns: on a busy machine a gap between two ticks
+// also counts the time other processes had the core, the processor time only the
+// work this thread did.
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 double PeakMB()
 {
@@ -111,25 +122,33 @@ int Map(QGuiApplication& app, const QTemporaryDir& dir)
     clock.start();
     qint64 lastTick = 0;
     qint64 longest = 0;
+    qint64 lastCpu = 0;
+    qint64 longestCpu = 0;
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = ThreadCpuNs();
         longest = std::max(longest, now - lastTick);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
         lastTick = now;
+        lastCpu = cpu;
         if (!map->IsLoadingWorld())
             app.quit();
     });
     tick.start();
     lastTick = clock.nsecsElapsed();
+    lastCpu = ThreadCpuNs();
     const bool taken = map->SetWorldImage(file);
     const double callMs = double(clock.nsecsElapsed()) / 1e6;
     app.exec();
     longest = std::max(longest, clock.nsecsElapsed() - lastTick);
     std::printf("call %.1f ms (%s); picture of %d x %d arrived after %.2f s; longest hold of the user-interface "
-                "thread %.1f ms; resident %.1f MB, peak %.1f MB (%.1f MB before)\n",
+                "thread %.1f ms between two ticks (its own work %.1f ms); resident %.1f MB, peak %.1f MB (%.1f MB "
+                "before)\n",
                 callMs, taken ? "taken" : "refused", map->m_worldPicture.width(), map->m_worldPicture.height(),
-                double(clock.nsecsElapsed()) / 1e9, double(longest) / 1e6, ResidentMB(), PeakMB(), before);
+                double(clock.nsecsElapsed()) / 1e9, double(longest) / 1e6, double(longestCpu) / 1e6, ResidentMB(),
+                PeakMB(), before);
     return map->m_worldPicture.isNull() ? 1 : 0;
 }
 

@@ -21,9 +21,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
+
+// This thread's own processor time in ns: on a busy machine a gap between two ticks
+// also counts the time other processes had the core, the processor time only the
+// work this thread did.
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 constexpr qint32 kSourceId = 5;
 
@@ -95,14 +106,19 @@ int main(int argc, char** argv)
     clock.start();
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 lastCpu = 0;
+    qint64 longestCpu = 0;
     qint64 lastDraw = 0;
     int draws = 0;
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = ThreadCpuNs();
         longestGap = std::max(longestGap, now - lastTick);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
         lastTick = now;
+        lastCpu = cpu;
         if (now - lastDraw > 20'000'000) {
             QPainter p(&picture);
             timeline->DrawInto(p);
@@ -114,6 +130,7 @@ int main(int argc, char** argv)
     });
     tick.start();
     lastTick = clock.nsecsElapsed();
+    lastCpu = ThreadCpuNs();
     timeline->BindSource(kSourceId);
     const double bindMs = double(clock.nsecsElapsed()) / 1e6;
     app.exec();
@@ -125,7 +142,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(timeline->LineIndex().Count()), first ? first->m_values.size() : size_t(0));
     std::printf("bind call: %.1f ms; index and strips read after %.2f s; %d draws meanwhile\n", bindMs, doneSeconds,
                 draws);
-    std::printf("longest hold of the user-interface thread: %.1f ms\n", double(longestGap) / 1e6);
+    std::printf("longest hold of the user-interface thread: %.1f ms between two ticks, of which its own work %.1f ms\n",
+                double(longestGap) / 1e6, double(longestCpu) / 1e6);
     std::printf("index: %.1f MB (%.2f bytes a line)\n", timeline->LineIndex().MemoryBytes() / 1e6,
                 double(timeline->LineIndex().MemoryBytes()) / qMax<qint64>(1, timeline->LineIndex().Count()));
     std::printf("resident: %.1f MB before binding, %.1f MB after; peak %.1f MB before, %.1f MB after\n",

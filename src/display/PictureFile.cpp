@@ -52,12 +52,9 @@ bool IsPngFile(const QString& name)
 // decode, so the whole picture is not held first.
 QImage ReadPictureFile(const QString& file, QString& why, QSize fit = QSize(), const std::atomic<bool>* stop = nullptr)
 {
-    if (IsPngFile(file)) {
-        if (fit.isValid())
-            return ReadPngFitted(file, fit, &why, stop);
-        std::unique_ptr<PngImage, void (*)(PngImage*)> png(LoadPngFile(file, &why), FreePngImage);
-        return png ? PngToImage(*png) : QImage();
-    }
+    // a PNG is read row by row into the picture, whole or shrunk, never held twice
+    if (IsPngFile(file))
+        return ReadPngFitted(file, fit.isValid() ? fit : QSize(kMaxPixelSide, kMaxPixelSide), &why, stop);
     QImageReader reader(file);
     reader.setDecideFormatFromContent(true);
     // a damaged header must not ask for a huge buffer

@@ -81,6 +81,9 @@ public:
         m_h = h;
         m_W = qBound(1, m_fit.width(), w);
         m_H = qBound(1, m_fit.height(), h);
+        // what is held stays within what a picture read whole may hold
+        if (qint64(m_W) * m_H > kMaxPngPixels)
+            return false;
         m_out = QImage(m_W, m_H, QImage::Format_ARGB32_Premultiplied);
         if (m_out.isNull())
             return false;
@@ -181,14 +184,16 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why, RowShri
         return false;
     }
     png_init_io(png, file);
-    png_set_user_limits(png, vx::kMaxPixelSide, vx::kMaxPixelSide);
+    // a picture read row by row into a shrinker may be larger than one held whole
+    const png_uint_32 maxSide = shrinker ? kMaxShrunkPngSide : png_uint_32(vx::kMaxPixelSide);
+    png_set_user_limits(png, maxSide, maxSide);
     png_set_benign_errors(png, 0);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     SkipUnusedChunks(png);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || qint64(w) * qint64(h) > kMaxPngPixels) {
+    if (w == 0 || h == 0 || qint64(w) * qint64(h) > (shrinker ? kMaxShrunkPngPixels : kMaxPngPixels)) {
         png_destroy_read_struct(&png, &info, nullptr);
         *why = QStringLiteral("the picture is empty or too large");
         return false;
@@ -207,10 +212,15 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why, RowShri
         *why = QStringLiteral("unsupported pixel layout");
         return false;
     }
+    if (shrinker && passes > 1 && qint64(w) * qint64(h) > kMaxPngPixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = QStringLiteral("the picture is interlaced and too large to read whole");
+        return false;
+    }
     if (shrinker && passes == 1) {
         if (!shrinker->Begin(int(w), int(h))) {
             png_destroy_read_struct(&png, &info, nullptr);
-            *why = QStringLiteral("out of memory");
+            *why = QStringLiteral("the picture is too large");
             return false;
         }
         for (png_uint_32 y = 0; y < h; ++y) {
