@@ -90,6 +90,7 @@ int Graphics(const QTemporaryDir& dir)
         const double before = PeakMB();
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = ThreadCpuNs();
         std::vector<std::unique_ptr<CGraphic>> read;
         int shown = 0;
         for (const QByteArray& bytes : records) {
@@ -100,9 +101,10 @@ int Graphics(const QTemporaryDir& dir)
             read.push_back(std::move(g));
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        std::printf("placed at %d x %d: read in %.0f ms, %d of 8 shown, %.1f MB of pictures held; resident %.1f MB, "
-                    "peak %.1f MB (%.1f MB before)\n",
-                    place.width(), place.height(), ms, shown, double(vx::PictureBytesHeld()) / (1024.0 * 1024.0),
+        const double cpuMs = double(ThreadCpuNs() - cpu) / 1e6;
+        std::printf("placed at %d x %d: read in %.0f ms (%.0f ms of processor), %d of 8 shown, %.1f MB of pictures "
+                    "held; resident %.1f MB, peak %.1f MB (%.1f MB before)\n",
+                    place.width(), place.height(), ms, cpuMs, shown, double(vx::PictureBytesHeld()) / (1024.0 * 1024.0),
                     ResidentMB(), PeakMB(), before);
         vx::ReportPicturesOverBudget();
     }

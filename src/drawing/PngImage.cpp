@@ -103,6 +103,16 @@ public:
     // The row just read into Row() is row y of the source.
     void Take(int y)
     {
+        if (m_W == m_w && m_H == m_h) {
+            // not shrunk: the row is the picture's row, premultiplied
+            auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(y));
+            const quint8* p = m_row.data();
+            for (int x = 0; x < m_w; ++x, p += 4) {
+                const int a = p[3];
+                line[x] = qRgba(p[0] * a / 255, p[1] * a / 255, p[2] * a / 255, a);
+            }
+            return;
+        }
         const int target = int(qint64(y) * m_H / m_h);
         if (target != m_nTarget)
             Flush();
