@@ -50,21 +50,26 @@ bool IsPngFile(const QString& name)
 // The picture shrunk to fit (each side, never enlarged); an invalid fit takes it whole.
 // A PNG is shrunk while its rows are read, another kind by its reader's own scaled
 // decode, so the whole picture is not held first.
-QImage ReadPictureFile(const QString& file, QString& why, QSize fit = QSize(), const std::atomic<bool>* stop = nullptr)
+QImage ReadPictureFile(const QString& file, QString& why, QSize fit = QSize(), const std::atomic<bool>* stop = nullptr,
+                       bool anySide = false)
 {
     // a PNG is read row by row into the picture, whole or shrunk, never held twice
     if (IsPngFile(file))
         return ReadPngFitted(file, fit.isValid() ? fit : QSize(kMaxPixelSide, kMaxPixelSide), &why, stop);
     QImageReader reader(file);
     reader.setDecideFormatFromContent(true);
-    // a damaged header must not ask for a huge buffer
+    // a damaged header must not ask for a huge buffer; a picture shrunk as it is read,
+    // or a map's world, may be larger, up to the reader's allocation limit
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxPixelSide || size.height() > kMaxPixelSide)) {
+    const bool shrunk = fit.isValid() && size.isValid() && (fit.width() < size.width() || fit.height() < size.height());
+    if (size.isValid() && !shrunk && !anySide && (size.width() > kMaxPixelSide || size.height() > kMaxPixelSide)) {
         why = QStringLiteral("the picture is too large");
         return QImage();
     }
-    if (fit.isValid() && size.isValid() && (fit.width() < size.width() || fit.height() < size.height()))
+    if (shrunk)
         reader.setScaledSize(QSize(qBound(1, fit.width(), size.width()), qBound(1, fit.height(), size.height())));
+    if (shrunk || anySide)
+        reader.setAllocationLimit(int((kMaxShrunkPngPixels * 4) >> 20) + 1);
     QImage image = reader.read();
     if (image.isNull()) {
         why = reader.errorString();
@@ -241,7 +246,7 @@ qint64 SetPictureBudgetBytes(qint64 bytes)
 
 QImage DecodePicture(const QString& file, QSize fit, QString& why, const std::atomic<bool>* stop)
 {
-    return ReadPictureFile(file, why, fit, stop);
+    return ReadPictureFile(file, why, fit, stop, true);
 }
 
 QSize PictureSize(const QString& file)

@@ -33,7 +33,8 @@ qint64 SetPictureBudgetBytes(qint64 bytes);
 // pixels. overBudget, when given, tells a refusal for the budget from the others.
 QImage ReadPicture(const QString& file, QString* why = nullptr, QSize drawn = QSize(), bool* overBudget = nullptr);
 // Decodes the picture shrunk to at most fit (each side), outside the shared pictures
-// and the budget; a set stop ends a PNG's read between rows.
+// and the budget, its sides not held to kMaxPixelSide (a map's world); a set stop
+// ends a PNG's read between rows.
 QImage DecodePicture(const QString& file, QSize fit, QString& why, const std::atomic<bool>* stop = nullptr);
 // The natural size of the picture in the file, from its header; invalid when unknown.
 QSize PictureSize(const QString& file);

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void objectsAreDrawnAtTheirRingPositions();
     void undecodablePictureIsRefused();
     void worldPictureArrivesLater();
+    void wideWorldPictureIsTaken_data();
+    void wideWorldPictureIsTaken();
     void shiftClicksLayDownAndCloseAPath();
     void answeringNoLeavesThePathOpen();
     void dragPansOrMoves_data();
@@ -224,6 +226,30 @@ void TestChartMapCanvas::worldPictureArrivesLater()
         QVERIFY(gone.map->SetWorldImage(file));
     }
     QTest::qWait(20);   // nothing of the maps that went arrives
+}
+
+void TestChartMapCanvas::wideWorldPictureIsTaken_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QStringLiteral("wide.png");
+    QTest::newRow("JPEG") << QStringLiteral("wide.jpg");
+}
+
+// A world picture may have sides longer than a picture graphic's (a site map).
+void TestChartMapCanvas::wideWorldPictureIsTaken()
+{
+    QFETCH(QString, name);
+    ScriptedUi ui;
+    CanvasRig rig;
+    QImage picture(9000, 40, QImage::Format_RGB32);
+    picture.fill(vx::ToQColor(kWorldColour));
+    const QString file = rig.dir.filePath(name);
+    QVERIFY(picture.save(file));
+    QVERIFY(rig.map->SetWorldImage(file));
+    rig.map->WaitForWorldPicture();
+    QCOMPARE(rig.map->m_worldPicture.size(), QSize(9000, 40));
+    QCOMPARE(rig.map->m_fWorldWidth, 9000.0f);
+    QVERIFY(ui.Messages().isEmpty());
 }
 
 void TestChartMapCanvas::shiftClicksLayDownAndCloseAPath()
