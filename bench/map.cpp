@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     chart.SetKind(CHART_MAP);
     chart.Create(StandInView(), nullptr, rc);
     map->SetWorldImage(picture);
+    map->WaitForWorldPicture();
 
     // an oval track around the world's centre, the view zoomed out to show all of it
     auto* path = new CChartMapPath;

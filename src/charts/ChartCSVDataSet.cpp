@@ -18,6 +18,8 @@ using vx::SerializeField;
 
 // A strip picture never gets larger than this on a side.
 constexpr int kMaxStripSide = 8192;
+// a strip of runs of rows has fewer columns than slots: every column shows a range
+static_assert(CChartCSVDataSet::kMaxSlots > 2 * kMaxStripSide);
 
 int RoundPx(double v)
 {
@@ -33,14 +35,39 @@ void SerializeRectField(CArchive& ar, RECT& r) { vx::SerializeRect(ar, r); }
 // ---------------------------------------------------------------------------
 // CChartCSVDataSet
 
-qint32 CChartCSVDataSet::AllocValues(qint32 n)
+void CChartCSVDataSet::ClearValues()
 {
     m_values = {};
+    m_highs = {};
+    m_nRows = 0;
+    m_nRowsPerSlot = 1;
     m_dMinimum = kNoMinimum;
     m_dMaximum = kNoMaximum;
-    if (n > 0)
-        m_values.assign(size_t(n), 0.0);
-    return qint32(m_values.size());
+}
+
+void CChartCSVDataSet::TakeValues(std::vector<double> lows, std::vector<double> highs, qint64 rows,
+                                  qint32 rowsPerSlot, double minimum, double maximum)
+{
+    ClearValues();
+    // slots that do not cover the rows, or highs that do not pair with them, are no values
+    const qint32 per = qMax(1, rowsPerSlot);
+    if (rows <= 0 || qint64(lows.size()) != (rows + per - 1) / per || (!highs.empty() && highs.size() != lows.size())
+        || (per > 1 && highs.empty()))
+        return;
+    m_values = std::move(lows);
+    m_highs = per > 1 ? std::move(highs) : std::vector<double>{};
+    m_nRows = rows;
+    m_nRowsPerSlot = per;
+    m_dMinimum = minimum;
+    m_dMaximum = maximum;
+}
+
+qint64 CChartCSVDataSet::ShownRows() const
+{
+    // values the dialog took away leave the strip without rows
+    if (m_values.empty() || qint64(m_values.size()) != (m_nRows + m_nRowsPerSlot - 1) / qMax(1, m_nRowsPerSlot))
+        return 0;
+    return m_nRows;
 }
 
 void CChartCSVDataSet::SetGeometry(qint32 left, qint32 right)
@@ -57,7 +84,8 @@ void CChartCSVDataSet::SetGeometry(qint32 left, qint32 right)
     for (int i = 0; i < 4; ++i)
         m_rcButtons[i] = RECT{m_rcLabelStrip.left + 16 * i + 4, m_rcButtonRow.top + 4, m_rcLabelStrip.left + 16 * i + 20,
                               m_rcButtonRow.top + 20};
-    m_fPixelsPerRow = m_values.empty() ? 0.0f : float(m_rcPlot.Width()) / float(m_values.size());
+    const qint64 rows = ShownRows();
+    m_fPixelsPerRow = rows == 0 ? 0.0f : float(m_rcPlot.Width()) / float(rows);
     Render();
 }
 
@@ -106,25 +134,33 @@ void CChartCSVDataSet::Render()
     p.drawLine(0, m_nCentreY - m_rcPlot.top, w, m_nCentreY - m_rcPlot.top);
     p.setFont(chartkit::Font(CFontSet::FONT_14_HEAVY));
     QString label = m_strName;
-    if (!m_values.empty()) {
+    if (const qint64 n = ShownRows(); n > 0) {
         const double top = m_rcPlot.top;
         const auto y = [&](double v) { return RoundPx(ValueY(v) - top); };
         p.setPen(chartkit::Pen(0, m_nPenWidth, m_crLine));
-        const size_t n = m_values.size();
-        if (n <= size_t(2 * w)) {
+        const qint64 per = m_nRowsPerSlot;
+        if (per == 1 && n <= qint64(2 * w)) {
             QPoint last(0, y(m_values[0]));
-            for (size_t i = 1; i < n; ++i) {
+            for (size_t i = 1; i < size_t(n); ++i) {
                 const QPoint next(RoundPx(double(i) * m_fPixelsPerRow), y(m_values[i]) - 1);
                 p.drawLine(last, next);
                 last = next;
             }
         } else {
-            // more rows than pixels: each column shows the range of its rows
+            // more rows than pixels: each column shows the range of its rows' slots
+            const size_t slots = m_values.size();
             for (int x = 0; x < w; ++x) {
-                const size_t from = size_t(double(x) / w * n);
-                const size_t to = std::max(from + 1, size_t(double(x + 1) / w * n));
-                const auto [lo, hi] = std::minmax_element(m_values.begin() + from, m_values.begin() + std::min(to, n));
-                p.drawLine(x, y(*lo), x, y(*hi) - 1);
+                const qint64 from = qint64(double(x) / w * double(n));
+                const qint64 to = std::max(from + 1, qint64(double(x + 1) / w * double(n)));
+                const size_t first = std::min(size_t(from / per), slots - 1);
+                const size_t end = std::clamp(size_t((to - 1) / per) + 1, first + 1, slots);
+                double lo = SlotLow(first);
+                double hi = SlotHigh(first);
+                for (size_t s = first + 1; s < end; ++s) {
+                    lo = std::min(lo, SlotLow(s));
+                    hi = std::max(hi, SlotHigh(s));
+                }
+                p.drawLine(x, y(lo), x, y(hi) - 1);
             }
         }
         label = QStringLiteral("%1 (index: %2, vals: %3)").arg(m_strName).arg(m_nColumn).arg(n);
@@ -186,21 +222,31 @@ void CChartCSVDataSet::DrawRange(QPainter& p, qint32 leftRow, qint32 rightRow)
     p.setPen(QPen(Qt::black, 2));
     p.drawLine(m_rcRange.left, m_rcRange.top, m_rcRange.left, m_rcRange.bottom - 2);
     p.drawLine(m_rcRange.right, m_rcRange.top, m_rcRange.right, m_rcRange.bottom - 2);
-    const qint32 n = qint32(m_values.size());
-    const qint32 from = std::clamp(std::min(leftRow, rightRow), 0, n);
-    const qint32 to = std::clamp(std::max(leftRow, rightRow), -1, n - 1);
+    const qint64 n = ShownRows();
+    const qint64 from = std::clamp<qint64>(std::min(leftRow, rightRow), 0, n);
+    const qint64 to = std::clamp<qint64>(std::max(leftRow, rightRow), -1, n - 1);
     if (from > to)
-        return;   // values are read only for rows within the value count
+        return;   // values are read only for rows within the row count
+    // a slot of a run of rows shows its lowest and highest value at the run's first row
+    const qint64 per = m_nRowsPerSlot;
+    const auto xOfRow = [&](qint64 row) { return m_rcPlot.left + RoundPx(double(row) * double(m_fPixelsPerRow)); };
     p.setPen(QPen(vx::ToQColor(m_crBackground), 1));
-    QPoint last(m_rcRange.left, RoundPx(ValueY(m_values[size_t(from)])));
-    m_dRangeMin = m_dRangeMax = m_values[size_t(from)];
-    for (qint32 i = from + 1; i <= to; ++i) {
-        const double v = m_values[size_t(i)];
-        const QPoint next(m_rcPlot.left + RoundPx(i * double(m_fPixelsPerRow)), RoundPx(ValueY(v)) - 1);
+    const size_t firstSlot = size_t(from / per);
+    QPoint last(m_rcRange.left, RoundPx(ValueY(SlotLow(firstSlot))));
+    m_dRangeMin = SlotLow(firstSlot);
+    m_dRangeMax = SlotHigh(firstSlot);
+    if (per > 1)
+        p.drawLine(last.x(), RoundPx(ValueY(SlotHigh(firstSlot))), last.x(), last.y());
+    for (size_t s = firstSlot + 1; s <= size_t(to / per); ++s) {
+        const double lo = SlotLow(s);
+        const double hi = SlotHigh(s);
+        const QPoint next(xOfRow(qint64(s) * per), RoundPx(ValueY(lo)) - 1);
         p.drawLine(last, next);
+        if (per > 1)
+            p.drawLine(next.x(), RoundPx(ValueY(hi)) - 1, next.x(), next.y());
         last = next;
-        m_dRangeMin = std::min(m_dRangeMin, v);
-        m_dRangeMax = std::max(m_dRangeMax, v);
+        m_dRangeMin = std::min(m_dRangeMin, lo);
+        m_dRangeMax = std::max(m_dRangeMax, hi);
     }
     for (double v : {m_dRangeMin, m_dRangeMax}) {
         const int y = RoundPx(ValueY(v));
@@ -295,6 +341,9 @@ void CChartCSVDataSet::Serialize(CArchive& ar)
     m_nHeight = std::clamp(m_nHeight, 10, kMaxHeight);
     m_nPenWidth = std::clamp(m_nPenWidth, 1, 64);
     m_values = {};
+    m_highs = {};
+    m_nRows = 0;
+    m_nRowsPerSlot = 1;
 }
 
 // ---------------------------------------------------------------------------

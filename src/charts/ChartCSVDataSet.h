@@ -27,8 +27,25 @@ public:
 
     CChartCSVDataSet() = default;
 
-    // Values back to none, then n zeros; the count reached.
-    qint32 AllocValues(qint32 n);
+    // A file of more rows than this keeps one slot for each run of rows.
+    static constexpr qint64 kMaxSlots = qint64(1) << 16;
+
+    // Values back to none.
+    void ClearValues();
+    // The column's values: one slot per row (highs empty) or per run of rowsPerSlot
+    // rows, each slot the run's lowest value with its highest in highs; the smallest
+    // and largest value of the rows that had one.
+    void TakeValues(std::vector<double> lows, std::vector<double> highs, qint64 rows, qint32 rowsPerSlot,
+                    double minimum, double maximum);
+    qint64 RowCount() const { return m_nRows; }
+    // The rows the held slots cover; 0 without values.
+    qint64 ShownRows() const;
+    qint32 RowsPerSlot() const { return m_nRowsPerSlot; }
+    // Whether the value of every row is held (one slot per row).
+    bool HoldsEveryRow() const { return m_nRowsPerSlot == 1 && qint64(m_values.size()) == m_nRows; }
+    // The lowest and highest value of a slot.
+    double SlotLow(size_t slot) const { return m_values[slot]; }
+    double SlotHigh(size_t slot) const { return m_highs.size() == m_values.size() ? m_highs[slot] : m_values[slot]; }
     void SetGeometry(qint32 left, qint32 right);
     void Relayout() { SetGeometry(m_ptLeft.x, m_ptRight.x); }
     void Resize(qint32 delta);
@@ -51,7 +68,12 @@ public:
     qint32 m_nSpareInt1 = 0;
     qint32 m_nHeight = 70;
     qint32 m_nCentreY = 0;
-    std::vector<double> m_values;   // one per row of the file; not stored
+    // What the strip shows of its column, one slot per row of the file or per run of
+    // rows (with m_highs); not stored.
+    std::vector<double> m_values;
+    std::vector<double> m_highs;
+    qint64 m_nRows = 0;
+    qint32 m_nRowsPerSlot = 1;
     qint32 m_nSpareInt2 = 0;
     QString m_strSpareText1;
     bool m_bSpareFlag1 = false;

@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -13,33 +12,36 @@ constexpr qint64 kChunkBytes = 1 << 20;
 void CsvLineIndex::Clear()
 {
     m_base = {};
-    m_delta = {};
-    m_full = {};
-    m_bFull = false;
+    m_start = {};
+    m_pages = decltype(m_pages)();
+    m_nPageUsed = kPageBytes;
+    m_nLast = 0;
     m_nCount = 0;
     m_nFileSize = 0;
 }
 
 void CsvLineIndex::Append(qint64 offset)
 {
-    if (!m_bFull) {
-        if ((m_nCount & ((qint64(1) << kBlockShift) - 1)) == 0)
-            m_base.push_back(offset);
-        const qint64 distance = offset - m_base.back();
-        if (distance <= qint64(std::numeric_limits<quint32>::max())) {
-            m_delta.push_back(quint32(distance));
-            ++m_nCount;
-            return;
+    if ((m_nCount & kBlockMask) == 0) {
+        // a block's distances never straddle two pages
+        if (m_nPageUsed + kMaxBlockBytes > kPageBytes) {
+            m_pages.push_back(std::make_unique_for_overwrite<quint8[]>(size_t(kPageBytes)));
+            m_nPageUsed = 0;
         }
-        // lines this long are rare: full offsets from here on
-        m_full.reserve(size_t(m_nCount) + 1);
-        for (qint64 i = 0; i < m_nCount; ++i)
-            m_full.push_back(Offset(i));
-        m_base = {};
-        m_delta = {};
-        m_bFull = true;
+        m_base.push_back(offset);
+        m_start.push_back(qint64(m_pages.size() - 1) * kPageBytes + m_nPageUsed);
+    } else {
+        quint64 distance = quint64(offset - m_nLast);
+        quint8* const page = m_pages.back().get();
+        qint64 at = m_nPageUsed;
+        while (distance >= 0x80) {
+            page[at++] = quint8(distance | 0x80);
+            distance >>= 7;
+        }
+        page[at++] = quint8(distance);
+        m_nPageUsed = at;
     }
-    m_full.push_back(offset);
+    m_nLast = offset;
     ++m_nCount;
 }
 
@@ -47,18 +49,32 @@ qint64 CsvLineIndex::Offset(qint64 i) const
 {
     if (i < 0 || i >= m_nCount)
         return -1;
-    if (m_bFull)
-        return m_full[size_t(i)];
-    return m_base[size_t(i >> kBlockShift)] + qint64(m_delta[size_t(i)]);
+    const size_t block = size_t(i >> kBlockShift);
+    qint64 offset = m_base[block];
+    const qint64 start = m_start[block];
+    const quint8* at = m_pages[size_t(start / kPageBytes)].get() + start % kPageBytes;
+    for (qint64 k = i & kBlockMask; k > 0; --k) {
+        quint64 distance = 0;
+        int shift = 0;
+        quint8 byte = 0;
+        do {
+            byte = *at++;
+            distance |= quint64(byte & 0x7F) << shift;
+            shift += 7;
+        } while (byte & 0x80);
+        offset += qint64(distance);
+    }
+    return offset;
 }
 
 qint64 CsvLineIndex::MemoryBytes() const
 {
-    return qint64(m_base.capacity() * sizeof(qint64) + m_delta.capacity() * sizeof(quint32)
-                  + m_full.capacity() * sizeof(qint64));
+    return qint64(m_pages.size()) * kPageBytes
+           + qint64(m_base.capacity() * sizeof(qint64) + m_start.capacity() * sizeof(qint64)
+                    + m_pages.capacity() * sizeof(m_pages[0]));
 }
 
-bool CsvLineIndex::Build(QIODevice& device)
+bool CsvLineIndex::Build(QIODevice& device, const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
 {
     Clear();
     if (!device.isOpen() || !device.seek(0))
@@ -67,12 +83,14 @@ bool CsvLineIndex::Build(QIODevice& device)
     m_nFileSize = size;
     if (size <= 0)
         return true;
-    // a rough guess of the line count saves regrowing the arrays
-    m_delta.reserve(size_t(qMin<qint64>(size / 32 + 16, qint64(1) << 26)));
     QByteArray chunk(int(kChunkBytes), Qt::Uninitialized);
     qint64 position = 0;
     Append(0);
     while (position < size) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            Clear();
+            return false;
+        }
         const qint64 want = qMin(kChunkBytes, size - position);
         const qint64 got = device.read(chunk.data(), want);
         if (got < 0) {
@@ -94,6 +112,8 @@ bool CsvLineIndex::Build(QIODevice& device)
             at = feed + 1;
         }
         position += got;
+        if (progress)
+            progress(position);
     }
     m_nFileSize = position;
     return true;

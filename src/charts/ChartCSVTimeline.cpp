@@ -60,6 +60,7 @@ CChartCSVTimeline::CChartCSVTimeline()
 
 CChartCSVTimeline::~CChartCSVTimeline()
 {
+    m_loader.Stop();
     // a source must never refer to a timeline that is gone
     Unregister();
     m_datasets.DeleteAll();
@@ -84,6 +85,9 @@ int CChartCSVTimeline::BindSource(qint32 id)
 {
     if (m_nRegisteredId != 0 && m_nRegisteredId != id)
         Unregister();
+    // what is being read belongs to the previous binding
+    m_loader.Stop();
+    m_waitingDataSets.clear();
     m_nSourceId = id;
     if (ICsvTimelineSource* source = Source())
         TimelineLoadFile(*source);
@@ -118,19 +122,124 @@ int CChartCSVTimeline::TimelineLoadFile(ICsvTimelineSource& source)
     m_nRegisteredId = m_nSourceId;
     if (!OpenOwnFile(source))
         return 0;   // the previous index and range stay
-    CsvLineIndex index;
-    if (!index.Build(m_file))
-        return 0;
+    m_loader.Stop();
+    m_waitingDataSets.clear();
+    Load(MakeJob(source, true));
+    return 0;
+}
+
+CsvTimelineJob CChartCSVTimeline::MakeJob(const ICsvTimelineSource& source, bool buildIndex) const
+{
+    CsvTimelineJob job;
+    job.names = QStringList{source.TimelineFilePath(), source.TimelineFileName()};
+    job.buildIndex = buildIndex;
+    job.lines = buildIndex ? 0 : m_index.Count();
+    job.headerRow = source.TimelineHeaderRow();
+    return job;
+}
+
+void CChartCSVTimeline::Load(CsvTimelineJob job)
+{
+    if (const ICsvTimelineSource* source = Source()) {
+        m_bLoadHeader = source->TimelineHeaderRow();
+        m_nLoadTimeColumn = source->TimelineTimeColumn();
+        m_nLoadRate = source->TimelineRowsPerSecond();
+    }
+    if (job.buildIndex)
+        for (const CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
+            job.columns.push_back(CsvColumnRequest{dataSet->id, dataSet->m_nColumn});
+    if (m_file.size() <= kReadAtOnceBytes) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> percent{0};
+        CsvTimelineLoad load = RunCsvTimelineJob(job, stop, percent);
+        ApplyLoad(load);
+        return;
+    }
+    if (job.buildIndex) {
+        // nothing is stepped to or drawn from the index until the new one is there
+        m_index.Clear();
+        m_nFirstRow = 0;
+        m_nTotalRows = 0;
+        m_nValueRow = -1;
+        for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
+            dataSet->ClearValues();
+        LayoutDataSets();
+    }
+    CChart* chart = m_pChart;
+    m_loader.Start(
+        std::move(job),
+        [this] { QMetaObject::invokeMethod(&m_notifier, [this] { FinishLoad(); }, Qt::QueuedConnection); },
+        [chart] {
+            if (chart)
+                chart->MarkChanged();
+        });
+    Changed(true);
+}
+
+bool CChartCSVTimeline::FinishLoad()
+{
+    std::optional<CsvTimelineLoad> load = m_loader.Take();
+    if (!load)
+        return false;
+    ApplyLoad(*load);
+    LoadWaitingDataSets();
+    return true;
+}
+
+void CChartCSVTimeline::WaitForLoad()
+{
+    // taking a result may start the read of strips that waited for it
+    while (m_loader.Busy()) {
+        m_loader.Wait();
+        if (!FinishLoad())
+            break;
+    }
+}
+
+void CChartCSVTimeline::LoadWaitingDataSets()
+{
+    if (m_waitingDataSets.empty() || m_loader.Busy())
+        return;
+    const std::vector<qint32> ids = std::move(m_waitingDataSets);
+    m_waitingDataSets.clear();
+    for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
+        if (std::find(ids.begin(), ids.end(), dataSet->id) != ids.end())
+            TimelineLoadDataSet(*dataSet);
+}
+
+void CChartCSVTimeline::ApplyLoad(CsvTimelineLoad& load)
+{
+    if (!load.read)
+        return;   // the previous index and range stay
+    if (load.indexed)
+        TakeIndex(std::move(load.index));
+    for (CsvColumnValues& values : load.columns) {
+        for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>()) {
+            // a strip that changed its column meanwhile waits for its own values
+            if (dataSet->id != values.id || dataSet->m_nColumn != values.column)
+                continue;
+            dataSet->TakeValues(std::move(values.lows), std::move(values.highs), values.rows, values.rowsPerSlot,
+                                values.minimum, values.maximum);
+            break;
+        }
+    }
+    LayoutDataSets();
+    Changed(true);
+}
+
+void CChartCSVTimeline::TakeIndex(CsvLineIndex index)
+{
     m_index = std::move(index);
+    m_nValueRow = -1;
     const qint64 lines = m_index.Count();
-    m_nFirstRow = source.TimelineHeaderRow() && lines > 0 ? 1 : 0;
+    m_nFirstRow = m_bLoadHeader && lines > 0 ? 1 : 0;
     m_nTotalRows = qint32(qMin<qint64>(lines - m_nFirstRow, std::numeric_limits<qint32>::max()));
     m_nAverageLineLength = lines > 0 ? qint32(qMin<qint64>(m_index.FileSize() / lines, 1 << 30)) : 0;
     vx::Trace(lcCharts, QStringLiteral("Updated byte positions for each new line character...\n"));
 
     double start = 0.0;
     double end = 0.0;
-    const qint32 column = source.TimelineTimeColumn();
+    const qint32 column = m_nLoadTimeColumn;
     if (column >= 0) {
         // the replay sets the current time from the same column
         m_nTimeColumn = column;
@@ -138,19 +247,14 @@ int CChartCSVTimeline::TimelineLoadFile(ICsvTimelineSource& source)
             start = end = 0.0;
     } else {
         m_nTimeColumn = -1;
-        const qint32 rate = source.TimelineRowsPerSecond();
-        if (rate > 0)
-            end = double(float(m_nTotalRows) / float(rate)) * 1000.0;
+        if (m_nLoadRate > 0)
+            end = double(float(m_nTotalRows) / float(m_nLoadRate)) * 1000.0;
     }
     {
         vx::ModelLocker lock(vx::ModelLock());
         SetTimeRange(start, end);
     }
     m_cursors.SetRowRange(0, m_nTotalRows);
-    for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
-        TimelineLoadDataSet(*dataSet);
-    LayoutDataSets();
-    return 0;
 }
 
 bool CChartCSVTimeline::ReadTimeRange(qint32 column, double& start, double& end)
@@ -345,31 +449,44 @@ void CChartCSVTimeline::ResizeDataSet(CChartCSVDataSet* dataSet, int delta)
 int CChartCSVTimeline::TimelineLoadDataSet(CChartCSVDataSet& dataSet)
 {
     ICsvTimelineSource* source = Source();
-    if (!source || m_index.Count() == 0)
+    if (!source)
+        return 1;
+    if (m_loader.Busy()) {
+        // read once the loader is free (a load that makes the index reads every strip)
+        m_waitingDataSets.push_back(dataSet.id);
+        return 1;
+    }
+    if (m_index.Count() == 0)
         return 1;
     if (!m_file.isOpen() && !OpenOwnFile(*source))
         return 1;
-    // one slot per line of the file: a header's slot and those of empty lines keep 0.0
-    dataSet.AllocValues(qint32(qMin<qint64>(m_index.Count(), std::numeric_limits<qint32>::max())));
-    if (!m_file.seek(0))
-        return 1;
-    QStringList fields;
-    const qint32 column = dataSet.m_nColumn;
-    for (qint64 row = 0; row < qint64(dataSet.m_values.size()); ++row) {
-        if (CCSVFile::ReadLine(m_file, m_line, kMaxRowBytes, m_chunk) <= 0)
-            break;
-        if (row < m_nFirstRow)
-            continue;
-        CCSVFile::SplitRow(vx::FromLatin1(m_line), fields);
-        // a short row has no value in the column: its slot keeps 0.0 and counts for nothing
-        if (fields.isEmpty() || IsLineEnd(fields[0]) || column < 0 || column >= fields.size())
-            continue;
-        const double v = vx::ToDouble(fields[column]);
-        dataSet.m_values[size_t(row)] = v;
-        dataSet.m_dMinimum = std::min(dataSet.m_dMinimum, v);
-        dataSet.m_dMaximum = std::max(dataSet.m_dMaximum, v);
-    }
+    CsvTimelineJob job = MakeJob(*source, false);
+    job.columns.push_back(CsvColumnRequest{dataSet.id, dataSet.m_nColumn});
+    Load(std::move(job));
     return 1;
+}
+
+bool CChartCSVTimeline::ValueAtRow(const CChartCSVDataSet& dataSet, qint32 row, double& value)
+{
+    if (row < 0 || row >= dataSet.ShownRows())
+        return false;
+    if (dataSet.RowsPerSlot() == 1) {
+        value = dataSet.m_values[size_t(row)];
+        return true;
+    }
+    // a strip of runs keeps no row's own value: the row is read, once while it stays
+    if (row != m_nValueRow) {
+        m_nValueRow = row;
+        QString line;
+        m_valueFields.clear();
+        if (row >= m_nFirstRow && ReadLineAt(m_index.Offset(row), line))
+            CCSVFile::SplitRow(line, m_valueFields);
+    }
+    const qint32 column = dataSet.m_nColumn;
+    value = 0.0;
+    if (!m_valueFields.isEmpty() && !IsLineEnd(m_valueFields[0]) && column >= 0 && column < m_valueFields.size())
+        value = vx::ToDouble(m_valueFields[column]);
+    return true;
 }
 
 void CChartCSVTimeline::CopyFrom(const CChartCSVTimeline& other)
@@ -413,6 +530,9 @@ void CChartCSVTimeline::CopyFrom(const CChartCSVTimeline& other)
         copy->CopyFrom(*d);
         // the values come with a copy too, so that the copy draws what the original does
         copy->m_values = d->m_values;
+        copy->m_highs = d->m_highs;
+        copy->m_nRows = d->m_nRows;
+        copy->m_nRowsPerSlot = d->m_nRowsPerSlot;
         m_datasets.AddTail(copy);
     }
     Changed(true);

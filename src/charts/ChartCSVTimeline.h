@@ -9,17 +9,23 @@
 // status text of the timeline registered with it and reads the row limit, all under
 // vx::ModelLock(); the user-interface thread takes the same lock for these fields.
 // Stepping reads the file through the timeline's own handle, never the replay's.
-// Everything else is the user-interface thread's.
+// A large file is indexed, and its strips' columns read, on the loader's thread,
+// which hands its result to the user-interface thread through a queued call; the
+// timeline shows that it is reading meanwhile. Everything else is the
+// user-interface thread's.
 
 #include "charts/ChartCSVDataSet.h"
 #include "charts/ChartCSVLineIndex.h"
+#include "charts/ChartCSVTimelineLoader.h"
 #include "charts/ChartHelper.h"
 #include "model/NodeList.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 
 #include <QFile>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class CArchive;
@@ -35,6 +41,8 @@ public:
     // Caps on what a record may carry.
     static constexpr qint32 kMaxBookmarks = 100000;
     static constexpr qint32 kMaxDataSets = 1000;
+    // A file up to this size is read at once; a larger one on the loader's thread.
+    static constexpr qint64 kReadAtOnceBytes = 256 * 1024;
 
     CChartCSVTimeline();
     ~CChartCSVTimeline() override;
@@ -65,8 +73,19 @@ public:
     CChartCSVDataSet* AddDataSet(const QString& name, qint32 column);
     int RemoveDataSet(CChartCSVDataSet* dataSet);
     void ResizeDataSet(CChartCSVDataSet* dataSet, int delta);
-    // Reads the dataset's column from the bound source's file. Returns 1.
+    // Reads the dataset's column from the bound source's file: at once for a small
+    // file, else on the loader's thread (after the index when that is still read).
+    // Returns 1.
     int TimelineLoadDataSet(CChartCSVDataSet& dataSet);
+    // Whether the file is being read on the loader's thread, and how far (percent).
+    bool IsLoading() const { return m_loader.Busy(); }
+    int LoadPercent() const { return m_loader.Percent(); }
+    // Waits for the loader's thread and takes what it read (and what that asks to
+    // read next), for callers without an event loop.
+    void WaitForLoad();
+    // The value a strip shows at a row: held, or read from the file when the strip
+    // keeps runs of rows; false for a row without one.
+    bool ValueAtRow(const CChartCSVDataSet& dataSet, qint32 row, double& value);
 
     // Settings, bookmarks and datasets; never the index, the file or the registration.
     void CopyFrom(const CChartCSVTimeline& other);
@@ -153,6 +172,16 @@ private:
     // The top of a new strip under the others.
     qint32 NextDataSetTop() const;
     void Changed(bool settings);
+    // Reads what the job asks for: at once for a small file, else on the loader's thread.
+    void Load(CsvTimelineJob job);
+    // Takes the loader's result, if any, on the user-interface thread.
+    bool FinishLoad();
+    void ApplyLoad(CsvTimelineLoad& load);
+    // The index is new: the row count, the average line length and the time range.
+    void TakeIndex(CsvLineIndex index);
+    CsvTimelineJob MakeJob(const ICsvTimelineSource& source, bool buildIndex) const;
+    // Strips asked for while the loader was busy, by id.
+    void LoadWaitingDataSets();
 
     CsvLineIndex m_index;
     QFile m_file;                 // the timeline's own handle on the source's file
@@ -160,4 +189,13 @@ private:
     qint32 m_nFirstRow = 0;       // 1 with a header row
     qint32 m_nRegisteredId = 0;   // the source this timeline registered with
     CChartCSVDataSet* m_pHitDataSet = nullptr;
+    // what the last load was asked with: the source's header row, time column and rate
+    bool m_bLoadHeader = false;
+    qint32 m_nLoadTimeColumn = -1;
+    qint32 m_nLoadRate = 0;
+    std::vector<qint32> m_waitingDataSets;   // ids of strips to read once the loader is free
+    qint32 m_nValueRow = -1;                 // the row whose fields are kept, for ValueAtRow
+    QStringList m_valueFields;
+    QObject m_notifier;                      // receives the loader's queued calls
+    CsvTimelineLoader m_loader;              // last: stopped before the rest goes
 };

@@ -181,8 +181,15 @@ void CChartCSVTimeline::DrawDynamic(QPainter& p)
     m_cursors.Draw(p);
 
     p.setFont(FourthFont());
+    if (IsLoading()) {
+        // the file is read on the loader's thread: the status says how far
+        CTGraphics::FillSolidRect(p, m_rcStatus, 0xF0F0F0);
+        p.setPen(Qt::black);
+        Text(p, QStringLiteral("Indexing file... %1%").arg(LoadPercent()), m_rcStatus, kCentred);
+        state.status.clear();
+    }
     const qsizetype length = state.status.size();
-    if (m_nAverageLineLength > 0
+    if (!IsLoading() && m_nAverageLineLength > 0
         && (2 * length >= 3 * qsizetype(m_nAverageLineLength) || 2 * length <= qsizetype(m_nAverageLineLength)))
         CTGraphics::FillSolidRect(p, m_rcStatus, 0xCCCCFF);
     p.setPen(Qt::black);
@@ -217,9 +224,9 @@ void CChartCSVTimeline::DrawDataSets(QPainter& p, qint32 playHeadX, qint32 curre
         const RECT& plot = d->m_rcPlot;
         p.setPen(QPen(QColor(255, 0, 0), 1));
         p.drawLine(playHeadX, plot.top + 1, playHeadX, plot.bottom - 1);
-        if (currentRow < 0 || currentRow >= qint32(d->m_values.size()))
+        double v = 0.0;
+        if (!ValueAtRow(*d, currentRow, v))
             continue;
-        const double v = d->m_values[size_t(currentRow)];
         const qint32 mx = plot.left + qint32(currentRow * double(d->m_fPixelsPerRow));
         const qint32 my = qint32(std::lround(std::clamp(d->ValueY(v), -1e6, 1e6)));
         p.fillRect(QRect(mx - 3, my - 2, 6, 5), QColor(255, 0, 0));

@@ -103,9 +103,10 @@ void CGraphic::Serialize(CArchive& ar)
                                                 CGraphicBoundObject::kMinRecordBytes, "graphic bound object");
     m_nTextFormat = TextFormatOf(m_nHorzAlign, m_nVertAlign);
     if (m_nKind == GRAPHIC_IMAGE || m_nKind == GRAPHIC_LIBRARY_IMAGE) {
-        // the load takes the picture's natural size; the archived place wins
+        // the load takes the picture's natural size; the archived place wins, and the
+        // picture is decoded no larger than that place
         const RECT stored = m_rect;
-        LoadImageFile(m_strImagePath, m_strImageName, m_strImageExt);
+        LoadImageFile(m_strImagePath, m_strImageName, m_strImageExt, QSize(stored.Width(), stored.Height()));
         m_rect = stored;
         UpdateHandles();
     }
@@ -334,7 +335,7 @@ int CGraphic::HitTest(qint32 x, qint32 y) const
     return inRect;
 }
 
-int CGraphic::LoadImageFile(const QString& path, const QString& name, const QString& extension)
+int CGraphic::LoadImageFile(const QString& path, const QString& name, const QString& extension, QSize drawn)
 {
     m_nImageType = vx::PICTURE_NONE;
     m_image = QImage();
@@ -350,14 +351,21 @@ int CGraphic::LoadImageFile(const QString& path, const QString& name, const QStr
     m_strImageExt = extension;
     m_nImageType = vx::PictureTypeOf(extension);
     QString why;
-    m_image = vx::ReadPicture(found, &why);
+    bool overBudget = false;
+    m_image = vx::ReadPicture(found, &why, drawn, &overBudget);
     if (m_image.isNull()) {
-        // the graphic keeps its frame so that it can still be seen, clicked and fixed
+        // the graphic keeps its frame so that it can still be seen, clicked and fixed;
+        // pictures past the budget are named together in one message
         m_rcImage = RECT();
-        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be read: %2.").arg(found, why));
+        if (!overBudget)
+            vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be read: %2.").arg(found, why));
         return 0;
     }
-    m_rcImage = RECT{0, 0, m_image.width(), m_image.height()};
+    // the natural size, also of a picture decoded shrunk to its place
+    QSize natural = vx::PictureSize(found);
+    if (!natural.isValid())
+        natural = m_image.size();
+    m_rcImage = RECT{0, 0, natural.width(), natural.height()};
     m_rect = m_rcImage;
     UpdateHandles();
     return result;
@@ -448,7 +456,9 @@ void CGraphic::Draw(QPainter& painter, qint32 dx, qint32 dy, const QImage& icons
             vx::DrawText(painter, p, QStringLiteral("Oops! File missing: %1").arg(m_strImagePath),
                          DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
         } else if (!m_image.isNull()) {
-            if (m_nKind == GRAPHIC_IMAGE && m_nImageType == vx::PICTURE_PNG) {
+            // a PNG shows at its natural size; one decoded shrunk to its place fills it
+            if (m_nKind == GRAPHIC_IMAGE && m_nImageType == vx::PICTURE_PNG
+                && m_image.size() == QSize(m_rcImage.Width(), m_rcImage.Height())) {
                 painter.drawImage(QPoint(p.left, p.top), m_image);
             } else {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -85,7 +85,8 @@ public:
     int HitTest(qint32 x, qint32 y) const;
 
     // 0 not loaded, 1 from the path, 2 from "<name>.<extension>".
-    int LoadImageFile(const QString& path, const QString& name, const QString& extension);
+    // Given the size the picture is drawn at, a larger picture is decoded shrunk to it.
+    int LoadImageFile(const QString& path, const QString& name, const QString& extension, QSize drawn = QSize());
     // Kind 3: copies the picture file into the folder; 1 when copied.
     int ExportImageFile(const QString& folder) const;
 

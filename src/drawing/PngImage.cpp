@@ -66,10 +66,116 @@ void RowsUpTo(PngImage* image, png_uint_32 y)
     image->pixels.resize(need, 0);
 }
 
-// Reads the file into image; false with the reason in error. A damaged or cut file
+// Takes the rows of a picture read one at a time and keeps them shrunk: each target
+// pixel sums the premultiplied pixels of the source block it covers.
+class RowShrinker
+{
+public:
+    static constexpr int kRowsPerTarget = 4;
+
+    RowShrinker(QSize fit, const std::atomic<bool>* stop) : m_fit(fit), m_stop(stop) {}
+
+    bool Begin(int w, int h)
+    {
+        m_w = w;
+        m_h = h;
+        m_W = qBound(1, m_fit.width(), w);
+        m_H = qBound(1, m_fit.height(), h);
+        // what is held stays within what a picture read whole may hold
+        if (qint64(m_W) * m_H > kMaxPngPixels)
+            return false;
+        m_out = QImage(m_W, m_H, QImage::Format_ARGB32_Premultiplied);
+        if (m_out.isNull())
+            return false;
+        m_row.assign(size_t(w) * 4, 0);
+        m_sums.assign(size_t(m_W) * 4, 0);
+        m_columnOf.resize(size_t(w));
+        m_columns.assign(size_t(m_W), 0);
+        for (int x = 0; x < w; ++x) {
+            m_columnOf[size_t(x)] = int(qint64(x) * m_W / w);
+            ++m_columns[size_t(m_columnOf[size_t(x)])];
+        }
+        return true;
+    }
+    quint8* Row() { return m_row.data(); }
+    bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+    // The row just read into Row() is row y of the source.
+    void Take(int y)
+    {
+        if (m_W == m_w && m_H == m_h) {
+            // not shrunk: the row is the picture's row, premultiplied
+            auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(y));
+            const quint8* p = m_row.data();
+            for (int x = 0; x < m_w; ++x, p += 4) {
+                const int a = p[3];
+                line[x] = qRgba(p[0] * a / 255, p[1] * a / 255, p[2] * a / 255, a);
+            }
+            return;
+        }
+        const int target = int(qint64(y) * m_H / m_h);
+        if (target != m_nTarget)
+            Flush();
+        m_nTarget = target;
+        // at most kRowsPerTarget rows, spread over the block, go into a target row:
+        // a picture shrunk far costs its decode, not a sum over every pixel
+        const int first = int((qint64(target) * m_h + m_H - 1) / m_H);
+        const int last = int((qint64(target + 1) * m_h + m_H - 1) / m_H);   // past the block
+        const int step = qMax(1, (last - first) / kRowsPerTarget);
+        if ((y - first) % step != 0 || (y - first) / step >= kRowsPerTarget)
+            return;
+        ++m_nRows;
+        const quint8* p = m_row.data();
+        for (int x = 0; x < m_w; ++x, p += 4) {
+            quint64* sum = &m_sums[size_t(m_columnOf[size_t(x)]) * 4];
+            const quint32 a = p[3];
+            sum[0] += p[0] * a;
+            sum[1] += p[1] * a;
+            sum[2] += p[2] * a;
+            sum[3] += a;
+        }
+    }
+
+    QImage Finish()
+    {
+        Flush();
+        return m_out;
+    }
+
+private:
+    void Flush()
+    {
+        if (m_nRows == 0 || m_nTarget < 0 || m_nTarget >= m_H)
+            return;
+        auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(m_nTarget));
+        for (int X = 0; X < m_W; ++X) {
+            const quint64 n = quint64(m_columns[size_t(X)]) * quint64(m_nRows);
+            quint64* sum = &m_sums[size_t(X) * 4];
+            line[X] = n == 0 ? 0
+                             : qRgba(int(sum[0] / (255 * n)), int(sum[1] / (255 * n)), int(sum[2] / (255 * n)),
+                                     int(sum[3] / n));
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+        }
+        m_nRows = 0;
+    }
+
+    QSize m_fit;
+    const std::atomic<bool>* m_stop;
+    int m_w = 0, m_h = 0, m_W = 0, m_H = 0;
+    QImage m_out;
+    std::vector<quint8> m_row;
+    std::vector<quint64> m_sums;
+    std::vector<int> m_columnOf;
+    std::vector<int> m_columns;   // source columns of each target column
+    int m_nTarget = -1;
+    int m_nRows = 0;              // source rows summed for the target row
+};
+
+// Reads the file into image, or, given a shrinker and a file that is not interlaced,
+// row by row into the shrinker; false with the reason in error. A damaged or cut file
 // is an error, benign ones included: rows that run out are never shown as black.
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
+bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why, RowShrinker* shrinker = nullptr)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning);
     if (!png) {
@@ -88,14 +194,16 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
         return false;
     }
     png_init_io(png, file);
-    png_set_user_limits(png, vx::kMaxPixelSide, vx::kMaxPixelSide);
+    // a picture read row by row into a shrinker may be larger than one held whole
+    const png_uint_32 maxSide = shrinker ? kMaxShrunkPngSide : png_uint_32(vx::kMaxPixelSide);
+    png_set_user_limits(png, maxSide, maxSide);
     png_set_benign_errors(png, 0);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     SkipUnusedChunks(png);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || qint64(w) * qint64(h) > kMaxPngPixels) {
+    if (w == 0 || h == 0 || qint64(w) * qint64(h) > (shrinker ? kMaxShrunkPngPixels : kMaxPngPixels)) {
         png_destroy_read_struct(&png, &info, nullptr);
         *why = QStringLiteral("the picture is empty or too large");
         return false;
@@ -114,6 +222,30 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
         *why = QStringLiteral("unsupported pixel layout");
         return false;
     }
+    if (shrinker && passes > 1 && qint64(w) * qint64(h) > kMaxPngPixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *why = QStringLiteral("the picture is interlaced and too large to read whole");
+        return false;
+    }
+    if (shrinker && passes == 1) {
+        if (!shrinker->Begin(int(w), int(h))) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            *why = QStringLiteral("the picture is too large");
+            return false;
+        }
+        for (png_uint_32 y = 0; y < h; ++y) {
+            if (shrinker->Stopped()) {
+                png_destroy_read_struct(&png, &info, nullptr);
+                *why = QStringLiteral("stopped");
+                return false;
+            }
+            png_read_row(png, shrinker->Row(), nullptr);
+            shrinker->Take(int(y));
+        }
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
     image->width = qint32(w);
     image->height = qint32(h);
     for (int pass = 0; pass < passes; ++pass)
@@ -124,6 +256,21 @@ bool ReadPng(FILE* file, PngImage* image, PngError* error, QString* why)
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+// Premultiplied colour, then the share of the background that shows through.
+void Premultiply(PngImage& image)
+{
+    for (int y = 0; y < image.height; ++y) {
+        quint8* p = image.Row(y);
+        for (int x = 0; x < image.width; ++x, p += 4) {
+            const int a = p[3];
+            p[0] = quint8(p[0] * a / 255);
+            p[1] = quint8(p[1] * a / 255);
+            p[2] = quint8(p[2] * a / 255);
+            p[3] = quint8(255 - a);
+        }
+    }
 }
 
 } // namespace
@@ -148,18 +295,30 @@ PngImage* LoadPngFile(const QString& path, QString* why)
     auto error = std::make_unique<PngError>();
     if (!ReadPng(file.get(), image.get(), error.get(), why))
         return nullptr;
-    // Premultiplied colour, then the share of the background that shows through.
-    for (int y = 0; y < image->height; ++y) {
-        quint8* p = image->Row(y);
-        for (int x = 0; x < image->width; ++x, p += 4) {
-            const int a = p[3];
-            p[0] = quint8(p[0] * a / 255);
-            p[1] = quint8(p[1] * a / 255);
-            p[2] = quint8(p[2] * a / 255);
-            p[3] = quint8(255 - a);
-        }
-    }
+    Premultiply(*image);
     return image.release();
+}
+
+QImage ReadPngFitted(const QString& path, QSize fit, QString* why, const std::atomic<bool>* stop)
+{
+    std::unique_ptr<FILE, FileCloser> file(fopen(QFile::encodeName(path).constData(), "rb"));
+    if (!file) {
+        *why = QStringLiteral("the file cannot be opened");
+        return QImage();
+    }
+    auto image = std::make_unique<PngImage>();
+    auto error = std::make_unique<PngError>();
+    RowShrinker shrinker(fit, stop);
+    if (!ReadPng(file.get(), image.get(), error.get(), why, &shrinker))
+        return QImage();
+    if (image->width == 0)
+        return shrinker.Finish();
+    // an interlaced file came whole: shrunk now, then let go
+    Premultiply(*image);
+    QImage whole = PngToImage(*image);
+    image.reset();
+    const QSize to(qBound(1, fit.width(), whole.width()), qBound(1, fit.height(), whole.height()));
+    return to == whole.size() ? whole : whole.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage PngToImage(const PngImage& image)

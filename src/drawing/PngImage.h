@@ -11,9 +11,11 @@
 
 #include "platform/Geometry.h"
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <vector>
 
 class QImage;
@@ -32,6 +34,10 @@ struct PngImage
 
 // Pictures with more pixels, or a side longer than vx::kMaxPixelSide, are refused.
 constexpr qint64 kMaxPngPixels = qint64(vx::kMaxPixelSide) * vx::kMaxPixelSide;
+// A picture read shrunk is held only at its shrunk size (at most kMaxPngPixels): its
+// file may hold up to this many pixels, a side up to this long.
+constexpr qint64 kMaxShrunkPngPixels = qint64(1) << 28;
+constexpr unsigned kMaxShrunkPngSide = 1u << 16;
 // A chunk other than image data that claims more bytes is damage.
 constexpr unsigned kMaxPngChunkBytes = 1024 * 1024;
 
@@ -41,6 +47,12 @@ PngImage* LoadPngFile(const QString& path);
 PngImage* LoadPngFile(const QString& path, QString* why);
 // The image as premultiplied ARGB (a null image for none).
 QImage PngToImage(const PngImage& image);
+// The picture in the file shrunk to at most fit (each side; never enlarged; a fit as
+// large as the picture reads it whole) as premultiplied ARGB, each pixel the mean of
+// the pixels it covers (of up to four rows spread over them). Rows are read one at a
+// time, so only the shrunk picture is held (an interlaced file is read whole first). A set stop ends the read between rows (null image). A null image with the
+// reason in why when the file is refused.
+QImage ReadPngFitted(const QString& path, QSize fit, QString* why, const std::atomic<bool>* stop = nullptr);
 // Blends the part of the image starting at (sx, sy), at most w x h, onto the
 // target at (x, y): background * (255 - alpha) / 256 + premultiplied colour. The
 // part is clipped to the image (negative offsets included) and to the target.

@@ -2,6 +2,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
+#include "display/PictureFile.h"
 #include "platform/Archive.h"
 #include "platform/CSVFile.h"
 #include "platform/Clock.h"
@@ -125,6 +126,7 @@ CChartMap::CChartMap()
 
 CChartMap::~CChartMap()
 {
+    StopWorldPicture();
     m_selectedPaths.RemoveAll();
     m_pConstruction = nullptr;
     m_lines.DeleteAll();
@@ -320,6 +322,7 @@ void CChartMap::WheelZoom(int delta)
 bool CChartMap::SetWorldImage(const QString& fileName)
 {
     QImageReader reader(fileName);
+    reader.setDecideFormatFromContent(true);
     // the size is read from the header, so an enormous picture is refused before it is decoded
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxWorldPixels) {
@@ -330,19 +333,83 @@ bool CChartMap::SetWorldImage(const QString& fileName)
                        vx::MB_OK | vx::MB_ICONERROR);
         return false;
     }
-    reader.setAllocationLimit(int(kMaxWorldPixels * 4 / (1024 * 1024)) + 1);
-    QImage picture = reader.read();
-    if (picture.isNull()) {
+    if (!size.isValid() || size.isEmpty()) {
         vx::MessageBox(QStringLiteral("The picture %1 could not be read: %2").arg(fileName, reader.errorString()),
                        vx::MB_OK | vx::MB_ICONERROR);
         return false;
     }
-    m_worldPicture = picture.convertToFormat(QImage::Format_RGB32);
-    SetWorldDimensions(float(m_worldPicture.width()), float(m_worldPicture.height()));
+    StopWorldPicture();
+    // a picture whose pixels would pass the picture budget is decoded shrunk to it
+    // and drawn over the world's full size
+    QSize fit = size;
+    const double bytes = double(size.width()) * size.height() * 4;
+    if (bytes > double(vx::PictureBudgetBytes())) {
+        const double k = std::sqrt(double(vx::PictureBudgetBytes()) / bytes);
+        fit = QSize(qMax(1, int(size.width() * k)), qMax(1, int(size.height() * k)));
+    }
+    m_strWorldFile = fileName;
+    m_worldReadSize = size;
+    m_bStopWorld.store(false);
+    const quint64 generation = ++m_nWorldGeneration;
+    m_worldThread = std::thread([this, fileName, fit, generation] {
+        QString why;
+        QImage picture = vx::DecodePicture(fileName, fit, why, &m_bStopWorld);
+        if (m_bStopWorld.load())
+            return;
+        if (!picture.isNull())
+            picture.convertTo(QImage::Format_RGB32);   // in place: the same depth
+        {
+            std::lock_guard lock(m_worldLock);
+            m_worldRead = std::move(picture);
+            m_strWorldWhy = why;
+        }
+        QMetaObject::invokeMethod(
+            &m_worldNotifier, [this, generation] { FinishWorldPicture(generation); }, Qt::QueuedConnection);
+    });
+    MarkForRender();
+    return true;
+}
+
+void CChartMap::StopWorldPicture()
+{
+    m_bStopWorld.store(true);
+    if (m_worldThread.joinable())
+        m_worldThread.join();
+    std::lock_guard lock(m_worldLock);
+    m_worldRead = QImage();
+}
+
+void CChartMap::WaitForWorldPicture()
+{
+    FinishWorldPicture(m_nWorldGeneration);
+}
+
+void CChartMap::FinishWorldPicture(quint64 generation)
+{
+    // a picture asked for before the last, or taken already, is passed over
+    if (generation != m_nWorldGeneration || !m_worldThread.joinable())
+        return;
+    m_worldThread.join();
+    QImage picture;
+    QString why;
+    {
+        std::lock_guard lock(m_worldLock);
+        picture = std::move(m_worldRead);
+        m_worldRead = QImage();
+        why = m_strWorldWhy;
+    }
+    if (picture.isNull()) {
+        vx::MessageBox(QStringLiteral("The picture %1 could not be read: %2").arg(m_strWorldFile, why),
+                       vx::MB_OK | vx::MB_ICONERROR);
+        MarkForRender();
+        return;
+    }
+    m_worldPicture = std::move(picture);
+    m_worldSize = m_worldReadSize;
+    SetWorldDimensions(float(m_worldSize.width()), float(m_worldSize.height()));
     SetScaleWorld(1.0f);
     SetWorldFocusCoord(m_fWorldWidth * 0.5f, m_fWorldHeight * 0.5f);
     MarkForRender();
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,9 +18,13 @@
 
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QPolygon>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class CArchive;
@@ -215,8 +219,15 @@ public:
     RECT Plot() const;
     void Pan(int dx, int dy);
     void ZoomToPath(CChartMapPath* path);
-    // Loads a picture as the world; false (after a message) when it cannot be used.
+    // Loads a picture as the world: its header is read here, the picture itself on a
+    // thread of its own, and it is shown once it arrives (through the event loop,
+    // or WaitForWorldPicture). False (after a message) when it cannot be used; one
+    // that fails to decode later gives its message then.
     bool SetWorldImage(const QString& fileName);
+    // Whether a world picture is being read.
+    bool IsLoadingWorld() const { return m_worldThread.joinable(); }
+    // Waits for the picture being read and shows it, for callers without an event loop.
+    void WaitForWorldPicture();
     // One wheel step: 0.01 up or down within (0.01, 100).
     void WheelZoom(int delta);
 
@@ -317,6 +328,9 @@ public:
     QPoint m_cursor;   // last hover point, for the diagnostics
 
 private:
+    // Takes the picture the thread read (user-interface thread).
+    void FinishWorldPicture(quint64 generation);
+    void StopWorldPicture();
     void DrawWorld(QPainter& p);
     // The world picture and the paths (those a drag moves left out) in world units,
     // only what meets the clip (world units).
@@ -345,6 +359,18 @@ private:
     std::vector<const CChartMapPath*> m_moving;        // paths a drag moves now
     std::vector<const CChartMapPath*> m_sceneLeftOut;  // those the scene was drawn without
     bool m_bToldPathFiles = false;   // the log said where the paths are kept
+    // The world picture being read: the thread decodes into m_worldRead (m_worldLock)
+    // and queues FinishWorldPicture on m_worldNotifier; a stop ends a PNG between rows.
+    std::atomic<bool> m_bStopWorld{false};
+    std::mutex m_worldLock;
+    QImage m_worldRead;
+    QString m_strWorldWhy;
+    QString m_strWorldFile;
+    QSize m_worldSize;       // the shown picture's natural size: the world's units
+    QSize m_worldReadSize;   // that of the picture being read
+    quint64 m_nWorldGeneration = 0;   // counts the pictures asked for
+    QObject m_worldNotifier;
+    std::thread m_worldThread;
 };
 
 // For the component factory: a map made for a new chart of the map kind.

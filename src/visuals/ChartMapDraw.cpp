@@ -231,11 +231,16 @@ bool CChartMap::IsMoving(const CChartMapPath* path) const
 
 void CChartMap::DrawWorldContent(QPainter& p, const QRectF& clip, bool leaveOutMoving) const
 {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, m_fScaleWorld < 1.0f);
-    if (m_bShowBackground)
+    // a picture decoded shrunk to the picture budget still covers the world's full size
+    const QRectF world(0, 0, m_worldSize.isValid() ? m_worldSize.width() : m_worldPicture.width(),
+                       m_worldSize.isValid() ? m_worldSize.height() : m_worldPicture.height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, m_fScaleWorld < 1.0f || world.size() != m_worldPicture.size());
+    if (m_bShowBackground && world.size() == m_worldPicture.size())
         p.drawImage(0, 0, m_worldPicture);
+    else if (m_bShowBackground)
+        p.drawImage(world, m_worldPicture);
     else
-        Fill(p, QRect(0, 0, m_worldPicture.width(), m_worldPicture.height()), kNoPicture);
+        Fill(p, world.toRect(), kNoPicture);
     for (const CChartMapPath* path : m_paths.Items<CChartMapPath>())
         if (!leaveOutMoving || !IsMoving(path))
             DrawPath(p, *path, clip);
@@ -397,8 +402,14 @@ void CChartMap::DrawStatic(QPainter& p)
     p.save();
     Fill(p, QRect(0, 0, w, h), chart.m_crBackground);
     Fill(p, QRect(plot.left, plot.top, plot.Width(), plot.Height()), 0xFFFFFF);
+    if (IsLoadingWorld()) {
+        p.setPen(Qt::black);
+        p.setFont(chartkit::Font(CFontSet::FONT_12_BOLD));
+        p.drawText(QRect(plot.left, plot.top, plot.Width(), plot.Height()), Qt::AlignCenter | Qt::TextSingleLine,
+                   QStringLiteral("Loading picture..."));
+    }
     // nothing of the world and its paths shows until a picture is loaded
-    if (!m_worldPicture.isNull()) {
+    else if (!m_worldPicture.isNull()) {
         DrawWorld(p);
         p.save();
         p.setClipRect(QRect(plot.left, plot.top, plot.Width(), plot.Height()));

@@ -6,7 +6,11 @@
 #include "ByteBuilder.h"
 #include "TimelineRig.h"
 #include "charts/ChartCSVSourceLink.h"
+#include "charts/ChartCSVTimelineLoader.h"
 #include "charts/ChartKinds.h"
+#include "platform/CSVFile.h"
+#include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
 #include <QtTest>
 #include <cmath>
@@ -27,6 +31,8 @@ private Q_SLOTS:
     void barClickUnboundAddsNothing();
     void dataSetValues_data();
     void dataSetValues();
+    void fieldValueSplitsAsRows_data();
+    void fieldValueSplitsAsRows();
     void growingStripMovesCentreHalf();
     void bindingUnknownIdLeavesUnbound();
     void copiesNeverRegister();
@@ -75,6 +81,14 @@ void tst_CsvTimeline::indexAndRange_data()
     QTest::newRow("empty line inside") << QByteArray("A,0,1\n\nA,20,3\n") << false << -1 << 3 << 0.0 << 30.0;
     QTest::newRow("1000 rows, header") << TimelineRows(1000, "\n", true) << true << -1 << 1000 << 0.0 << 10000.0;
     QTest::newRow("1000 rows, time column") << TimelineRows(1000, "\r\n", true) << true << 1 << 1000 << 0.0 << 9990.0;
+    // lines of 1 byte to 40 KB: distances of one, two and three bytes in the index, over
+    // blocks of 64 lines
+    QByteArray mixed;
+    int lines = 0;
+    for (int length : {1, 2, 127, 128, 129, 16383, 16384, 16385, 40000})
+        for (int k = 0; k < (length < 200 ? 23 : 2); ++k, ++lines)
+            mixed += QByteArray(length - 1, 'x') + '\n';
+    QTest::newRow("lines of 1 byte to 40 KB") << mixed << false << -1 << lines << 0.0 << lines * 10.0;
 }
 
 void tst_CsvTimeline::indexAndRange()
@@ -253,6 +267,40 @@ void tst_CsvTimeline::dataSetValues()
     // the strip is drawn, without dividing by a span of 0
     QVERIFY(!d->m_strip.isNull());
     QVERIFY(std::isfinite(d->ValueY(values.last())));
+}
+
+void tst_CsvTimeline::fieldValueSplitsAsRows_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << QByteArray("A,12.5,-3");
+    QTest::newRow("quoted with a comma") << QByteArray("\"x,y\",7,8");
+    QTest::newRow("quoted number") << QByteArray("\"5\",\"6.25\"");
+    QTest::newRow("doubled quote") << QByteArray("\"a\"\"b\",4");
+    QTest::newRow("closing quote then text") << QByteArray("\"1\"x2,3");
+    QTest::newRow("unclosed quote") << QByteArray("\"9,10");
+    QTest::newRow("empty fields") << QByteArray("A,,7,");
+    QTest::newRow("lone comma") << QByteArray(",");
+    QTest::newRow("lone CR first") << QByteArray("\r,5,6");
+    QTest::newRow("CR inside") << QByteArray("A\r,5,6");
+    QTest::newRow("Latin-1 letters") << QByteArray("\xe9,8\xb5,9");
+    QTest::newRow("spaces and hex") << QByteArray(" 4 ,0x1A,1e3");
+    QTest::newRow("a long field") << QByteArray(600, '7') + ",1";
+}
+
+// The loader reads a strip's column straight from the file's bytes: the same value as
+// the row split into fields.
+void tst_CsvTimeline::fieldValueSplitsAsRows()
+{
+    QFETCH(QByteArray, line);
+    QStringList fields;
+    CCSVFile::SplitRow(vx::FromLatin1(line), fields);
+    for (qint32 column = 0; column < 6; ++column) {
+        const bool expected = !fields.isEmpty() && !(fields[0] == QLatin1String("\r")) && column < fields.size();
+        double v = -99.0;
+        QCOMPARE(CsvFieldValue(line.constData(), line.size(), column, v), expected);
+        if (expected)
+            QCOMPARE(v, vx::ToDouble(fields[column]));
+    }
 }
 
 void tst_CsvTimeline::growingStripMovesCentreHalf()

@@ -9,6 +9,7 @@
 #include "display/Graphic.h"
 #include "display/GraphicButton.h"
 #include "display/GraphicMgr.h"
+#include "display/PictureFile.h"
 
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -110,6 +112,9 @@ private Q_SLOTS:
     void unreadablePictureKeepsItsFrame();
     void pngPictureWithAlpha_data();
     void pngPictureWithAlpha();
+    void pictureDecodedToItsPlace_data();
+    void pictureDecodedToItsPlace();
+    void picturesPastTheBudgetKeepTheirOutline();
     void missingPictureAfterArchiveKeepsPlace();
     void exportCopiesOnlyPictures();
     void copySettings();
@@ -393,6 +398,119 @@ void TestGraphics::pngPictureWithAlpha()
     }
     QCOMPARE(reinterpret_cast<const QRgb*>(g.m_image.constScanLine(6))[8] & 0xFF, 0u);   // no blue
     QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).isEmpty());
+}
+
+void TestGraphics::pictureDecodedToItsPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("drawn");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("PNG, a tenth") << "a.png" << "PNG" << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("PNG, narrower only") << "b.png" << "PNG" << QSize(100, 600) << QSize(100, 300);
+    QTest::newRow("PNG, larger than the picture") << "c.png" << "PNG" << QSize(800, 600) << QSize(400, 300);
+    QTest::newRow("BMP, a tenth") << "d.bmp" << "BMP" << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("JPEG, a quarter") << "e.jpg" << "JPG" << QSize(100, 75) << QSize(100, 75);
+}
+
+// A picture is decoded no larger than it is drawn: its left half red, its right half
+// of black and white columns, which the shrunk picture shows as their mean grey.
+void TestGraphics::pictureDecodedToItsPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    QFETCH(QSize, drawn);
+    QFETCH(QSize, decoded);
+    QTemporaryDir dir;
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            image.setPixel(x, y, x < 200 ? qRgb(255, 0, 0) : (x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0)));
+    const QString path = dir.filePath(name);
+    QVERIFY(image.save(path, format.toLatin1().constData(), 100));
+    m_ui.Clear();
+    CGraphic g;
+    g.m_nKind = GRAPHIC_IMAGE;
+    QVERIFY(g.LoadImageFile(path, QFileInfo(name).completeBaseName(), QFileInfo(name).suffix(), drawn) != 0);
+    QCOMPARE(g.m_image.size(), decoded);
+    QCOMPARE(g.m_rcImage, (RECT{0, 0, 400, 300}));   // the natural size stays known
+    const int y = decoded.height() / 2;
+    const QColor red = g.m_image.pixelColor(decoded.width() / 8, y);
+    QVERIFY2(red.red() > 240 && red.green() < 20, qPrintable(red.name()));
+    const QColor grey = g.m_image.pixelColor(decoded.width() * 7 / 8, y);
+    if (decoded != QSize(400, 300))
+        QVERIFY2(qAbs(grey.red() - 128) < 24 && qAbs(grey.green() - 128) < 24, qPrintable(grey.name()));
+
+    // a graphic read from a project decodes to its archived place and fills it
+    CGraphic placed;
+    placed.m_nKind = GRAPHIC_IMAGE;
+    placed.m_strImagePath = path;
+    placed.m_strImageName = QFileInfo(name).completeBaseName();
+    placed.m_strImageExt = QFileInfo(name).suffix();
+    placed.m_nImageType = vx::PictureTypeOf(placed.m_strImageExt);
+    placed.SetBounds(RECT{10, 10, 10 + drawn.width(), 10 + drawn.height()});
+    CGraphic back;
+    QCOMPARE(LoadRecord(back, StoreRecord(placed)), qint64(0));
+    QCOMPARE(back.m_image.size(), decoded);
+    QCOMPARE(back.m_rect, placed.m_rect);
+    QImage canvas(900, 700, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    back.m_bReady = true;
+    back.Draw(p, 0, 0, QImage());
+    p.end();
+    // (a PNG no larger than its place shows at its natural size)
+    const QColor inside = canvas.pixelColor(10 + decoded.width() / 8, 10 + decoded.height() / 2);
+    QVERIFY2(inside.red() > 240 && inside.green() < 20, qPrintable(inside.name()));
+    QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).isEmpty());
+}
+
+// Decoded pictures share a budget: those past it are not decoded, keep their frame
+// as an outline and are named together in one message; once pictures are let go the
+// budget has room again.
+void TestGraphics::picturesPastTheBudgetKeepTheirOutline()
+{
+    QTemporaryDir dir;
+    // room for two pictures of 100 x 100 (40,000 bytes each), not three
+    const qint64 previous = vx::SetPictureBudgetBytes(100000);
+    const auto restore = qScopeGuard([previous] { vx::SetPictureBudgetBytes(previous); });
+    m_ui.Clear();
+    std::vector<std::unique_ptr<CGraphic>> graphics;
+    for (int i = 0; i < 4; ++i) {
+        const QString png = WritePng(dir.filePath(QStringLiteral("p%1.png").arg(i)), 100, 100, QColor(i * 60, 0, 0));
+        auto g = std::make_unique<CGraphic>();
+        g->m_nKind = GRAPHIC_IMAGE;
+        g->SetBounds(RECT{0, 0, 100, 100});
+        QCOMPARE(g->LoadImageFile(png, QStringLiteral("p%1").arg(i), QStringLiteral("png"), QSize(100, 100)),
+                 i < 2 ? 1 : 0);
+        graphics.push_back(std::move(g));
+    }
+    QCOMPARE(vx::PictureBytesHeld(), qint64(80000));
+    for (int i = 2; i < 4; ++i) {
+        QVERIFY(graphics[size_t(i)]->m_image.isNull());
+        QCOMPARE(graphics[size_t(i)]->m_rect, (RECT{0, 0, 100, 100}));
+        QImage canvas(120, 120, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        graphics[size_t(i)]->m_bReady = true;
+        graphics[size_t(i)]->Draw(p, 10, 10, QImage());
+        p.end();
+        QCOMPARE(canvas.pixelColor(10, 50), QColor(Qt::black));     // the outline
+        QCOMPARE(canvas.pixelColor(50, 50), QColor(Qt::white));     // nothing inside
+    }
+    // no line for each: one message, from the event loop, naming both
+    QVERIFY(m_ui.Lines(vx::OUTPUT_DESIGN).isEmpty());
+    QTRY_COMPARE(m_ui.Messages().size(), 1);
+    QVERIFY(m_ui.Messages().first().text.contains(QStringLiteral("p2.png")));
+    QVERIFY(m_ui.Messages().first().text.contains(QStringLiteral("p3.png")));
+    QVERIFY(!m_ui.Messages().first().text.contains(QStringLiteral("p1.png")));
+    QTest::qWait(10);
+    QCOMPARE(m_ui.Messages().size(), 1);
+
+    // the first picture let go: the third fits now
+    graphics[0].reset();
+    QCOMPARE(graphics[2]->LoadImageFile(dir.filePath("p2.png"), "p2", "png", QSize(100, 100)), 1);
+    QCOMPARE(vx::PictureBytesHeld(), qint64(80000));
 }
 
 void TestGraphics::missingPictureAfterArchiveKeepsPlace()

@@ -37,6 +37,7 @@ struct CanvasRig
         const QString file = dir.filePath(QStringLiteral("world.png"));
         QVERIFY(picture.save(file));
         QVERIFY(map->SetWorldImage(file));
+        map->WaitForWorldPicture();
     }
     QImage Static()
     {
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void backgroundSwitchedOff();
     void objectsAreDrawnAtTheirRingPositions();
     void undecodablePictureIsRefused();
+    void worldPictureArrivesLater();
+    void wideWorldPictureIsTaken_data();
+    void wideWorldPictureIsTaken();
     void shiftClicksLayDownAndCloseAPath();
     void answeringNoLeavesThePathOpen();
     void dragPansOrMoves_data();
@@ -195,6 +199,57 @@ void TestChartMapCanvas::undecodablePictureIsRefused()
     QCOMPARE(ui.Messages().size(), 1);
     QVERIFY(rig.map->m_worldPicture.isNull());
     QCOMPARE(rig.map->m_fWorldWidth, CChartMap::kDefaultWorldWidth);
+}
+
+// The picture is decoded on a thread of its own: the call returns before it, the plot
+// says it is loading meanwhile, and the picture shows once the event loop hands it
+// over. A map deleted while it loads stops the read.
+void TestChartMapCanvas::worldPictureArrivesLater()
+{
+    CanvasRig rig;
+    QImage picture(1000, 800, QImage::Format_RGB32);
+    picture.fill(vx::ToQColor(kWorldColour));
+    const QString file = rig.dir.filePath(QStringLiteral("world.png"));
+    QVERIFY(picture.save(file));
+    QVERIFY(rig.map->SetWorldImage(file));
+    QVERIFY(rig.map->IsLoadingWorld());
+    QVERIFY(rig.map->m_worldPicture.isNull());
+    QCOMPARE(rig.map->m_fWorldWidth, CChartMap::kDefaultWorldWidth);
+    QVERIFY(At(rig.Static(), 200, 150) != kWorldColour);
+    QTRY_VERIFY(!rig.map->IsLoadingWorld());
+    QCOMPARE(rig.map->m_worldPicture.size(), QSize(1000, 800));
+    QCOMPARE(QPointF(rig.map->m_fWorldWidth, rig.map->m_fWorldHeight), QPointF(1000, 800));
+    QCOMPARE(At(rig.Static(), 200, 150), kWorldColour);
+
+    for (int i = 0; i < 3; ++i) {
+        CanvasRig gone;
+        QVERIFY(gone.map->SetWorldImage(file));
+    }
+    QTest::qWait(20);   // nothing of the maps that went arrives
+}
+
+void TestChartMapCanvas::wideWorldPictureIsTaken_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QStringLiteral("wide.png");
+    QTest::newRow("JPEG") << QStringLiteral("wide.jpg");
+}
+
+// A world picture may have sides longer than a picture graphic's (a site map).
+void TestChartMapCanvas::wideWorldPictureIsTaken()
+{
+    QFETCH(QString, name);
+    ScriptedUi ui;
+    CanvasRig rig;
+    QImage picture(9000, 40, QImage::Format_RGB32);
+    picture.fill(vx::ToQColor(kWorldColour));
+    const QString file = rig.dir.filePath(name);
+    QVERIFY(picture.save(file));
+    QVERIFY(rig.map->SetWorldImage(file));
+    rig.map->WaitForWorldPicture();
+    QCOMPARE(rig.map->m_worldPicture.size(), QSize(9000, 40));
+    QCOMPARE(rig.map->m_fWorldWidth, 9000.0f);
+    QVERIFY(ui.Messages().isEmpty());
 }
 
 void TestChartMapCanvas::shiftClicksLayDownAndCloseAPath()
@@ -386,6 +441,7 @@ void TestChartMapCanvas::dragStepsDrawWhatAWholeRedrawDraws()
     const QString file = rig.dir.filePath(QStringLiteral("grid.png"));
     QVERIFY(picture.save(file));
     QVERIFY(rig.map->SetWorldImage(file));
+    rig.map->WaitForWorldPicture();
     // two paths: the one dragged and one that stays, apart (while it moves, a path is
     // drawn over the others)
     const auto addPath = [&](qint32 id, std::initializer_list<QPoint> points) {
