@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test through CTest; builds only the thread tests (label "threads")
-# with ThreadSanitizer and runs them. VISTREL_SKIP_TSAN=1 skips that part.
+# with ThreadSanitizer and runs them. VISTREL_SKIP_TSAN=1 skips that part. The thread
+# tests run and report also when an earlier test failed; the command fails at the end.
 # The libraries are built shared (each test program links in a moment) and without
 # UBSan's vptr check, to keep a clean two-core run short (README).
 set -euo pipefail
@@ -26,14 +27,22 @@ if [ "$tsan" = 1 ]; then
   trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
 fi
 
-(cd build/asan && ctest --output-on-failure -j"$(nproc)" "$@")
+failed=()
+(cd build/asan && ctest --output-on-failure -j"$(nproc)" "$@") || failed+=("the tests (build/asan)")
 
 if [ "$tsan" = 1 ]; then
-  if ! wait "$tsan_build"; then
+  if wait "$tsan_build"; then
+    trap - EXIT
+    (cd build/tsan && ctest --output-on-failure -j"$(nproc)" -L threads) ||
+      failed+=("the ThreadSanitizer tests (build/tsan)")
+  else
+    trap - EXIT
     tail -n 60 build/tsan-build.log
-    echo "The ThreadSanitizer build failed (build/tsan-build.log)." >&2
-    exit 1
+    failed+=("the ThreadSanitizer build (build/tsan-build.log)")
   fi
-  trap - EXIT
-  (cd build/tsan && ctest --output-on-failure -j"$(nproc)" -L threads)
+fi
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'Failed: %s\n' "${failed[@]}" >&2
+  exit 1
 fi

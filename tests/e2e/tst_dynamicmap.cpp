@@ -11,6 +11,7 @@
 #include "model/OutputTemplate.h"
 
 #include <QProcess>
+#include <csignal>
 #include <QTest>
 
 using namespace xkit;
@@ -76,6 +77,7 @@ int MovedGreen(const QImage& a, const QImage& b)
 bool Xdo(const VirtualDisplay& display, const QStringList& args)
 {
     QProcess tool;
+    EndsWithTest(tool, SIGKILL);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.Name());
     tool.setProcessEnvironment(env);

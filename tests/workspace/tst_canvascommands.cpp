@@ -3,9 +3,9 @@
 // family, a UDP source with a template and a UDP target with a command: what the
 // command changes, and what its element shows, in design mode and while live.
 
-#include "FrameTesting.h"
 #include "LifecycleRig.h"
 #include "ScriptedUi.h"
+#include "SharedFrame.h"
 #include "WidgetTesting.h"
 #include "charts/Chart.h"
 #include "display/Graphic.h"
@@ -41,10 +41,10 @@
 
 namespace {
 
-// A new project on a main frame: "Main View" and "Pumps" (id 5), an input window,
+// A new project on the program's one frame: "Main View" and "Pumps" (id 5), an input window,
 // an output window, a chart and a graphic on the main view, a UDP source shown with
 // its selected template "Temp", a UDP target shown with its selected command "Pump On".
-struct CommandRig : FrameWithProject
+struct CommandRig : ProjectOnSharedFrame
 {
     explicit CommandRig(bool live)
     {
@@ -489,6 +489,7 @@ class TestCanvasCommands : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase() { SharedFrame::Release(); }
     void everyCommand_data();
     void everyCommand();
 

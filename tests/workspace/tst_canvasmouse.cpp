@@ -3,6 +3,7 @@
 // band, Delete with its question, nudging, typed text and the context menus.
 
 #include "ScriptedUi.h"
+#include "SharedFrame.h"
 #include "charts/Chart.h"
 #include "charts/ChartHelper.h"
 #include "WidgetTesting.h"
@@ -38,12 +39,12 @@ RECT Box(qint32 x, qint32 y, qint32 w, qint32 h)
     return RECT{x, y, x + w, y + h};
 }
 
-// A frame with a new project, one tab and a laid-out canvas; the scene's elements
-// are named so that table rows can speak of them.
+// A new project on the program's one frame, one tab and a laid-out canvas; the
+// scene's elements are named so that table rows can speak of them.
 struct CanvasMouseRig
 {
+    CMainFrame& frame = SharedFrame::Get();
     ScriptedUi ui;
-    CMainFrame frame;
     CbvxlinkDoc doc{frame.Core()};
     CSystem& system = doc.System();
     CbvxlinkView* view = frame.View();
@@ -51,6 +52,7 @@ struct CanvasMouseRig
 
     CanvasMouseRig()
     {
+        SharedFrame::Reset(frame);
         frame.SetDocument(&doc);
         frame.Core().m_displayTabMgr.AddTab(CDisplayTabMgr::kDefaultTabRequest, QStringLiteral("Main View"), 0xFFFFFF);
         view->resize(900, 600);
@@ -58,7 +60,11 @@ struct CanvasMouseRig
         view->LayoutCanvas();
         doc.SetModifiedFlag(false);
     }
-    ~CanvasMouseRig() { frame.SetDocument(nullptr); }
+    ~CanvasMouseRig()
+    {
+        SharedFrame::EndRow(frame);
+        frame.SetDocument(nullptr);
+    }
 
     CUDPGauge* Window(const QString& name, const RECT& rc, qint32 kind = INPUTWIN_CIRCULAR)
     {
@@ -225,6 +231,7 @@ class TestCanvasMouse : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanupTestCase() { SharedFrame::Release(); }
     void clickSelects_data();
     void clickSelects();
     void dragMovesTheSelectionToTheGrid();

@@ -8,7 +8,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -58,7 +64,83 @@ qint64 WindowPid(::Display* x, Window w)
     return pid;
 }
 
+// The kit's running children, for the signal handler (lock-free: it may run at any moment).
+struct TrackedChild
+{
+    std::atomic<pid_t> pid{0};
+    std::atomic<int> signal{0};
+};
+TrackedChild g_children[32];
+
+void Track(pid_t pid, int signal)
+{
+    for (TrackedChild& child : g_children) {
+        pid_t free = 0;
+        if (child.pid.compare_exchange_strong(free, pid)) {
+            child.signal = signal;
+            return;
+        }
+    }
+}
+
+void Untrack(pid_t pid)
+{
+    for (TrackedChild& child : g_children) {
+        pid_t mine = pid;
+        if (child.pid.compare_exchange_strong(mine, 0))
+            return;
+    }
+}
+
+void EndChildrenAndDie(int signal)
+{
+    for (TrackedChild& child : g_children) {
+        const pid_t pid = child.pid.load();
+        const int theirs = child.signal.load();
+        if (pid > 0 && theirs > 0)
+            ::kill(pid, theirs);
+    }
+    // then the default: the test ends as the signal asked
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void InstallSignalHandlers()
+{
+    static const bool installed = [] {
+        struct sigaction action = {};
+        action.sa_handler = EndChildrenAndDie;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            sigaction(signal, &action, nullptr);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
+
+void EndsWithTest(QProcess& process, int signal)
+{
+    InstallSignalHandlers();
+    const pid_t test = ::getpid();
+    process.setChildProcessModifier([test, signal] {
+        ::prctl(PR_SET_PDEATHSIG, signal);
+        // the test died before the request took hold: nobody would send the signal now
+        if (::getppid() != test)
+            ::_exit(127);
+    });
+    auto pid = std::make_shared<pid_t>(0);
+    QObject::connect(&process, &QProcess::stateChanged, &process, [&process, signal, pid](QProcess::ProcessState state) {
+        if (state == QProcess::Running) {
+            *pid = pid_t(process.processId());
+            Track(*pid, signal);
+        } else if (state == QProcess::NotRunning && *pid) {
+            Untrack(*pid);
+            *pid = 0;
+        }
+    });
+}
 
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs)
 {
@@ -79,6 +161,8 @@ QString AppPath()
 VirtualDisplay::VirtualDisplay(QSize size) : m_size(size)
 {
     XSetErrorHandler(IgnoreXError);
+    // SIGTERM: the server removes its lock file and socket, and the display number is free again
+    EndsWithTest(m_server, SIGTERM);
 }
 
 VirtualDisplay::~VirtualDisplay()
@@ -159,6 +243,7 @@ QImage VirtualDisplay::Grab(const QRect& area) const
 bool VirtualDisplay::Xdotool(const QStringList& args) const
 {
     QProcess tool;
+    EndsWithTest(tool, SIGKILL);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_name);
     tool.setProcessEnvironment(env);
@@ -313,6 +398,7 @@ unsigned long VirtualDisplay::FocusWindow() const
 AppUnderTest::AppUnderTest(VirtualDisplay& display) : m_display(display)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    EndsWithTest(m_process, SIGKILL);
     QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
 }
 

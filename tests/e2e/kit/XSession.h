@@ -5,7 +5,9 @@
 // xdotool (the XTEST extension), screenshots of the root window through
 // XGetImage and the window manager's close request sent as a client message.
 // Everything is waited for by polling with a deadline; the destructors end the
-// program and the server, also when a check fails half-way.
+// program and the server, also when a check fails half-way. Whatever else ends the
+// test (killed at CTest's time limit, an abort, SIGTERM), its server and program end
+// with it: see EndsWithTest.
 
 #include <QImage>
 #include <QList>
@@ -25,6 +27,13 @@ namespace xkit {
 constexpr int kStartDeadlineMs = 90000;
 constexpr int kStepDeadlineMs = 30000;
 
+// The process, once started, ends when the test process ends, however it ends: the
+// child asks the kernel for `signal` when its parent dies (SIGKILL and aborts
+// included), and the kit's handler of SIGTERM, SIGINT, SIGHUP and SIGQUIT sends it
+// that signal before the test dies. Call before start(); the started process is
+// tracked while it runs.
+void EndsWithTest(QProcess& process, int signal);
+
 // Polls the condition every 50 ms (events processed) until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs);
 
@@ -39,6 +48,7 @@ public:
     // Starts Xvfb on the first free display from 140 and connects; false with a reason.
     bool Start(QString* error);
     QString Name() const { return m_name; }
+    qint64 ServerPid() const { return m_server.processId(); }
     QSize Size() const { return m_size; }
 
     // The screen (root window) as seen now, or the part of it in root coordinates.
