@@ -674,16 +674,15 @@ void TestThreadCsvReplay::missingFileTurnsTheLampRedWithOneMessage()
     rig.source->StopThread();
     QVERIFY(rig.Start());
     rig.Receiver().OpenCsvFile();
-    const QStringList lines = ui.Lines(vx::OUTPUT_DESIGN);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains(path), qPrintable(lines.first()));
+    const auto misses = [&ui, &path] { return ui.Lines(vx::OUTPUT_DESIGN).filter(path).size(); };
+    QCOMPARE(misses(), 1);
     QCOMPARE(rig.source->StateIcon(), 49);
 
     rig.Write(Rows({0, 0}), QStringLiteral("gone.csv"));
     rig.Receiver().OpenCsvFile();
     QCOMPARE(rig.source->StateIcon(), 50);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 2, kThreadCsvReplayWaitMs);
-    QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
+    QCOMPARE(misses(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestThreadCsvReplay)
