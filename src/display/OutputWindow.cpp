@@ -6,6 +6,7 @@
 #include "model/ModelLock.h"
 #include "model/System.h"
 #include "model/UDPTargetCommand.h"
+#include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 
@@ -505,8 +506,9 @@ LiveAction COutputWindow::LiveMouseMove(qint32 x, qint32 y)
 
 bool COutputWindow::LiveKeyDown(CNodeList& outputWindows, int key, int repeat, int flags)
 {
-    vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Pressing %1 key, nRepCnt: %2, nFlags: %3")
-                                           .arg(QString::number(key), QString::number(repeat), QString::number(flags)));
+    // a diagnostic trace, kept out of the user's activity log
+    vx::Trace(lcDisplay, QStringLiteral("Pressing %1 key, nRepCnt: %2, nFlags: %3")
+                             .arg(QString::number(key), QString::number(repeat), QString::number(flags)));
     const int direction = DirectionOfKey(key);
     if (direction == PAD_NONE)
         return false;
@@ -521,9 +523,9 @@ bool COutputWindow::LiveKeyDown(CNodeList& outputWindows, int key, int repeat, i
 
 bool COutputWindow::LiveKeyUp(CNodeList& outputWindows, int key, int repeat, int flags)
 {
-    vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("releasing %1 key, %2, nRepCnt: %3, nFlags: %4")
-                                           .arg(QString::number(key), QString(QChar(key & 0xFF)),
-                                                QString::number(repeat), QString::number(flags)));
+    vx::Trace(lcDisplay, QStringLiteral("releasing %1 key, %2, nRepCnt: %3, nFlags: %4")
+                             .arg(QString::number(key), QString(QChar(key & 0xFF)), QString::number(repeat),
+                                  QString::number(flags)));
     vx::ModelLocker lock(vx::ModelLock());
     COutputWindow* pad = FirstFourWay(outputWindows);
     if (!pad)

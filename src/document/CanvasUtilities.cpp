@@ -1,6 +1,8 @@
 #include "document/CanvasUtilities.h"
 
 #include "charts/Chart.h"
+#include "display/Graphic.h"
+#include "display/GraphicMgr.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
@@ -8,6 +10,7 @@
 #include "links/DataSourceMgr.h"
 #include "links/DataTargetBase.h"
 #include "links/DataTargetMgr.h"
+#include "model/BVComponent.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
 
@@ -72,6 +75,66 @@ RECT FirstFree(RECT wanted, int pitch, const QList<RECT>& panels)
 RECT FreePanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, const RECT* self)
 {
     return FirstFree(wanted, pitch, OtherPanels(frame, self));
+}
+
+namespace {
+
+// Every element of every tab: a new panel's feed is drawn over them.
+QList<RECT> Elements(const CMainFrameCore& frame)
+{
+    QList<RECT> taken;
+    const CSystem* system = frame.m_pSystem;
+    if (!system)
+        return taken;
+    vx::ModelLocker lock(vx::ModelLock());
+    for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
+        taken << window->m_rcWindow;
+    for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>())
+        taken << window->m_rect;
+    for (CChart* chart : system->m_listCharts.Items<CChart>())
+        taken << chart->m_rcChart;
+    for (CGraphic* graphic : system->m_graphicMgr.m_graphics.Items<CGraphic>())
+        taken << graphic->m_rect;
+    for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>())
+        taken << component->m_rect;
+    return taken;
+}
+
+bool CoversNone(const RECT& r, const QList<RECT>& taken)
+{
+    for (const RECT& t : taken)
+        if (!t.IsEmpty() && Overlap(t, r))
+            return false;
+    return true;
+}
+
+RECT WithFeed(RECT panel)
+{
+    panel.bottom += kNewFeedReach;
+    return panel;
+}
+
+} // namespace
+
+RECT FreeNewPanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, int step, int rightEdge)
+{
+    constexpr int kRowsTried = 8;
+    const RECT stacked = FreePanelPlace(frame, wanted, pitch);
+    const QList<RECT> elements = Elements(frame);
+    if (CoversNone(WithFeed(stacked), elements) || step == 0 || wanted.Width() <= 0)
+        return stacked;
+    const QList<RECT> panels = OtherPanels(frame, nullptr);
+    const qint32 width = wanted.Width();
+    // near the top first: a place far down the canvas is out of sight
+    for (int row = 0; row < kRowsTried; ++row) {
+        for (qint32 left = wanted.left; left >= 0 && left + width <= qMax(rightEdge, wanted.right); left += step) {
+            RECT panel = wanted;
+            panel.MoveTo(left, wanted.top + row * pitch);
+            if (CoversNone(panel, panels) && CoversNone(WithFeed(panel), elements))
+                return panel;
+        }
+    }
+    return stacked;
 }
 
 int ArrangeSourcePanels(CMainFrameCore& frame)

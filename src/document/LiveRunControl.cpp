@@ -137,10 +137,8 @@ void CLiveRunControl::OnStartSim()
 
 void CLiveRunControl::OnExitLiveLink()
 {
-    if (CSystem* system = System()) {
-        if (CMyThread* sender = system->GetSimulationSender())
-            sender->RequestStop();
-    }
+    // the close path asks to save first and stops the system only when the close goes
+    // ahead: a Cancel leaves the program running as it was
     m_frame.Hooks().PostClose();
 }
 

@@ -112,18 +112,18 @@ QString CMainFrameCore::NextCsvSourceName() const
     return vx::Format("CSVSource%d", m_csvSourceMgr.GetCount() + 1);
 }
 
-// A new panel takes the first free place of its stack: counting the panels put it
-// under a panel moved or left there, or under a target panel on a narrow canvas.
+// A new panel and its open feed cover no element of any tab where a place allows.
 RECT CMainFrameCore::NextSourcePanel() const
 {
-    return canvas::FreePanelPlace(*this, RECT{0, m_nPanelTop, kPanelWidth, m_nPanelTop + kPanelHeight}, kPanelPitch);
+    const RECT wanted{0, m_nPanelTop, kPanelWidth, m_nPanelTop + kPanelHeight};
+    return canvas::FreeNewPanelPlace(*this, wanted, kPanelPitch, kPanelWidth / 4, Hooks().CanvasRightEdge());
 }
 
 RECT CMainFrameCore::NextTargetPanel() const
 {
     const qint32 right = Hooks().CanvasRightEdge();
-    return canvas::FreePanelPlace(
-        *this, RECT{right - (kPanelWidth - 10), m_nPanelTop, right + 10, m_nPanelTop + kPanelHeight}, kPanelPitch);
+    const RECT wanted{right - (kPanelWidth - 10), m_nPanelTop, right + 10, m_nPanelTop + kPanelHeight};
+    return canvas::FreeNewPanelPlace(*this, wanted, kPanelPitch, -kPanelWidth / 4, right + 10);
 }
 
 void CMainFrameCore::AfterChange()

@@ -248,7 +248,14 @@ bool CbvxlinkDoc::OnSaveDocument(const QString& path)
                        vx::MB_OK | vx::MB_ICONERROR);
         return false;
     };
+    // the CSV sources name their files from the folder written to
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto csvSources = m_frame.m_csvSourceMgr.m_sources.Items<CCSVSource>();
+    for (CCSVSource* source : csvSources)
+        source->SetStoreFolder(folder);
     const QString why = StoreToFile(path, [this](CArchive& ar) { Serialize(ar); });
+    for (CCSVSource* source : csvSources)
+        source->SetStoreFolder(QString());
     if (!why.isEmpty())
         return fail(why);
     SetModifiedFlag(false);

@@ -7,7 +7,9 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Archive.h"
 #include "platform/Numbers.h"
+#include "platform/Logging.h"
 #include "platform/TextFile.h"
+#include "platform/UiServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,6 +81,14 @@ qint32 CCSVSource::StoredTimeColumn() const
 
 QString CCSVSource::StoredFilePath() const
 {
+    // written into a known folder: relative when the file lies in or below it
+    if (!m_strStoreFolder.isEmpty() && !m_strFilePath.isEmpty() && !QDir::isRelativePath(m_strFilePath)) {
+        const QString relative = QDir(m_strStoreFolder).relativeFilePath(m_strFilePath);
+        if (QDir::isRelativePath(relative) && relative != QLatin1String("..")
+            && !relative.startsWith(QLatin1String("../")))
+            return relative;
+        return m_strFilePath;
+    }
     // the project and its data move together only while the path stays relative
     if (!m_strStoredRelativePath.isEmpty() && m_strFilePath == m_strResolvedFromRelative)
         return m_strStoredRelativePath;
@@ -143,6 +153,29 @@ QString CCSVSource::GetFileName() const
 {
     vx::ModelLocker lock(vx::ModelLock());
     return m_strFileName;
+}
+
+void CCSVSource::SetStoreFolder(const QString& folder)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    m_strStoreFolder = folder;
+}
+
+void CCSVSource::ReportFileOpened(bool opened, const QString& lookedFor)
+{
+    const bool wasMissing = m_bFileMissing.exchange(!opened);
+    if (opened || wasMissing || lookedFor.isEmpty())
+        return;
+    QString name;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        name = m_strName;
+    }
+    const QString text = QStringLiteral("CSV source \"%1\": the file \"%2\" could not be opened; nothing is replayed.")
+                             .arg(name, QDir::toNativeSeparators(lookedFor));
+    vx::Trace(lcLinks, text);
+    vx::WriteOutput(vx::OUTPUT_DESIGN, text);
+    vx::Ui().RequestRedraw();
 }
 
 bool CCSVSource::ResolveFileAgainst(const QString& projectFolder)

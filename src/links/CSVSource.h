@@ -62,6 +62,15 @@ public:
     // name beside the project (a project moved or cloned with its data). True when
     // the path changed.
     bool ResolveFileAgainst(const QString& projectFolder);
+    // The folder the project is being written to (empty when not known): while set,
+    // the file is stored relative to it when it lies in or below it, else by its full
+    // path, so a project saved elsewhere still names the same file.
+    void SetStoreFolder(const QString& folder);
+    // The file could not be opened when the replay last tried: the lamp shows red.
+    bool FileMissing() const { return m_bFileMissing; }
+    // The replay's finding; the first miss after a success (or at the start) is
+    // reported once, naming the path looked for.
+    void ReportFileOpened(bool opened, const QString& lookedFor);
 
     // The template a row is for and where its values begin, or null: with the prefix
     // on, field 0 must be the prefix (any case), the key is field 1 and the values
@@ -86,7 +95,7 @@ public:
     QString SampleRateText() const;    // "Sample Rate: %d/s"
     // The texts of an empty row list ("Selected..." only while selected).
     QStringList EmptyRowsTexts() const;
-    int StateIcon() const { return IsReceiving() ? 50 : 48; }
+    int StateIcon() const { return m_bFileMissing ? 49 : IsReceiving() ? 50 : 48; }
     int OpenIcon() const { return m_bShowActivity ? 62 : 61; }
     RECT PanelHeaderRect() const;      // the top 20 px
     RECT PanelInfoRect() const;        // the next 20 px, inset 4 px
@@ -132,6 +141,8 @@ public:
     // resolved to: while the file stays that one, it is saved relative again.
     QString m_strStoredRelativePath;  // (model lock)
     QString m_strResolvedFromRelative;
+    QString m_strStoreFolder;         // (model lock)
+    std::atomic<bool> m_bFileMissing{false};
     std::atomic<bool> m_bLoop{false};
     std::atomic<bool> m_bHeaderRow{false};
     std::atomic<qint32> m_nSampleRate{100};    // rows per second of the fixed rate

@@ -464,29 +464,34 @@ int CDataReceiver::ReopenCsvFile(bool fromStart)
         path = source->GetFilePath();
         name = source->GetFileName();
     }
-    CsvLock lock(m_csvLock);
-    m_csvFile.close();
     int opened = 0;
-    if (!path.isEmpty()) {
-        m_csvFile.setFileName(path);
-        if (m_csvFile.open(QIODevice::ReadOnly))
-            opened = 2;
+    {
+        CsvLock lock(m_csvLock);
+        m_csvFile.close();
+        if (!path.isEmpty()) {
+            m_csvFile.setFileName(path);
+            if (m_csvFile.open(QIODevice::ReadOnly))
+                opened = 2;
+        }
+        if (!opened && !name.isEmpty()) {
+            m_csvFile.setFileName(name);
+            if (m_csvFile.open(QIODevice::ReadOnly))
+                opened = 1;
+        }
+        m_nFileLength = opened ? m_csvFile.size() : 0;
+        if (fromStart) {
+            m_nReadPosition = 0;
+            m_nBytesRead = 0;
+            m_nLineNumber = 0;
+            m_nLastLine = -1;
+            m_nRowCount = 0;
+            m_strLastRow.clear();
+            ++m_nCsvGeneration;
+        }
     }
-    if (!opened && !name.isEmpty()) {
-        m_csvFile.setFileName(name);
-        if (m_csvFile.open(QIODevice::ReadOnly))
-            opened = 1;
-    }
-    m_nFileLength = opened ? m_csvFile.size() : 0;
-    if (fromStart) {
-        m_nReadPosition = 0;
-        m_nBytesRead = 0;
-        m_nLineNumber = 0;
-        m_nLastLine = -1;
-        m_nRowCount = 0;
-        m_strLastRow.clear();
-        ++m_nCsvGeneration;
-    }
+    // the lamp goes red and the user learns which path was looked for
+    if (CsvParent(m_pSource))
+        static_cast<CCSVSource*>(m_pSource)->ReportFileOpened(opened != 0, path.isEmpty() ? name : path);
     return opened;
 }
 

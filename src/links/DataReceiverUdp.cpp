@@ -332,6 +332,8 @@ void CDataReceiver::HandleThermalFrame(CUDPSource& source, qint64 size, quint32 
             view->SetFrame(data, size);
         }
     }
+    // a frame is the source's activity as a row is (the rate shows it), though not a row
+    ++m_nBatchRows;
     if (source.m_bShowActivity)
         source.m_rawRows.AddRaw(0, data, int(size));
 }

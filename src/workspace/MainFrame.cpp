@@ -20,9 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -34,6 +36,42 @@ static void InitVistrelResources()
 {
     Q_INIT_RESOURCE(resources);
 }
+
+namespace {
+
+// Whenever a dialog closes (by a button or Escape) with no other dialog or menu left
+// open, the main window takes the keyboard back: without a window manager nothing
+// hands it back, and the window's shortcuts (Ctrl+O) would wait for a click.
+class DialogCloseFocus : public QObject
+{
+public:
+    explicit DialogCloseFocus(QWidget* frame) : QObject(frame), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && qobject_cast<QDialog*>(watched)
+            && static_cast<QWidget*>(watched)->isWindow())
+            // after the dialog's own loop has ended and a following dialog had its chance
+            QTimer::singleShot(0, this, [this] { GiveKeyboardBack(); });
+        return false;
+    }
+
+private:
+    void GiveKeyboardBack()
+    {
+        if (!m_frame || !m_frame->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active != m_frame && active->isVisible())
+            return;   // another window of the program holds it
+        m_frame->activateWindow();
+    }
+
+    QPointer<QWidget> m_frame;
+};
+
+} // namespace
 
 // A pane whose controls need more room than a small screen leaves scrolls, rather
 // than making the window taller than the screen or squeezing its controls together.
@@ -51,6 +89,7 @@ CMainFrame::CMainFrame(SplashScreen* splash, QWidget* parent) : QMainWindow(pare
     InitVistrelResources();
     // every dialog of the program grows to show its words whole at the font in use
     vx::InstallDialogFitter(qApp);
+    qApp->installEventFilter(new DialogCloseFocus(this));
     m_core.SetHooks(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/vistrel/icons/vistrel.svg")));

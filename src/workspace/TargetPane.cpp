@@ -336,8 +336,8 @@ void CPaneUDPTarget::EditCurrentTarget()
     // serial command targets are edited through their port
     if (!entry || entry->m_nKind != TARGET_UDP || !entry->Target())
         return;
-    CdlgWizUDPTargetBase wizard(CMainFrameCore::SettingsOf(*static_cast<CUDPTarget*>(entry->Target())),
-                                m_frame.m_udpManager, this);
+    const auto* target = static_cast<const CUDPTarget*>(entry->Target());
+    CdlgWizUDPTargetBase wizard(CMainFrameCore::SettingsOf(*target), m_frame.m_udpManager, this, target);
     const bool accepted = wizard.exec() == QDialog::Accepted;
     if (m_frame.EditUDPTarget(entry, wizard.Settings(), accepted))
         return;   // the frame showed it again

@@ -24,11 +24,15 @@
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QWheelEvent>
 #include <cstdlib>
 #include <optional>
 
 namespace {
+
+const char* const kLiveDoubleClickHint = "The system is live: stop it to open this element's properties.";
+constexpr int kLiveHintMs = 6000;
 
 constexpr int kHandleFirst = 126;   // graphic corner handles 126..129
 constexpr int kChartHandleFirst = 26;
@@ -435,7 +439,7 @@ void CbvxlinkView::SelectOnPress(int type, void* object, bool shift)
     }
 }
 
-void CbvxlinkView::PressLiveWindow(COutputWindow* window, const QPoint& p, bool doubleClick)
+bool CbvxlinkView::PressLiveWindow(COutputWindow* window, const QPoint& p, bool doubleClick)
 {
     CSystem* system = m_pMainFrame->Core().m_pSystem;
     // the windows lie at model points: the canvas point less the scroll offset
@@ -447,6 +451,13 @@ void CbvxlinkView::PressLiveWindow(COutputWindow* window, const QPoint& p, bool 
     if (action.redraw)
         RenderAndPresent();
     SyncOutputWindowRibbon();
+    return action.redraw;
+}
+
+void CbvxlinkView::ShowLiveDoubleClickHint()
+{
+    if (QStatusBar* bar = m_pMainFrame->statusBar())
+        bar->showMessage(QString::fromLatin1(kLiveDoubleClickHint), kLiveHintMs);
 }
 
 void CbvxlinkView::OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys)
@@ -668,15 +679,23 @@ void CbvxlinkView::OnLButtonDblClk(const QPoint& p)
     void* object = m_hit.m_pObject;
     if (!object || type <= 0)
         return;
+    // while live a double click opens what stays safe to edit (charts, most input
+    // windows), presses what is pressed; whatever else it would open says so
     switch (type) {
-    case CDisplay::HIT_GRAPHIC:
     case CDisplay::HIT_INPUT_WINDOW:
-    case CDisplay::HIT_CHART: DoProperties(type); break;
-    case CDisplay::HIT_OUTPUT_WINDOW:
-        if (LiveRuns())
-            PressLiveWindow(static_cast<COutputWindow*>(object), p, true);
+        // a data log keeps its file open while live: its dialog would close it
+        if (LiveRuns() && static_cast<CUDPGauge*>(object)->m_nKind == INPUTWIN_DATALOG)
+            ShowLiveDoubleClickHint();
         else
             DoProperties(type);
+        break;
+    case CDisplay::HIT_GRAPHIC:
+    case CDisplay::HIT_CHART: DoProperties(type); break;
+    case CDisplay::HIT_OUTPUT_WINDOW:
+        if (!LiveRuns())
+            DoProperties(type);
+        else if (!PressLiveWindow(static_cast<COutputWindow*>(object), p, true))
+            ShowLiveDoubleClickHint();
         break;
     case CDisplay::HIT_PROCESSING_COMPONENT: {
         auto* component = static_cast<CBVComponent*>(object);

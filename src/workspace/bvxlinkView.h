@@ -150,7 +150,10 @@ private:
     void AfterChartHelper(CChart& chart);
     void HoverChartHelper(const QPoint& p, unsigned flags);
     bool ChartHelperMenu(CChart& chart, const QPoint& p);
-    void PressLiveWindow(class COutputWindow* window, const QPoint& p, bool doubleClick);
+    // True when the press did something (a pad direction, a button, a slider step).
+    bool PressLiveWindow(class COutputWindow* window, const QPoint& p, bool doubleClick);
+    // A double click that opens nothing while live says why on the status line.
+    void ShowLiveDoubleClickHint();
     void OnChar(const QString& text);
 
     CMainFrame* m_pMainFrame;

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldEntry();
     void arrangePlacesPanelsInAColumn();
     void arrangeAndNewPanelsPassOverOtherPanels();
+    void newPanelsAndFeedsLeaveElementsFree_data();
+    void newPanelsAndFeedsLeaveElementsFree();
     void moveSelectionToTabLeavesGraphics();
     void sendToBackPutsTheGraphicFirst();
     void selectionTests_data();
@@ -194,6 +196,32 @@ void TestCanvasUtilities::arrangeAndNewPanelsPassOverOtherPanels()
     QCOMPARE(canvas::FreePanelPlace(frame, RECT{0, 32, 360, 74}, 44).top, 208);
     // the panel being placed does not block itself
     QCOMPARE(canvas::FreePanelPlace(frame, sources[0]->m_rcPanel, 44, &sources[0]->m_rcPanel).top, 32);
+}
+
+void TestCanvasUtilities::newPanelsAndFeedsLeaveElementsFree_data()
+{
+    QTest::addColumn<QRect>("window");   // an input window on some tab
+    QTest::addColumn<QPoint>("place");   // where a new source panel goes
+    QTest::newRow("nothing in the way: the stack's place") << QRect(600, 0, 100, 100) << QPoint(0, 32);
+    QTest::newRow("a window under the stack: beside it") << QRect(0, 200, 200, 100) << QPoint(270, 32);
+    QTest::newRow("nowhere free: the stack's place") << QRect(0, 0, 1100, 900) << QPoint(0, 32);
+}
+
+// A new source's panel and its open feed covered windows and charts on every tab:
+// they take a place where no element lies, when there is one.
+void TestCanvasUtilities::newPanelsAndFeedsLeaveElementsFree()
+{
+    QFETCH(QRect, window);
+    QFETCH(QPoint, place);
+    CMainFrameCore& frame = m_f->frame;
+    auto* gauge = new CUDPGauge;
+    gauge->m_rcWindow = RECT{window.left(), window.top(), window.left() + window.width(), window.top() + window.height()};
+    gauge->m_nTabId = 7;   // not the shown tab: panels are drawn on every tab
+    System().m_listInputWindows.AddTail(gauge);
+    const RECT panel = canvas::FreeNewPanelPlace(frame, RECT{0, 32, 360, 74}, 44, 90, 1024);
+    QCOMPARE(QPoint(panel.left, panel.top), place);
+    QCOMPARE(panel.Width(), 360);
+    QCOMPARE(panel.Height(), 42);
 }
 
 void TestCanvasUtilities::moveSelectionToTabLeavesGraphics()

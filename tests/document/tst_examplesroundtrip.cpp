@@ -18,6 +18,8 @@ private Q_SLOTS:
     void savedCopyReopensUnchanged_data();
     void savedCopyReopensUnchanged();
     void relativeCsvPathStaysRelative();
+    void savedAsElsewhereKeepsTheRecording_data();
+    void savedAsElsewhereKeepsTheRecording();
 };
 
 namespace {
@@ -97,6 +99,45 @@ void TestExamplesRoundTrip::relativeCsvPathStaysRelative()
     QVERIFY(f.doc->OnOpenDocument(moved.filePath(QStringLiteral("copy.bvxl"))));
     auto* source = f.frame.m_csvSourceMgr.m_sources.FirstAs<CCSVSource>();
     QCOMPARE(source->GetFilePath(), QDir::cleanPath(moved.filePath(QStringLiteral("flight-recording.csv"))));
+}
+
+void TestExamplesRoundTrip::savedAsElsewhereKeepsTheRecording_data()
+{
+    QTest::addColumn<QString>("saveIn");     // relative to a fresh folder; "data" holds the example
+    QTest::addColumn<bool>("storedRelative");
+    QTest::newRow("another folder") << "elsewhere" << false;
+    QTest::newRow("the folder above the data") << "." << true;
+    QTest::newRow("a sibling folder") << "data-copy" << false;
+}
+
+// "Save As" into a folder without the recording used to keep the relative name, so
+// the saved project replayed nothing: it names the same file from where it lies.
+void TestExamplesRoundTrip::savedAsElsewhereKeepsTheRecording()
+{
+    QFETCH(QString, saveIn);
+    QFETCH(bool, storedRelative);
+    QTemporaryDir root;
+    const QDir top(root.path());
+    QVERIFY(top.mkpath(QStringLiteral("data")) && top.mkpath(saveIn));
+    QVERIFY(CopyExamples(top.filePath(QStringLiteral("data"))));
+    const QString recording = QDir::cleanPath(top.filePath(QStringLiteral("data/flight-recording.csv")));
+    const QString saved = QDir::cleanPath(top.filePath(saveIn + QStringLiteral("/copy.bvxl")));
+    {
+        DocFixture f;
+        QVERIFY(f.doc->OnOpenDocument(top.filePath(QStringLiteral("data/example.bvxl"))));
+        QVERIFY(f.doc->OnSaveDocument(saved));
+        QVERIFY(f.doc->OnSaveDocument(saved));   // and again, unchanged
+    }
+    // names are stored as UTF-16LE
+    const QString folderName = QDir(root.path()).dirName();
+    const QByteArray wide(reinterpret_cast<const char*>(folderName.utf16()), folderName.size() * 2);
+    QCOMPARE(FileBytes(saved).contains(wide), !storedRelative);
+    DocFixture f;
+    QVERIFY(f.doc->OnOpenDocument(saved));
+    QCOMPARE(f.ui.Messages().size(), 0);
+    auto* source = f.frame.m_csvSourceMgr.m_sources.FirstAs<CCSVSource>();
+    QVERIFY(source);
+    QCOMPARE(source->GetFilePath(), recording);
 }
 
 QTEST_GUILESS_MAIN(TestExamplesRoundTrip)

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void stopPausesTheTargetsWithoutASimulation();
     void timerIdIsIgnored();
     void demoModeAnimatesWhatNoSensorFeeds();
-    void exitWhileLiveStopsTheSenderAndCloses();
+    void exitWhileLiveAsksBeforeStopping();
     void sendCommandDataTogglesTheShownTarget();
     void checkBoxesToggleTheirFlags();
 };
@@ -265,13 +265,16 @@ void TestLiveRun::demoModeAnimatesWhatNoSensorFeeds()
     QCOMPARE(steps, 1);
 }
 
-void TestLiveRun::exitWhileLiveStopsTheSenderAndCloses()
+// "Exit" used to stop the sender before the save question, so a Cancel left the
+// program open but stopped: the close path stops it once the close goes ahead.
+void TestLiveRun::exitWhileLiveAsksBeforeStopping()
 {
     LiveRig live;
     live.control.OnStartSim();
     QVERIFY(live.control.IsLive());
     live.control.OnExitLiveLink();
-    QVERIFY(live.Sender()->IsStopRequested());
+    QVERIFY(!live.Sender()->IsStopRequested());
+    QVERIFY(live.control.IsLive());
     QCOMPARE(live.rig.hooks.Count("PostClose"), 1);
 }
 

@@ -4,6 +4,9 @@
 // project gives them; the status overlay says the system is live; a click on a
 // command button of the second tab sends its datagram to a peer on loopback; "Exit"
 // ends the program. The same check fails on a copy of the project without its source.
+// What a newcomer met besides: "Save As" into another folder keeps the recording
+// playing once reopened; Ctrl+O works right after a dialog was closed with Escape;
+// "Exit" then "Cancel" while live leaves the system running.
 
 #include "ProjectTesting.h"
 #include "ProgramWindow.h"
@@ -13,6 +16,8 @@
 #include "display/UDPGauge.h"
 #include "model/System.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtMath>
@@ -89,8 +94,17 @@ private Q_SLOTS:
     void initTestCase();
     void exampleRuns();
     void withoutSourceNothingMoves();
+    void savedAsElsewhereStillPlaysTheRecording();
+    void ctrlOAfterADialogClosedWithEscape();
+    void exitThenCancelWhileLiveKeepsRunning();
 
 private:
+    // A program of its own on a copy of the example; its layout read.
+    void StartOnCopy();
+    // Waits until the window is no longer shown; false when it stays.
+    bool WaitWindowGone(unsigned long window);
+    // Waits until keys go to the window; false when they never do.
+    bool WaitFocus(unsigned long window);
     // Two screenshots a second apart, until every dial's needle and every chart moved
     // between them or the time is up. The reason when not.
     QString WaitForMotion(int deadlineMs);
@@ -196,6 +210,120 @@ void TestExample::withoutSourceNothingMoves()
     QVERIFY(m_program->WaitLive(true));
     // the same check as above must fail: nothing feeds the dials
     QVERIFY(!WaitForMotion(5000).isEmpty());
+}
+
+void TestExample::StartOnCopy()
+{
+    m_program = std::make_unique<ProgramWindow>(m_display);
+    const QString project = CopyExample(m_program->WorkDir());
+    QVERIFY(!project.isEmpty());
+    m_layout = ExampleLayout();
+    QVERIFY(ReadLayout(project, m_layout));
+    const QString opened = m_program->Open(project);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+}
+
+bool TestExample::WaitFocus(unsigned long window)
+{
+    return window != 0 && WaitFor([&] { return m_display.FocusWindow() == window; }, kStepDeadlineMs);
+}
+
+bool TestExample::WaitWindowGone(unsigned long window)
+{
+    return WaitFor([&] { return !m_display.Windows(m_program->App().Pid()).contains(window); }, kStepDeadlineMs);
+}
+
+// Saved with "Save As" into a folder without the recording, the project kept the
+// recording's relative name: reopened, its CSV source played nothing.
+void TestExample::savedAsElsewhereStillPlaysTheRecording()
+{
+    StartOnCopy();
+    const QString folder = m_program->WorkDir() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(folder));
+    const QString saved = folder + QStringLiteral("/saved.bvxl");
+    const QList<unsigned long> before = m_display.Windows(m_program->App().Pid());
+    QCOMPARE(m_program->ClickRibbon("id_button_saveas"), QString());
+    const unsigned long chooser = m_program->WaitNewWindow(before);
+    QVERIFY2(chooser, "no file chooser after Save As");
+    QVERIFY(WaitFocus(chooser));
+    QVERIFY(m_display.Key(QStringLiteral("ctrl+a")));
+    QVERIFY(m_display.Type(saved));
+    QVERIFY(m_display.Key(QStringLiteral("Return")));
+    QVERIFY2(WaitFor([&] { return QFileInfo::exists(saved); }, kStepDeadlineMs), "the project was not saved");
+    QVERIFY(WaitWindowGone(chooser));
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(), QString());
+
+    // the saved file is read where it lies: the ended program's folder stays while it lives
+    const std::unique_ptr<ProgramWindow> first = std::move(m_program);
+    m_program = std::make_unique<ProgramWindow>(m_display);
+    const QString opened = m_program->Open(saved);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    QCOMPARE(m_program->ClickRibbon("id_button_startsim"), QString());
+    QVERIFY2(m_program->WaitLive(true), "not live after Run");
+    const QString reason = WaitForMotion(kStartDeadlineMs);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(), QString());
+}
+
+// Closed with Escape, a dialog left the main window without the keyboard: Ctrl+O did
+// nothing until the canvas was clicked.
+void TestExample::ctrlOAfterADialogClosedWithEscape()
+{
+    StartOnCopy();
+    const QPoint dial = m_program->Canvas() + m_layout.dials.first().centre;
+    QList<unsigned long> before = m_display.Windows(m_program->App().Pid());
+    QVERIFY(m_display.DoubleClick(dial));
+    const unsigned long properties = m_program->WaitNewWindow(before);
+    QVERIFY2(properties, "no properties dialog after a double click on the dial");
+    QVERIFY(WaitFocus(properties));
+    QVERIFY(m_display.Key(QStringLiteral("Escape")));
+    QVERIFY2(WaitWindowGone(properties), "Escape did not close the dialog");
+    const unsigned long main = m_display.FindWindow(m_program->App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
+    QVERIFY2(WaitFocus(main), "the main window did not get the keyboard back");
+
+    before = m_display.Windows(m_program->App().Pid());
+    QVERIFY(m_display.Key(QStringLiteral("ctrl+o")));
+    const unsigned long chooser = m_program->WaitNewWindow(before);
+    QVERIFY2(chooser, "Ctrl+O opened nothing after the dialog closed");
+    QVERIFY(WaitFocus(chooser));
+    QVERIFY(m_display.Key(QStringLiteral("Escape")));
+    QVERIFY(WaitWindowGone(chooser));
+    // the double click brought the input windows' category forward
+    QCOMPARE(m_program->ShowHomeCategory(), QString());
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(), QString());
+}
+
+// With unsaved changes, "Exit" while live stopped the system before asking: after
+// "Cancel" the program stayed open but stopped.
+void TestExample::exitThenCancelWhileLiveKeepsRunning()
+{
+    StartOnCopy();
+    // a change: the dial selected and nudged with an arrow key
+    const QPoint dial = m_program->Canvas() + m_layout.dials.first().centre;
+    QVERIFY(m_display.Click(dial));
+    QVERIFY(m_display.Key(QStringLiteral("Right")));
+    QCOMPARE(m_program->ShowHomeCategory(), QString());
+    QCOMPARE(m_program->ClickRibbon("id_button_startsim"), QString());
+    QVERIFY2(m_program->WaitLive(true), "not live after Run");
+
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    const unsigned long question = m_program->App().WaitForMessageBox();
+    QVERIFY2(question, "no question to save the changed project");
+    QVERIFY(WaitFocus(question));
+    QVERIFY(m_display.Key(QStringLiteral("Escape")));   // Cancel
+    QVERIFY2(WaitFor([&] { return !m_display.FindWindow(m_program->App().Pid(), QStringLiteral("Varnhold Vistrel"), true); },
+                     kStepDeadlineMs),
+             "the question stayed after Escape");
+    QVERIFY2(m_program->App().IsRunning(), "the program ended after Cancel");
+    QVERIFY2(m_program->Live(), "Cancel left the system stopped");
+    const QString reason = WaitForMotion(kStepDeadlineMs);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
 }
 
 QTEST_MAIN(TestExample)

@@ -13,6 +13,7 @@
 #include "TargetRig.h"
 #include "ModelTesting.h"
 #include "ScriptedUi.h"
+#include "TraceCapture.h"
 
 #include <QtTest>
 #include <memory>
@@ -143,9 +144,11 @@ void TestLivePresses::arrowKeysPressTheFirstPad()
 {
     auto rig = std::make_unique<LivePressesRig>();
     m_ui.Clear();
-    // no pad yet: the key is only logged
+    // key presses are traced, never written to the user's "System Design Actions" pane
+    TraceCapture trace("vistrel.display");
+    // no pad yet: the key is only traced
     QVERIFY(!COutputWindow::LiveKeyDown(rig->system.m_listOutputWindows, COutputWindow::kKeyUp, 1, 0));
-    QVERIFY(m_ui.HasLine(vx::OUTPUT_DESIGN, QStringLiteral("Pressing 38 key, nRepCnt: 1, nFlags: 0")));
+    QVERIFY(trace.Has(QStringLiteral("Pressing 38 key, nRepCnt: 1, nFlags: 0")));
 
     rig->Window(OUTPUTWIN_BUTTON, RECT{0, 0, 10, 10});
     COutputWindow* first = rig->Window(OUTPUTWIN_FOURWAY, RECT{100, 100, 228, 228});
@@ -159,7 +162,9 @@ void TestLivePresses::arrowKeysPressTheFirstPad()
     QCOMPARE(rig->Pass(), QList<QByteArray>());
     QVERIFY(COutputWindow::LiveKeyUp(rig->system.m_listOutputWindows, COutputWindow::kKeyUp, 1, 0));
     QCOMPARE(first->m_nPressedDirection, int(PAD_NONE));
-    QVERIFY(m_ui.HasLine(vx::OUTPUT_DESIGN, QStringLiteral("releasing 38 key, &, nRepCnt: 1, nFlags: 0")));
+    QVERIFY(trace.Has(QStringLiteral("releasing 38 key, &, nRepCnt: 1, nFlags: 0")));
+    for (const QString& line : m_ui.Lines(vx::OUTPUT_DESIGN))
+        QVERIFY2(!line.contains(QStringLiteral(" key, ")), qPrintable(line));
     QCOMPARE(rig->Pass(), QList<QByteArray>());
 }
 

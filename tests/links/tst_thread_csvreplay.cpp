@@ -3,6 +3,7 @@
 // and resets, damaged files, and the manager's start and close of every source.
 // Also built and run under ThreadSanitizer.
 
+#include "ScriptedUi.h"
 #include "ThreadTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartCSVTimeline.h"
@@ -239,6 +240,7 @@ private Q_SLOTS:
     void damagedFiles_data();
     void damagedFiles();
     void managerStartsAndClosesEverySource();
+    void missingFileTurnsTheLampRedWithOneMessage();
 };
 
 void TestThreadCsvReplay::pacingByTimeColumn()
@@ -655,6 +657,32 @@ void TestThreadCsvReplay::managerStartsAndClosesEverySource()
     QCOMPARE(manager.GetCount(), 0);
     QCOMPARE(CMyThread::OrphanCount(), 0);
     system.StopSimulationSender();
+}
+
+// A project saved elsewhere used to replay nothing with a green lamp and no word:
+// the miss shows as the red lamp and one line naming the path, until the file is there.
+void TestThreadCsvReplay::missingFileTurnsTheLampRedWithOneMessage()
+{
+    ScriptedUi ui;
+    ThreadCsvReplayRig rig;
+    const QString path = rig.dir.filePath(QStringLiteral("gone.csv"));
+    rig.source->SetFile(path, QStringLiteral("gone.csv"));
+    QCOMPARE(rig.source->StateIcon(), 48);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.source->StateIcon(), 49, kThreadCsvReplayWaitMs);
+    // stopped and started again, the same miss says nothing new
+    rig.source->StopThread();
+    QVERIFY(rig.Start());
+    rig.Receiver().OpenCsvFile();
+    const auto misses = [&ui, &path] { return ui.Lines(vx::OUTPUT_DESIGN).filter(path).size(); };
+    QCOMPARE(misses(), 1);
+    QCOMPARE(rig.source->StateIcon(), 49);
+
+    rig.Write(Rows({0, 0}), QStringLiteral("gone.csv"));
+    rig.Receiver().OpenCsvFile();
+    QCOMPARE(rig.source->StateIcon(), 50);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 2, kThreadCsvReplayWaitMs);
+    QCOMPARE(misses(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestThreadCsvReplay)

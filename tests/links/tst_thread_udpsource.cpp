@@ -52,6 +52,7 @@ private Q_SLOTS:
     void binaryRecords_data();
     void binaryRecords();
     void beaconsAndThermalFrames();
+    void thermalFramesShowInTheRate();
     void systemCommands_data();
     void systemCommands();
     void commandFloodIsBoundedAndDrawnOnce();
@@ -258,6 +259,16 @@ void TestThreadUdpSource::beaconsAndThermalFrames()
     QCOMPARE(view->m_frameValues[10], 0);
     QCOMPARE(view->m_frameSender[4], quint8(127));
     QCOMPARE(view->m_frameSender[7], quint8(1));
+}
+
+// A camera's frames used to leave the source at "0.0 dg/sec" while they arrived.
+void TestThreadUdpSource::thermalFramesShowInTheRate()
+{
+    UdpSourceRig rig;
+    QVERIFY(rig.Start());
+    const QByteArray frame = ThermalFrame(4);
+    QTRY_VERIFY_WITH_TIMEOUT((rig.Send(frame), rig.source->m_dMessagesPerSecond.load() > 0.0), kThreadUdpSourceWait);
+    QCOMPARE(rig.source->GetReceiver()->GetRowCount(), 0);   // still no row
 }
 
 void TestThreadUdpSource::systemCommands_data()

@@ -4,6 +4,7 @@
 
 #include "ScriptedUi.h"
 #include "SharedFrame.h"
+#include "ThreadTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartHelper.h"
 #include "WidgetTesting.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -256,6 +258,8 @@ private Q_SLOTS:
     void chartHelperTakesTheMouse();
     void chartHelperDeclinesThePress();
     void chartHelperMenu();
+    void liveDoubleClickThatOpensNothingSaysWhy_data();
+    void liveDoubleClickThatOpensNothingSaysWhy();
     void doubleClickOpensAProcessingComponent_data();
     void doubleClickOpensAProcessingComponent();
 };
@@ -621,6 +625,45 @@ void TestCanvasMouse::doubleClickOnASerialTargetsBarClosesItsList()
     QVERIFY(!entry->GetShowActivity());
     QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(580, 104));
     QVERIFY(entry->GetShowActivity());
+}
+
+void TestCanvasMouse::liveDoubleClickThatOpensNothingSaysWhy_data()
+{
+    QTest::addColumn<bool>("dataLog");   // else a command window
+    QTest::newRow("data log window") << true;
+    QTest::newRow("command window") << false;
+}
+
+// Live, a double click on a data log window did nothing while a chart opened its
+// dialog: what opens nothing live says why on the status line, and opens no dialog.
+void TestCanvasMouse::liveDoubleClickThatOpensNothingSaysWhy()
+{
+    QFETCH(bool, dataLog);
+    CanvasMouseRig r;
+    if (dataLog)
+        r.Window(QStringLiteral("log"), Box(100, 100, 200, 120), INPUTWIN_DATALOG);
+    else
+        r.Output(QStringLiteral("command"), Box(100, 100, 200, 120));
+    r.view->RedrawAll();
+    QStatusBar* bar = r.frame.statusBar();
+
+    r.system.LaunchSimulationSender(new IdleWorker);
+    r.system.StartSimulationSender();
+    QVERIFY(r.system.SimulationSenderRuns());
+    bool dialogShown = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    guard.start(50);
+    QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(150, 150));
+    QTest::qWait(120);
+    QVERIFY(!dialogShown);
+    QVERIFY2(bar->currentMessage().contains(QStringLiteral("live")), qPrintable(bar->currentMessage()));
+    r.system.StopSimulationSender();
 }
 
 void TestCanvasMouse::doubleClickOpensAProcessingComponent_data()

@@ -17,10 +17,10 @@ const char* const kLocalAddress = "127.0.0.1";
 } // namespace
 
 CdlgWizUDPTargetBase::CdlgWizUDPTargetBase(const UdpTargetSettings& settings, const CUDPManager& manager,
-                                           QWidget* parent)
+                                           QWidget* parent, const CUDPTarget* edited)
     : CWizardFrame(QStringLiteral("UDP Target Configuration Wizard"),
                    {QStringLiteral("Configure the Destination"), QStringLiteral("Configure the Command Structure")}, parent),
-      m_settings(settings), m_manager(manager), m_page1(new Ui::UdpEndpointPage)
+      m_settings(settings), m_manager(manager), m_pEdited(edited), m_page1(new Ui::UdpEndpointPage)
 {
     auto* page1 = new QWidget(this);
     SetUpEndpointPage(*m_page1, page1,
@@ -89,7 +89,7 @@ void CdlgWizUDPTargetBase::ShowPage(int n)
 
 void CdlgWizUDPTargetBase::OnPortChanged()
 {
-    if (!m_manager.IsTargetPortFree(PortFromText(m_page1->c1008->text()), nullptr)) {
+    if (!m_manager.IsTargetPortFree(PortFromText(m_page1->c1008->text()), m_pEdited)) {
         m_pNext->setEnabled(false);
         SayPortInUse();
         return;

@@ -7,6 +7,7 @@
 #include "dialogs/links/WizardFrame.h"
 
 class CUDPManager;
+class CUDPTarget;
 
 namespace Ui {
 class UdpEndpointPage;
@@ -19,7 +20,10 @@ public:
     static constexpr int kLowestPort = 1025;
     static constexpr int kHighestPort = 49150;
 
-    CdlgWizUDPTargetBase(const UdpTargetSettings& settings, const CUDPManager& manager, QWidget* parent = nullptr);
+    // `edited`: the target whose settings these are, when one is edited; its own port
+    // is not counted as taken.
+    CdlgWizUDPTargetBase(const UdpTargetSettings& settings, const CUDPManager& manager, QWidget* parent = nullptr,
+                         const CUDPTarget* edited = nullptr);
     ~CdlgWizUDPTargetBase() override;
 
     const UdpTargetSettings& Settings() const { return m_settings; }
@@ -34,5 +38,6 @@ private:
 
     UdpTargetSettings m_settings;
     const CUDPManager& m_manager;
+    const CUDPTarget* m_pEdited;
     Ui::UdpEndpointPage* m_page1;
 };

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void sourceFromTheWizardReceivesARow();
     void targetOpensWithLocalBox();
     void targetPortRules();
+    void editedTargetKeepsItsOwnPort();
     void targetFromTheWizardSends();
 };
 
@@ -263,6 +264,25 @@ void TestUdpWizards::targetPortRules()
     QTest::mouseClick(UdpWizardsFind<QPushButton>(wizard, "c2"), Qt::LeftButton);
     QCOMPARE(wizard.result(), int(QDialog::Rejected));
     QCOMPARE(wizard.Settings().port, 6001);   // what page 2 took stays
+}
+
+// "Edit Data Target" used to call the target's own port taken and grey Next: only
+// another target's port counts.
+void TestUdpWizards::editedTargetKeepsItsOwnPort()
+{
+    LifecycleRig rig;
+    CDataTargetVL* edited = rig.AddUdpTarget(5000);
+    QVERIFY(edited && rig.AddUdpTarget(5001));
+    const auto* target = static_cast<const CUDPTarget*>(edited->Target());
+    rig.ui.Clear();
+    CdlgWizUDPTargetBase wizard(CMainFrameCore::SettingsOf(*target), rig.frame.m_udpManager, nullptr, target);
+    QVERIFY(UdpWizardsEnabled(wizard, "c32652"));
+    QVERIFY(!Texts(rig.ui).contains(kInUse));
+    TypePort(wizard, "5001");
+    QVERIFY(!UdpWizardsEnabled(wizard, "c32652"));
+    QCOMPARE(Texts(rig.ui).count(kInUse), 1);
+    TypePort(wizard, "5000");
+    QVERIFY(UdpWizardsEnabled(wizard, "c32652"));
 }
 
 void TestUdpWizards::targetFromTheWizardSends()

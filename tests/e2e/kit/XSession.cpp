@@ -240,6 +240,11 @@ QImage VirtualDisplay::Grab(const QRect& area) const
     return out;
 }
 
+bool VirtualDisplay::Type(const QString& text) const
+{
+    return Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
 bool VirtualDisplay::Xdotool(const QStringList& args) const
 {
     QProcess tool;

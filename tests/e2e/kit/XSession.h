@@ -63,6 +63,8 @@ public:
     bool Drag(QPoint from, QPoint to, int steps = 10, int button = 1) const;
     // A key press and release (xdotool key names: "n", "Return") to the window with the input focus.
     bool Key(const QString& key) const;
+    // The text typed, key by key, to the window with the input focus.
+    bool Type(const QString& text) const;
     // The process's top-level windows shown now (tooltips and popup menus left out).
     QList<unsigned long> Windows(qint64 pid) const;
     // The top-level window of the process whose title ends with the text (is the text,
