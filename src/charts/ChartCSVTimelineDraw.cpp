@@ -15,6 +15,7 @@
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -132,10 +133,17 @@ void CChartCSVTimeline::DrawBookmarks(QPainter& p) const
         const RECT& box = bookmark->m_rcBox;
         p.drawRect(QRect(box.left + 1, box.top + 1, box.Width() - 2, box.Height() - 2));
         p.setPen(Qt::black);
+        // the name and the row stand one above the other over the marker, each as tall
+        // as its font: in the stored 16-pixel rectangles the name ran over the row
+        const int x = bookmark->m_ptMarker.x;
+        const int rowHeight = QFontMetrics(SecondFont()).height();
+        const int nameHeight = QFontMetrics(FourthFont()).height();
+        const RECT row{x - kRowLabelHalf, box.top - 1 - rowHeight, x + kRowLabelHalf, box.top - 1};
+        const RECT name{x - kRowLabelHalf, row.top - nameHeight, x + kRowLabelHalf, row.top};
         p.setFont(FourthFont());
-        Text(p, bookmark->m_strName, bookmark->m_rcName, kCentred);
+        Text(p, bookmark->m_strName, name, kCentred);
         p.setFont(SecondFont());
-        Text(p, QStringLiteral("Line: %1").arg(bookmark->m_nRow), bookmark->m_rcRowLabel, kCentred);
+        Text(p, QStringLiteral("Line: %1").arg(bookmark->m_nRow), row, kCentred);
     }
 }
 
