@@ -231,7 +231,11 @@ void CChartCSVTimeline::DrawDataSets(QPainter& p, qint32 playHeadX, qint32 curre
         const qint32 mx = plot.left + qint32(currentRow * double(d->m_fPixelsPerRow));
         const qint32 my = qint32(std::lround(std::clamp(d->ValueY(v), -1e6, 1e6)));
         p.fillRect(QRect(mx - 3, my - 2, 6, 5), QColor(255, 0, 0));
-        RECT label{mx - 20, plot.top + 4, mx + 20, plot.top + 20};
+        // the row's value stands under the strip's title line (and under its maximum),
+        // not over them, where the strip is tall enough for both
+        const int titleHeight = QFontMetrics(chartkit::Font(CFontSet::FONT_14_HEAVY)).height();
+        const int labelTop = plot.top + titleHeight + 20 <= plot.bottom - 14 ? plot.top + titleHeight + 2 : plot.top + 4;
+        RECT label{mx - 20, labelTop, mx + 20, labelTop + 16};
         unsigned format = kCentred;
         if (label.left < plot.left + 4) {
             label = RECT{plot.left + 4, label.top, plot.left + 44, label.bottom};
