@@ -15,6 +15,7 @@
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -132,10 +133,17 @@ void CChartCSVTimeline::DrawBookmarks(QPainter& p) const
         const RECT& box = bookmark->m_rcBox;
         p.drawRect(QRect(box.left + 1, box.top + 1, box.Width() - 2, box.Height() - 2));
         p.setPen(Qt::black);
+        // the name and the row stand one above the other over the marker, each as tall
+        // as its font: in the stored 16-pixel rectangles the name ran over the row
+        const int x = bookmark->m_ptMarker.x;
+        const int rowHeight = QFontMetrics(SecondFont()).height();
+        const int nameHeight = QFontMetrics(FourthFont()).height();
+        const RECT row{x - kRowLabelHalf, box.top - 1 - rowHeight, x + kRowLabelHalf, box.top - 1};
+        const RECT name{x - kRowLabelHalf, row.top - nameHeight, x + kRowLabelHalf, row.top};
         p.setFont(FourthFont());
-        Text(p, bookmark->m_strName, bookmark->m_rcName, kCentred);
+        Text(p, bookmark->m_strName, name, kCentred);
         p.setFont(SecondFont());
-        Text(p, QStringLiteral("Line: %1").arg(bookmark->m_nRow), bookmark->m_rcRowLabel, kCentred);
+        Text(p, QStringLiteral("Line: %1").arg(bookmark->m_nRow), row, kCentred);
     }
 }
 
@@ -230,7 +238,11 @@ void CChartCSVTimeline::DrawDataSets(QPainter& p, qint32 playHeadX, qint32 curre
         const qint32 mx = plot.left + qint32(currentRow * double(d->m_fPixelsPerRow));
         const qint32 my = qint32(std::lround(std::clamp(d->ValueY(v), -1e6, 1e6)));
         p.fillRect(QRect(mx - 3, my - 2, 6, 5), QColor(255, 0, 0));
-        RECT label{mx - 20, plot.top + 4, mx + 20, plot.top + 20};
+        // the row's value stands under the strip's title line (and under its maximum),
+        // not over them, where the strip is tall enough for both
+        const int titleHeight = QFontMetrics(chartkit::Font(CFontSet::FONT_14_HEAVY)).height();
+        const int labelTop = plot.top + titleHeight + 20 <= plot.bottom - 14 ? plot.top + titleHeight + 2 : plot.top + 4;
+        RECT label{mx - 20, labelTop, mx + 20, labelTop + 16};
         unsigned format = kCentred;
         if (label.left < plot.left + 4) {
             label = RECT{plot.left + 4, label.top, plot.left + 44, label.bottom};

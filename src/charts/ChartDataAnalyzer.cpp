@@ -4,8 +4,10 @@
 #include "charts/ChartKinds.h"
 #include "drawing/TGraphics.h"
 #include "platform/Archive.h"
+#include "platform/Color.h"
 #include "platform/UiServices.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 void CChartDataAnalyzer::Reset()
@@ -36,12 +38,25 @@ void CChartDataAnalyzer::DrawStatic(QPainter& p)
 {
     if (!m_pChart)
         return;
+    const int w = m_pChart->m_rcBitmap.Width();
+    const int h = m_pChart->m_rcBitmap.Height();
+    if (w <= 0 || h <= 0)
+        return;
     p.save();
+    // the whole rectangle answers clicks, so the whole rectangle shows: filled with the
+    // chart's background and framed, it hides what lies under it instead of letting
+    // the caption run over a neighbour's text
+    const QRect all(0, 0, w, h);
+    p.fillRect(all, vx::ToQColor(m_pChart->m_crBackground));
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(all.adjusted(0, 0, -1, -1));
+    p.setClipRect(all.adjusted(1, 1, -1, -1));
     p.setPen(Qt::black);
     p.setFont(m_pChart->m_axisFont);
-    const RECT all{0, 0, m_pChart->m_rcBitmap.Width(), m_pChart->m_rcBitmap.Height()};
-    CTGraphics::DrawText(p, QStringLiteral("Data Analyzer Component"), all,
-                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    const QString caption = QFontMetrics(m_pChart->m_axisFont)
+                                .elidedText(QStringLiteral("Data Analyzer Component"), Qt::ElideRight, qMax(0, w - 4));
+    CTGraphics::DrawText(p, caption, RECT{0, 0, w, h}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     p.restore();
 }
 

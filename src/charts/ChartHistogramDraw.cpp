@@ -9,6 +9,7 @@
 #include "drawing/TGraphics.h"
 #include "model/ModelLock.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
@@ -100,7 +101,18 @@ void CChartHistogram::DrawDynamic(QPainter& p)
         stepHeight = m_fStepHeight;
     }
 
+    // the totals stand in a box of their own at the plot's top-left: counts that
+    // would run under it are left out rather than drawn over by it
     p.save();
+    p.setFont(chartkit::Font(CFontSet::FONT_12));
+    const QString totals[2] = {QStringLiteral("Total Samples: %1").arg(total),
+                               QStringLiteral("Total Bins: %1").arg(m_nBinCount)};
+    QRect totalsBox;
+    if (m_bShowTotals) {
+        const QFontMetrics metrics(p.font());
+        const int width = qMax(metrics.horizontalAdvance(totals[0]), metrics.horizontalAdvance(totals[1]));
+        totalsBox = QRect(P.left + 4, P.top + 4, width + 8, 14 + metrics.height() + 6);
+    }
     p.setPen(chartkit::Pen(m_nColumnPenStyle, m_nColumnPenWidth, m_crColumnPen));
     p.setBrush(Q(m_crColumnFill));
     p.setFont(chartkit::Font(CFontSet::FONT_12));
@@ -114,6 +126,8 @@ void CChartHistogram::DrawDynamic(QPainter& p)
             const int height = c.countRect.Height();
             c.countRect.top = c.column.top - 12;
             c.countRect.bottom = c.countRect.top + height;
+            if (totalsBox.intersects(c.countRect.ToQRect()))
+                continue;
             p.save();
             p.setPen(Qt::black);
             CTGraphics::DrawText(p, c.countText, c.countRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -142,11 +156,16 @@ void CChartHistogram::DrawDynamic(QPainter& p)
         else
             p.drawLine(P.left - 3, y, P.left, y);
     };
+    // labels thin out to what fits: every grid line keeps its line, but only every
+    // n-th one its number, so that no two numbers touch
+    p.setFont(chartkit::Font(CFontSet::FONT_14));
+    const int labelHeight = QFontMetrics(p.font()).height();
+    int lastLabel = P.bottom;
     const auto label = [&](int y, qint32 value) {
         p.setPen(Q(kAxisGrey));
         chartkit::TextAt(p, P.left - 20, y - 8, QString::number(value));
+        lastLabel = y;
     };
-    p.setFont(chartkit::Font(CFontSet::FONT_14));
     label(P.bottom, 0);
     qint64 value = step;
     if (stepHeight > 0.0f && std::isfinite(stepHeight)) {
@@ -154,18 +173,24 @@ void CChartHistogram::DrawDynamic(QPainter& p)
         int y = int(float(P.bottom) - stepHeight);
         while (y > P.top + 4 && k <= kMaxGridLines) {
             gridLine(y);
-            label(y, qint32(value));
+            if (lastLabel - y >= labelHeight)
+                label(y, qint32(value));
             value += step;
             ++k;
             y = int(float(P.bottom) - stepHeight * float(k));
         }
     }
-    label(P.top, qint32(value));
+    if (lastLabel - P.top >= labelHeight)
+        label(P.top, qint32(value));
 
-    p.setPen(Qt::black);
     if (m_bShowTotals) {
-        chartkit::TextAt(p, P.left + 8, P.top + 8, QStringLiteral("Total Samples: %1").arg(total));
-        chartkit::TextAt(p, P.left + 8, P.top + 22, QStringLiteral("Total Bins: %1").arg(m_nBinCount));
+        p.setFont(chartkit::Font(CFontSet::FONT_12));
+        p.setPen(QPen(Q(kAxisGrey), 1));
+        p.setBrush(Q(vx::ScaleColor(chart.m_crPlotBackground, 1.3)));
+        p.drawRect(totalsBox.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::black);
+        chartkit::TextAt(p, totalsBox.left() + 4, totalsBox.top() + 3, totals[0]);
+        chartkit::TextAt(p, totalsBox.left() + 4, totalsBox.top() + 3 + 14, totals[1]);
     }
     p.restore();
 }

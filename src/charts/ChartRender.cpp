@@ -119,6 +119,18 @@ double Rate(qint32 count, double t)
     return double(count) / (t / 1000.0);
 }
 
+// A legend line cut to end inside the plot's right edge: a long sensor name would run
+// across the plot and out of the chart.
+QString LegendFitted(const QPainter& p, const RECT& line, int plotRight, const QString& text)
+{
+    const int room = plotRight - 4 - line.left;
+    if (room <= 0)
+        return QString();
+    if (Advance(p.font(), text) <= room)
+        return text;
+    return QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, room);
+}
+
 // The colour square left of a legend line: side u - 4, 4 px below the line's top.
 void DrawLegendSquare(QPainter& p, COLORREF colour, const RECT& line, int u)
 {
@@ -432,7 +444,7 @@ void CChart::DrawValueAxis(QPainter& p)
 void CChart::DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, int u, const QString& text)
 {
     DrawLegendSquare(p, trace.m_crColour, line, u);
-    DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, text, m_crLegendText);
+    DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, LegendFitted(p, line, m_rcPlot.right, text), m_crLegendText);
     if (trace.m_bHover)
         DrawRectFrame(p, line, 1, 0);
 }
@@ -563,6 +575,9 @@ void CChart::DrawColumns(QPainter& p, double t, RECT line, int u)
             column.bottom = plot.bottom;
         }
         if (shown) {
+            // a value beyond the range fills the plot to its edge, never the title above
+            column.top = std::clamp(column.top, plot.top, plot.bottom);
+            column.bottom = std::clamp(column.bottom, plot.top, plot.bottom);
             trace->m_rcColumn = column;
             FillRect(p, column, trace->m_crColour);
         }
@@ -570,7 +585,8 @@ void CChart::DrawColumns(QPainter& p, double t, RECT line, int u)
         if ((m_nFlags & CHART_FLAG_LEGEND) && trace->m_bInLegend) {
             if (data) {
                 DrawLegendSquare(p, trace->m_crColour, line, u);
-                DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, trace->m_strLegend, m_crLegendText);
+                DrawText(p, line, Qt::AlignLeft | Qt::AlignVCenter, LegendFitted(p, line, m_rcPlot.right, trace->m_strLegend),
+                         m_crLegendText);
             } else {
                 const QString text = t > 10.0 ? vx::Format("Demo Sensor %d: (n: %d, %0.1f/sec)", trace->id,
                                                            trace->m_nCount, Rate(trace->m_nCount, t))

@@ -24,6 +24,37 @@ constexpr COLORREF kLampOff = 0xD2D2D2;
 constexpr int kStrip = 20;        // title and command strips
 constexpr int kPadTitleStrip = 24;
 constexpr int kSwitchTextIndent = 44;
+
+// The switch picture's plate lies at (33, 13) to (95, 115) of its 128-pixel cell:
+// drawn at the cell's full size it hung far below the window, where clicks do not
+// reach. It is drawn into the window instead, left of the captions, kept in shape.
+RECT SwitchPictureRect(const RECT& r)
+{
+    const int room = kSwitchTextIndent - 4;
+    int h = r.Height();
+    int w = (h * 62 + 51) / 102;
+    if (w > room) {
+        w = room;
+        h = (w * 102 + 31) / 62;
+    }
+    const int left = r.left + (room - w) / 2;
+    const int top = r.top + (r.Height() - h) / 2;
+    return RECT{left, top, left + w, top + h};
+}
+
+bool DrawSwitchPicture(QPainter& painter, const QImage& strip, int index, const RECT& r)
+{
+    const int cell = strip.height();
+    if (cell <= 0 || index < 0 || qint64(index + 1) * cell > strip.width())
+        return false;
+    const double k = cell / 128.0;
+    const QRectF plate(index * cell + 33.0 * k, 13.0 * k, 62.0 * k, 102.0 * k);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(SwitchPictureRect(r).ToQRect()), strip, plate);
+    painter.restore();
+    return true;
+}
 constexpr int kSmallPadShift = 16;
 constexpr qint32 kCentred = vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP;
 
@@ -322,7 +353,7 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
         if (zeroState && m_bSelected)
             vx::FillRect(painter, r.Inflated(2), kSelectionFill);
         const int image = zeroState ? OutputWindowArt::kSwitchZero : OutputWindowArt::kSwitchNonZero;
-        if (!vx::DrawStripCell(painter, art.switchImages, image, r.left, r.top))
+        if (!DrawSwitchPicture(painter, art.switchImages, image, r))
             vx::FillRect(painter, RECT{r.left, r.top, r.left + 40, r.bottom}, zeroState ? 0x808080 : kNonZeroFill);
         painter.setFont(art.heavyFont);
         painter.setPen(vx::ToQColor(m_crText));
@@ -388,9 +419,6 @@ RECT COutputWindow::MovingHull(const OutputWindowArt& art, qint32 dx, qint32 dy)
         hull = RECT{qMin(hull.left, o.left), qMin(hull.top, o.top), qMax(hull.right, o.right),
                     qMax(hull.bottom, o.bottom)};
     };
-    const auto cellAt = [](const QImage& strip, qint32 x, qint32 y) {
-        return RECT{x, y, x + strip.height(), y + strip.height()};
-    };
     switch (m_nKind) {
     case OUTPUTWIN_BUTTON:
     case OUTPUTWIN_DATAMARKER:
@@ -404,7 +432,7 @@ RECT COutputWindow::MovingHull(const OutputWindowArt& art, qint32 dx, qint32 dy)
         break;
     }
     case OUTPUTWIN_SWITCH: {
-        grow(cellAt(art.switchImages, r.left, r.top));
+        grow(SwitchPictureRect(r));
         // either caption, left-aligned after the picture and centred on the window
         const QFontMetrics metrics(art.heavyFont);
         const int width = qMax(metrics.horizontalAdvance(m_Slots[0].strCaption),

@@ -879,8 +879,12 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
     RECT box{R.left + 2 + 4, R.top + 2, R.right - 2 + 4, R.top + 2 + 18};
     const CSensorDataLogger* log = m_pLogger;
     QString lines[3];
-    if (log && log->m_bFileOpen) {
+    // a reopened project's file is opened when logging starts: until then the stored
+    // file shows, and "No valid file" only once an open has failed (or none is set)
+    const bool notTriedYet = log && !log->m_strFilePath.isEmpty() && log->m_file.fileName().isEmpty();
+    if (log && (log->m_bFileOpen || notTriedYet)) {
         lines[0] = QStringLiteral("File: (%1.%2)").arg(log->m_strFileTitle, log->m_strFileExt);
+        live = live && log->m_bFileOpen;
     } else {
         lines[0] = QStringLiteral("No valid file");
         live = false;

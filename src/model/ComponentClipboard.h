@@ -33,8 +33,9 @@ struct CPastedComponents
 class CComponentClipboard
 {
 public:
-    // Pasted copies land this far right of and below their originals.
-    static constexpr int kPasteOffset = 10;
+    // Pasted copies land this far right of and below their originals: far enough
+    // that the copy plainly stands apart from the original it covers.
+    static constexpr int kPasteOffset = 40;
 
     CComponentClipboard() = default;
     ~CComponentClipboard();

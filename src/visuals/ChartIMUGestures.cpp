@@ -392,19 +392,28 @@ void CChartIMUGestures::DrawDynamic(QPainter& p)
     chartkit::TextAt(p, 10, 66,
                      QString::asprintf("rcw: %d, fzoom: %0.1f", rcw, double(float(rcw) * 0.0078125f * m_fZoom)));
 
+    // the bars stay between their ends: a value past the range stops at the end
+    // rather than running over the range texts and group names above and below
+    const int barBottom = h - 40;
+    const int barTop = barBottom - (h - 80);
+    const auto held = [&](double y) { return qBound(barTop, Pixel(y), barBottom); };
     for (int g = 0; g < kGroups; ++g) {
         const COLORREF marker = MarkerColour(m_fMarkerColour[g]);
         for (int j = 0; j < AxesShown(g); ++j) {
             const AxisState& a = axes[g * 3 + j];
             const int x = BarLeft(g, j);
             if (!a.empty) {
-                const int top = Pixel(BarY(g, a.maximum, h));
-                const int bottom = Pixel(BarY(g, a.minimum, h));
-                p.fillRect(QRect(QPoint(x, qMin(top, bottom)), QPoint(x + m_nBarWidth - 1, qMax(top, bottom) - 1)),
-                           Q(kBandColour));
+                const int top = held(BarY(g, a.maximum, h));
+                const int bottom = held(BarY(g, a.minimum, h));
+                if (top != bottom)
+                    p.fillRect(QRect(QPoint(x, qMin(top, bottom)), QPoint(x + m_nBarWidth - 1, qMax(top, bottom) - 1)),
+                               Q(kBandColour));
             }
-            p.fillRect(QRect(x, Pixel(BarY(g, 0.0, h)) - 1, m_nBarWidth, 3), Qt::black);
-            p.fillRect(QRect(x, Pixel(BarY(g, a.smoothed, h)) - 3, m_nBarWidth, 6), Q(marker));
+            const double zero = BarY(g, 0.0, h);
+            if (zero >= barTop && zero <= barBottom)
+                p.fillRect(QRect(x, Pixel(zero) - 1, m_nBarWidth, 3), Qt::black);
+            const int value = held(BarY(g, a.smoothed, h));
+            p.fillRect(QRect(x, qBound(barTop - 1, value - 3, barBottom - 5), m_nBarWidth, 6), Q(marker));
         }
     }
 

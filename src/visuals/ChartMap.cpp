@@ -134,6 +134,23 @@ CChartMap::~CChartMap()
     m_paths.DeleteAll();
 }
 
+namespace {
+
+// The name the messages give a map chart.
+QString MapName(const CChart* chart)
+{
+    // the kind's default title says "Scaled Map", but this is a map: the message says so
+    if (!chart)
+        return QStringLiteral("Map");
+    QString name = chart->m_strTitle;
+    static const QString kDefault = QStringLiteral("Scaled Map (ID: ");
+    if (name.startsWith(kDefault))
+        name.replace(0, kDefault.size(), QStringLiteral("Map (ID: "));
+    return name;
+}
+
+} // namespace
+
 void CChartMap::Serialize(CArchive& ar)
 {
     // the project keeps no map content: paths live in path files
@@ -142,7 +159,7 @@ void CChartMap::Serialize(CArchive& ar)
         vx::WriteOutput(vx::OUTPUT_DESIGN,
                         QStringLiteral("The project does not keep the paths of the map \"%1\": export each with "
                                        "\"Export Path...\" in its path menu to keep it in a path file.")
-                            .arg(m_pChart ? m_pChart->m_strTitle : QString()));
+                            .arg(MapName(m_pChart)));
     }
     for (int i = 0; i < 3; ++i) {
         if (ar.IsStoring())

@@ -16,12 +16,14 @@
 #include "platform/Numbers.h"
 #include "visuals/ChartMap.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -444,6 +446,10 @@ void CChartMap::DrawDynamic(QPainter& p)
     p.setFont(chartkit::Font(CFontSet::FONT_12_BOLD));
     const QRectF visible(m_rcVisible.left - 200, m_rcVisible.top - 40, m_rcVisible.Width() + 240,
                          m_rcVisible.Height() + 80);
+    // objects close together would pile their labels into one dark band: a label that
+    // would touch one already drawn is left out (the object and its arrow still show)
+    const QFontMetrics metrics(p.font());
+    std::vector<QRect> labels;
     for (const CChartMapPath* path : m_paths.Items<CChartMapPath>()) {
         const qint32 n = path->RingCount();
         if (n <= 0)
@@ -460,7 +466,12 @@ void CChartMap::DrawDynamic(QPainter& p)
             const int heading = path->m_ringHeadings[size_t(at)];
             Fill(p, QRect(x - 6, y - 6, 12, 12), kObject);
             p.setPen(Qt::black);
-            chartkit::TextAt(p, x + 14, y, vx::Format("%d (%d deg)", at, heading));
+            const QString label = vx::Format("%d (%d deg)", at, heading);
+            const QRect box(x + 14, y, metrics.horizontalAdvance(label), metrics.height());
+            if (std::none_of(labels.begin(), labels.end(), [&](const QRect& r) { return r.intersects(box); })) {
+                labels.push_back(box);
+                chartkit::TextAt(p, x + 14, y, label);
+            }
             p.drawImage(x - 12, y - 12, ArrowIcon(ArrowIndex(heading)));
         }
     }

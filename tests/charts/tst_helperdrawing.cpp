@@ -6,11 +6,14 @@
 #include "ChartTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartDataAnalyzer.h"
+#include "charts/ChartDrawKit.h"
+#include "drawing/FontSet.h"
 #include "charts/ChartHistogram.h"
 #include "charts/ChartStretchColBar.h"
 #include "model/ModelLock.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QtTest>
 
@@ -67,6 +70,9 @@ private Q_SLOTS:
     void unusableScalesEnd_data();
     void unusableScalesEnd();
     void analyzerNamesItself();
+    void analyzerShowsWhatAnswersClicks_data();
+    void analyzerShowsWhatAnswersClicks();
+    void histogramLabelsThinOutToWhatFits();
 };
 
 void TestHelperDrawing::histogramColumnsAndPeak()
@@ -225,6 +231,79 @@ void TestHelperDrawing::analyzerNamesItself()
     for (int x = 200; x < 480; ++x)
         ink = ink || At(image, x, 240) != At(image, 60, 240);
     QVERIFY(ink);
+}
+
+void TestHelperDrawing::analyzerShowsWhatAnswersClicks_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("as made") << 600;
+    // narrower than its caption: the caption ran over the neighbours
+    QTest::newRow("narrow") << 90;
+}
+
+// The analyzer's rectangle answered double clicks but was drawn transparent: the
+// charts under it showed through and their clicks went to it. It now shows its whole
+// rectangle, and nothing of it lies outside.
+void TestHelperDrawing::analyzerShowsWhatAnswersClicks()
+{
+    QFETCH(int, width);
+    CChart chart;
+    chart.SetKind(CHART_ANALYZER);
+    chart.CreateDataAnalyzer(RECT{0, 0, width, 400});
+    chart.Create(StandInView(), nullptr, RECT{0, 0, width, 400});
+    const QImage image = OnCanvas(chart, QStringLiteral("analyzer-%1").arg(width));
+    const QColor canvas(200, 200, 200);
+    const int o = 40;
+    // filled inside, framed at the edges
+    QCOMPARE(At(image, o + width / 2, o + 30), vx::ToQColor(chart.m_crBackground));
+    QCOMPARE(At(image, o + 5, o + 370), vx::ToQColor(chart.m_crBackground));
+    for (const QPoint& edge : {QPoint(o, o + 100), QPoint(o + width - 1, o + 100), QPoint(o + width / 2, o),
+                               QPoint(o + width / 2, o + 399)})
+        QVERIFY2(At(image, edge.x(), edge.y()) != vx::ToQColor(chart.m_crBackground) && At(image, edge.x(), edge.y()) != canvas,
+                 qPrintable(QStringLiteral("no frame at %1, %2").arg(edge.x()).arg(edge.y())));
+    // nothing beside it, the caption's line included
+    for (int y = o + 180; y < o + 220; ++y) {
+        for (int x = 0; x < o; ++x)
+            QCOMPARE(At(image, x, y), canvas);
+        for (int x = o + width; x < image.width(); ++x)
+            QCOMPARE(At(image, x, y), canvas);
+    }
+}
+
+// After a reopen the histogram's axis reached 180 in steps of 10 within a plot of
+// 80 pixels: nineteen numbers ran into one grey block. Every number now stands
+// apart: the ink left of the plot comes in runs no taller than one line of text.
+void TestHelperDrawing::histogramLabelsThinOutToWhatFits()
+{
+    CChart chart;
+    chart.m_strTitle = QStringLiteral("Histogram (ID: 1)");
+    chart.CreateHistogram(10, 0.0, 100.0);
+    chart.SetKind(CHART_HISTOGRAM);
+    chart.Create(StandInView(), nullptr, RECT{0, 0, 300, 160});
+    auto* h = chart.HelperAs<CChartHistogram>();
+    h->Layout();
+    for (int i = 0; i < 180; ++i)
+        h->AddValue(15.0);
+    const QImage image = OnCanvas(chart, QStringLiteral("histogram-crowded"));
+    const RECT& P = chart.m_rcPlot;
+    const int o = 40;
+    QVERIFY2(h->m_nYAxisTop / qMax(1, h->m_nGridStep) * QFontMetrics(chartkit::Font(CFontSet::FONT_14)).height() > P.Height(),
+             "the labels would all fit: nothing to thin out");
+    const int lineHeight = QFontMetrics(chartkit::Font(CFontSet::FONT_14)).height();
+    const QColor plain = At(image, o + 2, o + P.bottom + 4);
+    int run = 0;
+    int longest = 0;
+    int runs = 0;
+    for (int y = o + P.top - 12; y <= o + P.bottom + 12; ++y) {
+        bool ink = false;
+        for (int x = o + P.left - 20; x < o + P.left - 4 && !ink; ++x)
+            ink = At(image, x, y) != plain;
+        run = ink ? run + 1 : 0;
+        runs += run == 1 ? 1 : 0;
+        longest = qMax(longest, run);
+    }
+    QVERIFY2(longest <= lineHeight, qPrintable(QStringLiteral("labels run together over %1 rows").arg(longest)));
+    QVERIFY(runs >= 2);   // 0 and at least one more
 }
 
 QTEST_MAIN(TestHelperDrawing)

@@ -327,7 +327,12 @@ void TestDisplayDrawing::switchImages()
     w.m_bPressed = pressed;
     w.m_bSelected = true;
     const QImage drawn = Draw(w, art);
-    QCOMPARE(drawn.pixelColor(201, 201), Cell(image));
+    // the picture stands in the window, left of the captions, where clicks reach it
+    QCOMPARE(drawn.pixelColor(220, 224), Cell(image));
+    QCOMPARE(drawn.pixelColor(220, 246), Cell(image));
+    // nothing of it hangs below the window (the full cell reached down to 328)
+    QVERIFY(drawn.pixelColor(220, 260) != Cell(image));
+    QVERIFY(drawn.pixelColor(220, 320) != Cell(image));
     // the selection fill shows only in the zero state
     const QColor selection(0x33, 0x99, 0xFF);
     QCOMPARE(drawn.pixelColor(199, 199) == selection, image == 13);

@@ -13,7 +13,9 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Color.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
@@ -112,6 +114,7 @@ private Q_SLOTS:
     void orientationFront();
     void dataLogDrawsInsideItsWindow_data();
     void dataLogDrawsInsideItsWindow();
+    void reopenedDataLogShowsItsFile();
     void scrollRowsEndAtTheWindow_data();
     void scrollRowsEndAtTheWindow();
     void nullCanvasDrawsNothing();
@@ -448,6 +451,46 @@ void TestInputWindowDrawing::dataLogDrawsInsideItsWindow()
     QCOMPARE(PaintedOutside(image, rc), 0);
     // the marks are drawn: the top right corner inside the frame is not plain background
     QVERIFY(DarkPixels(image, QRect(rc.right - 28, rc.top + 3, 24, 24), 250) > 0);
+}
+
+// After a reopen the logger's file is opened only when logging starts: the window
+// read "No valid file" until Run. Until then it shows the file it will write to,
+// drawn as it is once that file is open; a file that fails to open still reads
+// "No valid file".
+void TestInputWindowDrawing::reopenedDataLogShowsItsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_DATALOG;
+    w.m_rcWindow = RECT{100, 100, 260, 160};
+    w.CreateOwnedObjects();
+    CSensorDataLogger& log = *w.m_pLogger;
+    // as a project read leaves it: the file named, not opened
+    log.m_strFilePath = path;
+    log.m_strFileTitle = QStringLiteral("log");
+    log.m_strFileExt = QStringLiteral("csv");
+    const StripCanvas canvas(false);
+    const auto drawn = [&] {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        w.Draw(p, &canvas, false, 0, 0);
+        return image;
+    };
+    const QImage reopened = drawn();
+    QVERIFY(w.StartLogging());
+    const QImage open = drawn();
+    QVERIFY(reopened == open);
+
+    log.Open(dir.filePath(QStringLiteral("missing/log.csv")), QStringLiteral("log"), QStringLiteral("csv"));
+    QVERIFY(!log.m_bFileOpen);
+    QVERIFY(drawn() != open);
 }
 
 void TestInputWindowDrawing::scrollRowsEndAtTheWindow_data()

@@ -90,11 +90,11 @@ void TestComponentClipboard::copyAndPasteEveryFamily()
     QCOMPARE(TabOf(copy, category), 2);
     const RECT from = RectOf(original, category);
     const RECT to = RectOf(copy, category);
-    QCOMPARE(QPoint(to.left, to.top), QPoint(from.left + 10, from.top + 10));
+    QCOMPARE(QPoint(to.left, to.top), QPoint(from.left + CComponentClipboard::kPasteOffset, from.top + CComponentClipboard::kPasteOffset));
     QCOMPARE(to.Width(), from.Width());
     QCOMPARE(logged.size(), 1);
     const QByteArray difference =
-        Difference(RecordAsOriginal(copy, category, original, 10, 10), ReopenedRecord(original, category));
+        Difference(RecordAsOriginal(copy, category, original, CComponentClipboard::kPasteOffset, CComponentClipboard::kPasteOffset), ReopenedRecord(original, category));
     QVERIFY2(difference.isEmpty(), difference.constData());
 
     // the pasted component is the family's whole selection
@@ -169,7 +169,7 @@ void TestComponentClipboard::pastedRangedValueOwnsItsThresholds()
     auto* copy = m_f->doc->PasteComponents(1).inputWindows.first();
     QVERIFY(copy->m_pThreshold && copy->m_pThreshold != window->m_pThreshold);
     QCOMPARE(copy->m_pThreshold->m_pOwner, copy);
-    QCOMPARE(RecordAsOriginal(copy, COMPONENT_INPUT_WINDOW, window, 10, 10), Record(window, COMPONENT_INPUT_WINDOW));
+    QCOMPARE(RecordAsOriginal(copy, COMPONENT_INPUT_WINDOW, window, CComponentClipboard::kPasteOffset, CComponentClipboard::kPasteOffset), Record(window, COMPONENT_INPUT_WINDOW));
 }
 
 void TestComponentClipboard::pastedWindowsAreBoundAtOnce()

@@ -90,6 +90,7 @@ class TestPaletteDrag : public QObject
 private Q_SLOTS:
     void initTestCase();
     void dragPlaceMoveSave();
+    void wideChartAtTheLeftEdgeLandsInView();
 
 private:
     VirtualDisplay m_display;
@@ -180,6 +181,48 @@ void TestPaletteDrag::dragPlaceMoveSave()
     QVERIFY(m_display.RequestClose(main));
     QVERIFY2(program.App().WaitForExit(kStepDeadlineMs), "the program did not end after the save");
     QCOMPARE(program.App().ExitCode(), 0);
+}
+
+// A line chart dropped a few pixels from the canvas's left edge was centred on the
+// drop point and so lay half off the canvas. It now lies wholly in view: its frame
+// shows on the screen where the saved project has it, inside the canvas.
+void TestPaletteDrag::wideChartAtTheLeftEdgeLandsInView()
+{
+    ProgramWindow program(m_display);
+    const QString project = program.WorkDir() + QStringLiteral("/edge.bvxl");
+    {
+        DocFixture f;
+        QVERIFY(f.doc->OnNewDocument());
+        QVERIFY(f.doc->OnSaveDocument(project));
+    }
+    const QString opened = program.Open(project);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    const QPoint canvas = program.Canvas();
+    const QImage empty = m_display.Grab();
+    const QPoint drop = canvas + QPoint(6, CDisplayTabMgr::kTabHeight + kPaletteDragMargin + kPaletteDragChartSize.height());
+    const QRect centred = program.DropChartFromPalette(kPaletteDragLineChartImage, kPaletteDragChartSize, drop);
+    QVERIFY2(!centred.isNull(), "the palette shows no line chart icon");
+    QVERIFY(centred.left() < canvas.x());   // centred on the drop point it would stick out
+
+    QCOMPARE(program.ShowHomeCategory(), QString());
+    QCOMPARE(program.ClickRibbon("id_button_save"), QString());
+    QVERIFY2(program.App().WaitForMessageBox(), "no question before saving");
+    QVERIFY(m_display.Key(QStringLiteral("y")));
+    QList<QRect> saved;
+    QVERIFY2(WaitFor([&] { return SavedLineCharts(project, saved) && !saved.isEmpty(); }, kStepDeadlineMs),
+             "the saved project has no line chart");
+    QCOMPARE(saved.size(), 1);
+    const QRect chart = saved.first();
+    QCOMPARE(chart.size(), kPaletteDragChartSize);
+    QVERIFY2(chart.left() >= 0 && chart.top() >= CDisplayTabMgr::kTabHeight,
+             qPrintable(QStringLiteral("the chart lies at %1, %2").arg(chart.left()).arg(chart.top())));
+    QVERIFY(program.View().contains(chart.translated(canvas)));
+    const QString reason = WaitForFrame(m_display, empty, chart.translated(canvas));
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+
+    const unsigned long main = m_display.FindWindow(program.App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
+    QVERIFY(m_display.RequestClose(main));
+    QCOMPARE(program.AnswerNoIfAskedAndWaitClosed(), QString());
 }
 
 QTEST_MAIN(TestPaletteDrag)

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void layoutPlacesModeBox();
     void barGeometry_data();
     void barGeometry();
+    void barsStayBetweenTheirEnds();
     void flingDrawsGestureBox();
     void hiddenMagnetometerAxesDrawOneBar();
     void kindIsRegisteredAndStored();
@@ -324,6 +325,29 @@ void TestIMUGestures::barGeometry()
     imu->AddMagSample(-90.0f, -90.0f, -180.0f);
     const QImage picture = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-bars"));
     QCOMPARE(At(picture, kMargin + x, kMargin + y), colour);
+}
+
+// Values far past the range drew the marker and band above the top end and below
+// the bottom one, over the range texts and group names. They stop at the ends.
+void TestIMUGestures::barsStayBetweenTheirEnds()
+{
+    CChart chart;
+    CChartIMUGestures* imu = MakeGestures(chart);
+    imu->m_nMode = CChartIMUGestures::ModeNormal;
+    imu->AddAccelSample(100.0f, -100.0f, 0.0f);
+    const QImage picture = IMUGesturesOnCanvas(chart, QStringLiteral("gestures-beyond"));
+    const QColor marker = vx::ToQColor(0x0000FF);
+    const auto markerRows = [&](int x, int from, int to) {
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            n += QColor(picture.pixel(kMargin + x, kMargin + y)) == marker ? 1 : 0;
+        return n;
+    };
+    // ax past the top end (40), ay past the bottom end (360)
+    QCOMPARE(markerRows(150 + 8, -kMargin, 39), 0);
+    QVERIFY(markerRows(150 + 8, 39, 46) > 0);
+    QCOMPARE(markerRows(176 + 8, 362, 400 + kMargin), 0);
+    QVERIFY(markerRows(176 + 8, 354, 362) > 0);
 }
 
 void TestIMUGestures::flingDrawsGestureBox()

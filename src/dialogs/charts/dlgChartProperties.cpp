@@ -172,7 +172,12 @@ void CdlgChartProperties::ShowRange(double minimum, double maximum, double major
 void CdlgChartProperties::AddTrace()
 {
     props::ChartTraceChoice trace;
-    trace.colour = 0x0000FF;   // a new trace starts red, as the first demo trace
+    // each new trace takes the next colour of the palette, red first as the first
+    // demo trace, so that traces added with the defaults can be told apart
+    static constexpr COLORREF kTracePalette[] = {0x0000FF, 0xC00000, 0x008000, 0x0080FF,
+                                                 0x800080, 0x808000, 0x004080, 0x000000};
+    constexpr size_t kPaletteSize = sizeof(kTracePalette) / sizeof(kTracePalette[0]);
+    trace.colour = kTracePalette[m_choice.traces.size() % kPaletteSize];
     trace.inLegend = true;
     CdlgChartAddData dialog(m_sources, trace, this);
     if (dialog.exec() != QDialog::Accepted)
