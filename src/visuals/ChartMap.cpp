@@ -427,6 +427,8 @@ void CChartMap::FinishWorldPicture(quint64 generation)
     SetScaleWorld(1.0f);
     SetWorldFocusCoord(m_fWorldWidth * 0.5f, m_fWorldHeight * 0.5f);
     MarkForRender();
+    // arriving after the dialog closed, the picture is shown in design mode too
+    vx::Ui().RequestRedraw();
 }
 
 // ---------------------------------------------------------------------------

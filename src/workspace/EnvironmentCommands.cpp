@@ -251,6 +251,8 @@ void CMainFrame::RegisterEnvironmentCommands()
         }
         view->RenderBackground();
         view->RedrawAll();
+        // a renamed or recoloured view is a change to save, whether or not a picture was chosen
+        SetDocumentModified();
         m_core.Hooks().RefreshTree();
     });
     m_commands.Add(R::View, ID_MENU_SWITCHTABVIEW, [=, this, &tabs] {

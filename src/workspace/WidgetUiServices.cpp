@@ -88,9 +88,11 @@ void WidgetUiServices::RequestRedraw()
     CMainFrame* frame = m_frame.data();
     if (!frame)
         return;
+    // drawn anew, not only presented again: what asked has changed what the canvas shows
+    // (a picture that arrived, a lamp), also in design mode
     QMetaObject::invokeMethod(frame, [frame] {
         if (frame->View())
-            frame->View()->update();
+            frame->View()->RedrawAll();
     }, Qt::QueuedConnection);
 }
 

@@ -252,11 +252,12 @@ void TestCustomGaugeE2E::designedBoundRunSavedReopened()
     // a new tab of its own: "+" after the example's two tabs
     QCOMPARE(m_program->ClickTabStrip(2, 2), QString());
 
-    // dropped right of the source and target panels, below the tab strip
+    // dropped right of the source and target panels with room for the labels beside the
+    // gauge, and below the tab strip with room for its title
     const QPoint iconAt = m_program->FindPaletteIcon(icon);
     QVERIFY2(!iconAt.isNull(), "the palette shows no custom gauge icon");
     const QPoint canvas = m_program->Canvas();
-    const QPoint want(340 + kGaugeSize.width() / 2, CDisplayTabMgr::kTabHeight + 8 + kGaugeSize.height() / 2);
+    const QPoint want(400 + kGaugeSize.width() / 2, CDisplayTabMgr::kTabHeight + 40 + kGaugeSize.height() / 2);
     const POINT centre = CComponentFactory::DropPoint(want.x(), want.y(), RECT{0, 0, 10000, 10000}, POINT{0, 0});
     const QRect gauge(QPoint(centre.x - kGaugeSize.width() / 2, centre.y - kGaugeSize.height() / 2), kGaugeSize);
     const QRect onScreen = gauge.translated(canvas);

@@ -393,7 +393,8 @@ const std::map<QString, Case>& Cases()
           [](CommandRig& r) {
               QCOMPARE(r.main->m_strName, QStringLiteral("Renamed"));
               QCOMPARE(r.Display().m_crBackground, COLORREF(0x202020));
-              QVERIFY(r.Logged("Changed background image file to ."));
+              // no picture was chosen: nothing is said of one
+              QVERIFY(!r.Logged("Changed background image file to ."));
               QVERIFY(r.doc.IsModified());
           }}},
         {"switch tab view",

@@ -196,7 +196,7 @@ void TestPalettes::dropPlacesAtTheGridAndTheProjectKeepsIt_data()
     QTest::newRow("rectangle") << int(CMainFrame::ID_CHECK_SHOWGRAPHICSPANE) << "Rectangle" << QPoint(243, 199)
                                << QSize(240, 140);
     QTest::newRow("bordered gauge") << int(CMainFrame::ID_CHECK_PANE_COMPONENTS) << "Bordered Gauge"
-                                    << QPoint(301, 257) << QSize(128, 128);
+                                    << QPoint(181, 197) << QSize(128, 128);
 }
 
 void TestPalettes::dropPlacesAtTheGridAndTheProjectKeepsIt()
