@@ -132,8 +132,26 @@ CdlgChartMapPath::CdlgChartMapPath(CChartMap* map, CChartMapPath* path, QWidget*
             UpdateControls();
         });
     connect(m_ui->c1460, &QPushButton::clicked, this, [this] {
-        if (m_pPath)
-            CChartMap::ExportPathAsk(*m_pPath);
+        if (!m_pPath)
+            return;
+        // the file takes what the dialog shows; the path itself changes only on OK
+        CChartMapPath& path = *m_pPath;
+        const QString name = path.m_strName;
+        const float length = path.m_fLength;
+        const float velocity = path.m_fVelocity;
+        const qint32 width = path.m_nWidth;
+        bool flags[7];
+        for (int i = 0; i < 7; ++i)
+            flags[i] = *Flag(path, i);
+        ApplyShown(path);
+        CChartMap::ExportPathAsk(path);
+        path.m_strName = name;
+        path.m_fLength = length;
+        path.m_fVelocity = velocity;
+        path.m_nWidth = width;
+        for (int i = 0; i < 7; ++i)
+            *Flag(path, i) = flags[i];
+        path.UpdatePositionsPerFoot();
     });
     connect(m_ui->c1, &QPushButton::clicked, this, &CdlgChartMapPath::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
@@ -162,7 +180,14 @@ void CdlgChartMapPath::accept()
         QDialog::accept();
         return;
     }
-    CChartMapPath& path = *m_pPath;
+    ApplyShown(*m_pPath);
+    if (m_pMap)
+        m_pMap->MarkForRender();
+    QDialog::accept();
+}
+
+void CdlgChartMapPath::ApplyShown(CChartMapPath& path) const
+{
     path.m_strName = m_ui->c1001->text();
     // the shown numbers are rounded: a number left as shown keeps the exact value
     if (m_ui->c1474->text() != m_strLengthShown) {
@@ -179,9 +204,6 @@ void CdlgChartMapPath::accept()
     for (int i = 0; i < 7; ++i)
         *Flag(path, i) = m_flags[i];
     path.m_nWidth = vx::ToInt(m_ui->c1476->text());
-    if (m_pMap)
-        m_pMap->MarkForRender();
-    QDialog::accept();
 }
 
 // ---------------------------------------------------------------------------

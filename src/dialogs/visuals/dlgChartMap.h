@@ -49,6 +49,8 @@ public Q_SLOTS:
 
 private:
     void UpdateControls();
+    // The path as the dialog shows it: name, length, speed, switches and width.
+    void ApplyShown(CChartMapPath& path) const;
 
     CChartMap* m_pMap;
     CChartMapPath* m_pPath;

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void pathDialogCancelChangesNothing();
     void coordinateSwitchesFollowShowCoordinates();
     void pathDialogExportsAndAsksBeforeOverwriting();
+    void pathExportTakesWhatTheDialogShows();
     void mapDialogListsAndImports();
     void mapDialogBackgroundWaitsForOk_data();
     void mapDialogBackgroundWaitsForOk();
@@ -161,6 +162,27 @@ void TestMapDialogs::pathDialogExportsAndAsksBeforeOverwriting()
     ui.PushAnswer(vx::IDYES);
     ClickControl(dialog, "c1460");
     QVERIFY(QFileInfo(file).size() > 0);
+}
+
+// A length typed in the dialog was not in the exported file; exporting keeps Cancel free.
+void TestMapDialogs::pathExportTakesWhatTheDialogShows()
+{
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    MapRig rig;
+    CChartMapPath* path = rig.AddPath(7, QStringLiteral("Loop"));
+    const QVariantList before = Stored(*path);
+    const QString file = dir.filePath(QStringLiteral("typed.cpe"));
+    CdlgChartMapPath dialog(rig.map, path);
+    dialog.show();
+    FindControl<QLineEdit>(dialog, "c1474")->setText(QStringLiteral("250"));
+    ui.PushFileName(file);
+    ClickControl(dialog, "c1460");
+    QFile exported(file);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QVERIFY(exported.readAll().contains("lengthft,250.0000"));
+    ClickControl(dialog, "c2");
+    QCOMPARE(Stored(*path), before);
 }
 
 void TestMapDialogs::mapDialogListsAndImports()
