@@ -92,6 +92,7 @@ CNode* CSystem::ReadCustomGaugeFile(const QString& path, qint32* categoryOut, QS
         *categoryOut = category;
 
     CNode* placed = component.get();
+    const qint32 storedId = placed->id;
     {
         vx::ModelLocker lock(vx::ModelLock());
         CNodeList* list = &vx::FamilyList(*this, category);
@@ -103,6 +104,8 @@ CNode* CSystem::ReadCustomGaugeFile(const QString& path, qint32* categoryOut, QS
         static_cast<CGraphic*>(placed)->RecreateGdiObjects();
     } else if (category == COMPONENT_CHART) {
         auto* chart = static_cast<CChart*>(placed);
+        // a title that names the saved chart's id names the new one's
+        chart->m_strTitle.replace(QStringLiteral("(ID: %1)").arg(storedId), QStringLiteral("(ID: %1)").arg(chart->id));
         chart->MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
         chart->Rescale();
         chart->Render();

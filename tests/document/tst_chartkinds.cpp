@@ -264,6 +264,9 @@ void TestChartKinds::everyKindLivesTheSameLife()
     auto* placed = static_cast<CChart*>(factory.AddComponent(300, 200, *galleryEntry, &family));
     QVERIFY2(placed, qPrintable(QStringLiteral("%1 messages, %2: %3").arg(f.ui.Messages().size()).arg(vx::CustomGaugesFolder(), f.ui.Messages().isEmpty() ? QString() : f.ui.Messages().last().text)));
     QCOMPARE(placed->m_nKind, kind);
+    // a title that names the saved chart's id names the placed one's
+    if (chart->m_strTitle.contains(QStringLiteral("(ID: %1)").arg(chart->id)))
+        QCOMPARE(placed->m_strTitle, QString(chart->m_strTitle).replace(QString::number(chart->id), QString::number(placed->id)));
     QCOMPARE(KindsListens(item, *placed), life.bind && life.storesBinding);
 
     // demo mode moves every kind that has a demo (a chart bound to nothing shows it)
