@@ -133,6 +133,10 @@ void TestCustomGaugeGallery::savedGaugeIsPlacedEqual()
     QPainter painter(&drawn);
     g->Draw(painter, false);
     painter.end();
+    // its title names its own id; the rest of the record is the saved one's
+    QCOMPARE(placed->m_strTitle,
+             QString(original->m_strTitle).replace(QString::number(original->id), QString::number(placed->id)));
+    placed->m_strTitle = original->m_strTitle;
     const QByteArray difference = Difference(RecordAsOriginal(placed, COMPONENT_CHART, original, -200, -100),
                                              Record(original, COMPONENT_CHART));
     QVERIFY2(difference.isEmpty(), difference.constData());
