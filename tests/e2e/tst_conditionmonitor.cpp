@@ -1,13 +1,15 @@
 // A condition monitor placed with the real mouse from the "Sensor Components"
 // palette shows its normal state; a click into its top-left corner triggers it,
-// and its state text turns to the triggered style (red) on screen. The program
-// then closes after "No" to saving.
+// and its state text turns to the triggered style (red) on screen, in design mode
+// and while the system runs. The program then closes after "No" to saving.
 
 #include "PixelTesting.h"
 #include "ProjectTesting.h"
 #include "ProgramWindow.h"
 #include "ScreenChecks.h"
 #include "document/ComponentFactory.h"
+#include "document/LifecycleSettings.h"
+#include "document/MainFrameCore.h"
 #include "model/DisplayTabMgr.h"
 #include "model/OutputTemplate.h"
 #include "workspace/ComponentPalette.h"
@@ -96,6 +98,56 @@ private Q_SLOTS:
         QVERIFY(m_display.RequestClose(main));
         const QString closed = program.AnswerNoIfAskedAndWaitClosed();
         QVERIFY2(closed.isEmpty(), qPrintable(closed));
+    }
+
+    // While live the same corner triggers the monitor: the running panel is where a
+    // user wants to trigger it by hand.
+    void triggerByCornerWhileLive()
+    {
+        ProgramWindow program(m_display);
+        const QString project = program.WorkDir() + QStringLiteral("/monitor-live.bvxl");
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        {
+            // a source, so that Run has something to start
+            DocFixture f;
+            QVERIFY(f.doc->OnNewDocument());
+            UdpSourceSettings s;
+            s.name = QStringLiteral("Plant");
+            s.port = port;
+            QVERIFY(f.frame.AddUDPSource(s));
+            QVERIFY(f.doc->OnSaveDocument(project));
+        }
+        const QString opened = program.Open(project);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+
+        // dropped at the view's top-right, clear of the source panel at the canvas's top-left
+        const QPoint canvas = program.Canvas();
+        const QRect view = program.View();
+        const QPoint drop(view.right() - kConditionMonitorMargin - kConditionMonitorChartSize.width() / 2,
+                          canvas.y() + CDisplayTabMgr::kTabHeight + kConditionMonitorMargin
+                              + kConditionMonitorChartSize.height() / 2 + 3);
+        const QRect placed = program.DropChartFromPalette(-1, kConditionMonitorChartSize, drop);
+        QVERIFY2(!placed.isNull(), "no condition monitor dragged from the palette");
+        const QRect text(placed.left() + 60, placed.center().y() - 15, placed.width() - 120, 30);
+        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(text), 80) > 20; }, kStepDeadlineMs),
+                 "the monitor shows no normal state text");
+
+        QCOMPARE(program.ClickRibbon("id_button_startsim"), QString());
+        QVERIFY2(program.WaitLive(true), "not live after Run");
+        QVERIFY2(WaitFor([&] { return DarkPixels(m_display.Grab(text), 80) > 20; }, kStepDeadlineMs),
+                 "the live monitor shows no normal state text");
+        QCOMPARE(RedPixels(m_display.Grab(text)), 0);
+
+        QVERIFY(m_display.Click(placed.topLeft() + QPoint(20, 20)));
+        QVERIFY2(WaitFor([&] { return RedPixels(m_display.Grab(text)) > 20; }, kStepDeadlineMs),
+                 "a corner click while live did not trigger the monitor");
+        QVERIFY2(program.Live(), "the click stopped the system");
+
+        // the click showed the chart's ribbon category: back to "Home" for "Exit"
+        QCOMPARE(program.ShowHomeCategory(), QString());
+        QCOMPARE(program.ClickRibbon("id_button_exitlivelink"), QString());
+        QCOMPARE(program.AnswerNoIfAskedAndWaitClosed(), QString());
     }
 
 private:

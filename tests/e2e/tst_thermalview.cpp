@@ -43,14 +43,6 @@ QByteArray Frame()
     return d;
 }
 
-// A loopback port free at the moment.
-quint16 FreePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
 bool Near(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
@@ -73,7 +65,7 @@ private Q_SLOTS:
     {
         ProgramWindow program(m_display);
         const QString project = program.WorkDir() + QStringLiteral("/thermal.bvxl");
-        const quint16 port = FreePort();
+        const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         {
             DocFixture f;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWidget>
 
 namespace xkit {
@@ -351,6 +352,13 @@ QString CopyExample(const QString& folder, const QString& from)
         if (!QFile::copy(source.filePath(QLatin1String(name)), QDir(folder).filePath(QLatin1String(name))))
             return QString();
     return QDir(folder).filePath(QStringLiteral("example.bvxl"));
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
 }
 
 } // namespace xkit

@@ -100,4 +100,7 @@ int TabsTo(QWidget& dialog, const QString& to, const QString& from = QString());
 // when they could not be copied.
 QString CopyExample(const QString& folder, const QString& from = QString());
 
+// A loopback UDP port free at the moment.
+quint16 FreeUdpPort();
+
 } // namespace xkit
