@@ -13,6 +13,8 @@
 #include "platform/Archive.h"
 #include "visuals/ChartMap.h"
 
+#include "UiHold.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,36 +25,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <ctime>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
-// This thread's own processor time in ns: on a busy machine a gap between two ticks
-// also counts the time other processes had the core, the processor time only the
-// work this thread did.
-qint64 ThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double PeakMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double ResidentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // A one-bit picture with a few marks of its own, so each file is another picture.
 QString WriteMonoPng(const QString& path, int side, int seed)
@@ -120,37 +95,26 @@ int Map(QGuiApplication& app, const QTemporaryDir& dir)
     auto* map = static_cast<CChartMap*>(CreateMapHelper(chart, rc));
     chart.SetKind(CHART_MAP);
     const double before = PeakMB();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    qint64 lastCpu = 0;
-    qint64 longestCpu = 0;
+    UiHoldWatch watch;
+    watch.Start();
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const qint64 cpu = ThreadCpuNs();
-        longest = std::max(longest, now - lastTick);
-        longestCpu = std::max(longestCpu, cpu - lastCpu);
-        lastTick = now;
-        lastCpu = cpu;
+        watch.Tick();
         if (!map->IsLoadingWorld())
             app.quit();
     });
     tick.start();
-    lastTick = clock.nsecsElapsed();
-    lastCpu = ThreadCpuNs();
+    watch.Mark();
     const bool taken = map->SetWorldImage(file);
-    const double callMs = double(clock.nsecsElapsed()) / 1e6;
+    const double callMs = watch.Ms();
     app.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+    watch.Finish();
     std::printf("call %.1f ms (%s); picture of %d x %d arrived after %.2f s; longest hold of the user-interface "
                 "thread %.1f ms between two ticks (its own work %.1f ms); resident %.1f MB, peak %.1f MB (%.1f MB "
                 "before)\n",
                 callMs, taken ? "taken" : "refused", map->m_worldPicture.width(), map->m_worldPicture.height(),
-                double(clock.nsecsElapsed()) / 1e9, double(longest) / 1e6, double(longestCpu) / 1e6, ResidentMB(),
-                PeakMB(), before);
+                watch.Ms() / 1e3, watch.LongestGapMs(), watch.LongestCpuMs(), ResidentMB(), PeakMB(), before);
     return map->m_worldPicture.isNull() ? 1 : 0;
 }
 

@@ -11,7 +11,8 @@
 #include "links/FrameLinks.h"
 #include "model/System.h"
 
-#include <QElapsedTimer>
+#include "UiHold.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,37 +22,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace {
 
-// This thread's own processor time in ns: on a busy machine a gap between two ticks
-// also counts the time other processes had the core, the processor time only the
-// work this thread did.
-qint64 ThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 constexpr qint32 kSourceId = 5;
-
-qint64 PeakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-qint64 ResidentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 bool WriteEmptyLines(const QString& path, qint64 bytes)
 {
@@ -100,25 +74,16 @@ int main(int argc, char** argv)
     timeline->AddDataSet(QStringLiteral("second"), 2);
     QImage picture(rc.Width(), rc.Height(), QImage::Format_RGB32);
 
-    const qint64 residentBefore = ResidentKiB();
-    const qint64 peakBefore = PeakKiB();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    qint64 lastCpu = 0;
-    qint64 longestCpu = 0;
+    const double residentBefore = ResidentMB();
+    const double peakBefore = PeakMB();
+    UiHoldWatch watch;
+    watch.Start();
     qint64 lastDraw = 0;
     int draws = 0;
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const qint64 cpu = ThreadCpuNs();
-        longestGap = std::max(longestGap, now - lastTick);
-        longestCpu = std::max(longestCpu, cpu - lastCpu);
-        lastTick = now;
-        lastCpu = cpu;
+        const qint64 now = watch.Tick();
         if (now - lastDraw > 20'000'000) {
             QPainter p(&picture);
             timeline->DrawInto(p);
@@ -129,13 +94,12 @@ int main(int argc, char** argv)
             app.quit();
     });
     tick.start();
-    lastTick = clock.nsecsElapsed();
-    lastCpu = ThreadCpuNs();
+    watch.Mark();
     timeline->BindSource(kSourceId);
-    const double bindMs = double(clock.nsecsElapsed()) / 1e6;
+    const double bindMs = watch.Ms();
     app.exec();
-    const double doneSeconds = double(clock.nsecsElapsed()) / 1e9;
-    longestGap = std::max(longestGap, clock.nsecsElapsed() - lastTick);
+    const double doneSeconds = watch.Ms() / 1e3;
+    watch.Finish();
 
     const auto* first = timeline->m_datasets.FirstAs<CChartCSVDataSet>();
     std::printf("file: %lld MiB, %lld lines; two strips of %zu slots each\n", static_cast<long long>(megabytes),
@@ -143,10 +107,10 @@ int main(int argc, char** argv)
     std::printf("bind call: %.1f ms; index and strips read after %.2f s; %d draws meanwhile\n", bindMs, doneSeconds,
                 draws);
     std::printf("longest hold of the user-interface thread: %.1f ms between two ticks, of which its own work %.1f ms\n",
-                double(longestGap) / 1e6, double(longestCpu) / 1e6);
+                watch.LongestGapMs(), watch.LongestCpuMs());
     std::printf("index: %.1f MB (%.2f bytes a line)\n", timeline->LineIndex().MemoryBytes() / 1e6,
                 double(timeline->LineIndex().MemoryBytes()) / qMax<qint64>(1, timeline->LineIndex().Count()));
     std::printf("resident: %.1f MB before binding, %.1f MB after; peak %.1f MB before, %.1f MB after\n",
-                residentBefore / 1024.0, ResidentKiB() / 1024.0, peakBefore / 1024.0, PeakKiB() / 1024.0);
+                residentBefore, ResidentMB(), peakBefore, PeakMB());
     return timeline->LineIndex().Count() > 0 ? 0 : 1;
 }
