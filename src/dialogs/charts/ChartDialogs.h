@@ -10,6 +10,7 @@
 
 class CChart;
 class CMainFrameCore;
+class QLineEdit;
 class QWidget;
 
 namespace chartdlg {
@@ -18,6 +19,18 @@ namespace chartdlg {
 // and fewer than 50 divisions. The refusal's text, or an empty text when it is
 // good.
 QString CheckScale(double minimum, double maximum, double majorStep);
+
+struct ScaleEntry
+{
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double majorStep = 0.0;
+    double minorStep = 0.0;
+};
+// The scale typed into a dialog's minimum, maximum, major and minor boxes. False,
+// after telling the user why, when CheckScale refuses it.
+bool ReadScale(const QLineEdit& minimum, const QLineEdit& maximum, const QLineEdit& major, const QLineEdit& minor,
+               ScaleEntry& scale);
 
 } // namespace chartdlg
 

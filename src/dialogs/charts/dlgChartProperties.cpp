@@ -29,6 +29,20 @@ QString chartdlg::CheckScale(double minimum, double maximum, double majorStep)
     return {};
 }
 
+bool chartdlg::ReadScale(const QLineEdit& minimum, const QLineEdit& maximum, const QLineEdit& major,
+                         const QLineEdit& minor, ScaleEntry& scale)
+{
+    const ScaleEntry typed{vx::ToDouble(minimum.text()), vx::ToDouble(maximum.text()), vx::ToDouble(major.text()),
+                           vx::ToDouble(minor.text())};
+    const QString refusal = CheckScale(typed.minimum, typed.maximum, typed.majorStep);
+    if (!refusal.isEmpty()) {
+        vx::MessageBox(refusal, vx::MB_OK);
+        return false;
+    }
+    scale = typed;
+    return true;
+}
+
 // ---------------------------------------------------------------- add data source
 
 CdlgChartAddData::CdlgChartAddData(CDataSourceMgr& sources, props::ChartTraceChoice& trace, QWidget* parent)
@@ -225,22 +239,16 @@ void CdlgChartProperties::RemoveAll()
 
 void CdlgChartProperties::accept()
 {
-    const double minimum = vx::ToDouble(m_ui->c1118->text());
-    const double maximum = vx::ToDouble(m_ui->c1035->text());
-    const double major = vx::ToDouble(m_ui->c1047->text());
-    const double minor = vx::ToDouble(m_ui->c1045->text());
-    const QString refusal = chartdlg::CheckScale(minimum, maximum, major);
-    if (!refusal.isEmpty()) {
-        vx::MessageBox(refusal, vx::MB_OK);
+    chartdlg::ScaleEntry scale;
+    if (!chartdlg::ReadScale(*m_ui->c1118, *m_ui->c1035, *m_ui->c1047, *m_ui->c1045, scale))
         return;
-    }
     m_choice.title = m_ui->c1001->text();
     m_choice.timeLabels = m_ui->c1046->isChecked();
     m_choice.yLabels = m_ui->c1007->isChecked();
-    m_choice.minimum = minimum;
-    m_choice.maximum = maximum;
-    m_choice.majorStep = major;
-    m_choice.minorStep = minor;
+    m_choice.minimum = scale.minimum;
+    m_choice.maximum = scale.maximum;
+    m_choice.majorStep = scale.majorStep;
+    m_choice.minorStep = scale.minorStep;
     QDialog::accept();
 }
 

@@ -228,19 +228,13 @@ void CdlgPropsChartStretch::ChooseFont(bool value)
 
 void CdlgPropsChartStretch::accept()
 {
-    const double minimum = vx::ToDouble(m_ui->c1118->text());
-    const double maximum = vx::ToDouble(m_ui->c1035->text());
-    const double major = vx::ToDouble(m_ui->c1047->text());
-    const double minor = vx::ToDouble(m_ui->c1045->text());
-    const QString refusal = chartdlg::CheckScale(minimum, maximum, major);
-    if (!refusal.isEmpty()) {
-        vx::MessageBox(refusal, vx::MB_OK);
+    chartdlg::ScaleEntry scale;
+    if (!chartdlg::ReadScale(*m_ui->c1118, *m_ui->c1035, *m_ui->c1047, *m_ui->c1045, scale))
         return;
-    }
-    m_chart.m_dYMin = minimum;
-    m_chart.m_dYMax = maximum;
-    m_chart.m_dMajorStep = major;
-    m_chart.m_dMinorStep = minor;
+    m_chart.m_dYMin = scale.minimum;
+    m_chart.m_dYMax = scale.maximum;
+    m_chart.m_dMajorStep = scale.majorStep;
+    m_chart.m_dMinorStep = scale.minorStep;
     m_chart.Rescale();
     m_chart.m_bShowTitle = m_ui->c1110->isChecked();
     m_chart.m_strTitle = m_ui->c1001->text();
