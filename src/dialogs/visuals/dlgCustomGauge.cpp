@@ -21,7 +21,9 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -30,6 +32,8 @@
 #include <cmath>
 #include <numbers>
 
+using vx::gaugedesigner::kArcBoxes;
+using vx::gaugedesigner::kArcWidthMax;
 using vx::gaugedesigner::TurnScale;
 
 namespace {
@@ -83,6 +87,7 @@ CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore
     ScrollBodyOnSmallScreens();
     m_pPreview->setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPreview->setMouseTracking(false);
+    m_pArcHint = m_ui->arcHint;
     for (CMyEdit* box : findChildren<CMyEdit*>())
         box->SetOwner(this);
     // Enter is looked at before any control sees it
@@ -316,13 +321,88 @@ void CdlgCustomGauge::FillArcRows(CChartCustomGauge& g)
         const int* ids = kRows[n];
         vx::Control<QCheckBox>(*this, ids[0])->setChecked(arc.m_bShown);
         vx::Control<CColorButton>(*this, ids[1])->SetColor(arc.m_crColour);
-        vx::Control<QLineEdit>(*this, ids[2])->setText(vx::Format("%0.0f", arc.m_dStartValue));
-        vx::Control<QLineEdit>(*this, ids[3])->setText(vx::Format("%0.0f", arc.m_dStopValue));
-        vx::Control<QLineEdit>(*this, ids[4])->setText(QString::number(arc.m_nPenWidth));
-        vx::Control<QLineEdit>(*this, ids[6])->setText(Int(arc.m_fRadius));
+        // a row not yet valid keeps what the user typed
+        if (!m_arcTyped[n]) {
+            vx::Control<QLineEdit>(*this, ids[2])->setText(vx::Format("%0.0f", arc.m_dStartValue));
+            vx::Control<QLineEdit>(*this, ids[3])->setText(vx::Format("%0.0f", arc.m_dStopValue));
+            vx::Control<QLineEdit>(*this, ids[4])->setText(QString::number(arc.m_nPenWidth));
+            vx::Control<QLineEdit>(*this, ids[6])->setText(Int(arc.m_fRadius));
+        }
         for (int k = 1; k < 8; ++k)
             vx::Control<QWidget>(*this, ids[k])->setEnabled(arc.m_bShown);
     }
+    ShowArcHint();
+}
+
+QString CdlgCustomGauge::ReadArcRow(int n, double& start, double& stop, int& width, int& radius) const
+{
+    const int* ids = kArcBoxes[n];
+    const auto text = [this](int id) { return vx::Control<QLineEdit>(*this, id)->text().trimmed(); };
+    const QLocale c = QLocale::c();
+    bool ok = false;
+    const QString row = vx::Format("Arc %d: ", n + 1);
+    start = c.toDouble(text(ids[0]), &ok);
+    if (!ok)
+        return row + QStringLiteral("Start is not a number.");
+    stop = c.toDouble(text(ids[1]), &ok);
+    if (!ok)
+        return row + QStringLiteral("Stop is not a number.");
+    if (stop < start)
+        return row + QStringLiteral("Stop must not be below Start.");
+    width = c.toInt(text(ids[2]), &ok);
+    if (!ok || width < 1 || width > kArcWidthMax)
+        return row + vx::Format("Width must be a whole number from 1 to %d.", kArcWidthMax);
+    const int r = IntegerRadius();
+    radius = c.toInt(text(ids[3]), &ok);
+    if (!ok || radius < 2 || radius > r)
+        return row + vx::Format("Radius must be a whole number from 2 to %d (the gauge's radius).", r);
+    return QString();
+}
+
+bool CdlgCustomGauge::EditArcRow(int n)
+{
+    CChartCustomGauge* g = WorkingGauge();
+    if (!g || n < 0 || n >= CChartCustomGauge::kRangeArcs)
+        return false;
+    double start = 0.0, stop = 0.0;
+    int width = 0, radius = 0;
+    const bool valid = ReadArcRow(n, start, stop, width, radius).isEmpty();
+    m_arcTyped[n] = !valid;
+    if (valid) {
+        g->SetRangeArc(n, g->m_arcs[n].m_strLabel, start, stop, radius, width,
+                       vx::Control<CColorButton>(*this, kArcBoxes[n][4])->Color());
+        Repaint();
+    }
+    ShowArcHint();
+    return valid;
+}
+
+bool CdlgCustomGauge::StepTypedArcBox(int n, int column, int direction, int lo, int hi)
+{
+    if (!m_arcTyped[n])
+        return false;
+    auto* box = vx::Control<QLineEdit>(*this, kArcBoxes[n][column]);
+    bool ok = false;
+    const int value = QLocale::c().toInt(box->text().trimmed(), &ok) + direction;
+    if (ok && value >= lo && value <= hi) {
+        box->setText(QString::number(value));
+        EditArcRow(n);
+    }
+    return true;
+}
+
+void CdlgCustomGauge::ShowArcHint()
+{
+    if (!m_pArcHint)
+        return;
+    QString why;
+    for (int n = 0; n < CChartCustomGauge::kRangeArcs && why.isEmpty(); ++n) {
+        double start = 0.0, stop = 0.0;
+        int width = 0, radius = 0;
+        if (m_arcTyped[n])
+            why = ReadArcRow(n, start, stop, width, radius);
+    }
+    m_pArcHint->setText(why);
 }
 
 void CdlgCustomGauge::SetEnables(CChartCustomGauge& g)
@@ -379,15 +459,50 @@ void CdlgCustomGauge::UpdateGaugePreview()
     const int d = m_rcWorking.Width();
     if (d <= 0)
         return;
-    if (m_previewBitmap.size() != QSize(d, d))
-        m_previewBitmap = QImage(d, d, QImage::Format_ARGB32_Premultiplied);
-    m_previewBitmap.fill(vx::ToQColor(m_crPreviewBackground));
-    if (CChartCustomGauge* gauge = WorkingGauge()) {
-        QPainter p(&m_previewBitmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        gauge->Draw(p, false);
+    CChartCustomGauge* gauge = WorkingGauge();
+    // a new text item is measured when first drawn: once measured it may widen the box
+    for (int pass = 0; pass < 2; ++pass) {
+        const QRect box = m_bDragging && !m_previewBox.isEmpty() ? m_previewBox : PreviewBoxFor(gauge);
+        if (pass == 1 && box == m_previewBox)
+            break;
+        m_previewBox = box;
+        if (m_previewBitmap.size() != box.size())
+            m_previewBitmap = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        m_previewBitmap.fill(vx::ToQColor(m_crPreviewBackground));
+        if (gauge) {
+            QPainter p(&m_previewBitmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-box.topLeft());
+            gauge->Draw(p, false);
+        }
     }
     m_pPreview->update();
+}
+
+// The gauge's square and every text item's place: an item may reach past the dial.
+QRect CdlgCustomGauge::PreviewBoxFor(CChartCustomGauge* gauge) const
+{
+    const int d = m_rcWorking.Width();
+    const QRect square(0, 0, d, d);
+    QRect box = square;
+    if (gauge)
+        for (const CGaugeTextItem* item : gauge->m_listTextItems.Items<CGaugeTextItem>())
+            if (!item->m_rcText.IsEmpty())
+                box |= item->m_rcText.ToQRect();
+    // an item far away must not shrink the dial to a dot
+    return box & square.adjusted(-d, -d, d, d);
+}
+
+QRectF CdlgCustomGauge::PreviewTarget() const
+{
+    if (!m_pPreview || m_previewBox.isEmpty())
+        return {};
+    // inside the frame line
+    const QRectF inner = QRectF(m_pPreview->rect()).adjusted(1, 1, -1, -1);
+    const double s = std::min(inner.width() / m_previewBox.width(), inner.height() / m_previewBox.height());
+    QRectF target(0, 0, m_previewBox.width() * s, m_previewBox.height() * s);
+    target.moveCenter(inner.center());
+    return target;
 }
 
 // Scaled to the preview's width, the diameter written at the top right.
@@ -395,11 +510,13 @@ void CdlgCustomGauge::PaintPreview(QWidget& control)
 {
     QPainter p(&control);
     p.fillRect(control.rect(), palette().window());
-    const int W = control.width();
     if (!m_previewBitmap.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(0, 0, W, int(W * m_fAspect)), m_previewBitmap);
+        p.drawImage(PreviewTarget(), m_previewBitmap);
     }
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(control.rect().adjusted(0, 0, -1, -1));
     p.setFont(m_previewFont);
     p.setPen(Qt::black);
     p.drawText(control.rect().translated(-4, 4), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
@@ -426,9 +543,22 @@ int CdlgCustomGauge::SetGaugeSize(int d)
 
 QPoint CdlgCustomGauge::ToGauge(const QPoint& at) const
 {
-    const int W = m_pPreview ? m_pPreview->width() : 0;
-    const float s = W > 0 ? float(m_rcWorking.Width()) / float(W) : 0.0f;
-    return QPoint(int(std::trunc(at.x() * s)), int(std::trunc(at.y() * s)));
+    const QRectF target = PreviewTarget();
+    if (target.isEmpty())
+        return m_previewBox.topLeft();
+    const double s = m_previewBox.width() / target.width();
+    return QPoint(m_previewBox.left() + int(std::floor((at.x() - target.left()) * s)),
+                  m_previewBox.top() + int(std::floor((at.y() - target.top()) * s)));
+}
+
+QPointF CdlgCustomGauge::FromGauge(const QPoint& g) const
+{
+    const QRectF target = PreviewTarget();
+    if (target.isEmpty())
+        return {};
+    const double s = target.width() / m_previewBox.width();
+    return QPointF(target.left() + (g.x() - m_previewBox.left() + 0.5) * s,
+                   target.top() + (g.y() - m_previewBox.top() + 0.5) * s);
 }
 
 // The chart's demo tick swings the needle or track between the minimum and 99.8 % of
@@ -490,6 +620,12 @@ bool CdlgCustomGauge::eventFilter(QObject* watched, QEvent* event)
             DoubleClickPreview(mouse->position().toPoint());
         return true;
     }
+    case QEvent::MouseButtonRelease:
+        if (m_bDragging) {
+            m_bDragging = false;
+            UpdateGaugePreview();
+        }
+        return true;
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() & Qt::LeftButton)
@@ -523,7 +659,7 @@ void CdlgCustomGauge::PressPreview(const QPoint& at)
     if (CChartCustomGauge* gauge = WorkingGauge()) {
         gauge->SelectTextItem(nullptr, false, true);
         if (m_pPreview->rect().contains(at))
-            HitTextItems(*gauge, ToGauge(at), false);
+            m_bDragging = HitTextItems(*gauge, ToGauge(at), false);
     }
     UpdateGaugePreview();
     UpdateControls();
@@ -568,21 +704,16 @@ bool CdlgCustomGauge::ApplyEnter()
     bool accepted = false;
     bool passOn = false;
     const int box = m_nLastChanged;
-    static constexpr int kArcBoxes[CChartCustomGauge::kRangeArcs][5] = {
-        {1253, 1264, 1268, 1272, 1257}, {1258, 1265, 1269, 1273, 1261},
-        {1259, 1266, 1270, 1274, 1262}, {1260, 1267, 1271, 1275, 1263}};
     int arcRow = -1;
     for (int n = 0; n < CChartCustomGauge::kRangeArcs; ++n)
         for (int k = 0; k < 4; ++k)
             if (kArcBoxes[n][k] == box)
                 arcRow = n;
     if (arcRow >= 0) {
-        const int* ids = kArcBoxes[arcRow];
-        if (number(ids[1]) >= number(ids[0])) {
-            g.SetRangeArc(arcRow, g.m_arcs[arcRow].m_strLabel, number(ids[0]), number(ids[1]), integer(ids[3]),
-                          integer(ids[2]), vx::Control<CColorButton>(*this, ids[4])->Color());
-            accepted = true;
-        }
+        // a row not valid yet stays as typed, the hint saying why; the key is used up
+        if (!EditArcRow(arcRow))
+            return true;
+        accepted = true;
     } else {
         switch (box) {
         case 1001:

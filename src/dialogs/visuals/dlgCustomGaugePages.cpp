@@ -14,6 +14,8 @@
 #include <cmath>
 #include <functional>
 
+using vx::gaugedesigner::kArcBoxes;
+using vx::gaugedesigner::kArcWidthMax;
 using vx::gaugedesigner::TurnScale;
 
 namespace {
@@ -428,6 +430,8 @@ void CdlgCustomGauge::ConnectArcs()
         connect(vx::Control<QAbstractButton>(*this, ids[0]), &QAbstractButton::clicked, this, [this, n] {
             if (CChartCustomGauge* g = WorkingGauge()) {
                 g->m_arcs[n].m_bShown = !g->m_arcs[n].m_bShown;
+                // what was typed into the row gives way to the arc's own values
+                m_arcTyped[n] = false;
                 Repaint();
                 UpdateControls();
             }
@@ -443,8 +447,10 @@ void CdlgCustomGauge::ConnectArcs()
             CChartCustomGauge* g = WorkingGauge();
             if (!g)
                 return;
+            if (StepTypedArcBox(n, 2, dir, 2, kArcWidthMax))
+                return;
             const int w = g->m_arcs[n].m_nPenWidth + dir;
-            if (w < 2 || w > 100)
+            if (w < 2 || w > kArcWidthMax)
                 return;
             g->m_arcs[n].SetWidth(w);
             Repaint();
@@ -454,6 +460,8 @@ void CdlgCustomGauge::ConnectArcs()
             CChartCustomGauge* g = WorkingGauge();
             if (!g)
                 return;
+            if (StepTypedArcBox(n, 3, dir, 2, IntegerRadius()))
+                return;
             const float r = g->m_arcs[n].m_fRadius + float(dir);
             if (!(r > 1.0f) || r > float(IntegerRadius()))
                 return;
@@ -462,6 +470,10 @@ void CdlgCustomGauge::ConnectArcs()
             Repaint();
             UpdateControls();
         });
+        // kept as typed; in the gauge as soon as the row is valid
+        for (int k = 0; k < 4; ++k)
+            connect(vx::Control<QLineEdit>(*this, kArcBoxes[n][k]), &QLineEdit::textEdited, this,
+                    [this, n] { EditArcRow(n); });
     }
 }
 
