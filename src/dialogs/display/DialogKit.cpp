@@ -538,9 +538,22 @@ void vx::BindColourField(QDialog* dialog, CColorButton* button, COLORREF& field,
 
 void vx::AlignEditColumn(QWidget& dialog, std::initializer_list<QWidget*> labels)
 {
-    // the labels' places come from the laid-out dialog; a label's own width does not move it
-    if (QLayout* layout = dialog.layout())
-        layout->activate();
+    // the labels' places come from the laid-out dialog; a label's own width does not move it.
+    // A group box lays out its rows only when it is shown: each layout on the way from the
+    // dialog down to a label is laid out here, outer before inner.
+    for (QWidget* label : labels) {
+        QList<QWidget*> chain;
+        for (QWidget* w = label->parentWidget(); w; w = w->parentWidget()) {
+            chain.prepend(w);
+            if (w == &dialog)
+                break;
+        }
+        for (QWidget* w : chain)
+            if (QLayout* layout = w->layout()) {
+                layout->invalidate();
+                layout->activate();
+            }
+    }
     const auto left = [&dialog](QWidget* label) { return label->mapTo(&dialog, QPoint(0, 0)).x(); };
     int column = 0;
     for (QWidget* label : labels)

@@ -25,6 +25,7 @@ CdlgSwitchProps::CdlgSwitchProps(COutputWindow& copy, SensorBinding& binding, CD
     for (QWidget* unused : {static_cast<QWidget*>(m_ui->c1147), static_cast<QWidget*>(m_ui->c1040),
                             static_cast<QWidget*>(m_ui->c1006), static_cast<QWidget*>(m_ui->c1008)})
         unused->hide();
+    vx::AlignEditColumn(*this, {m_ui->label62, m_ui->label69, m_ui->label70, m_ui->label72, m_ui->label73});
     m_ui->c1001->setText(m_copy.m_strName);
     m_ui->c1110->setChecked(m_copy.m_bShowTitle);
     m_pEntry = vx::LoadTargetList(m_ui->c1034, targets, m_copy);

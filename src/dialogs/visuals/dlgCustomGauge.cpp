@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <numbers>
 
+using vx::gaugedesigner::kArcBoxes;
 using vx::gaugedesigner::TurnScale;
 
 namespace {
@@ -83,6 +85,7 @@ CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore
     ScrollBodyOnSmallScreens();
     m_pPreview->setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPreview->setMouseTracking(false);
+    m_pArcHint = m_ui->arcHint;
     for (CMyEdit* box : findChildren<CMyEdit*>())
         box->SetOwner(this);
     // Enter is looked at before any control sees it
@@ -316,44 +319,17 @@ void CdlgCustomGauge::FillArcRows(CChartCustomGauge& g)
         const int* ids = kRows[n];
         vx::Control<QCheckBox>(*this, ids[0])->setChecked(arc.m_bShown);
         vx::Control<CColorButton>(*this, ids[1])->SetColor(arc.m_crColour);
-        vx::Control<QLineEdit>(*this, ids[2])->setText(vx::Format("%0.0f", arc.m_dStartValue));
-        vx::Control<QLineEdit>(*this, ids[3])->setText(vx::Format("%0.0f", arc.m_dStopValue));
-        vx::Control<QLineEdit>(*this, ids[4])->setText(QString::number(arc.m_nPenWidth));
-        vx::Control<QLineEdit>(*this, ids[6])->setText(Int(arc.m_fRadius));
+        // a row not yet valid keeps what the user typed
+        if (!m_arcTyped[n]) {
+            vx::Control<QLineEdit>(*this, ids[2])->setText(vx::Format("%0.0f", arc.m_dStartValue));
+            vx::Control<QLineEdit>(*this, ids[3])->setText(vx::Format("%0.0f", arc.m_dStopValue));
+            vx::Control<QLineEdit>(*this, ids[4])->setText(QString::number(arc.m_nPenWidth));
+            vx::Control<QLineEdit>(*this, ids[6])->setText(Int(arc.m_fRadius));
+        }
         for (int k = 1; k < 8; ++k)
             vx::Control<QWidget>(*this, ids[k])->setEnabled(arc.m_bShown);
     }
-}
-
-void CdlgCustomGauge::SetEnables(CChartCustomGauge& g)
-{
-    const bool track = !g.m_bNeedleMode;
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1228), static_cast<QWidget*>(m_ui->c1229),
-                       static_cast<QWidget*>(m_ui->c1354), static_cast<QWidget*>(m_ui->c1355),
-                       static_cast<QWidget*>(m_ui->c1356)})
-        w->setEnabled(track);
-    const bool picture = g.m_nFaceFill == GAUGE_FACE_PICTURE;
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1328), static_cast<QWidget*>(m_ui->c1154),
-                       static_cast<QWidget*>(m_ui->c1330), static_cast<QWidget*>(m_ui->c1331),
-                       static_cast<QWidget*>(m_ui->c1337), static_cast<QWidget*>(m_ui->c1338),
-                       static_cast<QWidget*>(m_ui->c1339), static_cast<QWidget*>(m_ui->c1340),
-                       static_cast<QWidget*>(m_ui->c1341), static_cast<QWidget*>(m_ui->c1342),
-                       static_cast<QWidget*>(m_ui->c1343), static_cast<QWidget*>(m_ui->c1344)})
-        w->setEnabled(picture);
-    m_ui->c1230->setEnabled(!g.m_bTransparent);
-    m_ui->c1302->setEnabled(!g.m_bTransparent);
-    for (QWidget* w : {m_ui->c1348, m_ui->c1347, m_ui->c1349})
-        w->setEnabled(g.m_bRotateTickLabels);
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1287), static_cast<QWidget*>(m_ui->c1288),
-                       static_cast<QWidget*>(m_ui->c1289), static_cast<QWidget*>(m_ui->c1290),
-                       static_cast<QWidget*>(m_ui->c1292), static_cast<QWidget*>(m_ui->c1293)})
-        w->setEnabled(g.m_bShowCap);
-    const bool item = m_pSelectedText != nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1309), static_cast<QWidget*>(m_ui->c1305),
-                       static_cast<QWidget*>(m_ui->c1306), static_cast<QWidget*>(m_ui->c1307),
-                       static_cast<QWidget*>(m_ui->c1308), static_cast<QWidget*>(m_ui->c1310),
-                       static_cast<QWidget*>(m_ui->c1311), static_cast<QWidget*>(m_ui->c1312)})
-        w->setEnabled(item);
+    ShowArcHint();
 }
 
 void CdlgCustomGauge::FillTextItemList()
@@ -379,15 +355,50 @@ void CdlgCustomGauge::UpdateGaugePreview()
     const int d = m_rcWorking.Width();
     if (d <= 0)
         return;
-    if (m_previewBitmap.size() != QSize(d, d))
-        m_previewBitmap = QImage(d, d, QImage::Format_ARGB32_Premultiplied);
-    m_previewBitmap.fill(vx::ToQColor(m_crPreviewBackground));
-    if (CChartCustomGauge* gauge = WorkingGauge()) {
-        QPainter p(&m_previewBitmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        gauge->Draw(p, false);
+    CChartCustomGauge* gauge = WorkingGauge();
+    // a new text item is measured when first drawn: once measured it may widen the box
+    for (int pass = 0; pass < 2; ++pass) {
+        const QRect box = m_bDragging && !m_previewBox.isEmpty() ? m_previewBox : PreviewBoxFor(gauge);
+        if (pass == 1 && box == m_previewBox)
+            break;
+        m_previewBox = box;
+        if (m_previewBitmap.size() != box.size())
+            m_previewBitmap = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        m_previewBitmap.fill(vx::ToQColor(m_crPreviewBackground));
+        if (gauge) {
+            QPainter p(&m_previewBitmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-box.topLeft());
+            gauge->Draw(p, false);
+        }
     }
     m_pPreview->update();
+}
+
+// The gauge's square and every text item's place: an item may reach past the dial.
+QRect CdlgCustomGauge::PreviewBoxFor(CChartCustomGauge* gauge) const
+{
+    const int d = m_rcWorking.Width();
+    const QRect square(0, 0, d, d);
+    QRect box = square;
+    if (gauge)
+        for (const CGaugeTextItem* item : gauge->m_listTextItems.Items<CGaugeTextItem>())
+            if (!item->m_rcText.IsEmpty())
+                box |= item->m_rcText.ToQRect();
+    // an item far away must not shrink the dial to a dot
+    return box & square.adjusted(-d, -d, d, d);
+}
+
+QRectF CdlgCustomGauge::PreviewTarget() const
+{
+    if (!m_pPreview || m_previewBox.isEmpty())
+        return {};
+    // inside the frame line
+    const QRectF inner = QRectF(m_pPreview->rect()).adjusted(1, 1, -1, -1);
+    const double s = std::min(inner.width() / m_previewBox.width(), inner.height() / m_previewBox.height());
+    QRectF target(0, 0, m_previewBox.width() * s, m_previewBox.height() * s);
+    target.moveCenter(inner.center());
+    return target;
 }
 
 // Scaled to the preview's width, the diameter written at the top right.
@@ -395,11 +406,13 @@ void CdlgCustomGauge::PaintPreview(QWidget& control)
 {
     QPainter p(&control);
     p.fillRect(control.rect(), palette().window());
-    const int W = control.width();
     if (!m_previewBitmap.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(0, 0, W, int(W * m_fAspect)), m_previewBitmap);
+        p.drawImage(PreviewTarget(), m_previewBitmap);
     }
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(control.rect().adjusted(0, 0, -1, -1));
     p.setFont(m_previewFont);
     p.setPen(Qt::black);
     p.drawText(control.rect().translated(-4, 4), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
@@ -426,9 +439,22 @@ int CdlgCustomGauge::SetGaugeSize(int d)
 
 QPoint CdlgCustomGauge::ToGauge(const QPoint& at) const
 {
-    const int W = m_pPreview ? m_pPreview->width() : 0;
-    const float s = W > 0 ? float(m_rcWorking.Width()) / float(W) : 0.0f;
-    return QPoint(int(std::trunc(at.x() * s)), int(std::trunc(at.y() * s)));
+    const QRectF target = PreviewTarget();
+    if (target.isEmpty())
+        return m_previewBox.topLeft();
+    const double s = m_previewBox.width() / target.width();
+    return QPoint(m_previewBox.left() + int(std::floor((at.x() - target.left()) * s)),
+                  m_previewBox.top() + int(std::floor((at.y() - target.top()) * s)));
+}
+
+QPointF CdlgCustomGauge::FromGauge(const QPoint& g) const
+{
+    const QRectF target = PreviewTarget();
+    if (target.isEmpty())
+        return {};
+    const double s = target.width() / m_previewBox.width();
+    return QPointF(target.left() + (g.x() - m_previewBox.left() + 0.5) * s,
+                   target.top() + (g.y() - m_previewBox.top() + 0.5) * s);
 }
 
 // The chart's demo tick swings the needle or track between the minimum and 99.8 % of
@@ -490,6 +516,12 @@ bool CdlgCustomGauge::eventFilter(QObject* watched, QEvent* event)
             DoubleClickPreview(mouse->position().toPoint());
         return true;
     }
+    case QEvent::MouseButtonRelease:
+        if (m_bDragging) {
+            m_bDragging = false;
+            UpdateGaugePreview();
+        }
+        return true;
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() & Qt::LeftButton)
@@ -523,7 +555,7 @@ void CdlgCustomGauge::PressPreview(const QPoint& at)
     if (CChartCustomGauge* gauge = WorkingGauge()) {
         gauge->SelectTextItem(nullptr, false, true);
         if (m_pPreview->rect().contains(at))
-            HitTextItems(*gauge, ToGauge(at), false);
+            m_bDragging = HitTextItems(*gauge, ToGauge(at), false);
     }
     UpdateGaugePreview();
     UpdateControls();
@@ -568,21 +600,16 @@ bool CdlgCustomGauge::ApplyEnter()
     bool accepted = false;
     bool passOn = false;
     const int box = m_nLastChanged;
-    static constexpr int kArcBoxes[CChartCustomGauge::kRangeArcs][5] = {
-        {1253, 1264, 1268, 1272, 1257}, {1258, 1265, 1269, 1273, 1261},
-        {1259, 1266, 1270, 1274, 1262}, {1260, 1267, 1271, 1275, 1263}};
     int arcRow = -1;
     for (int n = 0; n < CChartCustomGauge::kRangeArcs; ++n)
         for (int k = 0; k < 4; ++k)
             if (kArcBoxes[n][k] == box)
                 arcRow = n;
     if (arcRow >= 0) {
-        const int* ids = kArcBoxes[arcRow];
-        if (number(ids[1]) >= number(ids[0])) {
-            g.SetRangeArc(arcRow, g.m_arcs[arcRow].m_strLabel, number(ids[0]), number(ids[1]), integer(ids[3]),
-                          integer(ids[2]), vx::Control<CColorButton>(*this, ids[4])->Color());
-            accepted = true;
-        }
+        // a row not valid yet stays as typed, the hint saying why; the key is used up
+        if (!EditArcRow(arcRow))
+            return true;
+        accepted = true;
     } else {
         switch (box) {
         case 1001:

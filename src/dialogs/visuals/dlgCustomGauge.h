@@ -7,6 +7,9 @@
 //
 // Typed boxes (CMyEdit) are applied with Enter through the box changed last; a
 // value out of bounds is not applied and the box shows the gauge's value again.
+// A range-arc row is the exception: its four boxes are kept as typed, go into the
+// gauge as soon as they make a valid row, and the hint under the rows says what
+// keeps a row from being valid.
 // Spin arrows add or take one step and ignore a result out of bounds.
 
 #include "charts/Chart.h"
@@ -24,6 +27,7 @@ class CGaugeTextItem;
 class CMainFrameCore;
 class CSpinArrows;
 class CSystem;
+class QLabel;
 class QLineEdit;
 
 namespace Ui {
@@ -49,10 +53,16 @@ public:
     CGaugeTextItem* SelectedTextItem() const { return m_pSelectedText; }
     int LastChangedBox() const { return m_nLastChanged; }
 
-    // The gauge as the preview draws it, diameter x diameter, over the preview background.
+    // The gauge as the preview draws it over the preview background: the gauge's
+    // square and whatever text items reach past it (PreviewBox, in gauge pixels).
     const QImage& PreviewBitmap() const { return m_previewBitmap; }
-    // Gauge pixels of a point of the preview control.
+    QRect PreviewBox() const { return m_previewBox; }
+    // Gauge pixels of a point of the preview control, and the preview point of the
+    // middle of a gauge pixel.
     QPoint ToGauge(const QPoint& at) const;
+    QPointF FromGauge(const QPoint& g) const;
+    // Where the preview bitmap is drawn in the preview control: scaled to fit inside its frame.
+    QRectF PreviewTarget() const;
 
     // CMyEditOwner
     void SetLastChangedBox(int id) override { m_nLastChanged = id; }
@@ -90,6 +100,14 @@ private:
     void ConnectText();
     void SetEnables(CChartCustomGauge& gauge);
     void FillArcRows(CChartCustomGauge& gauge);
+    // A range-arc row as typed: empty when valid (the values filled in), else what is wrong.
+    QString ReadArcRow(int n, double& start, double& stop, int& width, int& radius) const;
+    // The row goes into the gauge when valid; else it stays as typed and the hint says why.
+    bool EditArcRow(int n);
+    // A spin of a row kept as typed steps the typed value.
+    bool StepTypedArcBox(int n, int column, int direction, int lo, int hi);
+    void ShowArcHint();
+    QRect PreviewBoxFor(CChartCustomGauge* gauge) const;
     void OnTimer();
     // Mouse on the preview (gauge pixels).
     void PressPreview(const QPoint& at);
@@ -118,6 +136,11 @@ private:
     COLORREF m_crPreviewBackground = kPreviewBackground;
     QFont m_previewFont;
     QImage m_previewBitmap;
+    QRect m_previewBox;
+    // while a text item is dragged the preview keeps its scale
+    bool m_bDragging = false;
+    bool m_arcTyped[4] = {};
+    QLabel* m_pArcHint = nullptr;
     QTimer m_timer;
     QWidget* m_pPreview = nullptr;
     Ui::dlgCustomGauge* m_ui;

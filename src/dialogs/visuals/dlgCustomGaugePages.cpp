@@ -10,10 +10,14 @@
 
 #include "ui_dlgCustomGauge.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <cmath>
 #include <functional>
 
+using vx::gaugedesigner::kArcBoxes;
+using vx::gaugedesigner::kArcWidthMax;
 using vx::gaugedesigner::TurnScale;
 
 namespace {
@@ -428,6 +432,8 @@ void CdlgCustomGauge::ConnectArcs()
         connect(vx::Control<QAbstractButton>(*this, ids[0]), &QAbstractButton::clicked, this, [this, n] {
             if (CChartCustomGauge* g = WorkingGauge()) {
                 g->m_arcs[n].m_bShown = !g->m_arcs[n].m_bShown;
+                // what was typed into the row gives way to the arc's own values
+                m_arcTyped[n] = false;
                 Repaint();
                 UpdateControls();
             }
@@ -443,8 +449,10 @@ void CdlgCustomGauge::ConnectArcs()
             CChartCustomGauge* g = WorkingGauge();
             if (!g)
                 return;
+            if (StepTypedArcBox(n, 2, dir, 2, kArcWidthMax))
+                return;
             const int w = g->m_arcs[n].m_nPenWidth + dir;
-            if (w < 2 || w > 100)
+            if (w < 2 || w > kArcWidthMax)
                 return;
             g->m_arcs[n].SetWidth(w);
             Repaint();
@@ -454,6 +462,8 @@ void CdlgCustomGauge::ConnectArcs()
             CChartCustomGauge* g = WorkingGauge();
             if (!g)
                 return;
+            if (StepTypedArcBox(n, 3, dir, 2, IntegerRadius()))
+                return;
             const float r = g->m_arcs[n].m_fRadius + float(dir);
             if (!(r > 1.0f) || r > float(IntegerRadius()))
                 return;
@@ -462,6 +472,10 @@ void CdlgCustomGauge::ConnectArcs()
             Repaint();
             UpdateControls();
         });
+        // kept as typed; in the gauge as soon as the row is valid
+        for (int k = 0; k < 4; ++k)
+            connect(vx::Control<QLineEdit>(*this, kArcBoxes[n][k]), &QLineEdit::textEdited, this,
+                    [this, n] { EditArcRow(n); });
     }
 }
 
@@ -530,6 +544,110 @@ void CdlgCustomGauge::ConnectText()
     };
     position(m_ui->c1306, true);
     position(m_ui->c1308, false);
+}
+
+// ---------------------------------------------------------------- range-arc rows as typed
+
+QString CdlgCustomGauge::ReadArcRow(int n, double& start, double& stop, int& width, int& radius) const
+{
+    const int* ids = kArcBoxes[n];
+    const auto text = [this](int id) { return vx::Control<QLineEdit>(*this, id)->text().trimmed(); };
+    const QLocale c = QLocale::c();
+    bool ok = false;
+    const QString row = vx::Format("Arc %d: ", n + 1);
+    start = c.toDouble(text(ids[0]), &ok);
+    if (!ok)
+        return row + QStringLiteral("Start is not a number.");
+    stop = c.toDouble(text(ids[1]), &ok);
+    if (!ok)
+        return row + QStringLiteral("Stop is not a number.");
+    if (stop < start)
+        return row + QStringLiteral("Stop must not be below Start.");
+    width = c.toInt(text(ids[2]), &ok);
+    if (!ok || width < 1 || width > kArcWidthMax)
+        return row + vx::Format("Width must be a whole number from 1 to %d.", kArcWidthMax);
+    const int r = IntegerRadius();
+    radius = c.toInt(text(ids[3]), &ok);
+    if (!ok || radius < 2 || radius > r)
+        return row + vx::Format("Radius must be a whole number from 2 to %d (the gauge's radius).", r);
+    return QString();
+}
+
+bool CdlgCustomGauge::EditArcRow(int n)
+{
+    CChartCustomGauge* g = WorkingGauge();
+    if (!g || n < 0 || n >= CChartCustomGauge::kRangeArcs)
+        return false;
+    double start = 0.0, stop = 0.0;
+    int width = 0, radius = 0;
+    const bool valid = ReadArcRow(n, start, stop, width, radius).isEmpty();
+    m_arcTyped[n] = !valid;
+    if (valid) {
+        g->SetRangeArc(n, g->m_arcs[n].m_strLabel, start, stop, radius, width,
+                       vx::Control<CColorButton>(*this, kArcBoxes[n][4])->Color());
+        Repaint();
+    }
+    ShowArcHint();
+    return valid;
+}
+
+bool CdlgCustomGauge::StepTypedArcBox(int n, int column, int direction, int lo, int hi)
+{
+    if (!m_arcTyped[n])
+        return false;
+    auto* box = vx::Control<QLineEdit>(*this, kArcBoxes[n][column]);
+    bool ok = false;
+    const int value = QLocale::c().toInt(box->text().trimmed(), &ok) + direction;
+    if (ok && value >= lo && value <= hi) {
+        box->setText(QString::number(value));
+        EditArcRow(n);
+    }
+    return true;
+}
+
+void CdlgCustomGauge::ShowArcHint()
+{
+    if (!m_pArcHint)
+        return;
+    QString why;
+    for (int n = 0; n < CChartCustomGauge::kRangeArcs && why.isEmpty(); ++n) {
+        double start = 0.0, stop = 0.0;
+        int width = 0, radius = 0;
+        if (m_arcTyped[n])
+            why = ReadArcRow(n, start, stop, width, radius);
+    }
+    m_pArcHint->setText(why);
+}
+
+void CdlgCustomGauge::SetEnables(CChartCustomGauge& g)
+{
+    const bool track = !g.m_bNeedleMode;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1228), static_cast<QWidget*>(m_ui->c1229),
+                       static_cast<QWidget*>(m_ui->c1354), static_cast<QWidget*>(m_ui->c1355),
+                       static_cast<QWidget*>(m_ui->c1356)})
+        w->setEnabled(track);
+    const bool picture = g.m_nFaceFill == GAUGE_FACE_PICTURE;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1328), static_cast<QWidget*>(m_ui->c1154),
+                       static_cast<QWidget*>(m_ui->c1330), static_cast<QWidget*>(m_ui->c1331),
+                       static_cast<QWidget*>(m_ui->c1337), static_cast<QWidget*>(m_ui->c1338),
+                       static_cast<QWidget*>(m_ui->c1339), static_cast<QWidget*>(m_ui->c1340),
+                       static_cast<QWidget*>(m_ui->c1341), static_cast<QWidget*>(m_ui->c1342),
+                       static_cast<QWidget*>(m_ui->c1343), static_cast<QWidget*>(m_ui->c1344)})
+        w->setEnabled(picture);
+    m_ui->c1230->setEnabled(!g.m_bTransparent);
+    m_ui->c1302->setEnabled(!g.m_bTransparent);
+    for (QWidget* w : {m_ui->c1348, m_ui->c1347, m_ui->c1349})
+        w->setEnabled(g.m_bRotateTickLabels);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1287), static_cast<QWidget*>(m_ui->c1288),
+                       static_cast<QWidget*>(m_ui->c1289), static_cast<QWidget*>(m_ui->c1290),
+                       static_cast<QWidget*>(m_ui->c1292), static_cast<QWidget*>(m_ui->c1293)})
+        w->setEnabled(g.m_bShowCap);
+    const bool item = m_pSelectedText != nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->c1309), static_cast<QWidget*>(m_ui->c1305),
+                       static_cast<QWidget*>(m_ui->c1306), static_cast<QWidget*>(m_ui->c1307),
+                       static_cast<QWidget*>(m_ui->c1308), static_cast<QWidget*>(m_ui->c1310),
+                       static_cast<QWidget*>(m_ui->c1311), static_cast<QWidget*>(m_ui->c1312)})
+        w->setEnabled(item);
 }
 
 #undef VX_TOGGLE

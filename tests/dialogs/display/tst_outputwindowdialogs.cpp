@@ -438,6 +438,8 @@ void tst_OutputWindowDialogs::editBoxesStartAtOneX_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("boxes");
     QTest::newRow("four-way") << int(OUTPUTWIN_FOURWAY) << QStringList{"c1001", "c1097", "c1141", "c1100", "c1139"};
+    // the caption and command rows sit in a group box the title row is not in
+    QTest::newRow("switch") << int(OUTPUTWIN_SWITCH) << QStringList{"c1001", "c1088", "c1012", "c1089", "c1018"};
 }
 
 // The edit boxes after the rows' labels, in group boxes or not, start at one x.

@@ -19,6 +19,7 @@
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
 #include "visuals/ChartCustomGauge.h"
+#include "dialogs/display/DialogKit.h"
 #include "dialogs/visuals/MyEdit.h"
 #include "dialogs/visuals/dlgChooseDataSource.h"
 #include "dialogs/visuals/dlgCustomGauge.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -143,6 +145,27 @@ double Field(const CdlgCustomGauge& d, const QString& name)
     return 0;
 }
 
+bool NearColour(QRgb c, QRgb near, int tolerance)
+{
+    return qAbs(qRed(c) - qRed(near)) <= tolerance && qAbs(qGreen(c) - qGreen(near)) <= tolerance
+           && qAbs(qBlue(c) - qBlue(near)) <= tolerance;
+}
+
+// How many of the given values of range arc 1 show the colour on the preview as
+// the user sees it (the middle of the arc's stroke, at its radius).
+int ArcPointsShown(CdlgCustomGauge& d, std::initializer_list<double> values, float radius, QRgb colour)
+{
+    const CChartCustomGauge& g = *d.WorkingGauge();
+    const QImage shown = CustomGaugeDesignerC<QWidget>(d, "c1227")->grab().toImage();
+    int count = 0;
+    for (double v : values) {
+        const POINT at = g.PointAt(g.ScreenAngle(g.RelativeAngle(v)), double(radius));
+        const QPoint p = d.FromGauge(QPoint(at.x, at.y)).toPoint();
+        count += NearColour(shown.pixel(p), colour, 60) ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestCustomGaugeDesigner : public QObject
@@ -162,6 +185,9 @@ private Q_SLOTS:
     void okBindsTheChosenElement();
     void okKeepsTheReadingNotThePreviewSwing();
     void newTextItemsAndMouseSelection();
+    void arcRowKeepsWhatIsTyped();
+    void previewFitsInsideItsFrame_data();
+    void previewFitsInsideItsFrame();
     void buttonsStayInViewOnASmallScreen();
     void exportFaceWritesTheFace_data();
     void exportFaceWritesTheFace();
@@ -216,7 +242,6 @@ void TestCustomGaugeDesigner::typedBounds_data()
     QTest::newRow("values offset 12") << "" << "c1284" << "12" << "labelOffset" << 12.0 << "12";
     QTest::newRow("min not below max") << "" << "c1247" << "1000" << "minimum" << 0.0 << "0";
     QTest::newRow("max 500") << "" << "c1248" << "500" << "maximum" << 500.0 << "500";
-    QTest::newRow("arc stop below start") << "c1250" << "c1264" << "-5" << "arc1Stop" << 0.0 << "0";
     QTest::newRow("arc stop equal to start") << "c1250" << "c1264" << "0" << "arc1Stop" << 0.0 << "0";
     QTest::newRow("arc stop 400") << "c1250" << "c1264" << "400" << "arc1Stop" << 400.0 << "400";
 }
@@ -474,6 +499,111 @@ void TestCustomGaugeDesigner::newTextItemsAndMouseSelection()
     QVERIFY(!d.SelectedTextItem());
     QVERIFY(!first->m_bSelected && !second->m_bSelected);
     QVERIFY(!CustomGaugeDesignerC<QWidget>(d, "c1311")->isEnabled());
+}
+
+// The walk-through's row: Start 800, Width 10 and Radius 90 typed while Stop was
+// still 0 went back to the arc's defaults on the next Enter or refresh. A row is
+// kept as typed while not valid, the hint saying why, and goes into the gauge (the
+// arc drawn) as soon as it is valid.
+void TestCustomGaugeDesigner::arcRowKeepsWhatIsTyped()
+{
+    CustomGaugeDesignerFixture f;
+    CdlgCustomGauge d(f.chart, &f.system, &f.core);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    ClickControl(d, "c1250");
+    const QRgb red = qRgb(255, 0, 0);
+    CustomGaugeDesignerC<CColorButton>(d, "c1257")->ChooseColor(vx::Rgb(255, 0, 0));
+    auto* hint = CustomGaugeDesignerC<QLabel>(d, "arcHint");
+    QVERIFY(hint->text().isEmpty());
+    const auto row = [&d] {
+        QStringList texts;
+        for (const char* box : {"c1253", "c1264", "c1268", "c1272"})
+            texts << CustomGaugeDesignerC<QLineEdit>(d, box)->text();
+        return texts;
+    };
+    CustomGaugeDesignerType(d, "c1253", QStringLiteral("800"));
+    QCOMPARE(hint->text(), QStringLiteral("Arc 1: Stop must not be below Start."));
+    CustomGaugeDesignerType(d, "c1268", QStringLiteral("10"));
+    CustomGaugeDesignerType(d, "c1272", QStringLiteral("90"));
+    Enter(d, "c1272");
+    QVERIFY(d.isVisible());
+    // the refresh after another control's change leaves the row alone too
+    ClickControl(d, "c1304");
+    QCOMPARE(row(), (QStringList{"800", "0", "10", "90"}));
+    QVERIFY(!hint->text().isEmpty());
+    const CArc& arc = d.WorkingGauge()->m_arcs[0];
+    QCOMPARE(arc.m_dStartValue, 0.0);
+    QCOMPARE(ArcPointsShown(d, {820.0, 850.0, 880.0}, 90.0f, red), 0);
+    // a radius past the gauge's is named rather than taken
+    CustomGaugeDesignerType(d, "c1272", QStringLiteral("151"));
+    CustomGaugeDesignerType(d, "c1264", QStringLiteral("900"));
+    QVERIFY2(hint->text().startsWith(QStringLiteral("Arc 1: Radius")), qPrintable(hint->text()));
+    QCOMPARE(arc.m_dStopValue, 0.0);
+
+    CustomGaugeDesignerType(d, "c1272", QStringLiteral("90"));
+    QVERIFY(hint->text().isEmpty());
+    QVERIFY(arc.m_bShown);
+    QCOMPARE(arc.m_dStartValue, 800.0);
+    QCOMPARE(arc.m_dStopValue, 900.0);
+    QCOMPARE(arc.m_nPenWidth, 10);
+    QCOMPARE(arc.m_fRadius, 90.0f);
+    ClickControl(d, "c1304");
+    QCOMPARE(row(), (QStringList{"800", "900", "10", "90"}));
+    d.UpdateGaugePreview();
+    // the swinging needle may lie over one of the three
+    QVERIFY(ArcPointsShown(d, {820.0, 850.0, 880.0}, 90.0f, red) >= 2);
+    // a width spin on a valid row steps the arc
+    Spin(d, "c1280", 1);
+    QCOMPARE(arc.m_nPenWidth, 11);
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1268")->text(), QStringLiteral("11"));
+    // the edited gauge waits for OK
+    QVERIFY(!f.Gauge().m_arcs[0].m_bShown);
+}
+
+void TestCustomGaugeDesigner::previewFitsInsideItsFrame_data()
+{
+    QTest::addColumn<int>("diameter");
+    // at 150 the new item's text reaches past the dial
+    QTest::newRow("150") << 150;
+    QTest::newRow("300") << 300;
+    QTest::newRow("600") << 600;
+}
+
+// After "New..." the preview showed the dial over and past its frame. The dial and
+// its items are drawn scaled to fit inside the frame line, which stays whole.
+void TestCustomGaugeDesigner::previewFitsInsideItsFrame()
+{
+    QFETCH(int, diameter);
+    CustomGaugeDesignerFixture f(diameter);
+    CdlgCustomGauge d(f.chart, &f.system, &f.core);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    ClickControl(d, "c1304");
+    d.UpdateGaugePreview();
+    const CGaugeTextItem* item = d.WorkingGauge()->m_listTextItems.FirstAs<CGaugeTextItem>();
+    QVERIFY(item && !item->m_rcText.IsEmpty());
+    auto* preview = CustomGaugeDesignerC<QWidget>(d, "c1227");
+    const QImage shown = preview->grab().toImage();
+    const QRgb frame = preview->palette().color(QPalette::WindowText).rgb();
+    const int w = shown.width();
+    const int h = shown.height();
+    for (int x = 0; x < w; ++x)
+        QVERIFY2(shown.pixel(x, 0) == frame && shown.pixel(x, h - 1) == frame, qPrintable(QString::number(x)));
+    for (int y = 0; y < h; ++y)
+        QVERIFY2(shown.pixel(0, y) == frame && shown.pixel(w - 1, y) == frame, qPrintable(QString::number(y)));
+    // the dial and the whole item are in the picture, and the picture inside the frame
+    const QRect box = d.PreviewBox();
+    QVERIFY(box.contains(QRect(0, 0, diameter, diameter)));
+    QVERIFY(box.contains(item->m_rcText.ToQRect()));
+    const QRectF inner = QRectF(preview->rect()).adjusted(1, 1, -1, -1);
+    QVERIFY(inner.contains(d.FromGauge(box.topLeft())));
+    QVERIFY(inner.contains(d.FromGauge(box.bottomRight())));
+    // a corner of the gauge's square lies outside the round dial: the preview background
+    QVERIFY(NearColour(shown.pixel(d.FromGauge(QPoint(1, 1)).toPoint()), vx::ToQColor(CdlgCustomGauge::kPreviewBackground).rgb(), 8));
+    // the dial fills the frame one way: not shrunk more than the item asks
+    const QRectF target = d.PreviewTarget();
+    QVERIFY(qAbs(target.width() - inner.width()) < 1.0 || qAbs(target.height() - inner.height()) < 1.0);
 }
 
 // The designer is wider than many screens: it opens no larger than the screen,
