@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -169,6 +170,8 @@ bool CdlgWizConsoleBase::OnFolderTyped()
     const QString typed = m_ui->c1200->text().trimmed();
     if (m_bChoosing || typed.isEmpty() || QDir::cleanPath(typed) == QDir::cleanPath(m_strConsoleFolder))
         return true;
+    // a message box takes the focus from the edit, which says again that editing ended
+    const QScopedValueRollback<bool> choosing(m_bChoosing, true);
     bool taken = false;
     if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
         taken = ChooseConsoleFolder(QDir::homePath() + typed.mid(1));
@@ -187,6 +190,7 @@ bool CdlgWizConsoleBase::OnFolderTyped()
 bool CdlgWizConsoleBase::ChooseConsoleFolder(const QString& path)
 {
     // the folder is the console's: its name names the screen file inside it
+    const QScopedValueRollback<bool> choosing(m_bChoosing, true);
     const QFileInfo chosen(QDir::cleanPath(path));
     const QString title = chosen.fileName();
     if (title.isEmpty() || title == QStringLiteral("..")) {
@@ -195,10 +199,7 @@ bool CdlgWizConsoleBase::ChooseConsoleFolder(const QString& path)
                        vx::MB_OK | vx::MB_ICONWARNING);
         return false;
     }
-    // the question about an existing folder takes the focus from the edit: no second one
-    m_bChoosing = true;
     const QString folder = vx::MakeConsoleFolder(chosen.absolutePath(), title);
-    m_bChoosing = false;
     if (folder.isEmpty())
         return false;
     m_strTitle = title;
