@@ -145,6 +145,8 @@ public:
     float m_fSamplePeriod = 0.0f; // ms per row, for a file without a time column
     CChartCSVBookmark* m_pSelectedBookmark = nullptr;
     RECT m_rcPlayHead, m_rcRowLabel;
+    // Where a bookmark's name and row stand over its marker, each as wide as its text.
+    RECT BookmarkLabels(const CChartCSVBookmark& bookmark) const;
     bool m_bShowDataSets = true;
     qint32 m_nDataSetGap = 10;
     QString m_strStatusText;      // the last row replayed or stepped to (model lock)
@@ -169,6 +171,12 @@ private:
     void DrawButtons(QPainter& p) const;
     void DrawDataSets(QPainter& p, qint32 playHeadX, qint32 currentRow);
     void DrawBookmarks(QPainter& p) const;
+    // A bookmark's two label lines, the name above the row, each as wide as its text.
+    void BookmarkLines(const CChartCSVBookmark& bookmark, RECT& name, RECT& row) const;
+    QString FileNameText() const;
+    // The "Row: N" label over the play-head at x: centred, else beside the bookmark
+    // labels it would run over.
+    RECT PlaceRowLabel(qint32 x, const QString& text) const;
     // The top of a new strip under the others.
     qint32 NextDataSetTop() const;
     void Changed(bool settings);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,9 @@ constexpr int kRowLabelHalf = 30;
 // The bar starts right of the buttons: the row label and the play-head travel along
 // it and ran over the buttons at the first rows.
 constexpr int kBarLeft = kButtonsLeft + 4 * kButtonWidth + kRowLabelHalf + 10;
+// The texts at the top: the heading at the left, the file name centred.
+const QString kHeading = QStringLiteral("CSV Time line Component");
+constexpr int kFileNameTop = 6;
 
 const QFont& SecondFont() { return chartkit::Font(CFontSet::FONT_12); }
 const QFont& FourthFont() { return chartkit::Font(CFontSet::FONT_14); }
@@ -111,16 +115,120 @@ void CChartCSVTimeline::DrawStatic(QPainter& p)
     p.setFont(FourthFont());
     p.setPen(Qt::black);
     const ICsvTimelineSource* source = Source();
-    const RECT top{R.left, R.top + 6, R.right, R.top + 26};
-    Text(p, source ? source->TimelineFileName() : QStringLiteral("[DATA FILE NEEDED]"), top, DT_CENTER | DT_SINGLELINE);
+    const RECT top{R.left, R.top + kFileNameTop, R.right, R.top + kFileNameTop + 20};
+    Text(p, FileNameText(), top, DT_CENTER | DT_SINGLELINE);
     if (m_bShowDataSets)
         for (const CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
             dataSet->Blit(p);
     DrawBookmarks(p);
     p.setFont(FourthFont());
     p.setPen(Qt::black);
-    chartkit::TextAt(p, R.left + 10, R.top + 4, QStringLiteral("CSV Time line Component"));
+    chartkit::TextAt(p, R.left + 10, R.top + 4, kHeading);
     p.restore();
+}
+
+namespace {
+
+QString BookmarkRowText(const CChartCSVBookmark& bookmark)
+{
+    return QStringLiteral("Line: %1").arg(bookmark.m_nRow);
+}
+
+// A centred line's box widened to its text (the texts are drawn unclipped), then
+// moved inside [left, right): a bookmark at the bar's end had its name cut off.
+RECT Widened(const RECT& r, const QFont& font, const QString& text, int left, int right)
+{
+    const int half = (QFontMetrics(font).horizontalAdvance(text) + 1) / 2 + 1;
+    const int centre = (r.left + r.right) / 2;
+    RECT w{std::min(r.left, centre - half), r.top, std::max(r.right, centre + half), r.bottom};
+    if (w.right > right)
+        w.Offset(right - w.right, 0);
+    if (w.left < left)
+        w.Offset(left - w.left, 0);
+    return w;
+}
+
+} // namespace
+
+void CChartCSVTimeline::BookmarkLines(const CChartCSVBookmark& bookmark, RECT& name, RECT& row) const
+{
+    const int x = bookmark.m_ptMarker.x;
+    const int rowHeight = QFontMetrics(SecondFont()).height();
+    const int nameHeight = QFontMetrics(FourthFont()).height();
+    // the bar ends 10 pixels short of the chart's right edge
+    const int right = m_nBarRight + 10;
+    row = Widened(RECT{x - kRowLabelHalf, bookmark.m_rcBox.top - 1 - rowHeight, x + kRowLabelHalf, bookmark.m_rcBox.top - 1},
+                  SecondFont(), BookmarkRowText(bookmark), 0, right);
+    name = Widened(RECT{x - kRowLabelHalf, row.top - nameHeight, x + kRowLabelHalf, row.top}, FourthFont(),
+                   bookmark.m_strName, 0, right);
+}
+
+RECT CChartCSVTimeline::BookmarkLabels(const CChartCSVBookmark& bookmark) const
+{
+    RECT name, row;
+    BookmarkLines(bookmark, name, row);
+    return RECT{std::min(name.left, row.left), name.top, std::max(name.right, row.right), row.bottom};
+}
+
+QString CChartCSVTimeline::FileNameText() const
+{
+    const ICsvTimelineSource* source = Source();
+    return source ? source->TimelineFileName() : QStringLiteral("[DATA FILE NEEDED]");
+}
+
+RECT CChartCSVTimeline::PlaceRowLabel(qint32 x, const QString& text) const
+{
+    const RECT centred{x - kRowLabelHalf, m_nBarY - 30, x + kRowLabelHalf, m_nBarY - 16};
+    // the bar ends 10 pixels short of the chart's right edge
+    const int chartRight = m_nBarRight + 10;
+    std::vector<QRect> taken;
+    for (const CChartCSVBookmark* bookmark : m_bookmarks.Items<CChartCSVBookmark>())
+        taken.push_back(BookmarkLabels(*bookmark).ToQRect());
+    for (const RECT& button : m_rcButtons)
+        taken.push_back(button.ToQRect());
+    // the static texts at the top: the heading and the file name
+    const QFontMetrics top(FourthFont());
+    taken.emplace_back(10, 4, top.horizontalAdvance(kHeading), top.height());
+    const int fileName = top.horizontalAdvance(FileNameText());
+    taken.emplace_back(chartRight / 2 - fileName / 2 - 1, kFileNameTop, fileName + 2, 20);
+    const auto free = [&](const QRect& r) {
+        if (r.left() < 0 || r.right() >= chartRight)
+            return false;
+        return std::none_of(taken.begin(), taken.end(), [&r](const QRect& t) { return t.intersects(r); });
+    };
+    if (free(centred.ToQRect()))
+        return centred;
+    // a bookmark at (or near) the play-head: the label moves beside the labels in its
+    // way, to whichever side is nearer, as narrow as its text
+    const int width = QFontMetrics(SecondFont()).horizontalAdvance(text) + 6;
+    QRect right(centred.left, centred.top, width, centred.Height());
+    right.moveLeft(x - width / 2);
+    QRect left = right;
+    for (int tries = 0; tries < 64 && !free(right); ++tries) {
+        int past = right.left();
+        for (const QRect& t : taken)
+            if (t.intersects(right))
+                past = std::max(past, t.right() + 3);
+        if (past <= right.left() || past >= chartRight)
+            break;
+        right.moveLeft(past);
+    }
+    for (int tries = 0; tries < 64 && !free(left); ++tries) {
+        int before = left.right();
+        for (const QRect& t : taken)
+            if (t.intersects(left))
+                before = std::min(before, t.left() - 3);
+        if (before >= left.right() || before < 0)
+            break;
+        left.moveRight(before);
+    }
+    const bool rightFree = free(right), leftFree = free(left);
+    const auto toRect = [](const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; };
+    if (rightFree && (!leftFree || right.left() - x <= x - left.right()))
+        return toRect(right);
+    if (leftFree)
+        return toRect(left);
+    return centred;
 }
 
 void CChartCSVTimeline::DrawBookmarks(QPainter& p) const
@@ -135,15 +243,12 @@ void CChartCSVTimeline::DrawBookmarks(QPainter& p) const
         p.setPen(Qt::black);
         // the name and the row stand one above the other over the marker, each as tall
         // as its font: in the stored 16-pixel rectangles the name ran over the row
-        const int x = bookmark->m_ptMarker.x;
-        const int rowHeight = QFontMetrics(SecondFont()).height();
-        const int nameHeight = QFontMetrics(FourthFont()).height();
-        const RECT row{x - kRowLabelHalf, box.top - 1 - rowHeight, x + kRowLabelHalf, box.top - 1};
-        const RECT name{x - kRowLabelHalf, row.top - nameHeight, x + kRowLabelHalf, row.top};
+        RECT name, row;
+        BookmarkLines(*bookmark, name, row);
         p.setFont(FourthFont());
         Text(p, bookmark->m_strName, name, kCentred);
         p.setFont(SecondFont());
-        Text(p, QStringLiteral("Line: %1").arg(bookmark->m_nRow), row, kCentred);
+        Text(p, BookmarkRowText(*bookmark), row, kCentred);
     }
 }
 
@@ -183,7 +288,8 @@ void CChartCSVTimeline::DrawDynamic(QPainter& p)
     qint32 x = m_nBarLeft;
     if (source && m_nTotalRows > 0)
         x = m_nBarLeft + qint32(std::clamp(double(state.row) / m_nTotalRows, 0.0, 1.0) * m_fBarWidth);
-    m_rcRowLabel = RECT{x - kRowLabelHalf, m_nBarY - 30, x + kRowLabelHalf, m_nBarY - 16};
+    const QString rowText = QStringLiteral("Row: %1").arg(state.row);
+    m_rcRowLabel = PlaceRowLabel(x, rowText);
     m_rcPlayHead = RECT{x - 8, m_nBarY - 14, x + 8, m_nBarY + 2};
     m_cursors.SetPosition(state.row);
     m_cursors.Draw(p);
@@ -206,7 +312,7 @@ void CChartCSVTimeline::DrawDynamic(QPainter& p)
     Text(p, m_strEndText, RECT{m_nBarRight - 100, m_nBarY + 10, m_nBarRight, m_nBarY + 26}, DT_RIGHT | DT_SINGLELINE);
     Text(p, m_strStartText, RECT{m_nBarLeft, m_nBarY + 10, m_nBarLeft + 100, m_nBarY + 26}, DT_SINGLELINE);
     p.setFont(SecondFont());
-    Text(p, QStringLiteral("Row: %1").arg(state.row), m_rcRowLabel, kCentred);
+    Text(p, rowText, m_rcRowLabel, kCentred);
     p.setFont(FourthFont());
     const RECT& s = m_rcStatusStrip;
     Text(p, QStringLiteral("Current time: %1").arg(FormatTimelineTime(state.time)),

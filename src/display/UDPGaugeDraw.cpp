@@ -724,20 +724,27 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
     }
     const qint64 position = log ? log->GetFilePosition() : 0;
     lines[2] = QStringLiteral("Rows: %1, Pos: %2").arg(log ? log->m_nRowsWritten.load() : 0).arg(qint32(position));
-    for (const QString& line : lines) {
-        Text(p, box, kLeftMiddle, line);
-        box.Offset(0, 20);
-    }
-    if (m_bShowOutline) {
-        Frame3D(p, R, 0xF0F0F0, 0x303030);
-        Frame(p, R, Q(m_crOutline), log ? qBound(0, log->m_nFrameWidth, 64) : 1);
-    }
     // the activity marks stand inside the window's right edge, one above the other:
     // placed half across the edge they ran over the border and the neighbour
     constexpr int kMark = 24;
     const int x = R.right - kMark - 3;
     const int top = R.top + 3;
     const int bottom = R.bottom - kMark - 3;
+    // a line beside a mark ends short of it (a long one elided): the figures ran into it
+    const auto besideMark = [&](const RECT& line) {
+        return (line.top < top + kMark && line.bottom > top) || (line.top < bottom + kMark && line.bottom > bottom);
+    };
+    for (const QString& line : lines) {
+        RECT shown = box;
+        shown.right = besideMark(box) ? x - 2 : R.right - 2;
+        if (shown.Width() > 0)
+            CTGraphics::DrawText(p, line, shown, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        box.Offset(0, 20);
+    }
+    if (m_bShowOutline) {
+        Frame3D(p, R, 0xF0F0F0, 0x303030);
+        Frame(p, R, Q(m_crOutline), log ? qBound(0, log->m_nFrameWidth, 64) : 1);
+    }
     if (live) {
         canvas.DrawListImage(p, CGaugeCanvas::kList32, s_frame, x, bottom, kMark, kMark);
         canvas.DrawListImage(p, CGaugeCanvas::kList32, 9, x, top, kMark, kMark);

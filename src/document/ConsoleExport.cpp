@@ -176,7 +176,11 @@ QString MakeConsoleFolder(const QString& folder, const QString& title)
     if (!IsPlainName(title))
         return QString();
     const QString consoleFolder = WithSlash(folder) + title + QLatin1Char('/');
-    if (QFileInfo::exists(consoleFolder.chopped(1))) {
+    // an empty folder (one just made in the folder chooser) holds nothing to overwrite
+    const QFileInfo existing(consoleFolder.chopped(1));
+    const QDir::Filters anything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    const bool holdsSomething = existing.isDir() ? !QDir(existing.filePath()).isEmpty(anything) : existing.exists();
+    if (holdsSomething) {
         const int answer = MessageBox(QStringLiteral("There is already a runtime console directory or file with this "
                                                      "name. Do you wish to over-write the contents of this runtime "
                                                      "console?"),

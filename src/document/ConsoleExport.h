@@ -22,8 +22,13 @@ enum ConsoleOption : int { CONSOLE_SHOW_ATTRIBUTION = 2, CONSOLE_SHOW_GRID = 4, 
 
 namespace vx {
 
-// The runtime program the console folder gets, taken from the program folder.
+// The runtime program the console folder gets, taken from the program folder. No file
+// of the console names it, so it goes by this platform's name for a program.
+#ifdef Q_OS_WIN
 inline QString ConsoleRuntimeName() { return QStringLiteral("scrivane.exe"); }
+#else
+inline QString ConsoleRuntimeName() { return QStringLiteral("scrivane"); }
+#endif
 inline QString ConsoleScreenExtension() { return QStringLiteral(".vlcf"); }
 
 // The rows of "init.dat": the screen file's name with the format tag, then one row per

@@ -36,6 +36,17 @@ void IUiServices::PlaySound(const QString& file)
     Trace(lcPlatform, QStringLiteral("play (no user interface): %1").arg(file.isEmpty() ? QStringLiteral("beep") : file));
 }
 
+QString IUiServices::GetExistingDirectory(const QString& title, const QString&)
+{
+    Trace(lcPlatform, QStringLiteral("folder chooser (no user interface): %1").arg(title));
+    return QString();
+}
+
+bool IUiServices::HasAudioOutput()
+{
+    return false;
+}
+
 QString HelpPageUrl(const QString& topic)
 {
     const QSettings settings(QStringLiteral("Varnhold Systems"), QStringLiteral("Varnhold Vistrel"));

@@ -41,6 +41,8 @@ public:
     // File choosers; an empty result means cancelled. filter uses "Name (*.ext)" entries joined by ";;".
     virtual QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) = 0;
     virtual QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) = 0;
+    // Folder chooser; an empty result means cancelled. Without a user interface it is cancelled.
+    virtual QString GetExistingDirectory(const QString& title, const QString& initialPath);
     // Asks for the canvas to be drawn again soon; any thread.
     virtual void RequestRedraw() = 0;
     // Opens an address in the user's browser (help pages); without a desktop it is traced.
@@ -48,6 +50,8 @@ public:
     // Plays a WAV file once, from its start; an empty name sounds the system beep. Any
     // thread: the request is queued to the user-interface thread, which owns the sounds.
     virtual void PlaySound(const QString& file);
+    // Whether there is an audio output to play sounds on at all (a test button says so when not).
+    virtual bool HasAudioOutput();
 };
 
 // Answers every question with its safe default (Cancel or No), logs lines to the debug output.

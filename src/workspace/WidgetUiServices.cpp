@@ -83,6 +83,11 @@ QString WidgetUiServices::GetSaveFileName(const QString& title, const QString& i
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString WidgetUiServices::GetExistingDirectory(const QString& title, const QString& initialPath)
+{
+    return QFileDialog::getExistingDirectory(m_frame, title, initialPath);
+}
+
 void WidgetUiServices::RequestRedraw()
 {
     CMainFrame* frame = m_frame.data();
@@ -109,4 +114,9 @@ void WidgetUiServices::OpenUrl(const QString& url)
 void WidgetUiServices::PlaySound(const QString& file)
 {
     m_sounds->Play(file);
+}
+
+bool WidgetUiServices::HasAudioOutput()
+{
+    return SoundService::HasAudioOutput();
 }

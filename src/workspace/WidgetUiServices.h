@@ -18,9 +18,11 @@ public:
     void WriteOutput(int tab, const QString& text) override;
     QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) override;
+    QString GetExistingDirectory(const QString& title, const QString& initialPath) override;
     void RequestRedraw() override;
     void OpenUrl(const QString& url) override;
     void PlaySound(const QString& file) override;
+    bool HasAudioOutput() override;
 
 private:
     QPointer<CMainFrame> m_frame;

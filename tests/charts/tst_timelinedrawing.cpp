@@ -1,6 +1,7 @@
 // The CSV timeline's picture, checked at computed places: the ticks of the bar, the
 // play-head after a step, the status fill for a row of unusual length, and the
-// dataset strips shown or not.
+// dataset strips shown or not, and the play-head's row label clear of the buttons and
+// of the bookmarks' labels.
 
 #include "TimelineRig.h"
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void stripsShownOrNot();
     void rowLabelClearOfButtons_data();
     void rowLabelClearOfButtons();
+    void rowLabelClearOfBookmarks_data();
+    void rowLabelClearOfBookmarks();
 };
 
 namespace {
@@ -174,6 +177,48 @@ void tst_TimelineDrawing::rowLabelClearOfButtons()
         QVERIFY2(!button.ToQRect().intersects(t.m_rcRowLabel.ToQRect()), "the row label runs over a button");
         QVERIFY2(!button.ToQRect().intersects(t.m_rcPlayHead.ToQRect()), "the play-head runs over a button");
     }
+}
+
+void tst_TimelineDrawing::rowLabelClearOfBookmarks_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::newRow("on the first marker") << 1;
+    QTest::newRow("on a marker mid-way") << 100;
+    QTest::newRow("just past a marker") << 104;
+    QTest::newRow("between two close markers") << 201;
+    QTest::newRow("clear of every marker") << 300;
+    QTest::newRow("last row") << 399;
+}
+
+// Standing on a bookmark, the play-head's "Row: N" ran over the bookmark's "Marker N"
+// and "Line: N": it moves beside them, staying near the play-head.
+void tst_TimelineDrawing::rowLabelClearOfBookmarks()
+{
+    QFETCH(int, row);
+    TimelineRig rig;
+    QVERIFY(StartBoundReplay(rig));
+    CChartCSVTimeline& t = rig.Timeline();
+    for (int marked : {1, 100, 198, 205, 399})
+        t.AddBookmark(marked, QStringLiteral("Marker %1").arg(marked));
+    t.LayoutIn(RECT{0, 0, TimelineRig::kWidth, TimelineRig::kHeight});
+    QVERIFY(t.StepTo(row));
+    Draw(t, true);
+    const QRect label = t.m_rcRowLabel.ToQRect();
+    for (const CChartCSVBookmark* b : t.m_bookmarks.Items<CChartCSVBookmark>())
+        QVERIFY2(!label.intersects(t.BookmarkLabels(*b).ToQRect()),
+                 qPrintable(QStringLiteral("the row label runs over the labels of %1").arg(b->m_strName)));
+    for (const RECT& button : t.m_rcButtons)
+        QVERIFY2(!button.ToQRect().intersects(label), "the row label runs over a button");
+    QVERIFY(QRect(0, 0, TimelineRig::kWidth, TimelineRig::kHeight).contains(label));
+    const int playHead = (t.m_rcPlayHead.left + t.m_rcPlayHead.right) / 2;
+    QVERIFY2(std::abs(label.center().x() - playHead) <= 110, qPrintable(QString::number(label.center().x() - playHead)));
+    // the label's text is drawn where the label stands
+    const QImage image = Draw(t, true);
+    int ink = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 60 ? 1 : 0;
+    QVERIFY(ink > 5);
 }
 
 QTEST_MAIN(tst_TimelineDrawing)

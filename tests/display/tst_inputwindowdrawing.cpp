@@ -115,6 +115,8 @@ private Q_SLOTS:
     void dataLogDrawsInsideItsWindow_data();
     void dataLogDrawsInsideItsWindow();
     void reopenedDataLogShowsItsFile();
+    void dataLogTextEndsLeftOfItsMarks_data();
+    void dataLogTextEndsLeftOfItsMarks();
     void scrollRowsEndAtTheWindow_data();
     void scrollRowsEndAtTheWindow();
     void nullCanvasDrawsNothing();
@@ -491,6 +493,65 @@ void TestInputWindowDrawing::reopenedDataLogShowsItsFile()
     log.Open(dir.filePath(QStringLiteral("missing/log.csv")), QStringLiteral("log"), QStringLiteral("csv"));
     QVERIFY(!log.m_bFileOpen);
     QVERIFY(drawn() != open);
+}
+
+void TestInputWindowDrawing::dataLogTextEndsLeftOfItsMarks_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("palette size, long figures") << 60 << "log" << 1234567890;
+    QTest::newRow("palette size, long file name") << 60 << "a_rather_long_recording_name" << 12;
+    QTest::newRow("tall window") << 120 << "a_rather_long_recording_name" << 1234567890;
+}
+
+// The "Rows: N, Pos: P" figure (and a long file name) ran on into the status marks
+// at the window's right edge: every line beside a mark ends left of the marks'
+// column. A canvas that draws no marks leaves that column to the text alone.
+void TestInputWindowDrawing::dataLogTextEndsLeftOfItsMarks()
+{
+    QFETCH(int, height);
+    QFETCH(QString, title);
+    QFETCH(int, rows);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_DATALOG;
+    w.m_bShowOutline = false;
+    const RECT rc{100, 100, 260, 100 + height};
+    w.m_rcWindow = rc;
+    w.CreateOwnedObjects();
+    CSensorDataLogger& log = *w.m_pLogger;
+    log.m_bFileOpen = true;
+    log.m_bWritingEnabled = true;
+    log.m_strFileTitle = title;
+    log.m_strFileExt = QStringLiteral("csv");
+    log.m_nRowsWritten = rows;
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const CGaugeCanvas canvas;   // draws no marks
+    {
+        QPainter p(&image);
+        w.Draw(p, &canvas, false, 0, 0);
+    }
+    const QColor background = vx::ToQColor(w.m_crBackground);
+    const auto inked = [&](const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += image.pixelColor(x, y) != background ? 1 : 0;
+        return n;
+    };
+    constexpr int kMark = 24;
+    const int marksLeft = rc.right - kMark - 3;
+    // the three lines stand 20 pixels apart from the top; the marks sit in the
+    // top and bottom corners
+    const QRect lines(rc.left + 2, rc.top + 2, rc.right - rc.left - 4, 58);
+    const QRect topMark(marksLeft, rc.top + 3, kMark, kMark);
+    const QRect bottomMark(marksLeft, rc.bottom - kMark - 3, kMark, kMark);
+    QVERIFY(inked(lines.intersected(QRect(rc.left, rc.top, marksLeft - rc.left, height))) > 0);   // text is drawn
+    QCOMPARE(inked(topMark.adjusted(-1, 0, 0, 0)), 0);
+    QCOMPARE(inked(bottomMark.adjusted(-1, 0, 0, 0)), 0);
+    QCOMPARE(PaintedOutside(image, rc), 0);
 }
 
 void TestInputWindowDrawing::scrollRowsEndAtTheWindow_data()

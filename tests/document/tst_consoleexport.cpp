@@ -345,22 +345,22 @@ void TestConsoleExport::buildWithoutRuntimeWarnsAndLogsNoSuccess()
     QCOMPARE(steps, (QList<int>{15, 35, 65, 95, 100}));
     QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "init.dat"}));
     QCOMPARE(m_f->ui.Messages().size(), 1);
-    QVERIFY(m_f->ui.Messages().first().text.contains("(scrivane.exe) cannot be found in the application directory."));
+    QVERIFY(m_f->ui.Messages().first().text.contains("(scrivane) cannot be found in the application directory."));
     const QStringList lines = m_f->ui.Lines(vx::OUTPUT_DESIGN);
     QVERIFY(!lines.join('\n').contains("Successfully exported"));
-    QVERIFY(lines.join('\n').contains("the folder holds no runtime program (scrivane.exe)"));
+    QVERIFY(lines.join('\n').contains("the folder holds no runtime program (scrivane)."));
 }
 
 void TestConsoleExport::buildWithRuntimeLogsSuccess()
 {
     const QString program = m_dir->filePath("program");
     QDir().mkpath(program);
-    QVERIFY(projecttest::WriteFile(program + "/scrivane.exe", "MZ runtime"));
+    QVERIFY(projecttest::WriteFile(program + "/scrivane", "MZ runtime"));
     const QString console = vx::MakeConsoleFolder(m_dir->path(), "Demo");
     const vx::ConsoleBuildResult r = vx::BuildConsole(*m_f->doc, console, "Demo", Options(1, 0, 0), "a", program);
     QVERIFY(r.Succeeded());
-    QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "init.dat", "scrivane.exe"}));
-    QCOMPARE(ConsoleExportReadAll(console + "scrivane.exe"), QByteArray("MZ runtime"));
+    QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "init.dat", "scrivane"}));
+    QCOMPARE(ConsoleExportReadAll(console + "scrivane"), QByteArray("MZ runtime"));
     QCOMPARE(ConsoleExportReadAll(console + "init.dat"), QByteArray("Demo.vlcf,v2100\r\n"));
     QVERIFY(m_f->ui.HasLine(vx::OUTPUT_DESIGN,
                             QStringLiteral("Successfully exported console screen: Demo.vlcf and saved in new folder: %1 "
@@ -369,7 +369,8 @@ void TestConsoleExport::buildWithRuntimeLogsSuccess()
 }
 
 // Pictures named like the screen file, "init.dat" or the runtime program were copied
-// over them and the build still reported success: they are skipped, one line each.
+// over them and the build still reported success: they are skipped, one line each
+// (the runtime program has no extension: a name ending in a folder reaches it).
 void TestConsoleExport::picturesNeverReplaceConsoleFiles()
 {
     QTemporaryDir pictures;
@@ -377,42 +378,43 @@ void TestConsoleExport::picturesNeverReplaceConsoleFiles()
     {
         const char* name;
         const char* extension;
-    } named[] = {{"Demo", "vlcf"}, {"init", "dat"}, {"scrivane", "exe"}, {"demo", "vlcf"}};
+    } named[] = {{"Demo", "vlcf"}, {"init", "dat"}, {"x", "/scrivane"}, {"demo", "vlcf"}};
+    int index = 0;
     for (const auto& n : named) {
         auto* g = new CGraphic;
         g->m_nKind = GRAPHIC_IMAGE;
         g->m_strImageName = QString::fromLatin1(n.name);
         g->m_strImageExt = QString::fromLatin1(n.extension);
-        g->m_strImagePath = WritePicture(pictures.filePath(g->m_strImageName + "." + g->m_strImageExt));
+        g->m_strImagePath = WritePicture(pictures.filePath(QStringLiteral("picture%1.png").arg(index++)));
         System().m_graphicMgr.m_graphics.AddTail(g);
     }
     const QString program = m_dir->filePath("program");
     QDir().mkpath(program);
-    QVERIFY(projecttest::WriteFile(program + "/scrivane.exe", "MZ runtime"));
+    QVERIFY(projecttest::WriteFile(program + "/scrivane", "MZ runtime"));
     const QString console = vx::MakeConsoleFolder(m_dir->path(), "Demo");
     const vx::ConsoleBuildResult r = vx::BuildConsole(*m_f->doc, console, "Demo", Options(1, 0, 0), "a", program);
 
     QVERIFY(r.Succeeded());
     QCOMPARE(r.pictures, 1);   // file names differ in case as the file system tells them apart
-    QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "demo.vlcf", "init.dat", "scrivane.exe"}));
+    QCOMPARE(FilesIn(console), (QStringList{"Demo.vlcf", "demo.vlcf", "init.dat", "scrivane"}));
     QVERIFY(ConsoleExportReadAll(console + "Demo.vlcf").startsWith(StringBytes("12345123451234512345")));
     QCOMPARE(ConsoleExportReadAll(console + "init.dat"), QByteArray("Demo.vlcf,v2100\r\n"));
-    QCOMPARE(ConsoleExportReadAll(console + "scrivane.exe"), QByteArray("MZ runtime"));
+    QCOMPARE(ConsoleExportReadAll(console + "scrivane"), QByteArray("MZ runtime"));
     QVERIFY(!QImage(console + "demo.vlcf", "PNG").isNull());
     const QStringList lines = m_f->ui.Lines(vx::OUTPUT_DESIGN);
-    for (const char* kept : {"Demo.vlcf", "init.dat", "scrivane.exe"})
+    for (const char* kept : {"Demo.vlcf", "init.dat", "scrivane"})
         QCOMPARE(lines.filter(QStringLiteral("The picture %1 has the name of a console file").arg(kept)).size(), 1);
 
     // without the runtime program, its name is kept all the same
     m_f->ui.Clear();
-    QVERIFY(QFile::remove(program + "/scrivane.exe"));
-    QVERIFY(QFile::remove(console + "scrivane.exe"));
+    QVERIFY(QFile::remove(program + "/scrivane"));
+    QVERIFY(QFile::remove(console + "scrivane"));
     m_f->ui.PushAnswer(vx::IDYES);
     const QString again = vx::MakeConsoleFolder(m_dir->path(), "Demo");
     QCOMPARE(again, console);
     const vx::ConsoleBuildResult without = vx::BuildConsole(*m_f->doc, again, "Demo", Options(1, 0, 0), "a", program);
     QVERIFY(!without.Succeeded());
-    QVERIFY(!QFile::exists(console + "scrivane.exe"));
+    QVERIFY(!QFile::exists(console + "scrivane"));
 }
 
 void TestConsoleExport::unwritableConsoleFolderIsReported()
@@ -432,7 +434,11 @@ void TestConsoleExport::unwritableConsoleFolderIsReported()
 
 void TestConsoleExport::existingFolderAsksBeforeOverwriting()
 {
+    // an empty folder (made in the folder chooser) has nothing to overwrite
     QDir().mkpath(m_dir->filePath("Demo"));
+    QCOMPARE(vx::MakeConsoleFolder(m_dir->path(), "Demo"), m_dir->path() + "/Demo/");
+    QVERIFY(m_f->ui.Messages().isEmpty());
+    QVERIFY(projecttest::WriteFile(m_dir->filePath("Demo/init.dat"), "x"));
     QVERIFY(vx::MakeConsoleFolder(m_dir->path(), "Demo").isEmpty());   // the quiet answer is Cancel
     m_f->ui.PushAnswer(vx::IDNO);
     QVERIFY(vx::MakeConsoleFolder(m_dir->path(), "Demo").isEmpty());

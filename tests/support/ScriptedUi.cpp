@@ -20,6 +20,12 @@ void ScriptedUi::PushFileName(const QString& path)
     m_fileNames.append(path);
 }
 
+void ScriptedUi::PushFolder(const QString& path)
+{
+    QMutexLocker lock(&m_lock);
+    m_folders.append(path);
+}
+
 int ScriptedUi::MessageBox(const QString& text, const QString& caption, unsigned flags)
 {
     QMutexLocker lock(&m_lock);
@@ -49,6 +55,19 @@ QString ScriptedUi::GetSaveFileName(const QString&, const QString&, const QStrin
 {
     QMutexLocker lock(&m_lock);
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+QString ScriptedUi::GetExistingDirectory(const QString&, const QString& initialPath)
+{
+    QMutexLocker lock(&m_lock);
+    m_folderStarts.append(initialPath);
+    return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
+}
+
+QStringList ScriptedUi::FolderChooserStarts() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_folderStarts;
 }
 
 QList<ShownMessage> ScriptedUi::Messages() const
@@ -86,6 +105,8 @@ void ScriptedUi::Clear()
     QMutexLocker lock(&m_lock);
     m_answers.clear();
     m_fileNames.clear();
+    m_folders.clear();
+    m_folderStarts.clear();
     m_messages.clear();
     m_sounds.clear();
     m_lines.clear();

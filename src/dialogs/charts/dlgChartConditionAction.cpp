@@ -67,8 +67,15 @@ CdlgChartConditionAction::CdlgChartConditionAction(CChartConditionAction& action
     connect(browse, &QPushButton::clicked, this, &CdlgChartConditionAction::Browse);
     connect(test, &QPushButton::clicked, this, [this] {
         const QString path = vx::Control<QLineEdit>(*this, 1441)->text();
-        if (QFileInfo::exists(path))
-            vx::Ui().PlaySound(path);
+        if (!QFileInfo::exists(path))
+            return;
+        // without an output the sound would play to nobody and the button seem broken
+        if (!vx::Ui().HasAudioOutput()) {
+            vx::MessageBox(QStringLiteral("There is no audio output to play the sound on."),
+                           vx::MB_OK | vx::MB_ICONINFORMATION);
+            return;
+        }
+        vx::Ui().PlaySound(path);
     });
 
     auto* command = new QFormLayout;

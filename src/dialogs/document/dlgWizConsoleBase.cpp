@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -61,6 +62,11 @@ CdlgWizConsoleBase::CdlgWizConsoleBase(CbvxlinkDoc& doc, CDisplay& renderer, QWi
         ConsoleDrawPreview();
     });
     connect(m_ui->c1154, &QPushButton::clicked, this, &CdlgWizConsoleBase::ConsoleBrowseFile);
+    connect(m_ui->c1200, &QLineEdit::editingFinished, this, &CdlgWizConsoleBase::OnFolderTyped);
+    // a typed folder is taken when the edit is left, also by pressing "Create Runtime"
+    connect(m_ui->c1200, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_ui->c1199->setEnabled(!m_bRuntimeBuilt && (m_bFileChosen || !text.trimmed().isEmpty()));
+    });
     connect(m_ui->c1199, &QPushButton::clicked, this, &CdlgWizConsoleBase::ConsoleCreateRuntime);
     m_ui->c1198->setRange(0, 100);
     m_ui->c1198->setValue(0);
@@ -70,6 +76,9 @@ CdlgWizConsoleBase::CdlgWizConsoleBase(CbvxlinkDoc& doc, CDisplay& renderer, QWi
 
 CdlgWizConsoleBase::~CdlgWizConsoleBase()
 {
+    // hiding the dialog below takes the focus from the folder edit, which must not
+    // reach this half-destroyed wizard
+    disconnect(m_ui->c1200, nullptr, this, nullptr);
     delete m_ui;
 }
 
@@ -145,30 +154,67 @@ void CdlgWizConsoleBase::SetProgress(int percent)
 
 void CdlgWizConsoleBase::ConsoleBrowseFile()
 {
-    QString path = vx::Ui().GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("*.vlcf"),
-                                            QStringLiteral("Vistrel Console Files - VLCF (*.vlcf);;All Files (*.*)"));
-    if (!path.isEmpty()) {
-        if (QFileInfo(path).suffix().isEmpty())
-            path += vx::ConsoleScreenExtension();
-        const QFileInfo chosen(path);
-        const QString title = chosen.completeBaseName();
-        const QString folder = vx::MakeConsoleFolder(chosen.absolutePath(), title);
-        if (!folder.isEmpty()) {
-            m_strFullPath = chosen.absoluteFilePath();
-            m_strTitle = title;
-            m_strName = chosen.fileName();
-            m_strConsoleFolder = folder;
-            m_bFileChosen = true;
-            SetProgress(10);
-        }
-    }
+    // the chooser opens where the console would go, else in the home folder
+    QString start = QDir::homePath();
+    if (!m_strConsoleFolder.isEmpty())
+        start = QFileInfo(m_strConsoleFolder.chopped(1)).absolutePath();
+    const QString path = vx::Ui().GetExistingDirectory(QStringLiteral("Console folder"), start);
+    if (!path.isEmpty())
+        ChooseConsoleFolder(path);
     UpdateBuildButtons();
     ConsoleDrawPreview();
 }
 
+bool CdlgWizConsoleBase::OnFolderTyped()
+{
+    const QString typed = m_ui->c1200->text().trimmed();
+    if (m_bChoosing || typed.isEmpty() || QDir::cleanPath(typed) == QDir::cleanPath(m_strConsoleFolder))
+        return true;
+    // a message box takes the focus from the edit, which says again that editing ended
+    const QScopedValueRollback<bool> choosing(m_bChoosing, true);
+    bool taken = false;
+    if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
+        taken = ChooseConsoleFolder(QDir::homePath() + typed.mid(1));
+    else if (QDir::isAbsolutePath(typed))
+        taken = ChooseConsoleFolder(typed);
+    else
+        vx::MessageBox(QStringLiteral("Type the console folder as a full path, such as %1.")
+                           .arg(QDir::homePath() + QStringLiteral("/Console")),
+                       vx::MB_OK | vx::MB_ICONWARNING);
+    // what was not taken gives way to the folder in use
+    UpdateBuildButtons();
+    ConsoleDrawPreview();
+    return taken;
+}
+
+bool CdlgWizConsoleBase::ChooseConsoleFolder(const QString& path)
+{
+    // the folder is the console's: its name names the screen file inside it
+    const QScopedValueRollback<bool> choosing(m_bChoosing, true);
+    const QFileInfo chosen(QDir::cleanPath(path));
+    const QString title = chosen.fileName();
+    if (title.isEmpty() || title == QStringLiteral("..")) {
+        vx::MessageBox(QStringLiteral("%1 cannot hold a console: choose or type a folder of its own, such as %2.")
+                           .arg(QDir::toNativeSeparators(path), QDir::homePath() + QStringLiteral("/Console")),
+                       vx::MB_OK | vx::MB_ICONWARNING);
+        return false;
+    }
+    const QString folder = vx::MakeConsoleFolder(chosen.absolutePath(), title);
+    if (folder.isEmpty())
+        return false;
+    m_strTitle = title;
+    m_strName = title + vx::ConsoleScreenExtension();
+    m_strConsoleFolder = folder;
+    m_strFullPath = folder + m_strName;
+    m_bFileChosen = true;
+    SetProgress(10);
+    return true;
+}
+
 void CdlgWizConsoleBase::ConsoleCreateRuntime()
 {
-    if (!m_bFileChosen)
+    // a folder typed but not yet taken is the one meant; when it cannot be, nothing is built
+    if (!OnFolderTyped() || !m_bFileChosen)
         return;
     m_lastBuild = vx::BuildConsole(m_doc, m_strConsoleFolder, m_strTitle, m_options, m_strAttribution,
                                    m_strProgramFolder, [this](int percent) { SetProgress(percent); });

@@ -31,6 +31,7 @@ public:
     void ShowPage(int n);
     int CurrentPage() const { return m_nPage; }
     void ConsoleDrawPreview();
+    // "...": chooses the console folder; the folder's name names the screen file.
     void ConsoleBrowseFile();
     void ConsoleCreateRuntime();
 
@@ -54,6 +55,9 @@ private:
     void UpdateBuildButtons();
     void SetOption(int option, bool on);
     void SetProgress(int percent);
+    // Takes a typed folder; false when one was typed and could not be taken.
+    bool OnFolderTyped();
+    bool ChooseConsoleFolder(const QString& path);
     QString FinishDetails() const;
 
     Ui::dlgWizConsoleBase* m_ui;
@@ -68,6 +72,7 @@ private:
     QString m_strConsoleFolder;
     QString m_strProgramFolder;
     bool m_bFileChosen = false;
+    bool m_bChoosing = false;
     bool m_bRuntimeBuilt = false;
     bool m_bBuilt = false;
     vx::ConsoleBuildResult m_lastBuild;

@@ -1,6 +1,7 @@
 // The condition monitor's dialogs through their real widgets: OK and Cancel of
 // each, adding then cancelling, deleting, enabling by action type, "Browse..."
-// with an existing and a missing file, and "Test" asking the sound service.
+// with an existing and a missing file, and "Test" asking the sound service (or saying
+// there is no audio output).
 
 #include "ScriptedUi.h"
 #include "WidgetTesting.h"
@@ -230,6 +231,27 @@ private Q_SLOTS:
         ClickControl(dialog, "c1");
         QCOMPARE(action.m_strSoundFile, wav);
         QCOMPARE(action.m_strSoundTitle, QStringLiteral("bell.wav"));
+    }
+
+    // On a machine without an audio output "Test" did nothing at all: it says why instead.
+    void testWithoutAudioOutputSaysSo()
+    {
+        ScriptedUi ui;
+        ui.SetAudioOutput(false);
+        QTemporaryDir dir;
+        const QString wav = WriteWave(dir, QStringLiteral("bell.wav"));
+        Registries r;
+        CChartConditionAction action;
+        CdlgChartConditionAction dialog(action, r.targets);
+        ui.PushFileName(wav);
+        ClickControl(dialog, "c1444");
+        ClickControl(dialog, "c1445");
+        QVERIFY(ui.PlayedSounds().isEmpty());
+        QCOMPARE(ui.Messages().size(), 1);
+        QCOMPARE(ui.Messages().first().text, QStringLiteral("There is no audio output to play the sound on."));
+        // the dialog stays usable and keeps the file
+        ClickControl(dialog, "c1");
+        QCOMPARE(action.m_strSoundFile, wav);
     }
 };
 

@@ -1,6 +1,6 @@
 // The stand-alone console wizard through its real widgets: page buttons and
 // captions, the display options and the preview they change, the build page writing
-// the console folder, and the finish page listing what was written.
+// the console folder (chosen or typed), and the finish page listing what was written.
 
 #include "PixelTesting.h"
 #include "FrameTesting.h"
@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,6 +43,11 @@ private Q_SLOTS:
     void buildWithoutRuntime();
     void buildWithRuntimeLocksBuildPage();
     void decliningOverwriteKeepsBuildPage();
+    void browseChoosesAFolder();
+    void typedFolderIsTaken_data();
+    void typedFolderIsTaken();
+    void typedFolderThatCannotHoldAConsole_data();
+    void typedFolderThatCannotHoldAConsole();
     void finishTakesAttribution();
     void commandsAreEnabled();
 
@@ -49,7 +55,8 @@ private:
     CdlgWizConsoleBase& Wizard() { return *m_wizard; }
     QPushButton* Button(const char* name) { return FindControl<QPushButton>(Wizard(), name); }
     void GoTo(int page);
-    void ChooseFile(const QString& path);
+    void ChooseFolder(const QString& path);
+    void TypeFolder(const QString& text);
     std::unique_ptr<FrameWithProject> m_f;
     std::unique_ptr<CdlgWizConsoleBase> m_wizard;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,10 +89,18 @@ void TestConsoleWizard::GoTo(int page)
         ClickControl(Wizard(), "c32651");
 }
 
-void TestConsoleWizard::ChooseFile(const QString& path)
+void TestConsoleWizard::ChooseFolder(const QString& path)
 {
-    m_f->ui.PushFileName(path);
+    m_f->ui.PushFolder(path);
     ClickControl(Wizard(), "c1154");
+}
+
+void TestConsoleWizard::TypeFolder(const QString& text)
+{
+    auto* edit = FindControl<QLineEdit>(Wizard(), "c1200");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
 }
 
 void TestConsoleWizard::pageButtonsAndCaptions_data()
@@ -174,7 +189,7 @@ void TestConsoleWizard::buildWithoutRuntime()
 {
     GoTo(3);
     QVERIFY(!Button("c1199")->isEnabled());
-    ChooseFile(m_dir->filePath("Demo.vlcf"));
+    ChooseFolder(m_dir->filePath("Demo"));
     const QString folder = m_dir->path() + "/Demo/";
     QCOMPARE(Wizard().ConsoleFolder(), folder);
     QCOMPARE(FindControl<QLineEdit>(Wizard(), "c1200")->text(), folder);
@@ -188,8 +203,8 @@ void TestConsoleWizard::buildWithoutRuntime()
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"Demo.vlcf", "init.dat"}));
     const QString details = FindControl<QPlainTextEdit>(Wizard(), "c1194")->toPlainText();
     QVERIFY2(details.startsWith("The console was exported incompletely."), qPrintable(details));
-    QVERIFY(details.contains("Not written: scrivane.exe"));
-    QVERIFY(m_f->ui.Messages().last().text.contains("(scrivane.exe) cannot be found"));
+    QVERIFY(details.contains("Not written: scrivane "));
+    QVERIFY(m_f->ui.Messages().last().text.contains("(scrivane) cannot be found"));
     QVERIFY(!Wizard().RuntimeBuilt());
     // back on the build page the build can be repeated
     ClickControl(Wizard(), "c32651");
@@ -199,18 +214,18 @@ void TestConsoleWizard::buildWithoutRuntime()
 
 void TestConsoleWizard::buildWithRuntimeLocksBuildPage()
 {
-    QFile runtime(m_dir->filePath("program/scrivane.exe"));
+    QFile runtime(m_dir->filePath("program/scrivane"));
     QVERIFY(runtime.open(QIODevice::WriteOnly) && runtime.write("MZ") == 2);
     runtime.close();
     GoTo(3);
-    ChooseFile(m_dir->filePath("Demo"));   // the extension is added
+    ChooseFolder(m_dir->filePath("Demo"));
     QSignalSpy built(&Wizard(), &CdlgWizConsoleBase::buildFinished);
     ClickControl(Wizard(), "c1199");
     QVERIFY(built.wait(5000));
     QCOMPARE(Wizard().CurrentPage(), 4);
     QVERIFY(Wizard().RuntimeBuilt());
     QCOMPARE(QDir(m_dir->filePath("Demo")).entryList(QDir::Files, QDir::Name),
-             (QStringList{"Demo.vlcf", "init.dat", "scrivane.exe"}));
+             (QStringList{"Demo.vlcf", "init.dat", "scrivane"}));
     QVERIFY(FindControl<QPlainTextEdit>(Wizard(), "c1194")->toPlainText().startsWith("The stand-alone console was exported."));
     QVERIFY(m_f->ui.HasLine(vx::OUTPUT_DESIGN, QStringLiteral("Successfully exported console screen: Demo.vlcf and saved in "
                                                               "new folder: %1 with 0 copied graphic files.")
@@ -228,16 +243,104 @@ void TestConsoleWizard::buildWithRuntimeLocksBuildPage()
 void TestConsoleWizard::decliningOverwriteKeepsBuildPage()
 {
     QDir().mkpath(m_dir->filePath("Demo"));
+    QFile earlier(m_dir->filePath("Demo/Demo.vlcf"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
     GoTo(3);
     m_f->ui.PushAnswer(vx::IDNO);
-    ChooseFile(m_dir->filePath("Demo.vlcf"));
+    ChooseFolder(m_dir->filePath("Demo"));
     QVERIFY(Wizard().ConsoleFolder().isEmpty());
     QVERIFY(!Button("c1199")->isEnabled());
+    QVERIFY(FindControl<QLineEdit>(Wizard(), "c1200")->text().isEmpty());
     QCOMPARE(FindControl<QProgressBar>(Wizard(), "c1198")->value(), 0);
     m_f->ui.PushAnswer(vx::IDYES);
-    ChooseFile(m_dir->filePath("Demo.vlcf"));
+    ChooseFolder(m_dir->filePath("Demo"));
     QCOMPARE(Wizard().ConsoleFolder(), m_dir->path() + "/Demo/");
     QVERIFY(Button("c1199")->isEnabled());
+}
+
+// "..." asked for a ".vlcf" file to save: it chooses a folder, which becomes the
+// console folder; a folder just made in the chooser (empty) is taken without a question.
+void TestConsoleWizard::browseChoosesAFolder()
+{
+    GoTo(3);
+    ClickControl(Wizard(), "c1154");   // cancelled
+    QCOMPARE(m_f->ui.FolderChooserStarts(), QStringList{QDir::homePath()});
+    QVERIFY(Wizard().ConsoleFolder().isEmpty());
+    QVERIFY(!Button("c1199")->isEnabled());
+    QVERIFY(QDir().mkpath(m_dir->filePath("Out/Bench")));
+    ChooseFolder(m_dir->filePath("Out/Bench"));
+    QVERIFY(m_f->ui.Messages().isEmpty());
+    QCOMPARE(Wizard().ConsoleFolder(), m_dir->path() + "/Out/Bench/");
+    QCOMPARE(FindControl<QLineEdit>(Wizard(), "c1200")->text(), m_dir->path() + "/Out/Bench/");
+    // the next choice starts beside the chosen console
+    ClickControl(Wizard(), "c1154");
+    QCOMPARE(m_f->ui.FolderChooserStarts().last(), m_dir->path() + "/Out");
+    QCOMPARE(Wizard().ConsoleFolder(), m_dir->path() + "/Out/Bench/");
+    QSignalSpy built(&Wizard(), &CdlgWizConsoleBase::buildFinished);
+    ClickControl(Wizard(), "c1199");
+    QVERIFY(built.wait(5000));
+    QCOMPARE(QDir(m_dir->filePath("Out/Bench")).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Bench.vlcf", "init.dat"}));
+}
+
+// The folder box took no typing. A typed folder is taken when the edit is left
+// (Return) or when "Create Runtime" is pressed straight after typing.
+void TestConsoleWizard::typedFolderIsTaken_data()
+{
+    QTest::addColumn<bool>("pressReturn");
+    QTest::newRow("Return") << true;
+    QTest::newRow("Create Runtime") << false;
+}
+
+void TestConsoleWizard::typedFolderIsTaken()
+{
+    QFETCH(bool, pressReturn);
+    GoTo(3);
+    auto* edit = FindControl<QLineEdit>(Wizard(), "c1200");
+    QVERIFY(!edit->isReadOnly());
+    TypeFolder(m_dir->filePath("Typed/Demo"));
+    QVERIFY(Button("c1199")->isEnabled());
+    if (pressReturn) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(Wizard().ConsoleFolder(), m_dir->path() + "/Typed/Demo/");
+        QVERIFY(QFileInfo(m_dir->filePath("Typed/Demo")).isDir());
+        QCOMPARE(FindControl<QProgressBar>(Wizard(), "c1198")->value(), 10);
+    }
+    QSignalSpy built(&Wizard(), &CdlgWizConsoleBase::buildFinished);
+    ClickControl(Wizard(), "c1199");
+    QVERIFY(built.wait(5000));
+    QCOMPARE(Wizard().ConsoleFolder(), m_dir->path() + "/Typed/Demo/");
+    QCOMPARE(QDir(m_dir->filePath("Typed/Demo")).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Demo.vlcf", "init.dat"}));
+    // only the missing runtime program was reported
+    QCOMPARE(m_f->ui.Messages().size(), 1);
+}
+
+void TestConsoleWizard::typedFolderThatCannotHoldAConsole_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("relative") << "Console" << "Type the console folder as a full path";
+    QTest::newRow("root") << "/" << "cannot hold a console";
+}
+
+void TestConsoleWizard::typedFolderThatCannotHoldAConsole()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    GoTo(3);
+    ChooseFolder(m_dir->filePath("Kept"));
+    TypeFolder(typed);
+    QSignalSpy built(&Wizard(), &CdlgWizConsoleBase::buildFinished);
+    ClickControl(Wizard(), "c1199");
+    QCOMPARE(m_f->ui.Messages().size(), 1);
+    QVERIFY2(m_f->ui.Messages().first().text.contains(message), qPrintable(m_f->ui.Messages().first().text));
+    // nothing was built, and the box shows the folder still in use
+    QCOMPARE(built.count(), 0);
+    QCOMPARE(Wizard().CurrentPage(), 3);
+    QCOMPARE(FindControl<QLineEdit>(Wizard(), "c1200")->text(), m_dir->path() + "/Kept/");
+    QVERIFY(QDir(m_dir->filePath("Kept")).isEmpty());
 }
 
 void TestConsoleWizard::finishTakesAttribution()
