@@ -9,7 +9,6 @@
 #include "platform/Archive.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,21 +19,6 @@ constexpr COLORREF kEdgeColour = 0xFFCC99;
 
 // The octagon of the prism's two ends, before it is centred and scaled.
 constexpr float kOctagon[8][2] = {{15, 0}, {26, 4}, {30, 15}, {26, 26}, {15, 30}, {4, 26}, {0, 15}, {4, 4}};
-// The ends are 96 apart and 48 across: at a tenth of its length across, the prism
-// read as a stick some ten pixels wide whatever the view's size.
-constexpr float kAcross = 1.6f;
-constexpr float kAlong = 0.4f;
-// The farthest a vertex lies from the prism's centre (a corner of an end).
-float PrismRadius()
-{
-    float across = 0.0f;
-    for (const auto& corner : kOctagon)
-        across = std::max(across, std::hypot(corner[0] - 15.0f, corner[1] - 15.0f) * kAcross);
-    return std::hypot(across, 120.0f * kAlong);
-}
-// The share of the view's smaller side that the prism's farthest vertex may reach
-// from the centre: turned any way, the prism stays inside the view.
-constexpr float kFill = 0.45f;
 
 int Truncated(float v)
 {
@@ -64,8 +48,8 @@ int CChartIMU::SetModel(qint32 kind)
     FreeModel();
     for (int end = 0; end < 2; ++end)
         for (const auto& corner : kOctagon)
-            m_vertices.push_back({(corner[0] - 15.0f) * kAcross, (corner[1] - 15.0f) * kAcross,
-                                  (end == 0 ? -120.0f : 120.0f) * kAlong});
+            m_vertices.push_back({(corner[0] - 15.0f) * 0.4f, (corner[1] - 15.0f) * 0.4f,
+                                  (end == 0 ? -120.0f : 120.0f) * 0.4f});
     for (qint32 k = 0; k < 8; ++k)
         m_edges.push_back({k, (k + 1) % 8});
     for (qint32 k = 0; k < 8; ++k)
@@ -122,18 +106,10 @@ void CChartIMU::Transform(double pitch, double roll, double yaw, double cx, doub
     }
 }
 
-float CChartIMU::Zoom() const
-{
-    const int side = std::max(0, std::min(m_rcView.Width(), m_rcView.Height()));
-    static const float radius = PrismRadius();
-    return float(side) * kFill / radius * m_fZoom;
-}
-
 void CChartIMU::LayoutIn(const RECT& bitmap)
 {
     m_nViewWidth = bitmap.Width();
-    // the whole picture: a view as tall as wide put the centre below a wide chart's middle
-    m_rcView = RECT{0, 0, m_nViewWidth, bitmap.Height()};
+    m_rcView = RECT{0, 0, m_nViewWidth, m_nViewWidth};
     if (m_pChart) {
         const RECT& c = m_pChart->m_rcChart;
         m_pChart->m_rcTitle = RECT{c.left, c.top - 32, c.right, c.top};

@@ -50,8 +50,7 @@ public:
     // The model scaled by zoom, turned by pitch, roll and yaw (degrees) and moved by
     // (cx, cy); the axis markers turned the same way, unscaled and unmoved.
     void Transform(double pitch, double roll, double yaw, double cx, double cy);
-    // The prism's scale: its farthest vertex reaches a fixed share of the view's smaller side.
-    float Zoom() const;
+    float Zoom() const { return float(m_nViewWidth) * 0.0078125f * m_fZoom; }
 
     void LayoutIn(const RECT& bitmap) override;
     bool DrawsOverCanvas() const override { return true; }

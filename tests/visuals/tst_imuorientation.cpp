@@ -1,7 +1,6 @@
 // The 3-D mesh orientation view: the prism's vertices and edges, the rotation steps
 // and where the axis lines end, the zoom, the empty record, the copy (which keeps
-// the wire model) and the picture's axis lines and prism at computed places, the
-// prism filling its view.
+// the wire model) and the picture's axis lines and prism at computed places.
 
 #include "ArchiveTesting.h"
 #include "ChartTesting.h"
@@ -19,25 +18,12 @@ using namespace charttest;
 
 namespace {
 
-CChartIMU* MakeIMU(CChart& chart, int width, int height = 0)
+CChartIMU* MakeIMU(CChart& chart, int side)
 {
     chart.SetKind(CHART_IMU);
     chart.ReplaceHelper(FindChartKind(CHART_IMU)->create(chart));
-    chart.Create(StandInView(), nullptr, RECT{0, 0, width, height > 0 ? height : width});
+    chart.Create(StandInView(), nullptr, RECT{0, 0, side, side});
     return chart.HelperAs<CChartIMU>();
-}
-
-// The prism's edge colour 0xFFCC99, anti-aliased against white.
-bool IsEdge(const QColor& c)
-{
-    return c.blue() > 240 && c.red() < 220 && c.green() < 240;
-}
-
-// Mostly the edge colour: not the blue of the y axis line, nor white.
-bool IsSolidEdge(const QColor& c)
-{
-    return c.blue() > 240 && c.red() > 130 && c.red() < 210 && c.green() > 185 && c.green() < 230
-           && c.green() - c.red() > 25;
 }
 
 bool Close(float a, float b)
@@ -57,10 +43,7 @@ private Q_SLOTS:
     void prismEdges();
     void axisMarkersTurn_data();
     void axisMarkersTurn();
-    void zoomScalesTheOctagon_data();
     void zoomScalesTheOctagon();
-    void prismFillsItsView_data();
-    void prismFillsItsView();
     void recordIsEmptyAndBuildsThePrism();
     void copyKeepsTheWireModel();
     void pictureShowsAxesAndPrism();
@@ -72,15 +55,14 @@ void TestIMUOrientation::prismVertices_data()
     QTest::addColumn<float>("x");
     QTest::addColumn<float>("y");
     QTest::addColumn<float>("z");
-    // ends 96 apart and 48 across
-    QTest::newRow("0") << 0 << 0.0f << -24.0f << -48.0f;
-    QTest::newRow("1") << 1 << 17.6f << -17.6f << -48.0f;
-    QTest::newRow("2") << 2 << 24.0f << 0.0f << -48.0f;
-    QTest::newRow("4") << 4 << 0.0f << 24.0f << -48.0f;
-    QTest::newRow("6") << 6 << -24.0f << 0.0f << -48.0f;
-    QTest::newRow("7") << 7 << -17.6f << -17.6f << -48.0f;
-    QTest::newRow("8") << 8 << 0.0f << -24.0f << 48.0f;
-    QTest::newRow("13") << 13 << -17.6f << 17.6f << 48.0f;
+    QTest::newRow("0") << 0 << 0.0f << -6.0f << -48.0f;
+    QTest::newRow("1") << 1 << 4.4f << -4.4f << -48.0f;
+    QTest::newRow("2") << 2 << 6.0f << 0.0f << -48.0f;
+    QTest::newRow("4") << 4 << 0.0f << 6.0f << -48.0f;
+    QTest::newRow("6") << 6 << -6.0f << 0.0f << -48.0f;
+    QTest::newRow("7") << 7 << -4.4f << -4.4f << -48.0f;
+    QTest::newRow("8") << 8 << 0.0f << -6.0f << 48.0f;
+    QTest::newRow("13") << 13 << -4.4f << 4.4f << 48.0f;
 }
 
 void TestIMUOrientation::prismVertices()
@@ -149,86 +131,18 @@ void TestIMUOrientation::axisMarkersTurn()
     QVERIFY(Close(same.y, 0.0f) && Close(same.z, 0.0f));
 }
 
-// The prism was scaled by the view's width alone, so it stayed some ten pixels across
-// in a 120-pixel view: its farthest vertex now reaches 45% of the smaller side.
-void TestIMUOrientation::zoomScalesTheOctagon_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::newRow("256 square") << 256 << 256;
-    QTest::newRow("120 square") << 120 << 120;
-    QTest::newRow("wide") << 240 << 120;
-    QTest::newRow("tall") << 120 << 240;
-}
-
 void TestIMUOrientation::zoomScalesTheOctagon()
 {
-    QFETCH(int, width);
-    QFETCH(int, height);
     CChart chart;
-    CChartIMU* imu = MakeIMU(chart, width, height);
-    QCOMPARE(imu->m_nViewWidth, width);
-    QCOMPARE(imu->m_rcView, (RECT{0, 0, width, height}));
-    const int side = std::min(width, height);
-    const float zoom = imu->Zoom();
-    float radius = 0.0f;   // of the model, about its centre
-    for (const IMUPoint& v : imu->m_vertices)
-        radius = std::max(radius, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
-    QVERIFY(std::fabs(zoom - side * 0.45f / radius) < 1e-4f);
-    const float cx = width / 2, cy = height / 2;
-    imu->Transform(0.0, 0.0, 0.0, cx, cy);
-    // end-on: the octagon of radius 24 x zoom about the centre
-    QVERIFY(Close(imu->m_transformed[0].x, cx) && Close(imu->m_transformed[0].y, cy - 24 * zoom));
-    QVERIFY(Close(imu->m_transformed[2].x, cx + 24 * zoom) && Close(imu->m_transformed[2].y, cy));
-    QVERIFY(Close(imu->m_transformed[12].y, cy + 24 * zoom));
-    // turned any way, no vertex is farther from the centre than 45% of the smaller side
-    for (const double angle : {0.0, 30.0, 45.0, 90.0, 135.0}) {
-        imu->Transform(angle, angle / 2, angle / 3, 0.0, 0.0);
-        float farthest = 0.0f;
-        for (const IMUPoint& v : imu->m_transformed)
-            farthest = std::max(farthest, std::hypot(v.x, v.y));
-        QVERIFY2(farthest <= side * 0.45f + 0.01f, qPrintable(QString::number(farthest)));
-    }
-}
-
-void TestIMUOrientation::prismFillsItsView_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::newRow("120 square") << 120 << 120;
-    QTest::newRow("wide") << 240 << 120;
-    QTest::newRow("palette size") << 128 << 128;
-}
-
-// Drawn at the angles outside demo mode, the prism's pixels span a good share of the
-// view's smaller side both ways, and all of them lie inside the view.
-void TestIMUOrientation::prismFillsItsView()
-{
-    QFETCH(int, width);
-    QFETCH(int, height);
-    CChart chart;
-    MakeIMU(chart, width, height);
-    const int margin = 40;   // around the chart: a prism past its edges would show there
-    QImage canvas(width + 2 * margin, height + 2 * margin, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter p(&canvas);
-    p.translate(margin, margin);
-    chart.DrawDynamicOn(p, 0, 0);
-    p.end();
-    QRect edges;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x)
-            if (IsSolidEdge(canvas.pixelColor(x, y)))
-                edges |= QRect(x, y, 1, 1);
-    const QRect view(margin, margin, width, height);
-    QVERIFY2(view.contains(edges), qPrintable(QStringLiteral("prism at %1,%2 %3x%4")
-                                                  .arg(edges.x()).arg(edges.y()).arg(edges.width()).arg(edges.height())));
-    const int side = std::min(width, height);
-    QVERIFY2(edges.width() >= side * 2 / 5 && edges.height() >= side * 3 / 5,
-             qPrintable(QStringLiteral("prism %1x%2 in a view of %3").arg(edges.width()).arg(edges.height()).arg(side)));
-    // centred in the view
-    QVERIFY(std::abs(edges.center().x() - view.center().x()) <= 2);
-    QVERIFY(std::abs(edges.center().y() - view.center().y()) <= 2);
+    CChartIMU* imu = MakeIMU(chart, 256);
+    QCOMPARE(imu->m_nViewWidth, 256);
+    QCOMPARE(imu->m_rcView, (RECT{0, 0, 256, 256}));
+    QCOMPARE(imu->Zoom(), 2.0f);
+    imu->Transform(0.0, 0.0, 0.0, 128.0, 128.0);
+    // end-on: the octagon of radius 6 x 2 about the centre
+    QVERIFY(Close(imu->m_transformed[0].x, 128.0f) && Close(imu->m_transformed[0].y, 116.0f));
+    QVERIFY(Close(imu->m_transformed[2].x, 140.0f) && Close(imu->m_transformed[2].y, 128.0f));
+    QVERIFY(Close(imu->m_transformed[12].y, 140.0f));
 }
 
 void TestIMUOrientation::recordIsEmptyAndBuildsThePrism()
@@ -292,7 +206,7 @@ void TestIMUOrientation::pictureShowsAxesAndPrism()
     for (int s = 12; s < 20; ++s) {
         const float t = s / 20.0f;
         edgePixels += near(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                           IsEdge)
+                           [](QColor c) { return c.blue() > 240 && c.red() < 220 && c.green() < 240; })
                           ? 1
                           : 0;
     }
