@@ -154,6 +154,8 @@ struct Panel
     {
         source->m_thread.StopThread();
         system.StopSimulationSender();
+        // the target lets go of its buttons while they are still there
+        frame.m_udpManager.m_targets.DeleteAll();
     }
 };
 
