@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,6 +71,14 @@ inline qint64 ResidentBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Bytes the allocator has handed out and not yet taken back (the heap in use),
+// whatever of it the resident figure shows.
+inline qint64 HeapInUseBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
 }
 
 // Sends count copies of row to the loopback port in batches, as fast as possible

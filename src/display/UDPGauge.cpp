@@ -91,8 +91,9 @@ void CUDPGauge::CreateOwnedObjects()
 {
     switch (m_nKind) {
     case INPUTWIN_SCROLL:
+        // every data scroll's ring under one lock: a row reaching them all takes it once
         if (!m_pScrollBuffer)
-            m_pScrollBuffer = new CCircularTextBuffer;
+            m_pScrollBuffer = new CCircularTextBuffer(&CCircularTextBuffer::ScrollRingsLock());
         break;
     case INPUTWIN_RANGED_VALUE:
         if (!m_pThreshold) {

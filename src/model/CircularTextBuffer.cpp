@@ -1,7 +1,6 @@
 #include "model/CircularTextBuffer.h"
 
 #include "platform/Logging.h"
-#include "platform/TextFile.h"
 
 #include <climits>
 #include <cstring>
@@ -33,16 +32,22 @@ const CCircularTextBuffer::Slot& ClearedSlot()
 
 } // namespace
 
-CCircularTextBuffer::CCircularTextBuffer()
+CCircularTextBuffer::CCircularTextBuffer(std::mutex* sharedLock) : m_pLock(sharedLock ? sharedLock : &m_ownLock)
 {
     Clear();
+}
+
+std::mutex& CCircularTextBuffer::ScrollRingsLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 CCircularTextBuffer::~CCircularTextBuffer() = default;
 
 void CCircularTextBuffer::Clear()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(*m_pLock);
     m_slots.reset();
     m_nWriteIndex = 0;
     m_nLastIndex = 0;
@@ -57,21 +62,11 @@ const CCircularTextBuffer::Slot& CCircularTextBuffer::SlotAt(int index) const
 // Copies the row into the slot at the write index; the caller holds the lock.
 CCircularTextBuffer::Slot* CCircularTextBuffer::BeginAdd(const char* bytes, int length)
 {
-    if (!m_slots) {
-        m_slots.reset(new (std::nothrow) Slot[kRowCount]);
-        if (!m_slots) {
-            vx::Trace(lcLinks, QStringLiteral("No memory for the raw rows; row dropped"));
-            return nullptr;
-        }
-        for (int i = 0; i < kRowCount; ++i)
-            ClearSlot(m_slots[i]);
-    }
+    if (!MakeSlots())
+        return nullptr;
     if (length < 0 || !bytes)
         length = 0;
-    if (length > kRowBytes) {
-        vx::Trace(lcLinks, QStringLiteral("Raw row of %1 bytes cut to %2").arg(length).arg(kRowBytes));
-        length = kRowBytes;
-    }
+    length = CutLength(length);
     Slot& slot = m_slots[m_nWriteIndex];
     if (length > 0)
         std::memcpy(slot.m_bytes, bytes, size_t(length));
@@ -90,7 +85,7 @@ int CCircularTextBuffer::Advance()
 
 int CCircularTextBuffer::AddEntry(qint32 kind, const char* bytes, int length, bool mark)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(*m_pLock);
     Slot* slot = BeginAdd(bytes, length);
     if (!slot)
         return m_nWriteIndex;
@@ -102,7 +97,7 @@ int CCircularTextBuffer::AddEntry(qint32 kind, const char* bytes, int length, bo
 
 int CCircularTextBuffer::AddOutgoing(qint32 kind, const char* bytes, int length, bool textFlag)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(*m_pLock);
     Slot* slot = BeginAdd(bytes, length);
     if (!slot)
         return m_nWriteIndex;
@@ -113,7 +108,7 @@ int CCircularTextBuffer::AddOutgoing(qint32 kind, const char* bytes, int length,
 
 int CCircularTextBuffer::AddRaw(qint32 markWord, const char* bytes, int length)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(*m_pLock);
     Slot* slot = BeginAdd(bytes, length);
     if (!slot)
         return m_nWriteIndex;
@@ -122,13 +117,54 @@ int CCircularTextBuffer::AddRaw(qint32 markWord, const char* bytes, int length)
     return Advance();
 }
 
-int CCircularTextBuffer::AddText(const QString& text)
+bool CCircularTextBuffer::MakeSlots()
 {
-    // Converted before the lock: only the copy happens under it.
-    const QByteArray bytes = vx::ToLatin1(text);
-    std::lock_guard<std::mutex> lock(m_lock);
-    // The length follows the text so that it never describes a previous, longer row.
-    if (!BeginAdd(bytes.constData(), int(qMin<qsizetype>(bytes.size(), INT_MAX))))
+    if (m_slots)
+        return true;
+    m_slots.reset(new (std::nothrow) Slot[kRowCount]);
+    if (!m_slots) {
+        vx::Trace(lcLinks, QStringLiteral("No memory for the raw rows; row dropped"));
+        return false;
+    }
+    for (int i = 0; i < kRowCount; ++i)
+        ClearSlot(m_slots[i]);
+    return true;
+}
+
+int CCircularTextBuffer::CutLength(qint64 length)
+{
+    if (length <= kRowBytes)
+        return int(length);
+    vx::Trace(lcLinks, QStringLiteral("Raw row of %1 bytes cut to %2").arg(length).arg(kRowBytes));
+    return kRowBytes;
+}
+
+CCircularTextBuffer::Slot* CCircularTextBuffer::BeginAddText(QStringView text)
+{
+    if (!MakeSlots())
+        return nullptr;
+    // the length follows the text so that it never describes a previous, longer row
+    const int length = CutLength(text.size());
+    Slot* slot = &m_slots[m_nWriteIndex];
+    const QChar* from = text.data();
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = from[i].unicode();
+        slot->m_bytes[i] = c <= 0xFF ? char(c) : '?';
+    }
+    slot->m_bytes[length] = 0;
+    slot->m_nLength = length;
+    return slot;
+}
+
+int CCircularTextBuffer::AddText(QStringView text)
+{
+    std::lock_guard<std::mutex> lock(*m_pLock);
+    return AddTextLocked(text);
+}
+
+int CCircularTextBuffer::AddTextLocked(QStringView text)
+{
+    if (!BeginAddText(text))
         return m_nWriteIndex;
     return Advance();
 }
@@ -149,12 +185,12 @@ const CCircularTextBuffer::Slot* CCircularTextBuffer::GetPrevious(int& index) co
 
 qint64 CCircularTextBuffer::GetCount() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(*m_pLock);
     return m_nCount;
 }
 
 int CCircularTextBuffer::GetWriteIndex() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(*m_pLock);
     return m_nWriteIndex;
 }

@@ -5,10 +5,12 @@
 // never receives, a project being loaded) never hold one. Until then every slot
 // reads as a cleared one.
 //
-// Locking: the ring has its own small mutex. Every add takes it; a reader either
-// walks with ForEachNewest (which holds it) or holds Lock() around GetLatest and
-// GetPrevious and whatever it reads from the slots. It is a leaf lock: take nothing
-// else (not the model lock) while holding it. Writers may hold the model lock.
+// Locking: the ring has its own small mutex, or shares one with rings of its kind
+// (the data-scroll windows share one, so that a row reaching all of them is written
+// under one lock). Every add takes it; a reader either walks with ForEachNewest
+// (which holds it) or holds Lock() around GetLatest and GetPrevious and whatever it
+// reads from the slots. It is a leaf lock: take nothing else (not the model lock)
+// while holding it. Writers may hold the model lock.
 
 #include "model/NodeList.h"
 
@@ -22,17 +24,21 @@ public:
     static constexpr int kRowCount = 100;
     static constexpr int kRowBytes = 14460;
 
+    // The fields ahead of the bytes: a short row is written within one cache line.
     struct Slot
     {
         qint32 m_nKind = 0;              // 0 received; a command type or 2 for sent rows
-        char m_bytes[kRowBytes + 1];     // the row and a zero byte after it
         qint32 m_nLength = 0;            // bytes in use, 0..kRowBytes
         bool m_bMark = false;            // values distributed (CSV replay, serial parser)
         bool m_bText = false;            // a sent row is text rather than bytes
         qint32 m_nMarkWord = 0;          // values distributed (UDP receiver)
+        char m_bytes[kRowBytes + 1];     // the row and a zero byte after it
     };
 
-    CCircularTextBuffer();
+    // A ring with a mutex of its own, or one locked by the shared mutex given.
+    explicit CCircularTextBuffer(std::mutex* sharedLock = nullptr);
+    // The mutex the data-scroll windows' rings share.
+    static std::mutex& ScrollRingsLock();
     ~CCircularTextBuffer() override;
     CCircularTextBuffer(const CCircularTextBuffer&) = delete;
     CCircularTextBuffer& operator=(const CCircularTextBuffer&) = delete;
@@ -42,8 +48,12 @@ public:
     int AddEntry(qint32 kind, const char* bytes, int length, bool mark);
     int AddOutgoing(qint32 kind, const char* bytes, int length, bool textFlag);
     int AddRaw(qint32 markWord, const char* bytes, int length);
-    // The text in Latin-1, zero-terminated; kind and flags stay as the slot had them.
-    int AddText(const QString& text);
+    // The text in Latin-1 (others become '?'), zero-terminated, converted straight
+    // into the slot; kind and flags stay as the slot had them.
+    int AddText(QStringView text);
+    // AddText for a caller that holds Lock() already (several rings sharing a lock
+    // are written under one).
+    int AddTextLocked(QStringView text);
 
     // Hold Lock() around these and around reading the slots they return.
     // The slot written last (slot 0 of an empty ring) and its index.
@@ -51,13 +61,15 @@ public:
     // Steps the index back (0 to 99) and returns that slot while it holds a row
     // written so far, else null (also for an index outside 0..99).
     const Slot* GetPrevious(int& index) const;
-    std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(m_lock); }
+    std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(*m_pLock); }
+    // The mutex Lock() takes (the same for rings that share one).
+    std::mutex& Mutex() const { return *m_pLock; }
 
     // Visits at most maxRows rows newest first, under the ring's lock: visit(slot, index).
     // Returns the number visited.
     template <typename Visit> int ForEachNewest(int maxRows, Visit&& visit) const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(*m_pLock);
         const qint64 rows = qMin<qint64>(qMin<qint64>(m_nCount, kRowCount), qMax(0, maxRows));
         int index = 0;
         const Slot* slot = rows > 0 ? GetLatest(index) : nullptr;
@@ -80,7 +92,16 @@ private:
     Slot* BeginAdd(const char* bytes, int length);
     int Advance();
 
-    mutable std::mutex m_lock;
+    // The slots, made with the first row; false (traced) when they cannot be had.
+    bool MakeSlots();
+    // A row's length cut to kRowBytes, traced when it was longer.
+    static int CutLength(qint64 length);
+    // Copies the text into the slot at the write index in Latin-1; the caller holds
+    // the lock. Null when the slots cannot be allocated.
+    Slot* BeginAddText(QStringView text);
+
+    mutable std::mutex m_ownLock;
+    std::mutex* m_pLock;   // m_ownLock or the shared one
 
 protected:   // reachable by tests that need a count beyond what they could write
     // The slot at the index; a cleared one while no row was written.

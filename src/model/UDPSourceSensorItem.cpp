@@ -232,10 +232,11 @@ void CUDPSourceSensorItem::SetValueTexts(const QStringList& fields, int first)
         CopyText(m_elements[i].m_strValue, fields[first + i]);
 }
 
-QString CUDPSourceSensorItem::ElementText(int k) const
+const QString& CUDPSourceSensorItem::ElementText(int k) const
 {
+    static const QString none;
     const CUDPSourceSensorItemElement* e = Element(k);
-    return e ? e->m_strValue : QString();
+    return e ? e->m_strValue : none;
 }
 
 float CUDPSourceSensorItem::ComputeValue(int k)
@@ -247,15 +248,10 @@ float CUDPSourceSensorItem::ComputeValue(int k)
     return e->m_fValue;
 }
 
-double CUDPSourceSensorItem::ParsedValue(int k)
+double CUDPSourceSensorItem::ParseValue(int k)
 {
-    if (k < 0 || k >= kMaxElements)
-        return 0.0;
-    const quint64 bit = quint64(1) << k;
-    if (!(m_nParsedMask & bit)) {
-        m_dParsed[k] = vx::ToDouble(std::as_const(m_elements)[k].m_strValue);
-        m_nParsedMask |= bit;
-    }
+    m_dParsed[k] = vx::ToDouble(std::as_const(m_elements)[k].m_strValue);
+    m_nParsedMask |= quint64(1) << k;
     return m_dParsed[k];
 }
 
@@ -264,6 +260,8 @@ int CUDPSourceSensorItem::DistributeValues(bool integerIds)
     vx::ModelLocker lock(vx::ModelLock());
     // the texts are this row's: each is converted at its first use below
     m_nParsedMask = 0;
+    m_nStoredMask = 0;
+    m_scrollRows.clear();
     QList<const CUDPGauge*> logged;   // data-log windows that wrote this row
     for (CSubscriber* s : m_subscribers.Items<CSubscriber>()) {
         if (!s->m_pConsumer)
@@ -276,7 +274,35 @@ int CUDPSourceSensorItem::DistributeValues(bool integerIds)
         default: break;
         }
     }
+    WriteScrollRows();
     return 0;
+}
+
+void CUDPSourceSensorItem::WriteScrollRows()
+{
+    std::unique_lock<std::mutex> held;
+    for (const ScrollRow& row : m_scrollRows) {
+        if (held.mutex() != &row.ring->Mutex())
+            held = row.ring->Lock();
+        row.ring->AddTextLocked(ElementText(row.element));
+    }
+}
+
+void CUDPSourceSensorItem::FeedStackRows(CUDPGauge& window)
+{
+    int j = 0;
+    for (CStackItem* row : window.m_StackItems.Items<CStackItem>()) {
+        if (j >= kMaxElements)
+            break;
+        const double d = ParsedValue(j);
+        row->m_dValue = d;
+        const quint64 bit = quint64(1) << j;
+        if (!(m_nStoredMask & bit)) {
+            m_elements[j].m_fValue = float(d);
+            m_nStoredMask |= bit;
+        }
+        ++j;
+    }
 }
 
 void CUDPSourceSensorItem::FeedComponentInput(const CSubscriber& s)
@@ -320,28 +346,23 @@ void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUD
     const int channel = s.m_nChannel;
     switch (window->m_nKind) {
     case INPUTWIN_SCROLL:
+        // the text goes into the ring once the walk is done
         if (window->m_pScrollBuffer)
-            window->m_pScrollBuffer->AddText(ElementText(k));
+            m_scrollRows.push_back({window->m_pScrollBuffer, k});
         break;
-    case INPUTWIN_STACK: {
+    case INPUTWIN_STACK:
         // row j shows element j, whatever element the subscription names
-        int j = 0;
-        for (CStackItem* row : window->m_StackItems.Items<CStackItem>()) {
-            if (j >= kMaxElements)
-                break;
-            const double d = ParsedValue(j);
-            row->m_dValue = d;
-            m_elements[j].m_fValue = float(d);
-            ++j;
-        }
+        FeedStackRows(*window);
         break;
-    }
     case INPUTWIN_PITCHROLL:
         if (channel == 0) {
             const double d = ParsedValue(k);
             window->m_dValue = d;
-            if (CUDPSourceSensorItemElement* e = Element(window->m_nElement))
+            if (CUDPSourceSensorItemElement* e = Element(window->m_nElement)) {
                 e->m_fValue = float(d);
+                // it may hold another element's number now: a stacked window writes its own again
+                m_nStoredMask &= ~(quint64(1) << window->m_nElement);
+            }
         } else if (channel == 1) {
             window->m_dRoll = ComputeValue(k);
         } else if (channel >= 2 && channel <= 4) {

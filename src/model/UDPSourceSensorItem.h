@@ -15,9 +15,11 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CArchive;
 class CBVInput;
+class CCircularTextBuffer;
 class CSubscriber;
 class CSystem;
 class CUDPGauge;
@@ -141,13 +143,26 @@ private:
     // A subscriber with these fields and a new id, appended; null when it cannot be had.
     CSubscriber* AddSubscriber(qint32 category, qint32 consumerId, qint32 element, CNode* consumer, qint32 channel);
     // The value text of element k; empty outside 0..49.
-    QString ElementText(int k) const;
+    const QString& ElementText(int k) const;
     // The leading number of element k's text in single precision, also kept as the
     // element's value; 0 outside 0..49.
     float ComputeValue(int k);
     // The leading number of element k's text; 0 outside 0..49. A text is converted
     // once per distribution, however many consumers its element feeds.
-    double ParsedValue(int k);
+    double ParsedValue(int k)
+    {
+        if (k < 0 || k >= kMaxElements)
+            return 0.0;
+        return m_nParsedMask & (quint64(1) << k) ? m_dParsed[k] : ParseValue(k);
+    }
+    // Converts element k's text (0..49) and keeps the number for this distribution.
+    double ParseValue(int k);
+    // The stacked windows' rows, element j on row j: each element's single-precision
+    // value is kept once per distribution, however many stacked windows show it.
+    void FeedStackRows(CUDPGauge& window);
+    // The data-scroll rows of this distribution, written after the walk under one
+    // lock for all rings that share one.
+    void WriteScrollRows();
 
     // The rest of the row, for a chart kind that reads past its bound element.
     class RowAfter;
@@ -160,4 +175,12 @@ private:
     // This distribution's numbers (distributing thread, under vx::ModelLock()).
     double m_dParsed[kMaxElements] = {};
     quint64 m_nParsedMask = 0;   // bit k: m_dParsed[k] holds element k's number
+    quint64 m_nStoredMask = 0;   // bit k: element k's m_fValue holds it
+    // Data-scroll windows due a row this distribution: the ring and the element.
+    struct ScrollRow
+    {
+        CCircularTextBuffer* ring;
+        int element;
+    };
+    std::vector<ScrollRow> m_scrollRows;   // reused: its capacity stays
 };

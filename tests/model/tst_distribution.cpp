@@ -111,6 +111,8 @@ private Q_SLOTS:
     void rawTextWindows_data();
     void rawTextWindows();
     void stackedRowsShowTheirElements();
+    void stackedRowsAfterAPitchRollOnTheirElement();
+    void scrollRingsOfOneRow();
     void everyConsumerGetsEachRowsOwnNumber();
     void subscribeBindsTheConsumer();
     void skippedSubscribers();
@@ -328,6 +330,59 @@ void TestDistribution::stackedRowsShowTheirElements()
         QCOMPARE(b.item->m_elements[i].m_fValue, float(expected[i]));
         ++i;
     }
+}
+
+// A pitch-roll window's main value lands on its own element, whatever element it is
+// bound to; a stacked window after it in the walk writes that element's own number back.
+void TestDistribution::stackedRowsAfterAPitchRollOnTheirElement()
+{
+    Bench b(3);
+    CUDPGauge* first = b.Window(INPUTWIN_STACK);
+    CUDPGauge* pitch = b.Window(INPUTWIN_PITCHROLL);
+    CUDPGauge* second = b.Window(INPUTWIN_STACK);
+    pitch->m_nElement = 1;
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, first->id, 0, first, true);
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, pitch->id, 2, pitch, false);
+    QVERIFY(b.Row({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(b.item->m_elements[1].m_fValue, 3.0f);   // the pitch-roll window wrote last
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, second->id, 0, second, true);
+    QVERIFY(b.Row({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(b.item->m_elements[1].m_fValue, 2.0f);   // the second stacked window wrote last
+    QCOMPARE(pitch->m_dValue, 3.0);
+}
+
+// Data-scroll windows made as a project makes them share one ring lock; a window
+// whose ring has a lock of its own is written as well, and every ring, whatever its
+// place in the walk, holds each row's text of its own element.
+void TestDistribution::scrollRingsOfOneRow()
+{
+    Bench b(3);
+    QList<CUDPGauge*> windows;
+    for (int i = 0; i < 5; ++i) {
+        CUDPGauge* w = b.Window(i == 2 ? INPUTWIN_VALUE : INPUTWIN_SCROLL);
+        if (i == 3)
+            w->m_pScrollBuffer = new CCircularTextBuffer;
+        else
+            w->CreateOwnedObjects();
+        b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, w->id, i % 3, w, false);
+        windows << w;
+    }
+    QCOMPARE(&windows[0]->m_pScrollBuffer->Mutex(), &CCircularTextBuffer::ScrollRingsLock());
+    QCOMPARE(&windows[4]->m_pScrollBuffer->Mutex(), &CCircularTextBuffer::ScrollRingsLock());
+    QVERIFY(&windows[3]->m_pScrollBuffer->Mutex() != &CCircularTextBuffer::ScrollRingsLock());
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(b.Row({QStringLiteral("a%1").arg(row), QStringLiteral("b%1").arg(row), QString::fromUtf8("c%1 \u20AC").arg(row)}));
+    const QByteArray expected[5] = {"a2", "b2", {}, "a2", "b2"};
+    for (int i : {0, 1, 3, 4}) {
+        QCOMPARE(windows[i]->m_pScrollBuffer->GetCount(), qint64(3));
+        QCOMPARE(LatestRow(*windows[i]->m_pScrollBuffer), expected[i]);
+    }
+    QCOMPARE(windows[2]->m_dValue, 0.0);
+    // the same ring twice in one walk takes the row twice
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, windows[0]->id, 2, windows[0], false);
+    QVERIFY(b.Row({QStringLiteral("x"), QStringLiteral("y"), QString::fromUtf8("z\u20AC")}));
+    QCOMPARE(windows[0]->m_pScrollBuffer->GetCount(), qint64(5));
+    QCOMPARE(LatestRow(*windows[0]->m_pScrollBuffer), QByteArray("z?"));
 }
 
 // A row's texts are converted once and the numbers handed to every consumer: each
