@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class CArchive;
 class CBVInput;
@@ -116,8 +117,9 @@ public:
     // element count.
     void SetValueTexts(const QStringList& fields, int first);
     // Pushes the element values to every subscriber. integerIds: the source matches
-    // templates by external id. Returns 0.
-    int DistributeValues(bool integerIds);
+    // templates by external id. rowTimeMs: the run time (ms) the row belongs to, which
+    // charts and data logs stamp its values with; none: the run time now. Returns 0.
+    int DistributeValues(bool integerIds, std::optional<double> rowTimeMs = std::nullopt);
 
     CNodeList m_subscribers;                      // CSubscriber, owned
     qint32 m_nElementCount = 0;                   // elements in use, 0..50
@@ -160,4 +162,5 @@ private:
     // This distribution's numbers (distributing thread, under vx::ModelLock()).
     double m_dParsed[kMaxElements] = {};
     quint64 m_nParsedMask = 0;   // bit k: m_dParsed[k] holds element k's number
+    std::optional<double> m_rowTimeMs;   // the row's run time, when its source knows it
 };
