@@ -206,9 +206,9 @@ private:
     // of the last wake goes with it, without a sleep of its own. False when a pause,
     // a stop or the live system's stop cut the wait short.
     bool WaitUntilDue(const CCSVSource& source, double rowTime);
-    // The system model's run time at which the row WaitUntilDue let go is due: ahead
-    // of now for a row handed over early.
-    double DueRunTimeMs(const CCSVSource& source) const;
+    // The system model's run time at which the row WaitUntilDue let go is due, when
+    // it was handed over early; none for a row due now or overdue.
+    std::optional<double> EarlyRowRunTimeMs(const CCSVSource& source) const;
     // End of the file, or of the data (a blank line).
     void CsvEndOfFile(CCSVSource& source);
     void CsvBlankLine(CCSVSource& source);

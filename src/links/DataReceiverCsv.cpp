@@ -192,7 +192,7 @@ void CDataReceiver::CsvStep(CCSVSource& source)
         if (mark.m_nGeneration != m_nCsvGeneration)
             return;   // the file was reopened at its start meanwhile
     }
-    ProcessCsvRow(m_csvFields, false, DueRunTimeMs(source));
+    ProcessCsvRow(m_csvFields, false, EarlyRowRunTimeMs(source));
     m_dPrevRowTime = m_dRowTime;
     m_bFirstCsvRow = false;
     m_bRowsSinceRewind = true;
@@ -290,10 +290,14 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
     }
 }
 
-double CDataReceiver::DueRunTimeMs(const CCSVSource& source) const
+std::optional<double> CDataReceiver::EarlyRowRunTimeMs(const CCSVSource& source) const
 {
-    const double aheadMs = double(m_nDueUs - m_stopwatch.ElapsedMicroseconds()) / 1000.0;
-    return source.m_pSystem->GetRunTimeMs() + aheadMs;
+    // a row behind its schedule (an unpaced replay's are all) is stamped when it goes,
+    // as any other source's rows
+    const qint64 aheadUs = m_nDueUs - m_stopwatch.ElapsedMicroseconds();
+    if (aheadUs <= 0)
+        return std::nullopt;
+    return source.m_pSystem->GetRunTimeMs() + double(aheadUs) / 1000.0;
 }
 
 void CDataReceiver::CsvEndOfFile(CCSVSource& source)

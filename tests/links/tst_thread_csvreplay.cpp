@@ -114,6 +114,17 @@ public:
     QList<double> m_handedAtMs;
 };
 
+// A manual clock that moves on a millisecond at each look at its counter.
+class SteppingClock : public vx::ManualClock
+{
+public:
+    qint64 HiResNs() override
+    {
+        AdvanceMs(1);
+        return vx::ManualClock::HiResNs();
+    }
+};
+
 // Opens the gate when it goes, so that a replay held in a sleep can be stopped.
 struct GateOpener
 {
@@ -258,6 +269,7 @@ private Q_SLOTS:
     void fastReplayWakesOncePerWindow();
     void valuesCarryTheirRowsDueTime_data();
     void valuesCarryTheirRowsDueTime();
+    void unpacedRowsStampedWhenTheyGo();
     void headerSkippedAfterEveryLoop();
     void blankLines_data();
     void blankLines();
@@ -439,6 +451,23 @@ void TestThreadCsvReplay::valuesCarryTheirRowsDueTime()
         early += handedAt[i] + 1.0 < 0.4 + due ? 1 : 0;
     }
     QVERIFY(early >= kRows / 2);
+}
+
+// An unpaced replay's rows are all due at its start: stamped with that, a whole
+// file would pile up at one time. A row behind its schedule takes the time it goes.
+void TestThreadCsvReplay::unpacedRowsStampedWhenTheyGo()
+{
+    SteppingClock clock;
+    ClockGuard guard(&clock);
+    ThreadCsvReplayRig rig;
+    rig.source->m_nSampleRate = 1000000;
+    constexpr int kRows = 20;
+    rig.Write(Rows(QList<int>(kRows, 0)));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kThreadCsvReplayWaitMs);
+    const QList<double> times = rig.Times();
+    for (int i = 1; i < kRows; ++i)
+        QVERIFY2(times[i] > times[i - 1], qPrintable(QStringLiteral("row %1 at %2").arg(i).arg(times[i])));
 }
 
 void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
