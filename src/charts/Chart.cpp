@@ -241,7 +241,12 @@ ChartTrace* CChart::FindTraceByName(qint32 sourceId, const QString& name, qint32
 
 int CChart::AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorName, qint32 element, double value)
 {
-    const double time = SampleTime();
+    return AddValue(sourceId, sensorKey, sensorName, element, value, SampleTime());
+}
+
+int CChart::AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorName, qint32 element, double value,
+                     double time)
+{
     std::lock_guard lock(m_traceLock);
     ChartTrace* trace = sensorKey > 0 ? FindTraceById(sourceId, sensorKey, element)
                                       : FindTraceByName(sourceId, sensorName, element);

@@ -125,6 +125,9 @@ public:
     // when the key is 0 or less to (source, sensor name ignoring case, element),
     // stamped with the system model's run time. Returns 1 when a trace took it.
     int AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorName, qint32 element, double value);
+    // The same, stamped with the run time (ms) the value belongs to.
+    int AddValue(qint32 sourceId, qint32 sensorKey, const QString& sensorName, qint32 element, double value,
+                 double timeMs);
     ChartTrace* FindTraceById(qint32 sourceId, qint32 sensorKey, qint32 element) const;
     ChartTrace* FindTraceByName(qint32 sourceId, const QString& name, qint32 element) const;
     // Deletes every data trace; the demo traces stay. Returns 0.

@@ -58,7 +58,7 @@ void CLiveRunControl::GoLive()
     if (CSystem* system = System())
         for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
             window->StartLogging();
-    m_refreshTimer.start(qMax(1, System() ? System()->m_nRefreshPeriod : 30));
+    m_refreshTimer.start(qMax(1, System() ? System()->m_nRefreshPeriod : CSystem::kRefreshPeriodMs));
     m_bLive = true;
 }
 

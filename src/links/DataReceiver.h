@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CCSVSource;
@@ -92,8 +93,10 @@ public:
     void SetCsvPath(const QString& path);
     // Handles one split row: the row time, the bound timeline, the template match and
     // distribution, the ring. A timeline step leaves the row time and the timeline's
-    // counters alone. True when the row was empty.
-    bool ProcessCsvRow(const QStringList& fields, bool timelineStep);
+    // counters alone. dueRunTimeMs: the run time the row is due at, which its values
+    // are stamped with (none: now). True when the row was empty.
+    bool ProcessCsvRow(const QStringList& fields, bool timelineStep,
+                       std::optional<double> dueRunTimeMs = std::nullopt);
     // Reads the next line (from the replay file, or from the path for this one read),
     // keeps it as the last row and splits it; the number of fields.
     int ReadNextRow(QStringList& fields, bool fromReplayFile);
@@ -199,10 +202,13 @@ private:
     // The next line of the replay file and where it began; an unterminated last line
     // is taken only once the file has kept its length for one more look.
     CsvLine ReadReplayLine(QString& line, CsvMark& mark);
-    // Sleeps on vx::Clock() until the row is due; a row due within a few
-    // milliseconds of the last wake goes with it, without a sleep of its own. False
-    // when a pause, a stop or the live system's stop cut the wait short.
+    // Sleeps on vx::Clock() until the row is due; a row due within a refresh tick
+    // of the last wake goes with it, without a sleep of its own. False when a pause,
+    // a stop or the live system's stop cut the wait short.
     bool WaitUntilDue(const CCSVSource& source, double rowTime);
+    // The system model's run time at which the row WaitUntilDue let go is due, when
+    // it was handed over early; none for a row due now or overdue.
+    std::optional<double> EarlyRowRunTimeMs(const CCSVSource& source) const;
     // End of the file, or of the data (a blank line).
     void CsvEndOfFile(CCSVSource& source);
     void CsvBlankLine(CCSVSource& source);

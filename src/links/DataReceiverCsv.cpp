@@ -26,9 +26,10 @@ constexpr int kIdleMs = 3;
 // A schedule further behind than this starts again from now instead of catching up.
 constexpr qint64 kMaxLagUs = 50'000;
 // Each wake hands over every row due within this much of it: a thread woken for
-// each of 1,000 rows a second cost several percent of a core, and the display
-// refreshes only every 30 ms, so no row is seen early.
-constexpr qint64 kHandOverWindowUs = 10'000;
+// each of 1,000 rows a second cost several percent of a core. The display shows
+// nothing sooner than its next refresh anyway, and each row's values carry the
+// time the row is due, so time-based views place it where it belongs.
+constexpr qint64 kHandOverWindowUs = qint64(CSystem::kRefreshPeriodMs) * 1000;
 
 using CsvLock = std::lock_guard<std::recursive_mutex>;
 
@@ -191,7 +192,7 @@ void CDataReceiver::CsvStep(CCSVSource& source)
         if (mark.m_nGeneration != m_nCsvGeneration)
             return;   // the file was reopened at its start meanwhile
     }
-    ProcessCsvRow(m_csvFields, false);
+    ProcessCsvRow(m_csvFields, false, EarlyRowRunTimeMs(source));
     m_dPrevRowTime = m_dRowTime;
     m_bFirstCsvRow = false;
     m_bRowsSinceRewind = true;
@@ -289,6 +290,16 @@ bool CDataReceiver::WaitUntilDue(const CCSVSource& source, double rowTime)
     }
 }
 
+std::optional<double> CDataReceiver::EarlyRowRunTimeMs(const CCSVSource& source) const
+{
+    // a row behind its schedule (an unpaced replay's are all) is stamped when it goes,
+    // as any other source's rows
+    const qint64 aheadUs = m_nDueUs - m_stopwatch.ElapsedMicroseconds();
+    if (aheadUs <= 0)
+        return std::nullopt;
+    return source.m_pSystem->GetRunTimeMs() + double(aheadUs) / 1000.0;
+}
+
 void CDataReceiver::CsvEndOfFile(CCSVSource& source)
 {
     if (source.m_bLoop) {
@@ -357,7 +368,7 @@ double CDataReceiver::CsvRowTime(const CCSVSource& source, const QStringList& fi
     return vx::ToDouble(fields[column]);
 }
 
-bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep)
+bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep, std::optional<double> dueRunTimeMs)
 {
     const bool empty = IsEmptyRow(fields);
     if (!CsvParent(m_pSource))
@@ -389,7 +400,7 @@ bool CDataReceiver::ProcessCsvRow(const QStringList& fields, bool timelineStep)
         }
         int firstValue = 0;
         if (CUDPSourceSensorItem* item = source.MatchRow(fields, firstValue))
-            distributed = source.HandleMatchedRow(*item, fields, firstValue);
+            distributed = source.HandleMatchedRow(*item, fields, firstValue, dueRunTimeMs);
     }
     if (source.m_bShowActivity) {
         // the timeline steps on the user-interface thread: the scratch text is the file lock's

@@ -218,14 +218,15 @@ int CDataSourceBase::RemoveSubscribersOf(qint32 category, const CNode* consumer)
     return n;
 }
 
-bool CDataSourceBase::HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue)
+bool CDataSourceBase::HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue,
+                                       std::optional<double> rowTimeMs)
 {
     vx::ModelLocker lock(vx::ModelLock());
     item.CountRow();
     if (item.m_subscribers.IsEmpty())
         return false;
     item.SetValueTexts(fields, firstValue);
-    item.DistributeValues(m_bKeyIsExternalId);
+    item.DistributeValues(m_bKeyIsExternalId, rowTimeMs);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <optional>
 
 class CArchive;
 class CSystem;
@@ -99,8 +100,10 @@ public:
 
     // A row matched to one of this source's templates: the template counts it and,
     // when it has subscribers, takes fields[firstValue...] as its value texts and
-    // distributes them. Returns whether the values were distributed.
-    bool HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue);
+    // distributes them, stamped with rowTimeMs (the run time the row belongs to; none:
+    // now). Returns whether the values were distributed.
+    bool HandleMatchedRow(CUDPSourceSensorItem& item, const QStringList& fields, int firstValue,
+                          std::optional<double> rowTimeMs = std::nullopt);
 protected:
     // Reads count templates from a record; each gets the source's system model and
     // joins the list under the model lock once read.

@@ -81,7 +81,7 @@ void CFrameLinks::RequestRender()
     m_bRenderPending = true;
     if (m_renderTimer.isActive())
         return;
-    const qint64 period = qMax(1, m_pSystem ? m_pSystem->m_nRefreshPeriod : 30);
+    const qint64 period = qMax(1, m_pSystem ? m_pSystem->m_nRefreshPeriod : CSystem::kRefreshPeriodMs);
     const qint64 since = m_sinceRender.isValid() ? m_sinceRender.elapsed() : period;
     m_renderTimer.start(int(qBound<qint64>(0, period - since, period)));
 }

@@ -72,6 +72,8 @@ public:
     // Sane upper bound for a component count read from a file.
     static constexpr qint32 kMaxComponents = 32000;
     static constexpr int kScalePresetSlots = 20;
+    // The view's refresh tick while live, unless a system sets its own.
+    static constexpr qint32 kRefreshPeriodMs = 30;
 
     CSystem();
     virtual ~CSystem();
@@ -238,7 +240,7 @@ public:
     CNodeList m_listSelectedComponents;      // refers
     CThreadHolder m_simulationSender;   // the simulation sender and its start event
     bool m_bCompanionPresent = false;
-    qint32 m_nRefreshPeriod = 30;   // ms, the view's refresh timer while live
+    qint32 m_nRefreshPeriod = kRefreshPeriodMs;   // ms, the view's refresh timer while live
     qint32 m_nCompanionOutputCount = 0;
     qint32 m_nCompanionInputCount = 0;
     CSystemPrintInfo m_printInfo;

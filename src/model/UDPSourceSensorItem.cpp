@@ -255,13 +255,14 @@ double CUDPSourceSensorItem::ParseValue(int k)
     return m_dParsed[k];
 }
 
-int CUDPSourceSensorItem::DistributeValues(bool integerIds)
+int CUDPSourceSensorItem::DistributeValues(bool integerIds, std::optional<double> rowTimeMs)
 {
     vx::ModelLocker lock(vx::ModelLock());
     // the texts are this row's: each is converted at its first use below
     m_nParsedMask = 0;
     m_nStoredMask = 0;
     m_scrollRows.clear();
+    m_rowTimeMs = rowTimeMs;
     QList<const CUDPGauge*> logged;   // data-log windows that wrote this row
     for (CSubscriber* s : m_subscribers.Items<CSubscriber>()) {
         if (!s->m_pConsumer)
@@ -336,7 +337,11 @@ void CUDPSourceSensorItem::FeedChart(const CSubscriber& s, bool integerIds)
         return;
     }
     // AddValue marks the chart when a trace took the value
-    chart->AddValue(m_nSourceId, integerIds ? m_nExternalId : -1, m_strExtName, k, v);
+    const qint32 key = integerIds ? m_nExternalId : -1;
+    if (m_rowTimeMs)
+        chart->AddValue(m_nSourceId, key, m_strExtName, k, v, *m_rowTimeMs);
+    else
+        chart->AddValue(m_nSourceId, key, m_strExtName, k, v);
 }
 
 void CUDPSourceSensorItem::FeedInputWindow(const CSubscriber& s, QList<const CUDPGauge*>& logged)
@@ -405,8 +410,8 @@ void CUDPSourceSensorItem::WriteDataLogRow(CUDPGauge& window)
         row << m_strExtName;
     if (logger.m_bSampleColumn)
         row << QString::number(logger.m_nRowsWritten + 1);
-    if (logger.m_bTimeColumn && m_pSystem)
-        row << vx::Format("%0.0f", m_pSystem->GetRunTimeMs());
+    if (logger.m_bTimeColumn && (m_rowTimeMs || m_pSystem))
+        row << vx::Format("%0.0f", m_rowTimeMs ? *m_rowTimeMs : m_pSystem->GetRunTimeMs());
     for (CSensorDataLoggerItem* column : logger.m_items.Items<CSensorDataLoggerItem>()) {
         const int j = column->m_nElement;
         if (column->m_nIsText != 0) {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArchive;
@@ -118,8 +119,9 @@ public:
     // element count.
     void SetValueTexts(const QStringList& fields, int first);
     // Pushes the element values to every subscriber. integerIds: the source matches
-    // templates by external id. Returns 0.
-    int DistributeValues(bool integerIds);
+    // templates by external id. rowTimeMs: the run time (ms) the row belongs to, which
+    // charts and data logs stamp its values with; none: the run time now. Returns 0.
+    int DistributeValues(bool integerIds, std::optional<double> rowTimeMs = std::nullopt);
 
     CNodeList m_subscribers;                      // CSubscriber, owned
     qint32 m_nElementCount = 0;                   // elements in use, 0..50
@@ -183,4 +185,5 @@ private:
         int element;
     };
     std::vector<ScrollRow> m_scrollRows;   // reused: its capacity stays
+    std::optional<double> m_rowTimeMs;   // the row's run time, when its source knows it
 };

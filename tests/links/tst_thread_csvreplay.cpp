@@ -3,16 +3,20 @@
 // and resets, damaged files, and the manager's start and close of every source.
 // Also built and run under ThreadSanitizer.
 
+#include "FileTesting.h"
 #include "ScriptedUi.h"
 #include "ThreadTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartCSVTimeline.h"
+#include "charts/ChartHelper.h"
 #include "charts/ChartTrace.h"
+#include "display/UDPGauge.h"
 #include "document/MainFrameCore.h"
 #include "links/CSVSource.h"
 #include "links/CSVSourceMgr.h"
 #include "links/DataReceiver.h"
 #include "model/ModelLock.h"
+#include "model/SensorDataLogger.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
 #include "model/UDPSourceSensorItem.h"
@@ -97,6 +101,30 @@ private:
     std::atomic<int> m_nSleeps{0};
 };
 
+// A chart kind that notes the clock at which each value was handed to it (under
+// the model lock, on the replay thread).
+class HandOverLog : public CChartHelper
+{
+public:
+    bool OnValue(int /*channel*/, double /*value*/, ChartValueRow& /*row*/) override
+    {
+        m_handedAtMs << double(vx::Clock().HiResNs()) / 1e6;
+        return false;
+    }
+    QList<double> m_handedAtMs;
+};
+
+// A manual clock that moves on a millisecond at each look at its counter.
+class SteppingClock : public vx::ManualClock
+{
+public:
+    qint64 HiResNs() override
+    {
+        AdvanceMs(1);
+        return vx::ManualClock::HiResNs();
+    }
+};
+
 // Opens the gate when it goes, so that a replay held in a sleep can be stopped.
 struct GateOpener
 {
@@ -104,8 +132,9 @@ struct GateOpener
     ~GateOpener() { m_clock.AllowUntilMs(qint64(1) << 40); }
 };
 
-// A live system, a CSV source with the template "A" (two elements), and a line
-// chart whose trace records element 1 of every distributed row with its time.
+// A live system, a CSV source with the template "A" (two elements), a line chart
+// whose trace records element 1 of every distributed row with its time stamp, and
+// a chart that notes when each row was handed over.
 class ThreadCsvReplayRig
 {
 public:
@@ -132,6 +161,10 @@ public:
         trace->m_nElement = 1;
         chart.m_dataTraces.AddTail(trace);
         item->Subscribe(SUBSCRIBER_CHART, chart.id, 1, &chart, false);
+        handOvers.id = 2;
+        handOvers.m_pSystem = &system;
+        handOvers.SetHelper(handOverLog = new HandOverLog);
+        item->Subscribe(SUBSCRIBER_CHART, handOvers.id, 1, &handOvers, false);
     }
     ~ThreadCsvReplayRig()
     {
@@ -169,6 +202,11 @@ public:
     }
     QList<double> Values() { return Samples(false); }
     QList<double> Times() { return Samples(true); }
+    QList<double> HandedAt()
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        return handOverLog->m_handedAtMs;
+    }
     QStringList RingTexts()
     {
         QStringList texts;
@@ -182,6 +220,8 @@ public:
     CSystem system;
     QObject owner;
     CChart chart;
+    CChart handOvers;
+    HandOverLog* handOverLog = nullptr;   // owned by handOvers
     std::unique_ptr<CCSVSource> source;
     CUDPSourceSensorItem* item = nullptr;
 
@@ -227,6 +267,9 @@ private Q_SLOTS:
     void pacedRowSleepsOnceUntilDue();
     void fastReplayWakesOncePerWindow_data();
     void fastReplayWakesOncePerWindow();
+    void valuesCarryTheirRowsDueTime_data();
+    void valuesCarryTheirRowsDueTime();
+    void unpacedRowsStampedWhenTheyGo();
     void headerSkippedAfterEveryLoop();
     void blankLines_data();
     void blankLines();
@@ -265,9 +308,9 @@ void TestThreadCsvReplay::fixedRate_data()
     QTest::addColumn<QList<double>>("times");
 
     QTest::newRow("100 rows/s") << 100 << QList<double>{0, 10, 20, 30, 40};
-    // rows due within 10 ms of a wake go with it
-    QTest::newRow("1000 rows/s") << 1000 << QList<double>{0, 0, 0, 0, 0};
-    QTest::newRow("250 rows/s") << 250 << QList<double>{0, 0, 0, 12, 12};
+    // handed over together with the first, these keep the times they are due at
+    QTest::newRow("1000 rows/s") << 1000 << QList<double>{0, 1, 2, 3, 4};
+    QTest::newRow("250 rows/s") << 250 << QList<double>{0, 4, 8, 12, 16};
     QTest::newRow("0 counts as 1 row/s") << 0 << QList<double>{0, 1000, 2000, 3000, 4000};
     QTest::newRow("-5 counts as 1 row/s") << -5 << QList<double>{0, 1000, 2000, 3000, 4000};
 }
@@ -308,7 +351,8 @@ void TestThreadCsvReplay::pacedRowSleepsOnceUntilDue()
 
 // At 1,000 rows a second the replay woke for every row: several percent of a core
 // for a thread that does next to nothing. A wake hands over every row due within
-// the next 10 ms, in order, none of them earlier than that.
+// the next 30 ms (the display's refresh tick), in order, none of them earlier than
+// that.
 void TestThreadCsvReplay::fastReplayWakesOncePerWindow_data()
 {
     QTest::addColumn<bool>("byTime");
@@ -327,7 +371,7 @@ void TestThreadCsvReplay::fastReplayWakesOncePerWindow()
     rig.source->m_nSampleRate = 1000;
     rig.source->m_bUseTimeColumn = byTime;
     rig.source->m_nTimeColumn = 1;
-    constexpr int kRows = 45;
+    constexpr int kRows = 100;
     QList<int> stamps;
     for (int i = 0; i < kRows; ++i)
         stamps << i;   // a millisecond apart either way
@@ -335,11 +379,95 @@ void TestThreadCsvReplay::fastReplayWakesOncePerWindow()
     QVERIFY(rig.Start());
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.Values(), Range(kRows));
-    QList<double> expected;
+    QList<double> handedAt;
     for (int i = 0; i < kRows; ++i)
-        expected << double(i - i % 10);   // rows 0-9 at 0 ms, 10-19 at 10 ms, ...
-    QCOMPARE(rig.Times(), expected);
-    QCOMPARE(clock.Sleeps(), 4);
+        handedAt << double(i - i % 30);   // rows 0-29 at 0 ms, 30-59 at 30 ms, ...
+    QCOMPARE(rig.HandedAt(), handedAt);
+    QCOMPARE(rig.Times(), Range(kRows));
+    QCOMPARE(clock.Sleeps(), 3);
+}
+
+// Rows handed over up to 30 ms early were stamped with the moment they were handed
+// over, so line charts and data logs showed them early. Each value carries the time
+// its row is due at.
+void TestThreadCsvReplay::valuesCarryTheirRowsDueTime_data()
+{
+    QTest::addColumn<bool>("byTime");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("stepMs");   // between two rows' due times
+
+    QTest::newRow("250 rows/s") << false << 250 << 4;
+    QTest::newRow("time column 7 ms apart") << true << 1 << 7;
+}
+
+void TestThreadCsvReplay::valuesCarryTheirRowsDueTime()
+{
+    QFETCH(bool, byTime);
+    QFETCH(int, rate);
+    QFETCH(int, stepMs);
+
+    // the clock does not start on a whole millisecond, as the run time's does
+    SleepCountingClock clock;
+    clock.AdvanceNs(400'000);
+    ClockGuard guard(&clock);
+    QTemporaryDir logDir;
+    CUDPGauge log;   // outlives the replay
+    log.id = 3;
+    log.m_nKind = INPUTWIN_DATALOG;
+    log.m_pLogger = new CSensorDataLogger;
+    log.m_pLogger->m_pWindow = &log;
+    log.m_pLogger->m_bTimeColumn = true;
+    const QString logPath = logDir.filePath(QStringLiteral("log.csv"));
+    QVERIFY(log.m_pLogger->Open(logPath, QStringLiteral("log"), QStringLiteral("csv")));
+    ThreadCsvReplayRig rig;
+    rig.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, log.id, 1, &log, false);
+    rig.source->m_nSampleRate = rate;
+    rig.source->m_bUseTimeColumn = byTime;
+    rig.source->m_nTimeColumn = 1;
+    constexpr int kRows = 20;
+    QList<int> stamps;
+    for (int i = 0; i < kRows; ++i)
+        stamps << 5000 + i * stepMs;
+    rig.Write(Rows(stamps));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kThreadCsvReplayWaitMs);
+    rig.source->StopThread();
+
+    const QList<double> handedAt = rig.HandedAt();
+    const QList<double> times = rig.Times();
+    const QList<QByteArray> logRows = FileBytes(logPath).trimmed().split('\n');
+    QCOMPARE(handedAt.size(), kRows);
+    QCOMPARE(times.size(), kRows);
+    QCOMPARE(logRows.size(), kRows);
+    int early = 0;
+    for (int i = 0; i < kRows; ++i) {
+        // due i steps after the first row, which went at the start of the run
+        const double due = double(i * stepMs);
+        QVERIFY2(qAbs(times[i] - due) <= 1.0, qPrintable(QStringLiteral("row %1: chart time %2").arg(i).arg(times[i])));
+        const double logged = logRows[i].split(',').first().toDouble();
+        QVERIFY2(qAbs(logged - due) <= 1.0, qPrintable(QStringLiteral("row %1: logged time %2").arg(i).arg(logged)));
+        // never handed over late, nor earlier than a refresh tick before it is due
+        QVERIFY(handedAt[i] <= 0.4 + due && handedAt[i] > 0.4 + due - 30.0);
+        early += handedAt[i] + 1.0 < 0.4 + due ? 1 : 0;
+    }
+    QVERIFY(early >= kRows / 2);
+}
+
+// An unpaced replay's rows are all due at its start: stamped with that, a whole
+// file would pile up at one time. A row behind its schedule takes the time it goes.
+void TestThreadCsvReplay::unpacedRowsStampedWhenTheyGo()
+{
+    SteppingClock clock;
+    ClockGuard guard(&clock);
+    ThreadCsvReplayRig rig;
+    rig.source->m_nSampleRate = 1000000;
+    constexpr int kRows = 20;
+    rig.Write(Rows(QList<int>(kRows, 0)));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), kRows, kThreadCsvReplayWaitMs);
+    const QList<double> times = rig.Times();
+    for (int i = 1; i < kRows; ++i)
+        QVERIFY2(times[i] > times[i - 1], qPrintable(QStringLiteral("row %1 at %2").arg(i).arg(times[i])));
 }
 
 void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
@@ -356,12 +484,12 @@ void TestThreadCsvReplay::headerSkippedAfterEveryLoop()
     // the header has the key of a template: it would be matched if it were handled
     rig.Write("A,Time,Value\nA,0,1\nA,1,2\n");
     QVERIFY(rig.Start());
-    // a row a millisecond: rows 0 to 9 ms go with the first wake, five times round
-    // the file; the row of 10 ms waits for a time the gate does not allow
-    clock.AllowUntilMs(9);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 10, kThreadCsvReplayWaitMs);
+    // a row a millisecond: rows 0 to 29 ms go with the first wake, fifteen times
+    // round the file; the row of 30 ms waits for a time the gate does not allow
+    clock.AllowUntilMs(29);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 30, kThreadCsvReplayWaitMs);
     QList<double> expected;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 30; ++i)
         expected << double(1 + i % 2);
     QCOMPARE(rig.Values(), expected);
 }
@@ -408,11 +536,12 @@ void TestThreadCsvReplay::rowNumberIsTheTimelinesLine_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QList<int>>("lines");   // the line of each row replayed, counted from 0
 
-    // rows 20 ms apart in the time column, so that the gate lets them go one by one
-    QTest::newRow("no header") << false << QByteArray("A,0,0\nA,20,1\nA,40,2\n") << QList<int>{0, 1, 2};
-    QTest::newRow("no header, empty line") << false << QByteArray("A,0,0\n\nA,20,1\nA,40,2\n") << QList<int>{0, 2, 3};
+    // rows 40 ms apart in the time column, more than a wake hands over, so that the
+    // gate lets them go one by one
+    QTest::newRow("no header") << false << QByteArray("A,0,0\nA,40,1\nA,80,2\n") << QList<int>{0, 1, 2};
+    QTest::newRow("no header, empty line") << false << QByteArray("A,0,0\n\nA,40,1\nA,80,2\n") << QList<int>{0, 2, 3};
     QTest::newRow("header, empty line, CR LF")
-        << true << QByteArray("A,Time,Value\r\nA,0,0\r\n\r\nA,20,1\r\nA,40,2\r\n") << QList<int>{1, 3, 4};
+        << true << QByteArray("A,Time,Value\r\nA,0,0\r\n\r\nA,40,1\r\nA,80,2\r\n") << QList<int>{1, 3, 4};
 }
 
 // The row the replay reports to a bound timeline is the line of the file it stood
@@ -436,7 +565,7 @@ void TestThreadCsvReplay::rowNumberIsTheTimelinesLine()
     const QList<QByteArray> fileLines = file.split('\n');
     QVERIFY(rig.Start());
     for (int k = 0; k < lines.size(); ++k) {
-        clock.AllowUntilMs(20 * k);
+        clock.AllowUntilMs(40 * k);
         QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), k + 1, kThreadCsvReplayWaitMs);
         vx::ModelLocker lock(vx::ModelLock());
         QCOMPARE(timeline.m_nCurrentRow, lines[k]);
@@ -481,28 +610,29 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
     rig.Write(Rows(times));   // "A,0,<i>\n": 6 bytes a row up to row 9
     QVERIFY(rig.Start());
 
-    // rows 0 to 3 leave at 0, 10, 20 and 30 ms; row 4 waits for 40 ms
+    // rows 0 to 2 leave with the wake at 0 ms, rows 3 to 5 with the one at 30 ms;
+    // row 6 waits for 60 ms
     clock.AllowUntilMs(35);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 4, kThreadCsvReplayWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kThreadCsvReplayWaitMs);
 
-    // the live system stops while row 4 waits: it is not handed on, and the replay
+    // the live system stops while row 6 waits: it is not handed on, and the replay
     // stands before it
     rig.system.GetSimulationSender()->Pause();
     clock.AllowUntilMs(60);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(4 * 6), kThreadCsvReplayWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(6 * 6), kThreadCsvReplayWaitMs);
     QTest::qWait(50);
-    QCOMPARE(rig.Delivered(), 4);
-    QCOMPARE(rig.Receiver().GetReadPosition(), qint64(4 * 6));
+    QCOMPARE(rig.Delivered(), 6);
+    QCOMPARE(rig.Receiver().GetReadPosition(), qint64(6 * 6));
 
-    // started again, it goes on with row 4 at once; a pause of the source itself
-    // while row 7 waits holds it in the same way
+    // started again, it goes on with row 6 at once (7 and 8 with it); a pause of the
+    // source itself while row 9 waits holds it in the same way
     QCOMPARE(rig.system.ResumeSimulationSender(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 7, kThreadCsvReplayWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 9, kThreadCsvReplayWaitMs);
     QCOMPARE(rig.source->PauseReceiving(), 1);
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[PAUSED]")));
     clock.AllowUntilMs(qint64(1) << 40);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(7 * 6), kThreadCsvReplayWaitMs);
-    QCOMPARE(rig.Delivered(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Receiver().GetReadPosition(), qint64(9 * 6), kThreadCsvReplayWaitMs);
+    QCOMPARE(rig.Delivered(), 9);
 
     QCOMPARE(rig.source->ResumeReceiving(), int(START_SUCCESS));
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[ON]")));
