@@ -935,6 +935,37 @@ private Q_SLOTS:
         }
     }
 
+    // Printing while live draws the whole canvas from the kept pictures: what a one-pass
+    // render of the same state shows; with the pictures stale (after a one-pass render)
+    // it is that render.
+    void wholeCanvasForPrintWhileLive()
+    {
+        LiveCanvasRig live;
+        LiveCanvasRig once;
+        AddScene(live.system, live.display.CurrentTabId());
+        AddScene(once.system, once.display.CurrentTabId());
+        NeedleUnderLaterElements liveScene(live, OUTPUTWIN_FOURWAY, true, false);
+        NeedleUnderLaterElements onceScene(once, OUTPUTWIN_FOURWAY, true, false);
+        live.display.RenderLive();
+        for (int round = 0; round < 3; ++round) {
+            liveScene.Step(live.system, round);
+            onceScene.Step(once.system, round);
+            NewValues(live.system, 20.0 + 30.0 * round);
+            NewValues(once.system, 20.0 + 30.0 * round);
+            live.display.RenderLive();
+        }
+        live.display.RenderWhole();
+        once.display.Render();
+        QString diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        const QString presented = PresentedAsDrawn(live);
+        QVERIFY2(presented.isEmpty(), qPrintable(presented));
+        live.display.Render();
+        live.display.RenderWhole();
+        diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void movedDrawnObjectIsDrawnAgain()
     {
         LiveCanvasRig rig;
