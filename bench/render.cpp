@@ -24,7 +24,14 @@
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
 // panels) for trying the canvas by hand; `bench_render --profile quarter` (or
 // `whole`, optionally followed by a count of frames, 3000 unless given) repeats
-// only that live frame of the scene, for a profiler.
+// only that live frame of the scene, for a profiler (`scroll`: the quarter while the
+// clock runs). `bench_render --profile compare` runs 40 frames of a quarter new while
+// the clock runs and counts, after each, the pixels where the live canvas differs from
+// a one-pass render of the same state on a second canvas beyond the tests' tolerance.
+//
+// The one-pass row is what a first frame and every design-time frame cost (all drawn
+// again); printing while live frames keep the pictures current draws from them
+// (CDisplay::RenderWhole), its own row.
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
@@ -871,13 +878,55 @@ int main(int argc, char** argv)
     // the whole scene as a live frame draws it: every area, from the cached pictures
     display.InvalidateLive(true);
     display.RenderLive();
+    if (profile == "compare") {
+        CDisplay check;
+        check.Initialize(&frame, &fonts, &hit, canvas);
+        check.Resize(canvas);
+        for (int i = 0; i < 40; ++i) {
+            system.m_dElapsed += 30.0;
+            FeedQuarter(system, ++fed);
+            display.RenderLive();
+            check.Render();
+            const QImage& a = display.ObjectLayer();
+            const QImage& b = check.ObjectLayer();
+            int flat = 0, edge = 0, worst = 0;
+            QPoint at;
+            for (int y = 1; y + 1 < b.height(); ++y)
+                for (int x = 1; x + 1 < b.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    if (p == q) continue;
+                    bool isFlat = true;
+                    for (int dy = -1; dy <= 1 && isFlat; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (b.pixel(x + dx, y + dy) != q) { isFlat = false; break; }
+                    const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+                    if (isFlat || d > 24) {
+                        ++(isFlat ? flat : edge);
+                        if (d > worst) { worst = d; at = QPoint(x, y); }
+                    }
+                }
+            std::printf("frame %d: %d flat, %d edge beyond 24, worst %d at (%d, %d)\n", i, flat, edge, worst, at.x(), at.y());
+            if (edge && (i == 0 || i == 6)) {
+                for (int y = at.y() - 4; y <= at.y() + 4; ++y) {
+                    for (int x = at.x() - 4; x <= at.x() + 4; ++x)
+                        std::printf(" %06x/%06x", a.pixel(x, y) & 0xFFFFFF, b.pixel(x, y) & 0xFFFFFF);
+                    std::printf("\n");
+                }
+            }
+            if (false) { a.save(QStringLiteral("/tmp/blive%1.png").arg(i)); b.save(QStringLiteral("/tmp/bonce%1.png").arg(i)); }
+        }
+        return 0;
+    }
     if (!profile.isEmpty()) {
         // one kind of frame, many times over, for a profiler
         for (int i = 0; i < profileFrames; ++i) {
-            if (profile == "whole")
+            if (profile == "whole") {
                 display.InvalidateLive(false);
-            else
+            } else {
+                if (profile == "scroll")
+                    system.m_dElapsed += 30.0;
                 FeedQuarter(system, ++fed);
+            }
             display.RenderLive();
         }
         return 0;
@@ -890,6 +939,12 @@ int main(int argc, char** argv)
     const double onePass = MedianMs([&] {
         display.Render();
         display.Present();
+        show();
+    });
+    // printing or a picture while live frames keep the pictures current
+    display.RenderLive();
+    const double printLive = MedianMs([&] {
+        display.RenderWhole();
         show();
     });
     const double pictures = MedianMs([&] {
@@ -926,8 +981,10 @@ int main(int argc, char** argv)
     std::printf("naive redraw of the same primitives (%zu):  %8.3f ms\n", recorder.Ops().size(), naive);
     std::printf("whole scene, live frame from pictures:     %8.3f ms  (%.2f x naive)\n", wholeLive,
                 naive > 0 ? wholeLive / naive : 0.0);
-    std::printf("whole scene, one pass (design, print):     %8.3f ms  (%.2f x naive)\n", onePass,
+    std::printf("whole scene, one pass (first frame, design): %6.3f ms  (%.2f x naive)\n", onePass,
                 naive > 0 ? onePass / naive : 0.0);
+    std::printf("whole scene for print while live:          %8.3f ms  (%.2f x naive)\n", printLive,
+                naive > 0 ? printLive / naive : 0.0);
     std::printf("whole scene, every picture made anew:      %8.3f ms\n", pictures);
     std::printf("live frame, a quarter got new values:      %8.3f ms\n", quarter);
     std::printf("live frame, no new values:                 %8.3f ms\n", quiet);

@@ -222,6 +222,18 @@ void CDisplay::Render()
     m_pCompositor->InvalidatePictures();
 }
 
+void CDisplay::RenderWhole()
+{
+    if (m_background.isNull())
+        return;
+    if (!m_pCompositor->PicturesCurrent()) {
+        Render();
+        return;
+    }
+    m_bRepaintAll = true;
+    RenderLive();
+}
+
 void CDisplay::DrawTabPicture(QPainter& painter, const CGraphic& picture)
 {
     // the background picture is not scrolled
@@ -474,8 +486,8 @@ void CDisplay::DrawForPrint(QPainter& painter, const PrintPage& page)
         top = int(page.resolutionY / info.m_dHeightInches * 0.5 + top);
     info.m_dPrintScale = scale;
     const QRect print(0, top, w, h);
-    // the whole canvas in one pass, whatever the live frames left in the layers
-    Render();
+    // the whole canvas, every area repainted
+    RenderWhole();
     m_present = m_objects.copy();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -81,6 +81,10 @@ public:
     void RenderBackground();
     // The whole tab in one pass; the next live frame makes the pictures anew.
     void Render();
+    // The whole tab for printing or a picture: while live frames keep the pictures
+    // current, from them (what the live canvas shows, every area repainted and
+    // presented); else in one pass.
+    void RenderWhole();
     // The live refresh: repaints the areas of the elements that changed (all of the
     // canvas when pictures or layers went stale) from the cached pictures, then presents
     // those areas. False when nothing changed: nothing was drawn or presented.

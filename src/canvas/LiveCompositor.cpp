@@ -477,7 +477,9 @@ void CLiveCompositor::DrawSprite(const Item& item)
     QPainter p(&picture.sprite);
     StartElementPainter(p, m_display.Fonts());
     p.translate(-item.moving.topLeft());
-    p.setClipRect(item.moving);
+    // cut where the canvas ends, as a one-pass render is: an antialiased line that
+    // leaves the canvas is stepped from where it is cut, a pixel apart from the whole line
+    p.setClipRect(item.moving & m_objects.rect());
     DrawMoving(p, item);
 }
 

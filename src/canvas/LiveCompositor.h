@@ -84,6 +84,8 @@ public:
 
     // The next frame makes every picture anew (something they show may have changed).
     void InvalidatePictures() { m_bPicturesStale = true; }
+    // Whether live frames keep the pictures current (none was made stale since the last).
+    bool PicturesCurrent() const { return !m_bPicturesStale; }
     // The base layer was drawn again: the composed layer is made anew.
     void InvalidateComposed() { m_bComposedStale = true; }
     // A live frame's areas to repaint, after taking the marks of the tab's elements

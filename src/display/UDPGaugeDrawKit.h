@@ -106,31 +106,43 @@ inline bool CutToPixels(QLineF& line, const QRect& r)
     return true;
 }
 
+// Where the painter can paint, in its own coordinates: its device, within its clip.
+inline QRect PaintableRect(const QPainter& p)
+{
+    QRect r;
+    if (const QPaintDevice* device = p.device())
+        r = p.worldTransform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+    if (p.hasClipping())
+        r &= p.clipBoundingRect().toAlignedRect();
+    return r;
+}
+
 // Anti-aliased one-pixel lines in one colour between pixel centres, each drawn on
 // its own (where two meet, both blend): one painter set-up for all of them. Lines
 // that may leave a window are cut to it first: where a line starts then does not
 // depend on how far the layer drawn on reaches, so a window's moving layer shows
-// what a whole-canvas draw shows.
+// what a whole-canvas draw shows. Every line is also cut to where the painter can
+// paint: the raster engine steps a line that leaves its device from where it cuts
+// it, a pixel apart from the whole line, and a moving layer (which reaches beyond
+// the canvas, clipped to it) must step it as the canvas does.
 inline void SmoothLines(QPainter& p, const QLineF* lines, int count, COLORREF c, const QRect* within = nullptr)
 {
     QLineF cut[32];
-    if (within) {
-        int kept = 0;
-        for (int i = 0; i < count && kept < int(std::size(cut)); ++i) {
-            cut[kept] = lines[i];
-            if (CutToPixels(cut[kept], *within))
-                ++kept;
-        }
-        lines = cut;
-        count = kept;
+    const QRect paintable = PaintableRect(p);
+    const QRect bounds = within ? *within & paintable : paintable;
+    int kept = 0;
+    for (int i = 0; i < count && kept < int(std::size(cut)); ++i) {
+        cut[kept] = lines[i];
+        if (CutToPixels(cut[kept], bounds))
+            ++kept;
     }
-    if (count == 0)
+    if (kept == 0)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Q(c), 1.0, Qt::SolidLine, Qt::RoundCap));
     p.translate(0.5, 0.5);
-    p.drawLines(lines, count);
+    p.drawLines(cut, kept);
     p.restore();
 }
 

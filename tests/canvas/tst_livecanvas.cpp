@@ -323,6 +323,67 @@ void NewValues(CSystem& system, double v)
     }
 }
 
+
+// A dial whose needle reaches under a later output window (over its upper right) and
+// a later chart (over its lower part), built alike on each rig it is given.
+struct NeedleUnderLaterElements
+{
+    CUDPGauge* dial = nullptr;
+    COutputWindow* window = nullptr;
+    CChart* chart = nullptr;
+
+    // `corner`: the dial at the canvas's top-left corner, its needle crossing the edges
+    NeedleUnderLaterElements(LiveCanvasRig& rig, qint32 outputKind, bool gaugeOver, bool corner)
+    {
+        const qint32 tab = rig.display.CurrentTabId();
+        const int dx = corner ? -300 : 0;
+        const int dy = corner ? -200 : 0;
+        const auto at = [dx, dy](int l, int t, int r, int b) { return RECT{l + dx, t + dy, r + dx, b + dy}; };
+        rig.system.m_dElapsed = 8000.0;
+        dial = AddInputWindow(rig.system, tab, 810, INPUTWIN_CIRCULAR, 1, 1, at(300, 200, 374, 290),
+                              QStringLiteral("Dial"));
+        dial->m_crText = 0xF0F0F0;   // a light needle on the dark face: its edges are far from both
+        window = new COutputWindow;
+        window->id = 811;
+        window->m_nKind = outputKind;
+        window->m_nTabId = tab;
+        window->m_strName = QStringLiteral("Over");
+        window->m_rect = at(357, 186, 457, 226);
+        if (outputKind == OUTPUTWIN_FOURWAY)
+            window->m_rect = at(357, 150, 477, 236);
+        if (outputKind == OUTPUTWIN_SLIDER) {
+            window->m_rect = at(357, 166, 397, 246);
+            window->m_pSlider = new CSliderControl;
+            window->m_pSlider->Bind(window, QStringLiteral("Level"), window->m_rect, 0.0, 100.0, 10.0);
+        }
+        rig.system.m_listOutputWindows.AddTail(window);
+        // (the chart itself stays on the canvas)
+        const RECT chartAt = corner ? RECT{3, 71, 303, 211} : RECT{283, 271, 583, 411};
+        chart = gaugeOver ? AddCustomGauge(rig.system, at(283, 271, 403, 391), tab)
+                          : AddChart(rig.system, CHART_LINE, chartAt, tab);
+    }
+
+    // The clock runs on, the chart gets new values, the needle turns.
+    void Step(CSystem& system, int round)
+    {
+        system.m_dElapsed += 170.0;
+        if (auto* gauge = chart->HelperAs<CChartCustomGauge>()) {
+            gauge->SetValue(std::fmod(1.0 + 3.7 * round, 10.0));
+        } else {
+            std::lock_guard traces(chart->TraceLock());
+            int t = 0;
+            for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>())
+                trace->Push(std::sin(round * 0.7 + t++), system.m_dElapsed);
+        }
+        chart->MarkChanged();
+        std::lock_guard lock(CUDPGauge::ValueLock());
+        dial->m_dValue = std::fmod(7.0 + 13.0 * round, 100.0);
+        dial->MarkChanged();
+        window->m_dValue = round % 2;
+        window->MarkChanged();
+    }
+};
+
 } // namespace
 
 class TestLiveCanvas : public QObject
@@ -830,6 +891,78 @@ private Q_SLOTS:
         apply(*add(fresh));
         fresh.display.Render();
         const QString diff = Differences(live.display.ObjectLayer(), fresh.display.ObjectLayer());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // A dial's antialiased needle partly under a later output window and chart while
+    // the clock runs: frame after frame the live canvas (the needle's cells repainted
+    // in order under the later pictures) shows what a one-pass render of the same
+    // state shows. The one-pass render is made on a second canvas, as a render on the
+    // live one would start its next frame over from fresh pictures.
+    void needleUnderLaterElementsWhileTheClockRuns_data()
+    {
+        QTest::addColumn<qint32>("outputKind");
+        QTest::addColumn<bool>("gaugeOver");
+        QTest::addColumn<bool>("corner");
+        QTest::newRow("command window, line chart") << qint32(OUTPUTWIN_COMMAND) << false << false;
+        QTest::newRow("four-way pad, line chart") << qint32(OUTPUTWIN_FOURWAY) << false << false;
+        QTest::newRow("slider, custom gauge") << qint32(OUTPUTWIN_SLIDER) << true << false;
+        QTest::newRow("switch, custom gauge") << qint32(OUTPUTWIN_SWITCH) << true << false;
+        // the needle leaves the canvas: the live frame cuts it where the canvas does
+        QTest::newRow("at the corner, command window, line chart") << qint32(OUTPUTWIN_COMMAND) << false << true;
+        QTest::newRow("at the corner, switch, custom gauge") << qint32(OUTPUTWIN_SWITCH) << true << true;
+    }
+
+    void needleUnderLaterElementsWhileTheClockRuns()
+    {
+        QFETCH(qint32, outputKind);
+        QFETCH(bool, gaugeOver);
+        QFETCH(bool, corner);
+        LiveCanvasRig live;
+        LiveCanvasRig once;
+        NeedleUnderLaterElements liveScene(live, outputKind, gaugeOver, corner);
+        NeedleUnderLaterElements onceScene(once, outputKind, gaugeOver, corner);
+        live.display.RenderLive();
+        for (int round = 0; round < 12; ++round) {
+            liveScene.Step(live.system, round);
+            onceScene.Step(once.system, round);
+            QVERIFY(live.display.RenderLive());
+            const QString presented = PresentedAsDrawn(live);
+            QVERIFY2(presented.isEmpty(), qPrintable(presented));
+            once.display.Render();
+            const QString diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
+        }
+    }
+
+    // Printing while live draws the whole canvas from the kept pictures: what a one-pass
+    // render of the same state shows; with the pictures stale (after a one-pass render)
+    // it is that render.
+    void wholeCanvasForPrintWhileLive()
+    {
+        LiveCanvasRig live;
+        LiveCanvasRig once;
+        AddScene(live.system, live.display.CurrentTabId());
+        AddScene(once.system, once.display.CurrentTabId());
+        NeedleUnderLaterElements liveScene(live, OUTPUTWIN_FOURWAY, true, false);
+        NeedleUnderLaterElements onceScene(once, OUTPUTWIN_FOURWAY, true, false);
+        live.display.RenderLive();
+        for (int round = 0; round < 3; ++round) {
+            liveScene.Step(live.system, round);
+            onceScene.Step(once.system, round);
+            NewValues(live.system, 20.0 + 30.0 * round);
+            NewValues(once.system, 20.0 + 30.0 * round);
+            live.display.RenderLive();
+        }
+        live.display.RenderWhole();
+        once.display.Render();
+        QString diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        const QString presented = PresentedAsDrawn(live);
+        QVERIFY2(presented.isEmpty(), qPrintable(presented));
+        live.display.Render();
+        live.display.RenderWhole();
+        diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
