@@ -168,6 +168,17 @@ private:
     // has room; waits (up to timeoutMs) only when the backlog is empty. Datagram when
     // the backlog holds any, else what ended the wait.
     vx::UdpSocket::RecvStatus DrainSocket(vx::UdpSocket& socket, int timeoutMs);
+    // A burst touches the backlog's pages as deep as it fills it; once the rows have
+    // been shallow for kQuietPassesBeforeTrim passes, the pages past the first
+    // kBacklogKeepBytes (and the queue's past kQueuedKeep entries) go back to the
+    // system, so resident memory does not keep each burst's depth.
+    void TrimBacklogAfterBurst();
+    static constexpr qint64 kBacklogKeepBytes = 256 * 1024;
+    static constexpr size_t kQueuedKeep = 2048;
+    static constexpr int kQuietPassesBeforeTrim = 64;
+    qint64 m_nBacklogTouched = 0;   // deepest use of the backlog since it was last trimmed
+    size_t m_nQueuedTouched = 0;    // the same for the queue's entries
+    int m_nQuietPasses = 0;
     QByteArray m_slots;                    // kReceiveBatch buffers of kBufferSize + 1 bytes
     QByteArray m_backlog;                  // the drained datagrams, back to back
     qint64 m_nBacklogUsed = 0;             // bytes of it in use

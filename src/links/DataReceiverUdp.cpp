@@ -23,6 +23,7 @@
 #include "platform/CSVFile.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
+#include "platform/PageRelease.h"
 #include "platform/UiServices.h"
 #include "visuals/ThermalView.h"
 
@@ -158,7 +159,11 @@ int CDataReceiver::RunUdp()
         inPass = running;
         return running;
     };
+    m_nBacklogTouched = 0;
+    m_nQueuedTouched = 0;
+    m_nQuietPasses = 0;
     while (!IsStopRequested()) {
+        TrimBacklogAfterBurst();
         m_queued.clear();
         m_nBacklogUsed = 0;
         const auto status = DrainSocket(socket, kIdleReceiveMs);
@@ -219,6 +224,27 @@ int CDataReceiver::RunUdp()
     m_backlog = QByteArray();
     m_queued = {};
     return 0;
+}
+
+void CDataReceiver::TrimBacklogAfterBurst()
+{
+    m_nBacklogTouched = std::max(m_nBacklogTouched, m_nBacklogUsed);
+    m_nQueuedTouched = std::max(m_nQueuedTouched, m_queued.size());
+    if (m_nBacklogUsed > kBacklogKeepBytes || m_queued.size() > kQueuedKeep) {
+        m_nQuietPasses = 0;   // still in a burst: its pages are wanted again at once
+        return;
+    }
+    if (m_nBacklogTouched <= kBacklogKeepBytes && m_nQueuedTouched <= kQueuedKeep)
+        return;
+    if (++m_nQuietPasses < kQuietPassesBeforeTrim)
+        return;
+    if (m_nBacklogTouched > kBacklogKeepBytes)
+        vx::ReleasePages(m_backlog.data() + kBacklogKeepBytes, size_t(m_nBacklogTouched - kBacklogKeepBytes));
+    if (m_nQueuedTouched > kQueuedKeep)
+        vx::ReleasePages(m_queued.data() + kQueuedKeep, (m_nQueuedTouched - kQueuedKeep) * sizeof(QueuedDatagram));
+    m_nBacklogTouched = std::min(m_nBacklogTouched, kBacklogKeepBytes);
+    m_nQueuedTouched = std::min(m_nQueuedTouched, kQueuedKeep);
+    m_nQuietPasses = 0;
 }
 
 vx::UdpSocket::RecvStatus CDataReceiver::DrainSocket(vx::UdpSocket& socket, int timeoutMs)

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Color.h"
 #include "platform/Numbers.h"
+#include "platform/PageRelease.h"
 #include "platform/Random.h"
 #include "platform/TextFile.h"
 
@@ -10,6 +11,7 @@
 #include <QtTest>
 #include <clocale>
 #include <thread>
+#include <unistd.h>
 
 class TestPlatform : public QObject
 {
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void numbersIgnoreTheUserLocale();
     void colours();
     void scriptedUiAnswersAndRecords();
+    void releasedPagesLeaveResidentMemory();
 };
 
 void TestPlatform::randomFollowsTheFifteenBitRule()
@@ -192,6 +195,38 @@ void TestPlatform::scriptedUiAnswersAndRecords()
     QVERIFY(ui.HasLine(1, "line"));
     QCOMPARE(ui.Messages().size(), 2);
     QCOMPARE(ui.Messages().first().text, QString("Delete?"));
+}
+
+// A receive backlog gives back the pages a burst touched: they leave resident memory,
+// the buffer stays usable, and bytes outside the whole pages given back are kept.
+void TestPlatform::releasedPagesLeaveResidentMemory()
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    QByteArray buffer(4 * 1024 * 1024, 'x');   // touched throughout
+    char* data = buffer.data();
+    // three whole pages, or the four pages a range of three pages' length crosses
+    const size_t toPage = size_t(page) - reinterpret_cast<uintptr_t>(data) % size_t(page);
+    QCOMPARE(vx::ResidentBytesIn(data + toPage, size_t(3 * page)), size_t(3 * page));
+    QCOMPARE(vx::ResidentBytesIn(data + toPage + 1, size_t(3 * page)), size_t(4 * page));
+
+    // from the middle of a page to the middle of another: only the whole pages between
+    const size_t from = toPage + size_t(page) * 10 + 100;
+    const size_t bytes = size_t(page) * 200;
+    const size_t released = vx::ReleasePages(data + from, bytes);
+    QCOMPARE(released, size_t(page) * 199);
+    const size_t firstWhole = toPage + size_t(page) * 11;
+    QCOMPARE(vx::ResidentBytesIn(data + firstWhole, released), size_t(0));
+    QCOMPARE(buffer.at(qsizetype(from)), 'x');                          // its partial page kept
+    QCOMPARE(buffer.at(qsizetype(from + bytes - 1)), 'x');              // the last partial page kept
+    QCOMPARE(buffer.at(qsizetype(firstWhole)), '\0');                   // given back pages read zero
+    QCOMPARE(buffer.at(buffer.size() - 1), 'x');
+    data[firstWhole] = 'y';   // and take writes again
+    QCOMPARE(buffer.at(qsizetype(firstWhole)), 'y');
+
+    // less than a whole page, nothing, or no buffer: nothing is given back
+    QCOMPARE(vx::ReleasePages(data + toPage + 1, size_t(page) - 2), size_t(0));
+    QCOMPARE(vx::ReleasePages(data, 0), size_t(0));
+    QCOMPARE(vx::ReleasePages(nullptr, size_t(page) * 4), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
