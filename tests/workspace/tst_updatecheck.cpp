@@ -298,8 +298,9 @@ void TestUpdateCheck::installWithGoodSignature()
     QCOMPARE(UpdateCheckReadAll(m_dir->filePath("vistrel")), kProgram);
     QCOMPARE(dialog->BandText(), QStringLiteral("Update Complete! Please exit and restart Vistrel"));
     QVERIFY(FindControl<QPlainTextEdit>(*dialog, "c1014")->toPlainText().startsWith("FINISHED!"));
-    // the install notice went out too
-    QVERIFY(m_server->Targets().join('\n').contains("src=vlupdateinstall&ops=11"));
+    // the install notice went out too; it runs beside the download and may reach the
+    // server after the download ended
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->Targets().join('\n').contains("src=vlupdateinstall&ops=11"), 20000);
 }
 
 void TestUpdateCheck::installWithBadSignatureSaysSo()
