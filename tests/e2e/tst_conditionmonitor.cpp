@@ -108,16 +108,8 @@ private Q_SLOTS:
         const QString project = program.WorkDir() + QStringLiteral("/monitor-live.bvxl");
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
-        {
-            // a source, so that Run has something to start
-            DocFixture f;
-            QVERIFY(f.doc->OnNewDocument());
-            UdpSourceSettings s;
-            s.name = QStringLiteral("Plant");
-            s.port = port;
-            QVERIFY(f.frame.AddUDPSource(s));
-            QVERIFY(f.doc->OnSaveDocument(project));
-        }
+        // a source, so that Run has something to start
+        QVERIFY(projecttest::SaveWithUdpSource(project, QStringLiteral("Plant"), port));
         const QString opened = program.Open(project);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
 

@@ -67,15 +67,7 @@ private Q_SLOTS:
         const QString project = program.WorkDir() + QStringLiteral("/thermal.bvxl");
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
-        {
-            DocFixture f;
-            QVERIFY(f.doc->OnNewDocument());
-            UdpSourceSettings s;
-            s.name = QStringLiteral("Camera");
-            s.port = port;
-            QVERIFY(f.frame.AddUDPSource(s));
-            QVERIFY(f.doc->OnSaveDocument(project));
-        }
+        QVERIFY(projecttest::SaveWithUdpSource(project, QStringLiteral("Camera"), port));
         const QString opened = program.Open(project);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         // the window as the program opens it leaves the canvas too little room above the

@@ -152,4 +152,17 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A new project holding one UDP source on the port, saved to path (so that Run has
+// something to start).
+inline bool SaveWithUdpSource(const QString& path, const QString& name, quint16 port)
+{
+    DocFixture f;
+    if (!f.doc->OnNewDocument())
+        return false;
+    UdpSourceSettings s;
+    s.name = name;
+    s.port = port;
+    return f.frame.AddUDPSource(s) && f.doc->OnSaveDocument(path);
+}
+
 } // namespace projecttest
