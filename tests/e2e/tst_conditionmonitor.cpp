@@ -7,12 +7,7 @@
 #include "ProjectTesting.h"
 #include "ProgramWindow.h"
 #include "ScreenChecks.h"
-#include "document/ComponentFactory.h"
-#include "document/LifecycleSettings.h"
-#include "document/MainFrameCore.h"
 #include "model/DisplayTabMgr.h"
-#include "model/OutputTemplate.h"
-#include "workspace/ComponentPalette.h"
 
 #include <QTest>
 
@@ -52,36 +47,15 @@ private Q_SLOTS:
     {
         ProgramWindow program(m_display);
         const QString project = program.WorkDir() + QStringLiteral("/monitor.bvxl");
-        {
-            DocFixture f;
-            QVERIFY(f.doc->OnNewDocument());
-            QVERIFY(f.doc->OnSaveDocument(project));
-        }
+        QVERIFY(projecttest::SaveNewProject(project));
         const QString opened = program.Open(project);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
-
-        // the monitor's palette picture, left of the canvas view
-        const QImage icon =
-            palette::IconFor(-1, COMPONENT_CHART).pixmap(CListModels::kIconSize).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QRect window = program.WindowRect();
-        const QRect panes(window.topLeft(), QPoint(program.View().left() - 1, window.bottom()));
-        QPoint iconAt;
-        QVERIFY2(WaitFor(
-                     [&] {
-                         iconAt = FindPicture(m_display.Grab(), icon, panes);
-                         return !iconAt.isNull();
-                     },
-                     kStepDeadlineMs),
-                 "the palette shows no condition monitor");
 
         const QPoint canvas = program.Canvas();
         const QPoint drop = canvas + QPoint(kConditionMonitorMargin + kConditionMonitorChartSize.width() / 2 + 3,
                                             CDisplayTabMgr::kTabHeight + kConditionMonitorMargin + kConditionMonitorChartSize.height() / 2 + 3);
-        const POINT centre = CComponentFactory::DropPoint(drop.x() - canvas.x(), drop.y() - canvas.y(),
-                                                          RECT{0, 0, 10000, 10000}, POINT{0, 0});
-        const QRect placed(canvas + QPoint(centre.x - kConditionMonitorChartSize.width() / 2, centre.y - kConditionMonitorChartSize.height() / 2),
-                           kConditionMonitorChartSize);
-        QVERIFY(m_display.Drag(iconAt + QPoint(CListModels::kIconSize / 2, CListModels::kIconSize / 2), drop));
+        const QRect placed = program.DropChartFromPalette(-1, kConditionMonitorChartSize, drop);
+        QVERIFY2(!placed.isNull(), "no condition monitor dragged from the palette");
 
         // the state line across the middle of the monitor: black "Normal" first
         const QRect text(placed.left() + 60, placed.center().y() - 15, placed.width() - 120, 30);

@@ -107,11 +107,7 @@ void TestPaletteDrag::dragPlaceMoveSave()
     ProgramWindow program(m_display);
     // a new project: its canvas is empty but for the tab strip
     const QString project = program.WorkDir() + QStringLiteral("/drag.bvxl");
-    {
-        DocFixture f;
-        QVERIFY(f.doc->OnNewDocument());
-        QVERIFY(f.doc->OnSaveDocument(project));
-    }
+    QVERIFY(projecttest::SaveNewProject(project));
     const QString opened = program.Open(project);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     QVERIFY(!program.Live());
@@ -190,11 +186,7 @@ void TestPaletteDrag::wideChartAtTheLeftEdgeLandsInView()
 {
     ProgramWindow program(m_display);
     const QString project = program.WorkDir() + QStringLiteral("/edge.bvxl");
-    {
-        DocFixture f;
-        QVERIFY(f.doc->OnNewDocument());
-        QVERIFY(f.doc->OnSaveDocument(project));
-    }
+    QVERIFY(projecttest::SaveNewProject(project));
     const QString opened = program.Open(project);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     const QPoint canvas = program.Canvas();

@@ -152,6 +152,13 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A new, empty project saved to path.
+inline bool SaveNewProject(const QString& path)
+{
+    DocFixture f;
+    return f.doc->OnNewDocument() && f.doc->OnSaveDocument(path);
+}
+
 // A new project holding one UDP source on the port, saved to path (so that Run has
 // something to start).
 inline bool SaveWithUdpSource(const QString& path, const QString& name, quint16 port)
