@@ -380,7 +380,7 @@ CThermalView* CThermalView::FindByCamera(const CSystem& system, qint32 cameraId)
     vx::ModelLocker lock(vx::ModelLock());
     for (CNodeList::Node* node = system.m_listCharts.Tail(); node; node = node->prev) {
         const auto* chart = static_cast<CChart*>(node->object);
-        auto* view = chart ? chart->HelperAs<CThermalView>() : nullptr;
+        auto* view = chart && chart->m_nKind == CHART_THERMAL ? chart->HelperAs<CThermalView>() : nullptr;
         if (view && view->m_nCameraId == cameraId)
             return view;
     }
