@@ -23,15 +23,17 @@
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
 // panels) for trying the canvas by hand; `bench_render --profile quarter` (or
-// `whole`, optionally followed by a count of frames, 3000 unless given) repeats
+// `whole`, `pictures` (every picture made anew), `design` (a design-time frame after a command) or `once` (the one pass without pictures), optionally followed by a count of frames, 3000 unless given) repeats
 // only that live frame of the scene, for a profiler (`scroll`: the quarter while the
 // clock runs). `bench_render --profile compare` runs 40 frames of a quarter new while
 // the clock runs and counts, after each, the pixels where the live canvas differs from
 // a one-pass render of the same state on a second canvas beyond the tests' tolerance.
 //
-// The one-pass row is what a first frame and every design-time frame cost (all drawn
-// again); printing while live frames keep the pictures current draws from them
-// (CDisplay::RenderWhole), its own row.
+// Design-time frames, printing and pictures (CDisplay::Render) draw from the cached
+// pictures, made anew only for what an edit changed: rows for a frame after a command
+// that changed nothing drawn, after a tenth of the elements were selected anew, and for
+// a first frame (every picture made). The one pass without pictures
+// (CDisplay::RenderOnePass) is what the pictures must add up to.
 
 #include "canvas/Display.h"
 #include "canvas/StatusOverlay.h"
@@ -818,7 +820,7 @@ int main(int argc, char** argv)
     if (profile.isEmpty()) {
         const double full = MedianMs([&] {
             display.RenderBackground();
-            display.Render();
+            display.RenderOnePass();
             overlay.Render();
             display.Present();
             show();
@@ -886,7 +888,7 @@ int main(int argc, char** argv)
             system.m_dElapsed += 30.0;
             FeedQuarter(system, ++fed);
             display.RenderLive();
-            check.Render();
+            check.RenderOnePass();
             const QImage& a = display.ObjectLayer();
             const QImage& b = check.ObjectLayer();
             int flat = 0, edge = 0, worst = 0;
@@ -922,6 +924,15 @@ int main(int argc, char** argv)
         for (int i = 0; i < profileFrames; ++i) {
             if (profile == "whole") {
                 display.InvalidateLive(false);
+            } else if (profile == "design") {
+                display.Render();
+                continue;
+            } else if (profile == "pictures") {
+                display.InvalidateLive(true);
+            } else if (profile == "once") {
+                display.RenderOnePass();
+                display.Present();
+                continue;
             } else {
                 if (profile == "scroll")
                     system.m_dElapsed += 30.0;
@@ -936,17 +947,50 @@ int main(int argc, char** argv)
         display.RenderLive();
         show();
     });
-    const double onePass = MedianMs([&] {
+    // a design-time frame after a command that changed nothing drawn, printing, a picture
+    const double whole = MedianMs([&] {
         display.Render();
+        display.Present();
+        show();
+    });
+    // the same after an edit: a tenth of the elements selected, a different tenth each frame
+    int edits = 0;
+    const double edited = MedianMs([&] {
+        int i = 0;
+        ++edits;
+        for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
+            w->m_bSelected = (i++ + edits) % 10 == 0;
+        for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>())
+            w->m_bSelected = (i++ + edits) % 10 == 0;
+        for (CChart* c : system.m_listCharts.Items<CChart>())
+            c->m_bSelected = (i++ + edits) % 10 == 0;
+        display.Render();
+        display.Present();
+        show();
+    });
+    for (CUDPGauge* w : system.m_listInputWindows.Items<CUDPGauge>())
+        w->m_bSelected = false;
+    for (COutputWindow* w : system.m_listOutputWindows.Items<COutputWindow>())
+        w->m_bSelected = false;
+    for (CChart* c : system.m_listCharts.Items<CChart>())
+        c->m_bSelected = false;
+    const double onePass = MedianMs([&] {
+        display.RenderOnePass();
         display.Present();
         show();
     });
     // printing or a picture while live frames keep the pictures current
     display.RenderLive();
     const double printLive = MedianMs([&] {
-        display.RenderWhole();
+        display.Render();
         show();
     });
+    const double firstFrame = MedianMs([&] {
+        display.InvalidateLive(true);
+        display.Render();
+        display.Present();
+        show();
+    }, 50);
     const double pictures = MedianMs([&] {
         display.InvalidateLive(true);
         display.RenderLive();
@@ -981,7 +1025,13 @@ int main(int argc, char** argv)
     std::printf("naive redraw of the same primitives (%zu):  %8.3f ms\n", recorder.Ops().size(), naive);
     std::printf("whole scene, live frame from pictures:     %8.3f ms  (%.2f x naive)\n", wholeLive,
                 naive > 0 ? wholeLive / naive : 0.0);
-    std::printf("whole scene, one pass (first frame, design): %6.3f ms  (%.2f x naive)\n", onePass,
+    std::printf("whole scene, design frame, nothing edited: %8.3f ms  (%.2f x naive)\n", whole,
+                naive > 0 ? whole / naive : 0.0);
+    std::printf("whole scene, design frame, a tenth reselected: %6.3f ms  (%.2f x naive)\n", edited,
+                naive > 0 ? edited / naive : 0.0);
+    std::printf("whole scene, first frame (every picture made): %5.3f ms  (%.2f x naive)\n", firstFrame,
+                naive > 0 ? firstFrame / naive : 0.0);
+    std::printf("whole scene, one pass without pictures:    %8.3f ms  (%.2f x naive)\n", onePass,
                 naive > 0 ? onePass / naive : 0.0);
     std::printf("whole scene for print while live:          %8.3f ms  (%.2f x naive)\n", printLive,
                 naive > 0 ? printLive / naive : 0.0);

@@ -155,8 +155,10 @@ void CDisplay::RenderBackground()
         picture = tab->m_pBackgroundGraphic;
     }
     m_background.fill(vx::ToQColor(m_crBackground));
-    // a new tab, look or grid: the layers above are drawn again
-    InvalidateLive(true);
+    // a new tab, look or grid: the layers above are drawn again (the elements' pictures
+    // lie over the background and are kept; a tab shown again reuses its own)
+    m_bBaseStale = true;
+    InvalidateLive(false);
     QPainter painter(&m_background);
     painter.setFont(Fonts().Font(CFontSet::FONT_12));
     if (picture) {
@@ -205,6 +207,21 @@ void CDisplay::Render()
 {
     if (m_background.isNull())
         return;
+    // graphics and the lists' order may have changed too: base and composed layer anew
+    RenderBase();
+    m_pCompositor->InvalidateComposed();
+    m_pCompositor->CheckSettings();
+    if (m_objects.size() != m_base.size())
+        m_objects = m_base.copy();
+    m_bRepaintAll = false;
+    m_pCompositor->Paint(m_pCompositor->CollectDue(true));
+    m_bPresentAll = true;
+}
+
+void CDisplay::RenderOnePass()
+{
+    if (m_background.isNull())
+        return;
     RenderBase();
     vx::CopyInto(m_objects, m_base);
     QPainter painter(&m_objects);
@@ -217,21 +234,9 @@ void CDisplay::Render()
     DrawCharts(painter);
     DrawDataPanels(painter);
     DrawSunkenEdge(painter, m_rcBuffer);
-    // this frame may follow any edit: the live frames start over from fresh pictures
+    // the object layer is no longer what the pictures compose
     m_bRepaintAll = true;
-    m_pCompositor->InvalidatePictures();
-}
-
-void CDisplay::RenderWhole()
-{
-    if (m_background.isNull())
-        return;
-    if (!m_pCompositor->PicturesCurrent()) {
-        Render();
-        return;
-    }
-    m_bRepaintAll = true;
-    RenderLive();
+    m_bPresentAll = true;
 }
 
 void CDisplay::DrawTabPicture(QPainter& painter, const CGraphic& picture)
@@ -394,6 +399,8 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* 
         vx::CopyRegion(m_present, m_objects, region);
     }
     m_presented = region;
+    if (region.rectCount() == 1 && region.boundingRect() == m_objects.rect())
+        m_bPresentAll = false;
     m_bOverlaysShown = locked || dragging;
     if (overlays) {
         QPainter painter(&m_present);
@@ -487,7 +494,7 @@ void CDisplay::DrawForPrint(QPainter& painter, const PrintPage& page)
     info.m_dPrintScale = scale;
     const QRect print(0, top, w, h);
     // the whole canvas, every area repainted
-    RenderWhole();
+    Render();
     m_present = m_objects.copy();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -516,9 +523,14 @@ bool CDisplay::RenderLive()
         m_objects = m_base.copy();
     const std::vector<DueArea> due = m_pCompositor->CollectDue(m_bRepaintAll);
     m_bRepaintAll = false;
-    if (due.empty())
+    if (due.empty() && !m_bPresentAll)
         return false;
     m_pCompositor->Paint(due);
+    if (m_bPresentAll) {
+        // a whole render that was not presented yet
+        Present();
+        return true;
+    }
     // united in pairs: adding one rectangle at a time costs as much as the region holds
     thread_local std::vector<QRegion> parts;
     parts.clear();

@@ -6,13 +6,15 @@
 // presenting are separate: the view renders after a change and only presents to
 // repaint; its paintEvent shows PresentBuffer().
 //
-// Two ways to render. Render() draws the whole tab in one pass, every element
-// painting what does not move and then what moves (design-time frames after a
-// command, a click or a drag; printing and picture export). RenderLive() is the live
-// refresh: the live compositor (LiveCompositor.h) repaints, from cached layers, only
-// the areas of elements whose values or state changed since the last frame, and
-// those areas are presented; a frame on which nothing changed draws nothing and
-// presents nothing. The base layer (background, graphics, drawn objects) is the
+// Three ways to render. Render() draws the whole tab from the live compositor's
+// cached pictures (LiveCompositor.h), checking first which of them an edit made
+// stale (design-time frames after a command, a click or a drag; printing and
+// picture export). RenderLive() is the live refresh: the compositor repaints, from
+// the cached layers, only the areas of elements whose values or state changed since
+// the last frame, and those areas are presented; a frame on which nothing changed
+// draws nothing and presents nothing. RenderOnePass() draws every element straight
+// onto the canvas, what does not move and then what moves: what the pictures must
+// add up to. The base layer (background, graphics, drawn objects) is the
 // renderer's; the compositor keeps the elements' pictures and moving layers.
 //
 // Drawing order, each list from its head (later lies on top), elements shifted
@@ -79,12 +81,15 @@ public:
     // else for a rectangle with no width or height, or before Initialize.
     int Resize(const RECT& canvas);
     void RenderBackground();
-    // The whole tab in one pass; the next live frame makes the pictures anew.
+    // The whole tab (a frame after an edit, printing, a picture): every area repainted
+    // from the cached pictures, those of elements whose settings, selection or the run
+    // state changed since their picture was made drawn anew first (an edit need not
+    // mark what it changed). The first frame of a tab makes every picture.
     void Render();
-    // The whole tab for printing or a picture: while live frames keep the pictures
-    // current, from them (what the live canvas shows, every area repainted and
-    // presented); else in one pass.
-    void RenderWhole();
+    // The whole tab in one pass, every element drawn straight onto the object layer
+    // without pictures: what the cached pictures must show (tests, benches). The next
+    // live frame repaints the whole canvas from the pictures.
+    void RenderOnePass();
     // The live refresh: repaints the areas of the elements that changed (all of the
     // canvas when pictures or layers went stale) from the cached pictures, then presents
     // those areas. False when nothing changed: nothing was drawn or presented.
@@ -167,7 +172,7 @@ public:
     const QImage& ObjectLayer() const { return m_objects; }
     const QImage& PresentBuffer() const { return m_present; }
 
-    // ---- Drawing hooks of the element families, called by Render in this order on
+    // ---- Drawing hooks of the element families, called by RenderOnePass in this order on
     // the object layer (scroll offset m_ptScroll; IsOnCurrentTab filters). -------
     void DrawTabPicture(QPainter& painter, const CGraphic& picture);   // a tab's background picture, no offset
     void DrawGraphics(QPainter& painter);       // CGraphic (graphic manager's list)
@@ -191,6 +196,7 @@ public:
 private:
     void DrawGrid(QPainter& painter);
     void RenderBase();
+    bool m_bPresentAll = false;   // a whole render not presented yet: the next frame presents all
     // `areas`: the live frame's, when the region is theirs (only their changed cells are copied).
     void PresentRegion(const QRegion& region, const std::vector<DueArea>* areas = nullptr);
     void DrawDragOverlay(QPainter& painter);

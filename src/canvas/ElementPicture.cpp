@@ -8,11 +8,15 @@
 #include "drawing/FontSet.h"
 #include "drawing/ImageLists.h"
 #include "model/System.h"
+#include "model/UDPSourceSensorItem.h"
+#include "platform/Archive.h"
 
 #include <QList>
 #include <QPainter>
 
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -47,18 +51,54 @@ template <typename Span> QRect SpanBounds(int height, Span span)
 QRect PaintedBounds(const QImage& image)
 {
     const int w = image.width();
+    // most of a picture's measuring room is left clear (all bits zero): such rows are
+    // passed with one comparison, and clear runs of a row eight pixels at a time
+    static const std::vector<QRgb> clearRow(4096, 0);
+    constexpr int kRun = 8;
+    const auto clear = [](const QRgb* p) {
+        QRgb any = 0;
+        for (int i = 0; i < kRun; ++i)
+            any |= p[i];
+        return any == 0;
+    };
     return SpanBounds(image.height(), [&](int y, int& first, int& last) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (w <= int(clearRow.size()) && std::memcmp(line, clearRow.data(), size_t(w) * sizeof(QRgb)) == 0)
+            return false;
         first = 0;
+        while (first + kRun <= w && clear(line + first))
+            first += kRun;
         while (first < w && qAlpha(line[first]) == 0)
             ++first;
         if (first == w)
             return false;
         last = w - 1;
+        while (last - kRun + 1 > first && clear(line + last - kRun + 1))
+            last -= kRun;
         while (qAlpha(line[last]) == 0)
             --last;
         return true;
     });
+}
+
+// A cleared image of the size over memory kept between measurings (a fresh image
+// of this size costs its pages each time).
+QImage ScratchImage(int width, int height)
+{
+    // (a rare large one is not kept)
+    constexpr size_t kKeptPixels = 2 << 20;
+    thread_local std::vector<QRgb> memory;
+    const size_t pixels = size_t(width) * size_t(height);
+    if (pixels > kKeptPixels) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    if (memory.size() < pixels)
+        memory.resize(pixels);
+    std::memset(memory.data(), 0, pixels * sizeof(QRgb));
+    return QImage(reinterpret_cast<uchar*>(memory.data()), width, height, qsizetype(width) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 // Room around an element's window for what it draws outside it (labels left of
@@ -107,9 +147,7 @@ void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, i
     QImage scratch;
     QRect still;
     for (;;) {
-        scratch = QImage(width + room.left() + room.right(), height + room.top() + room.bottom(),
-                         QImage::Format_ARGB32_Premultiplied);
-        scratch.fill(Qt::transparent);
+        scratch = ScratchImage(width + room.left() + room.right(), height + room.top() + room.bottom());
         QPainter painter(&scratch);
         StartElementPainter(painter, fonts);
         paintStatic(painter, room.left(), room.top());
@@ -128,10 +166,8 @@ void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, i
     offset = still.topLeft() - corner;
     moving = QRect();
     if (paintMoving) {
+        scratch = ScratchImage(scratch.width(), scratch.height());
         QPainter painter(&scratch);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(scratch.rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         StartElementPainter(painter, fonts);
         paintMoving(painter, corner.x(), corner.y());
         painter.end();
@@ -175,6 +211,47 @@ OutputWindowArt MakeOutputWindowArt(const CFontSet& fonts)
     art.bigPad = ListStrip(vx::IMAGES_256);
     art.smallPad = ListStrip(vx::IMAGES_SMALL_PAD);
     return art;
+}
+
+namespace {
+
+template <typename Element> size_t StoredKey(Element& element, bool live)
+{
+    CArchive archive;
+    element.Serialize(archive);
+    return qHashMulti(0, archive.Data(), element.m_bSelected, live);
+}
+
+// What the labels beside a window show of a template item it is linked to.
+size_t LinkKey(size_t seed, const CUDPSourceSensorItem* item, const void* companion, int element)
+{
+    seed = qHashMulti(seed, item, companion);
+    if (!item)
+        return seed;
+    const CUDPSourceSensorItemElement* e = item->Element(element);
+    return qHashMulti(seed, item->m_nExternalId, item->m_strExtName, e ? e->m_strName : QString());
+}
+
+} // namespace
+
+size_t SettingsKey(CUDPGauge& window, bool live)
+{
+    // the links are not stored, but the labels beside the window name them
+    size_t key = LinkKey(StoredKey(window, live), window.m_pSensorItem, window.m_pCompanionInput, window.m_nElement);
+    for (const CGaugeChannelBinding& b : window.m_Bindings)
+        key = LinkKey(key, b.m_pSensorItem, b.m_pCompanionInput, b.m_nElement);
+    return key;
+}
+
+size_t SettingsKey(COutputWindow& window, bool live)
+{
+    return qHashMulti(StoredKey(window, live), window.m_strElementName, window.m_strSensorIdText, window.m_pSensor);
+}
+
+size_t SettingsKey(CChart& chart, bool live)
+{
+    // whether the title shows is not stored
+    return qHashMulti(StoredKey(chart, live), chart.m_bShowTitle);
 }
 
 void MakeInputPicture(CElementPicture& picture, CUDPGauge& window, const CDisplay& display)

@@ -177,6 +177,13 @@ void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, i
 // An element's picture made anew: what does not move measured and painted, and the
 // area of what moves (as measured now, grown by where its values can take it). A
 // window too large to cache gets no image and is drawn whole when due.
+// What an element's picture is made from, as one number: its stored settings (what a
+// project file keeps of it), its selection and whether the system runs. Two equal keys
+// draw the same picture. Call under the model lock: receivers write some of it.
+size_t SettingsKey(CUDPGauge& window, bool live);
+size_t SettingsKey(COutputWindow& window, bool live);
+size_t SettingsKey(CChart& chart, bool live);
+
 void MakeInputPicture(CElementPicture& picture, CUDPGauge& window, const CDisplay& display);
 void MakeOutputPicture(CElementPicture& picture, const COutputWindow& window, const OutputWindowArt& art,
                        const CFontSet& fonts);

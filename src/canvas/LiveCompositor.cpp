@@ -13,9 +13,11 @@
 #include "drawing/TGraphics.h"
 #include "links/FrameLinks.h"
 #include "model/BVComponent.h"
+#include "model/ModelLock.h"
 #include "model/System.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QPainter>
 
 #include <algorithm>
@@ -148,11 +150,14 @@ std::vector<DueArea> CLiveCompositor::RepaintAreas(std::vector<Due> areas, const
 std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
 {
     ++m_nLiveFrame;
+    m_bCollecting = true;
+    const auto collected = qScopeGuard([this] { m_bCollecting = false; });
     CSystem* system = m_display.System();
     std::vector<Due> due;
     m_items.clear();
     if (m_bPicturesStale) {
         m_pictures.clear();
+        m_keys.clear();
         m_pArt.reset();
         m_bComposedStale = true;
         if (system)
@@ -210,8 +215,10 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
         };
         for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>()) {
             if (m_display.IsOnCurrentTab(window->m_nTabId))
-                windowItem(Item::kInput, *window, window->m_rcWindow,
-                           [this](Picture& picture, CUDPGauge& w) { MakeInputPicture(picture, w, m_display); });
+                windowItem(Item::kInput, *window, window->m_rcWindow, [this](Picture& picture, CUDPGauge& w) {
+                    RememberSettings(w);
+                    MakeInputPicture(picture, w, m_display);
+                });
         }
         for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>()) {
             if (!m_display.IsOnCurrentTab(component->m_nTabId))
@@ -230,8 +237,10 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
         }
         for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>()) {
             if (m_display.IsOnCurrentTab(window->m_nTabId))
-                windowItem(Item::kOutput, *window, window->m_rect,
-                           [this](Picture& picture, COutputWindow& w) { MakeOutputPicture(picture, w, Art(), m_display.Fonts()); });
+                windowItem(Item::kOutput, *window, window->m_rect, [this](Picture& picture, COutputWindow& w) {
+                    RememberSettings(w);
+                    MakeOutputPicture(picture, w, Art(), m_display.Fonts());
+                });
         }
         for (CChart* chart : system->m_listCharts.Items<CChart>()) {
             if (!m_display.IsOnCurrentTab(chart->TabId()))
@@ -240,12 +249,18 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
                 // round or irregular, with texts beside it: cached as the windows are
                 const bool changed = chart->TakeFrameDue();
                 pictureDue(Item::kChartPicture, chart, chart->m_rcChart, changed, chart->IsStaticStale(),
-                           [&](Picture& picture) { MakeChartPicture(picture, *chart, m_display.Fonts()); });
+                           [&](Picture& picture) {
+                               RememberSettings(*chart);
+                               MakeChartPicture(picture, *chart, m_display.Fonts());
+                           });
                 continue;
             }
             const QRect area = ToQRect(Shifted(chart->PaintRect()));
-            if (chart->IsStaticStale())
+            if (chart->IsStaticStale()) {
+                // its still part is drawn anew with its next frame
+                RememberSettings(*chart);
                 m_bComposedStale = true;
+            }
             Picture& frame = PictureOf(chart);
             const QRect shown = std::exchange(frame.area, area);
             const QRect placed = ToQRect(chart->PaintRect());
@@ -308,6 +323,35 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
     return RepaintAreas(std::move(due), m_objects.rect());
 }
 
+template <typename Element> void CLiveCompositor::RememberSettings(Element& element)
+{
+    const CSystem* system = m_display.System();
+    std::lock_guard lock(vx::ModelLock());
+    m_keys[&element] = SettingsKey(element, system && system->SimulationSenderRuns());
+}
+
+void CLiveCompositor::CheckSettings()
+{
+    CSystem* system = m_display.System();
+    if (!system || m_bPicturesStale)
+        return;
+    const bool live = system->SimulationSenderRuns();
+    std::lock_guard lock(vx::ModelLock());
+    const auto check = [&](auto& element, qint32 tab) {
+        if (!m_display.IsOnCurrentTab(tab))
+            return;
+        const auto found = m_keys.find(&element);
+        if (found != m_keys.end() && found->second != SettingsKey(element, live))
+            element.InvalidateStatic();
+    };
+    for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
+        check(*window, window->m_nTabId);
+    for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>())
+        check(*window, window->m_nTabId);
+    for (CChart* chart : system->m_listCharts.Items<CChart>())
+        check(*chart, chart->TabId());
+}
+
 const OutputWindowArt& CLiveCompositor::Art()
 {
     if (!m_pArt)
@@ -315,17 +359,20 @@ const OutputWindowArt& CLiveCompositor::Art()
     return *m_pArt;
 }
 
-void CLiveCompositor::Compose()
+const QImage& CLiveCompositor::Composed()
 {
+    if (!m_bComposedStale && m_composed.size() == m_base.size())
+        return m_composed;
     vx::CopyInto(m_composed, m_base);
     QPainter painter(&m_composed);
     StartElementPainter(painter, m_display.Fonts());
-    m_pBlendInto = &m_composed;
+    QImage* const into = std::exchange(m_pBlendInto, &m_composed);
     for (const Item& item : m_items)
         if (!item.still.isEmpty())
             DrawItemStatic(painter, item, m_composed.rect());
-    m_pBlendInto = nullptr;
+    m_pBlendInto = into;
     m_bComposedStale = false;
+    return m_composed;
 }
 
 void CLiveCompositor::Blend(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source)
@@ -542,13 +589,15 @@ const QImage* CLiveCompositor::KeptFrame(const Item& item)
         const QPoint at(chart->m_rcChart.left + m_display.m_ptScroll.x, chart->m_rcChart.top + m_display.m_ptScroll.y);
         // into the frame's own memory when it keeps its size: no fresh pages each time
         // (what lies off the canvas is zero, as a copy gives it)
-        if (frame.image.size() != size || frame.image.format() != m_composed.format())
-            frame.image = QImage(size, m_composed.format());
+        if (frame.image.size() != size || frame.image.format() != m_base.format())
+            frame.image = QImage(size, m_base.format());
         // a chart with its opaque picture of its own size covers all of the frame
         if (!chart->m_pView || chart->Bitmap().size() != size) {
-            if (!m_composed.rect().contains(QRect(at, size)))
+            // (while the frame's items are collected, the last frame's composed layer)
+            const QImage& under = m_bCollecting ? m_composed : Composed();
+            if (!under.rect().contains(QRect(at, size)))
                 frame.image.fill(0);
-            vx::CopyRect(frame.image, QPoint(0, 0), m_composed, QRect(at, size));
+            vx::CopyRect(frame.image, QPoint(0, 0), under, QRect(at, size));
         }
         QPainter p(&frame.image);
         StartElementPainter(p, m_display.Fonts());
@@ -561,8 +610,6 @@ const QImage* CLiveCompositor::KeptFrame(const Item& item)
 
 void CLiveCompositor::Paint(const std::vector<Due>& areas)
 {
-    if (m_bComposedStale || m_composed.size() != m_base.size())
-        Compose();
     QPainter painter(&m_objects);
     m_pBlendInto = &m_objects;
     for (const Due& due : areas)
@@ -666,7 +713,7 @@ void CLiveCompositor::PaintComposed(QPainter& painter, const Due& due)
 
 void CLiveCompositor::PaintFromComposed(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
 {
-    vx::CopyRegion(m_objects, m_composed, QRegion(rect));
+    vx::CopyRegion(m_objects, Composed(), QRegion(rect));
     painter.setClipRect(rect);
     StartElementPainter(painter, m_display.Fonts());
     for (const Item* item : over)

@@ -37,11 +37,14 @@
 // - when the cache is stale: the element's InvalidateStatic() (settings, size, look,
 //   font; ElementMarks.h, Chart.h), a move or a new size of the element's rectangle
 //   even when nothing marked it (its moving layer is drawn anew with the picture, and
-//   where it stood is repainted), every one-pass Render() (it may follow any edit,
-//   so the next live frame makes the tab's pictures anew), a tab switch, a resize or
-//   a new background. Receivers of values call MarkChanged() (any thread, one atomic
-//   store); the live frame takes the marks and repaints those areas only, blending
-//   the layers of every element that overlaps them in the usual order.
+//   where it stood is repainted), a change of what the element stores, of its
+//   selection or of the run state, found by a frame that may follow an edit (Render:
+//   each picture remembers a key of the element's stored settings it was made from,
+//   CheckSettings), or a redraw of everything while live (CDisplay::InvalidateLive;
+//   a tab switch, a resize or a new background keep the pictures). Receivers of values
+//   call MarkChanged() (any thread, one atomic store); the live frame takes the marks
+//   and repaints those areas only, blending the layers of every element that overlaps
+//   them in the usual order.
 //
 // User-interface thread only.
 
@@ -88,6 +91,10 @@ public:
     bool PicturesCurrent() const { return !m_bPicturesStale; }
     // The base layer was drawn again: the composed layer is made anew.
     void InvalidateComposed() { m_bComposedStale = true; }
+    // Before a frame that may follow an edit: the tab's elements whose settings, selection
+    // or the run state differ from what their picture was made from are marked stale
+    // (a command may change a setting without marking the element).
+    void CheckSettings();
     // A live frame's areas to repaint, after taking the marks of the tab's elements
     // (all of the object layer with `everything`); empty when nothing changed.
     std::vector<DueArea> CollectDue(bool everything);
@@ -119,7 +126,9 @@ private:
     };
 
     static std::vector<Due> RepaintAreas(std::vector<Due> areas, const QRect& within);
-    void Compose();
+    // The composed layer, composed anew first when stale (only a repaint that copies
+    // from it pays for that).
+    const QImage& Composed();
     void PaintComposed(QPainter& painter, const Due& due);
     // `over`: the elements over the rectangle (or a larger one), in drawing order;
     // `cells`: as a due area's.
@@ -152,6 +161,8 @@ private:
     // the layer drawn anew differs from the one shown).
     Due ChangedArea(const Item& item);
     Picture& PictureOf(const void* element);
+    // Notes what the element's picture is made from now.
+    template <typename Element> void RememberSettings(Element& element);
     const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     RECT Shifted(RECT r) const;
 
@@ -163,7 +174,10 @@ private:
     std::vector<Item> m_items;        // the elements of the tab in drawing order
     std::unique_ptr<OutputWindowArt> m_pArt;
     std::unordered_map<const void*, std::unique_ptr<Picture>> m_pictures;
+    // What each element's picture (a chart's kept still part) was made from (SettingsKey).
+    std::unordered_map<const void*, size_t> m_keys;
     bool m_bPicturesStale = true;     // the next frame makes every picture anew
     bool m_bComposedStale = true;     // a picture or the base changed: compose anew
+    bool m_bCollecting = false;       // within CollectDue: the item list is not whole yet
     int m_nLiveFrame = 0;
 };

@@ -32,9 +32,6 @@ namespace {
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
-// Largest difference of a channel on an edge pixel (text and line antialiasing
-// blended through a picture rather than straight onto the canvas).
-constexpr int kEdgeTolerance = 24;
 
 struct LiveCanvasRig
 {
@@ -221,51 +218,11 @@ CChart* AddStretchBar(CSystem& system, const RECT& at, bool horizontal, qint32 t
     return chart;
 }
 
-// Where the two object layers differ beyond what antialiasing explains: pixels
-// whose 3 x 3 neighbourhood is flat in the one-pass picture must be equal, the
-// others within the tolerance. Empty when they agree.
-QString Differences(const QImage& live, const QImage& full)
-{
-    if (live.size() != full.size())
-        return QStringLiteral("sizes differ");
-    int flat = 0;
-    int edge = 0;
-    QString first;
-    for (int y = 1; y + 1 < full.height(); ++y) {
-        for (int x = 1; x + 1 < full.width(); ++x) {
-            const QRgb a = live.pixel(x, y);
-            const QRgb b = full.pixel(x, y);
-            if (a == b)
-                continue;
-            bool isFlat = true;
-            for (int dy = -1; dy <= 1 && isFlat; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (full.pixel(x + dx, y + dy) != b) {
-                        isFlat = false;
-                        break;
-                    }
-            const int d = qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))), qAbs(qBlue(a) - qBlue(b)));
-            if (isFlat || d > kEdgeTolerance) {
-                ++(isFlat ? flat : edge);
-                if (first.isEmpty())
-                    first = QStringLiteral("first at (%1, %2): live %3, one pass %4")
-                                .arg(x)
-                                .arg(y)
-                                .arg(a & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                                .arg(b & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-            }
-        }
-    }
-    if (flat == 0 && edge == 0)
-        return QString();
-    return QStringLiteral("%1 flat and %2 edge pixels differ; %3").arg(flat).arg(edge).arg(first);
-}
-
 // The object layer a live frame left against a one-pass render of the same state.
 QString OnePassAgainst(CDisplay& display, const QImage& live)
 {
-    display.Render();
-    return Differences(live, display.ObjectLayer());
+    display.RenderOnePass();
+    return CanvasDifferences(live, display.ObjectLayer());
 }
 
 // The first pixel that differs between the two layers outside the presented region
@@ -598,6 +555,65 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // A design-time frame after an edit that marked nothing (a command sets a field and
+    // asks for a frame) draws from the kept pictures: those the edit made stale are made
+    // anew, and the canvas shows what a one-pass render of the new state shows.
+    void designFrameAfterUnmarkedEdit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("every element selected") << QStringLiteral("select");
+        QTest::newRow("input window settings") << QStringLiteral("settings");
+        QTest::newRow("output window title") << QStringLiteral("output");
+        QTest::newRow("chart title hidden") << QStringLiteral("chart title");
+        QTest::newRow("an overlapped window brought to the front") << QStringLiteral("front");
+        QTest::newRow("a window deleted") << QStringLiteral("delete");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+    }
+
+    void designFrameAfterUnmarkedEdit()
+    {
+        QFETCH(QString, edit);
+        LiveCanvasRig rig;
+        AddScene(rig.system, rig.display.CurrentTabId());
+        // a window over the next one's corner, so that the order shows
+        CUDPGauge* under = rig.system.m_listInputWindows.FirstAs<CUDPGauge>();
+        CUDPGauge* over = AddInputWindow(rig.system, rig.display.CurrentTabId(), 190, INPUTWIN_VALUE, 0, 0,
+                                         RECT{250, 90, 350, 150}, QStringLiteral("Over"));
+        rig.system.m_listInputWindows.MoveToTail(over);
+        rig.display.Render();
+        for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>())
+            w->TakeChanged();
+        CChart* chart = rig.system.m_listCharts.FirstAs<CChart>();
+        COutputWindow* output = rig.system.m_listOutputWindows.FirstAs<COutputWindow>();
+        if (edit == QLatin1String("select")) {
+            for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>())
+                w->m_bSelected = true;
+            for (COutputWindow* w : rig.system.m_listOutputWindows.Items<COutputWindow>())
+                w->m_bSelected = true;
+            for (CChart* c : rig.system.m_listCharts.Items<CChart>())
+                c->m_bSelected = true;
+        } else if (edit == QLatin1String("settings")) {
+            for (CUDPGauge* w : rig.system.m_listInputWindows.Items<CUDPGauge>()) {
+                w->m_bShowTitle = !w->m_bShowTitle;
+                w->m_bShowOutline = true;
+                w->m_strUnits = QStringLiteral("kPa");
+            }
+        } else if (edit == QLatin1String("output")) {
+            output->m_strName = QStringLiteral("A much longer name");
+            output->m_bShowTitle = !output->m_bShowTitle;
+        } else if (edit == QLatin1String("chart title")) {
+            chart->m_strTitle = QStringLiteral("Pressure");
+            chart->m_bShowTitle = false;
+        } else if (edit == QLatin1String("front")) {
+            rig.system.m_listInputWindows.MoveToTail(under);
+        } else if (edit == QLatin1String("delete")) {
+            rig.system.m_listInputWindows.RemoveAndDelete(under);
+        }
+        rig.display.Render();
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void tabSwitchShowsTheOtherTabsElements()
     {
         LiveCanvasRig rig;
@@ -889,8 +905,8 @@ private Q_SLOTS:
         QVERIFY(live.display.RenderLive());
         LiveCanvasRig fresh;
         apply(*add(fresh));
-        fresh.display.Render();
-        const QString diff = Differences(live.display.ObjectLayer(), fresh.display.ObjectLayer());
+        fresh.display.RenderOnePass();
+        const QString diff = CanvasDifferences(live.display.ObjectLayer(), fresh.display.ObjectLayer());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -929,15 +945,14 @@ private Q_SLOTS:
             QVERIFY(live.display.RenderLive());
             const QString presented = PresentedAsDrawn(live);
             QVERIFY2(presented.isEmpty(), qPrintable(presented));
-            once.display.Render();
-            const QString diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+            once.display.RenderOnePass();
+            const QString diff = CanvasDifferences(live.display.ObjectLayer(), once.display.ObjectLayer());
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
         }
     }
 
     // Printing while live draws the whole canvas from the kept pictures: what a one-pass
-    // render of the same state shows; with the pictures stale (after a one-pass render)
-    // it is that render.
+    // render of the same state shows, also right after a one-pass render of the canvas.
     void wholeCanvasForPrintWhileLive()
     {
         LiveCanvasRig live;
@@ -954,15 +969,15 @@ private Q_SLOTS:
             NewValues(once.system, 20.0 + 30.0 * round);
             live.display.RenderLive();
         }
-        live.display.RenderWhole();
-        once.display.Render();
-        QString diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+        live.display.Render();
+        once.display.RenderOnePass();
+        QString diff = CanvasDifferences(live.display.ObjectLayer(), once.display.ObjectLayer());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         const QString presented = PresentedAsDrawn(live);
         QVERIFY2(presented.isEmpty(), qPrintable(presented));
+        live.display.RenderOnePass();
         live.display.Render();
-        live.display.RenderWhole();
-        diff = Differences(live.display.ObjectLayer(), once.display.ObjectLayer());
+        diff = CanvasDifferences(live.display.ObjectLayer(), once.display.ObjectLayer());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 

@@ -4,7 +4,9 @@
 // without a selection, in design and in live mode.
 
 #include "ArchiveTesting.h"
+#include "PixelTesting.h"
 #include "ScriptedUi.h"
+#include "canvas/Display.h"
 #include "charts/Chart.h"
 #include "charts/ChartTrace.h"
 #include "display/Graphic.h"
@@ -139,6 +141,19 @@ struct ElementCommandsRig
     }
     // What a save would write: unchanged bytes mean an unchanged model.
     QByteArray Fingerprint() { return StoreRecord(doc.System()); }
+    // A design-time frame of the canvas, which keeps a picture of each element.
+    void DrawCanvas() { frame.View()->Display().Render(); }
+    // The canvas as the next design-time frame draws it, against a one-pass render of
+    // the same state (a command must not leave an element's picture showing what it
+    // changed); empty when they agree.
+    QString CanvasAgainstOnePass()
+    {
+        CDisplay& display = frame.View()->Display();
+        display.Render();
+        const QImage shown = display.ObjectLayer().copy();
+        display.RenderOnePass();
+        return CanvasDifferences(shown, display.ObjectLayer());
+    }
 
     ScriptedUi ui;
     CMainFrame& frame = *g_frame;
@@ -323,6 +338,9 @@ void TestElementCommands::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Varnhold Systems Test"));
     QCoreApplication::setApplicationName(QStringLiteral("Element Commands Test"));
     g_frame = new CMainFrame;
+    // a canvas that draws: commands are checked against what it shows
+    g_frame->View()->resize(1000, 700);
+    g_frame->View()->LayoutCanvas();
 }
 
 void TestElementCommands::cleanupTestCase()
@@ -489,6 +507,7 @@ void TestElementCommands::toggles()
     const bool second = t.flag(rig, true);
     rig.doc.SetModifiedFlag(false);
     rig.Select(t.family);
+    rig.DrawCanvas();
     QVERIFY(rig.State(t.id).m_bChecked);
     QVERIFY(rig.Run(t.id));
     QVERIFY(!t.flag(rig, false));
@@ -499,6 +518,8 @@ void TestElementCommands::toggles()
     }
     QVERIFY(!rig.State(t.id).m_bChecked);
     QVERIFY(rig.doc.IsModified());
+    const QString canvas = rig.CanvasAgainstOnePass();
+    QVERIFY2(canvas.isEmpty(), qPrintable(canvas));
 }
 
 // ---- colours ----------------------------------------------------------------
@@ -570,12 +591,15 @@ void TestElementCommands::colours()
     const ColourRow& c = ColourRows()[row];
     ElementCommandsRig rig;
     rig.Select(c.family);
+    rig.DrawCanvas();
     rig.Control<CRibbonColorButton>(c.id)->SetColor(QColor(0x12, 0x34, 0x56));
     QVERIFY(rig.Run(c.id));
     QCOMPARE(c.colour(rig, false), COLORREF(0x563412));
     QCOMPARE(c.colour(rig, true), COLORREF(0x563412));
     QCOMPARE(rig.LastLogLine(), QString::fromLatin1(c.log).arg(QStringLiteral("563412")));
     QVERIFY(rig.doc.IsModified());
+    const QString canvas = rig.CanvasAgainstOnePass();
+    QVERIFY2(canvas.isEmpty(), qPrintable(canvas));
 }
 
 // ---- number edits -------------------------------------------------------------
@@ -640,10 +664,13 @@ void TestElementCommands::numberEdits()
     const NumberRow& n = NumberRows()[row];
     ElementCommandsRig rig;
     rig.Select(n.family);
+    rig.DrawCanvas();
     rig.Type(n.id, QString::fromLatin1(n.typed));
     QVERIFY(rig.Run(n.id));
     QCOMPARE(n.read(rig), n.expected);
     QCOMPARE(rig.EditText(n.id), QString::fromLatin1(n.shown));
+    const QString canvas = rig.CanvasAgainstOnePass();
+    QVERIFY2(canvas.isEmpty(), qPrintable(canvas));
 }
 
 void TestElementCommands::chartDurationAndLegend()
