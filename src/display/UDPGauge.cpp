@@ -63,6 +63,9 @@ CUDPGauge::CUDPGauge()
 
 CUDPGauge::~CUDPGauge()
 {
+    // only a window its template fed is still known to it (no subscriber feeds a window being deleted)
+    if (m_pStackFeed)
+        KeepStackValues();
     if (m_pThreshold) {
         m_pThreshold->Clear();
         delete m_pThreshold;
@@ -186,6 +189,7 @@ void CUDPGauge::Serialize(CArchive& ar)
         }
         return;
     }
+    KeepStackValues();
     vx::ReadCountedRecords<CStackItem>(ar, m_StackItems, kMaxStackItems, CStackItem::kMinRecordBytes, "stack row");
     LoadOwnedRecords(ar);
 }
@@ -237,6 +241,8 @@ RECT CUDPGauge::StackRow(qint32 position) const
 
 CStackItem* CUDPGauge::AddStackItem(int element)
 {
+    // a row that comes now starts from its element's value, not from the template's last row
+    KeepStackValues();
     auto* item = new CStackItem;
     item->id = m_StackItems.GetUniqueRandomId(32000);
     item->m_rcRow = StackRow(m_StackItems.GetCount());
@@ -252,6 +258,20 @@ CStackItem* CUDPGauge::AddStackItem(int element)
     m_rcWindow.bottom = item->m_rcRow.bottom;
     m_StackItems.AddTail(item);
     return item;
+}
+
+double CUDPGauge::StackValue(qsizetype position, const CStackItem& row) const
+{
+    if (m_pStackFeed && position < m_nStackFedRows)
+        return m_pStackFeed->StackRowValue(int(position));
+    return row.m_dValue;
+}
+
+void CUDPGauge::KeepStackValues()
+{
+    std::lock_guard lock(ValueLock());
+    if (m_pStackFeed)
+        m_pStackFeed->ReleaseStackWindow(*this);
 }
 
 CStackItem* CUDPGauge::FindStackItem(int element) const
@@ -280,6 +300,7 @@ void CUDPGauge::DetachSensor()
     m_pRollCompanionInput = nullptr;
     m_pSensorItem = nullptr;
     m_pRollSensorItem = nullptr;
+    KeepStackValues();
     m_StackItems.DeleteAll();
     for (CGaugeChannelBinding& binding : m_Bindings)
         binding.Clear();

@@ -115,6 +115,13 @@ public:
     CStackItem* AddStackItem(int element);
     // Kind 6 only: the first row showing the element.
     CStackItem* FindStackItem(int element) const;
+    // The value the stacked row at `position` shows: while a template feeds the window,
+    // its last row (read here, not written into each row as rows arrive); else the
+    // row's own value. Take ValueLock() around it.
+    double StackValue(qsizetype position, const CStackItem& row) const;
+    // The rows keep the values they show and the window leaves its template's feed:
+    // done before the rows change, and when the window is deleted.
+    void KeepStackValues();
     // Removes every sensor binding and every stacked row; the window shows
     // "(no sensor attached)" and moves to the first tab.
     void DetachSensor();
@@ -247,6 +254,11 @@ public:
     CGaugeThreshold* m_pThreshold = nullptr;  // kind 9, owned
     CSensorDataLogger* m_pLogger = nullptr;   // kind 10, owned
     SystemTreeItem* m_pTreeItem = nullptr;    // the system tree's record of this window
+    // The template whose last row the first m_nStackFedRows rows show (run time, under
+    // ValueLock()); the template lets go of it when the window is no longer fed.
+    CUDPSourceSensorItem* m_pStackFeed = nullptr;
+    qint32 m_nStackFedRows = 0;
+    quint64 m_nStackFedSerial = 0;   // the template's feed that last reached the window
 
 private:
     struct LiveValues;

@@ -88,8 +88,9 @@ CUDPGauge::LiveValues CUDPGauge::CopyLiveValues() const
     for (int i = 0; i < kBindingCount; ++i)
         v.bindings[i] = m_Bindings[i].m_dValue;
     v.text = m_strText;
+    qsizetype k = 0;
     for (const CStackItem* row : m_StackItems.Items<CStackItem>())
-        v.rows.push_back(row->m_dValue);
+        v.rows.push_back(StackValue(k++, *row));
     return v;
 }
 

@@ -356,9 +356,12 @@ void CDataSender::ForwardCompanionInputs(int pass)
 {
     for (CUDPGauge* window : m_pSystem->m_listInputWindows.Items<CUDPGauge>()) {
         if (window->m_nKind == INPUTWIN_STACK) {
-            for (CStackItem* row : window->m_StackItems.Items<CStackItem>())
+            qsizetype k = 0;
+            for (CStackItem* row : window->m_StackItems.Items<CStackItem>()) {
                 if (row->m_nCompanionInputId != 0)
-                    SendCompanionInput(row->m_nCompanionInputId, row->m_dValue, pass);
+                    SendCompanionInput(row->m_nCompanionInputId, window->StackValue(k, *row), pass);
+                ++k;
+            }
         } else if (window->m_nCompanionInputId != 0) {
             SendCompanionInput(window->m_nCompanionInputId, window->m_dValue, pass);
         }

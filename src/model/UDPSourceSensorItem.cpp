@@ -16,6 +16,8 @@
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 namespace {
@@ -59,6 +61,10 @@ const CUDPSourceSensorItemElement& CSensorItemElements::Empty()
 
 CUDPSourceSensorItem::~CUDPSourceSensorItem()
 {
+    // the windows keep the row they show; each removes itself from the list it walks
+    vx::ModelLocker lock(vx::ModelLock());
+    while (!m_stackWindows.empty())
+        ReleaseStackWindow(*m_stackWindows.back());
     m_subscribers.DeleteAll();
 }
 
@@ -276,6 +282,8 @@ int CUDPSourceSensorItem::DistributeValues(bool integerIds, std::optional<double
         }
     }
     WriteScrollRows();
+    if (m_bStackFeeding)
+        FinishStackRows();
     return 0;
 }
 
@@ -291,18 +299,71 @@ void CUDPSourceSensorItem::WriteScrollRows()
 
 void CUDPSourceSensorItem::FeedStackRows(CUDPGauge& window)
 {
-    int j = 0;
-    for (CStackItem* row : window.m_StackItems.Items<CStackItem>()) {
-        if (j >= kMaxElements)
-            break;
-        const double d = ParsedValue(j);
-        row->m_dValue = d;
-        const quint64 bit = quint64(1) << j;
-        if (!(m_nStoredMask & bit)) {
-            m_elements[j].m_fValue = float(d);
-            m_nStoredMask |= bit;
+    const int n = qMin(window.m_StackItems.GetCount(), kMaxElements);
+    if (!m_bStackFeeding) {
+        m_bStackFeeding = true;
+        ++m_nStackSerial;
+        m_nStackFilled = 0;
+        m_nStackReached = 0;
+    }
+    double* row = m_dStackRows[m_nStackShown ^ 1];
+    for (; m_nStackFilled < n; ++m_nStackFilled)
+        row[m_nStackFilled] = ParsedValue(m_nStackFilled);
+    // an element's value is written again only after a pitch-roll window wrote another's over it
+    const quint64 rows = n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1;
+    for (quint64 due = rows & ~m_nStoredMask; due; due &= due - 1) {
+        const int j = std::countr_zero(due);
+        m_elements[j].m_fValue = float(row[j]);
+    }
+    m_nStoredMask |= rows;
+
+    if (window.m_pStackFeed != this) {
+        if (window.m_pStackFeed)
+            window.m_pStackFeed->ReleaseStackWindow(window);
+        window.m_pStackFeed = this;
+        window.m_nStackFedSerial = 0;
+        m_stackWindows.push_back(&window);
+    }
+    if (window.m_nStackFedSerial != m_nStackSerial) {
+        window.m_nStackFedSerial = m_nStackSerial;
+        ++m_nStackReached;
+    }
+    window.m_nStackFedRows = n;
+}
+
+void CUDPSourceSensorItem::FinishStackRows()
+{
+    m_bStackFeeding = false;
+    if (m_nStackReached < int(m_stackWindows.size())) {
+        // a window no longer subscribed stays on the row it showed
+        for (size_t i = 0; i < m_stackWindows.size();) {
+            CUDPGauge* window = m_stackWindows[i];
+            if (window->m_nStackFedSerial == m_nStackSerial) {
+                ++i;
+                continue;
+            }
+            ReleaseStackWindow(*window);   // takes it out of the list at i
         }
-        ++j;
+    }
+    m_nStackShown ^= 1;
+}
+
+void CUDPSourceSensorItem::ReleaseStackWindow(CUDPGauge& window)
+{
+    if (window.m_pStackFeed != this)
+        return;
+    qsizetype j = 0;
+    for (CStackItem* row : window.m_StackItems.Items<CStackItem>()) {
+        if (j >= window.m_nStackFedRows)
+            break;
+        row->m_dValue = StackRowValue(int(j++));
+    }
+    window.m_pStackFeed = nullptr;
+    window.m_nStackFedRows = 0;
+    const auto at = std::find(m_stackWindows.begin(), m_stackWindows.end(), &window);
+    if (at != m_stackWindows.end()) {
+        *at = m_stackWindows.back();
+        m_stackWindows.pop_back();
     }
 }
 

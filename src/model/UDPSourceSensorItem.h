@@ -123,6 +123,13 @@ public:
     // charts and data logs stamp its values with; none: the run time now. Returns 0.
     int DistributeValues(bool integerIds, std::optional<double> rowTimeMs = std::nullopt);
 
+    // Row j of the stacked windows this template feeds: element j's number in the last
+    // row that reached one. Read under vx::ModelLock().
+    double StackRowValue(int j) const { return m_dStackRows[m_nStackShown][j]; }
+    // The window's rows keep the values they show and it no longer reads this template's
+    // row (under vx::ModelLock()).
+    void ReleaseStackWindow(CUDPGauge& window);
+
     CNodeList m_subscribers;                      // CSubscriber, owned
     qint32 m_nElementCount = 0;                   // elements in use, 0..50
     std::atomic<qint32> m_nActivityCount{0};      // rows in the current rate window
@@ -159,9 +166,13 @@ private:
     }
     // Converts element k's text (0..49) and keeps the number for this distribution.
     double ParseValue(int k);
-    // The stacked windows' rows, element j on row j: each element's single-precision
-    // value is kept once per distribution, however many stacked windows show it.
+    // The stacked windows' rows, element j on row j: the row's numbers are kept once per
+    // distribution in the template, which the windows read when drawn, and each
+    // element's single-precision value once, however many stacked windows show it.
     void FeedStackRows(CUDPGauge& window);
+    // After a distribution that fed stacked windows: the windows it did not reach keep
+    // the row they showed, and the new row is the one shown.
+    void FinishStackRows();
     // The data-scroll rows of this distribution, written after the walk under one
     // lock for all rings that share one.
     void WriteScrollRows();
@@ -186,4 +197,13 @@ private:
     };
     std::vector<ScrollRow> m_scrollRows;   // reused: its capacity stays
     std::optional<double> m_rowTimeMs;   // the row's run time, when its source knows it
+    // The stacked rows' numbers: the row shown, and the one a distribution fills, which
+    // becomes the one shown once the distribution is done.
+    double m_dStackRows[2][kMaxElements] = {};
+    int m_nStackShown = 0;
+    int m_nStackFilled = 0;             // rows of the one being filled, this distribution
+    bool m_bStackFeeding = false;       // this distribution fed a stacked window
+    quint64 m_nStackSerial = 0;         // distributions that fed a stacked window
+    int m_nStackReached = 0;            // windows of m_stackWindows fed this distribution
+    std::vector<CUDPGauge*> m_stackWindows;   // reading m_dStackRows; each links back here
 };

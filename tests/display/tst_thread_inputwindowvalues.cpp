@@ -77,7 +77,7 @@ void TestThreadInputWindowValues::valuesOverLoopbackReachEveryKind()
     QCOMPARE(text->m_dValue, 0.0);
     QList<double> rows;
     for (CStackItem* row : stack->m_StackItems.Items<CStackItem>())
-        rows << row->m_dValue;
+        rows << stack->StackValue(rows.size(), *row);
     QCOMPARE(rows, QList<double>({250.0, 12.5, 0.0}));   // row k shows element k
     QCOMPARE(scroll->m_pScrollBuffer->GetCount(), qint64(1));
 }

@@ -84,6 +84,16 @@ ChartTrace* AddTrace(CChart& chart, qint32 sourceId, qint32 key, const QString& 
     return trace;
 }
 
+// What a stacked window's rows show, top down.
+QList<double> ShownRows(const CUDPGauge& w)
+{
+    std::lock_guard lock(CUDPGauge::ValueLock());
+    QList<double> shown;
+    for (const CStackItem* row : w.m_StackItems.Items<CStackItem>())
+        shown << w.StackValue(shown.size(), *row);
+    return shown;
+}
+
 QByteArray LatestRow(const CCircularTextBuffer& ring)
 {
     auto lock = ring.Lock();
@@ -112,6 +122,7 @@ private Q_SLOTS:
     void rawTextWindows();
     void stackedRowsShowTheirElements();
     void stackedRowsAfterAPitchRollOnTheirElement();
+    void stackedRowsOutliveTheirFeed();
     void scrollRingsOfOneRow();
     void everyConsumerGetsEachRowsOwnNumber();
     void subscribeBindsTheConsumer();
@@ -323,13 +334,10 @@ void TestDistribution::stackedRowsShowTheirElements()
     QCOMPARE(w->m_rcWindow.bottom, 200);
 
     QVERIFY(b.Row({QStringLiteral("1.5"), QStringLiteral("0.1"), QStringLiteral("x"), QString(), QStringLiteral("9")}));
-    const double expected[5] = {1.5, 0.1, 0.0, 0.0, 9.0};
-    i = 0;
-    for (CStackItem* row : w->m_StackItems.Items<CStackItem>()) {
-        QCOMPARE(row->m_dValue, expected[i]);   // not rounded
+    const QList<double> expected{1.5, 0.1, 0.0, 0.0, 9.0};
+    QCOMPARE(ShownRows(*w), expected);   // not rounded
+    for (i = 0; i < expected.size(); ++i)
         QCOMPARE(b.item->m_elements[i].m_fValue, float(expected[i]));
-        ++i;
-    }
 }
 
 // A pitch-roll window's main value lands on its own element, whatever element it is
@@ -349,6 +357,50 @@ void TestDistribution::stackedRowsAfterAPitchRollOnTheirElement()
     QVERIFY(b.Row({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(b.item->m_elements[1].m_fValue, 2.0f);   // the second stacked window wrote last
     QCOMPARE(pitch->m_dValue, 3.0);
+}
+
+// Stacked rows read their template's last row when drawn: a window no longer fed
+// keeps the row it showed, rows added later start from their element's value, and
+// deleting the window or the template leaves nothing pointing at the other.
+void TestDistribution::stackedRowsOutliveTheirFeed()
+{
+    Bench b(3);
+    CUDPGauge* kept = b.Window(INPUTWIN_STACK);
+    CUDPGauge* dropped = b.Window(INPUTWIN_STACK);
+    CUDPGauge* gone = b.Window(INPUTWIN_STACK);
+    for (CUDPGauge* w : {kept, dropped, gone})
+        b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, w->id, 0, w, true);
+    QVERIFY(b.Row({QStringLiteral("1.5"), QStringLiteral("2.5"), QStringLiteral("3.5")}));
+    for (CUDPGauge* w : {kept, dropped, gone})
+        QCOMPARE(ShownRows(*w), QList<double>({1.5, 2.5, 3.5}));
+
+    // deleted once unsubscribed, before another row came
+    QCOMPARE(b.item->RemoveSubscribersOf(SUBSCRIBER_INPUT_WINDOW, gone), 1);
+    b.system.m_listInputWindows.Remove(gone);
+    delete gone;
+    // unsubscribed: the next rows leave it as it was
+    QCOMPARE(b.item->RemoveSubscribersOf(SUBSCRIBER_INPUT_WINDOW, dropped), 1);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(b.Row({QString::number(10 + i), QStringLiteral("20"), QStringLiteral("30")}));
+    QCOMPARE(ShownRows(*kept), QList<double>({12.0, 20.0, 30.0}));
+    QCOMPARE(ShownRows(*dropped), QList<double>({1.5, 2.5, 3.5}));
+
+    // a row added to a fed window starts from its element's value; the others stay
+    b.item->m_elements[1].m_fValue = 7.0f;
+    kept->AddStackItem(1);
+    QCOMPARE(ShownRows(*kept), QList<double>({12.0, 20.0, 30.0, 7.0}));
+    kept->TakeChanged();
+    QVERIFY(b.Row({QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
+    QVERIFY(kept->TakeChanged());   // the live canvas draws it again
+    QCOMPARE(ShownRows(*kept), QList<double>({4.0, 5.0, 6.0, 0.0}));   // row 3 shows element 3
+
+    // the template goes: the rows keep what they show
+    b.source->DeleteSensorItem(b.item);
+    b.item = nullptr;
+    QCOMPARE(ShownRows(*kept), QList<double>({4.0, 5.0, 6.0, 0.0}));
+    QCOMPARE(ShownRows(*dropped), QList<double>({1.5, 2.5, 3.5}));
+    QVERIFY(!kept->m_pStackFeed);
+    QVERIFY(!dropped->m_pStackFeed);
 }
 
 // Data-scroll windows made as a project makes them share one ring lock; a window
@@ -412,9 +464,7 @@ void TestDistribution::everyConsumerGetsEachRowsOwnNumber()
             expected[k] = vx::ToDouble(row[k]);
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(values[i]->m_dValue, double(float(expected[i % 3])));
-        int j = 0;
-        for (CStackItem* item : stack->m_StackItems.Items<CStackItem>())
-            QCOMPARE(item->m_dValue, expected[j++]);
+        QCOMPARE(ShownRows(*stack), QList<double>(std::begin(expected), std::end(expected)));
         QCOMPARE(pitchRoll->m_dValue, expected[1]);
         QCOMPARE(roll->m_dRoll, double(float(expected[1])));
         for (int k = 0; k < 3; ++k)
