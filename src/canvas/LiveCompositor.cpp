@@ -272,7 +272,7 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
                     if (made && made->size() == frame.shown.size()) {
                         const QRect changed =
                             vx::MarkDifferingCells(*made, frame.shown, Picture::kCell, made->rect(), frame.changed);
-                        addDue(Due{changed.translated(opaque.topLeft()), &frame.changed});
+                        addDue(Due{changed.translated(opaque.topLeft()), &frame.changed, chart});
                         continue;
                     }
                 }
@@ -430,7 +430,7 @@ DueArea CLiveCompositor::ChangedArea(const Item& item)
         changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
                                          picture.spriteBounds | picture.shownBounds, picture.changed);
     }
-    return Due{changed.translated(item.moving.topLeft()), &picture.changed};
+    return Due{changed.translated(item.moving.topLeft()), &picture.changed, item.element};
 }
 
 bool CLiveCompositor::EnsureSprite(const Item& item)
@@ -602,7 +602,7 @@ void CLiveCompositor::PaintComposed(QPainter& painter, const Due& due)
             over.push_back(&item);
     if (due.cells) {
         // only its changed cells, in order: what lies over them decides nothing
-        PaintInOrder(painter, rect, over, due.cells);
+        PaintInOrder(painter, rect, over, due.cells, due.element);
         return;
     }
     QRect tangled;
@@ -693,7 +693,7 @@ bool CLiveCompositor::HidesWithMoving(const Item& item, const QRect& rect)
 }
 
 bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over,
-                                 const std::vector<bool>* cells)
+                                        std::vector<bool>* cells, const void* changed)
 {
     constexpr int kCell = Picture::kCell;
     const int columns = (rect.width() + kCell - 1) / kCell;
@@ -719,6 +719,7 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
         int paintLeft, paintTop, paintRight, paintBottom;
         int hideLeft, hideTop, hideRight, hideBottom;
         size_t spans;   // its columns' spans, then its rows', over the cells where it may paint
+        size_t item;    // its element's place in `over`
     };
     thread_local std::vector<Layer> layers;
     thread_local std::vector<Span> spans;
@@ -746,9 +747,12 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             spans.push_back(la > lb ? Span{0, -1, false} : Span{la / kCell, lb / kCell, la == a && lb == b});
         }
     };
+    size_t place = 0;
+    // the elements up to this place in `over` are the changed one and those under it
+    size_t changedUpTo = over.size();
     const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
                          const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
-        Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size()};
+        Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size(), place};
         cellsOf(vx::Meet(paints, image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
                 layer.paintBottom);
         cellsOf(vx::Meet(hides, image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
@@ -766,7 +770,10 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
                 corner.y(), image.height());
         layers.push_back(layer);
     };
-    for (const Item* item : over) {
+    for (; place < over.size(); ++place) {
+        const Item* item = over[place];
+        if (changed && item->element == changed)
+            changedUpTo = place;
         const bool still = item->still.intersects(rect);
         const bool moving = item->moving.intersects(rect);
         if (!still && !moving)
@@ -836,6 +843,14 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             }
         }
     }
+    // a changed cell that a later element hides shows the same as before: what that
+    // element shows changed, if at all, in an area of its own
+    if (cells && changedUpTo < over.size())
+        for (size_t i = 0; i < start.size(); ++i)
+            if (start[i] >= 0 && start[i] != INT_MAX && layers[size_t(start[i])].item > changedUpTo) {
+                start[i] = INT_MAX;
+                (*cells)[i] = false;
+            }
     // runs of cells along each row: the base where nothing hides them, then each layer
     // over the cells that start at or below it and where it paints (copied where it
     // is the start, its cells there being opaque)
@@ -895,11 +910,11 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
 }
 
 void CLiveCompositor::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
-                            const std::vector<bool>* cells)
+                                   std::vector<bool>* cells, const void* changed)
 {
     // a large rectangle (a whole canvas) is cheaper layer by layer, each in one piece
     constexpr qint64 kMostCellPixels = 512 * 512;
-    if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells)) {
+    if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells, changed)) {
         EdgeWithin(painter, rect, true);
         return;
     }
