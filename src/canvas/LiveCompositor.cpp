@@ -821,11 +821,15 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
     // (cells that did not change start above every layer: nothing paints them)
     thread_local std::vector<int> start;
     start.assign(size_t(columns) * size_t(rows), -1);
+    // (the cells not placed yet: once none is left, the layers below decide nothing)
+    size_t open = start.size();
     if (cells)
         for (size_t i = 0; i < start.size(); ++i)
-            if (!(*cells)[i])
+            if (!(*cells)[i]) {
                 start[i] = INT_MAX;
-    for (int l = int(layers.size()) - 1; l >= 0; --l) {
+                --open;
+            }
+    for (int l = int(layers.size()) - 1; l >= 0 && open > 0; --l) {
         const Layer& layer = layers[size_t(l)];
         // (by the rectangle's cells: the spans begin at the first where it may paint)
         const Span* xs = spans.data() + layer.spans;
@@ -838,8 +842,10 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             for (int cx = layer.hideLeft; cx <= layer.hideRight; ++cx) {
                 int& first = start[size_t(cy) * size_t(columns) + size_t(cx)];
                 if (first < 0 && xs[cx - x0].whole
-                    && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx - x0], ys[cy - y0])))
+                    && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx - x0], ys[cy - y0]))) {
                     first = l;
+                    --open;
+                }
             }
         }
     }
@@ -851,10 +857,16 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
                 start[i] = INT_MAX;
                 (*cells)[i] = false;
             }
+    // the lowest layer any cell starts from: nothing below it is painted
+    int lowest = INT_MAX;
+    for (const int first : start)
+        lowest = std::min(lowest, first);
+    if (lowest == INT_MAX)
+        return true;
     // runs of cells along each row: the base where nothing hides them, then each layer
     // over the cells that start at or below it and where it paints (copied where it
     // is the start, its cells there being opaque)
-    for (int cy = 0; cy < rows; ++cy) {
+    for (int cy = 0; cy < rows && lowest < 0; ++cy) {
         const int* row = start.data() + size_t(cy) * size_t(columns);
         for (int cx = 0; cx < columns;) {
             if (row[cx] >= 0) {
@@ -869,7 +881,7 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             cx = to + 1;
         }
     }
-    for (int l = 0; l < int(layers.size()); ++l) {
+    for (int l = std::max(lowest, 0); l < int(layers.size()); ++l) {
         const Layer& layer = layers[size_t(l)];
         // (by the rectangle's cells: the spans begin at the first where it may paint)
         const Span* xs = spans.data() + layer.spans;
