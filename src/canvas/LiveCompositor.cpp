@@ -747,9 +747,20 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             spans.push_back(la > lb ? Span{0, -1, false} : Span{la / kCell, lb / kCell, la == a && lb == b});
         }
     };
-    size_t place = 0;
     // the elements up to this place in `over` are the changed one and those under it
     size_t changedUpTo = over.size();
+    // a kept frame over all of the rectangle hides every element under it: those are
+    // not looked at
+    size_t place = 0;
+    for (size_t k = over.size(); k > 0; --k)
+        if (over[k - 1]->opaque.contains(rect)) {
+            place = k - 1;
+            break;
+        }
+    if (changed)
+        for (size_t k = 0; k < place; ++k)
+            if (over[k]->element == changed)
+                changedUpTo = k;
     const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
                          const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
         Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size(), place};
