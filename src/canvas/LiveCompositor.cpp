@@ -287,7 +287,7 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
                     if (made && made->size() == frame.shown.size()) {
                         const QRect changed =
                             vx::MarkDifferingCells(*made, frame.shown, Picture::kCell, made->rect(), frame.changed);
-                        addDue(Due{changed.translated(opaque.topLeft()), &frame.changed});
+                        addDue(Due{changed.translated(opaque.topLeft()), &frame.changed, chart});
                         continue;
                     }
                 }
@@ -477,7 +477,7 @@ DueArea CLiveCompositor::ChangedArea(const Item& item)
         changed = vx::MarkDifferingCells(picture.sprite, picture.shown, Picture::kCell,
                                          picture.spriteBounds | picture.shownBounds, picture.changed);
     }
-    return Due{changed.translated(item.moving.topLeft()), &picture.changed};
+    return Due{changed.translated(item.moving.topLeft()), &picture.changed, item.element};
 }
 
 bool CLiveCompositor::EnsureSprite(const Item& item)
@@ -649,7 +649,7 @@ void CLiveCompositor::PaintComposed(QPainter& painter, const Due& due)
             over.push_back(&item);
     if (due.cells) {
         // only its changed cells, in order: what lies over them decides nothing
-        PaintInOrder(painter, rect, over, due.cells);
+        PaintInOrder(painter, rect, over, due.cells, due.element);
         return;
     }
     QRect tangled;
@@ -740,7 +740,7 @@ bool CLiveCompositor::HidesWithMoving(const Item& item, const QRect& rect)
 }
 
 bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over,
-                                 const std::vector<bool>* cells)
+                                        std::vector<bool>* cells, const void* changed)
 {
     constexpr int kCell = Picture::kCell;
     const int columns = (rect.width() + kCell - 1) / kCell;
@@ -766,6 +766,7 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
         int paintLeft, paintTop, paintRight, paintBottom;
         int hideLeft, hideTop, hideRight, hideBottom;
         size_t spans;   // its columns' spans, then its rows', over the cells where it may paint
+        size_t item;    // its element's place in `over`
     };
     thread_local std::vector<Layer> layers;
     thread_local std::vector<Span> spans;
@@ -793,9 +794,23 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             spans.push_back(la > lb ? Span{0, -1, false} : Span{la / kCell, lb / kCell, la == a && lb == b});
         }
     };
+    // the elements up to this place in `over` are the changed one and those under it
+    size_t changedUpTo = over.size();
+    // a kept frame over all of the rectangle hides every element under it: those are
+    // not looked at
+    size_t place = 0;
+    for (size_t k = over.size(); k > 0; --k)
+        if (over[k - 1]->opaque.contains(rect)) {
+            place = k - 1;
+            break;
+        }
+    if (changed)
+        for (size_t k = 0; k < place; ++k)
+            if (over[k]->element == changed)
+                changedUpTo = k;
     const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
                          const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
-        Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size()};
+        Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size(), place};
         cellsOf(vx::Meet(paints, image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
                 layer.paintBottom);
         cellsOf(vx::Meet(hides, image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
@@ -813,7 +828,10 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
                 corner.y(), image.height());
         layers.push_back(layer);
     };
-    for (const Item* item : over) {
+    for (; place < over.size(); ++place) {
+        const Item* item = over[place];
+        if (changed && item->element == changed)
+            changedUpTo = place;
         const bool still = item->still.intersects(rect);
         const bool moving = item->moving.intersects(rect);
         if (!still && !moving)
@@ -861,11 +879,15 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
     // (cells that did not change start above every layer: nothing paints them)
     thread_local std::vector<int> start;
     start.assign(size_t(columns) * size_t(rows), -1);
+    // (the cells not placed yet: once none is left, the layers below decide nothing)
+    size_t open = start.size();
     if (cells)
         for (size_t i = 0; i < start.size(); ++i)
-            if (!(*cells)[i])
+            if (!(*cells)[i]) {
                 start[i] = INT_MAX;
-    for (int l = int(layers.size()) - 1; l >= 0; --l) {
+                --open;
+            }
+    for (int l = int(layers.size()) - 1; l >= 0 && open > 0; --l) {
         const Layer& layer = layers[size_t(l)];
         // (by the rectangle's cells: the spans begin at the first where it may paint)
         const Span* xs = spans.data() + layer.spans;
@@ -878,15 +900,31 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             for (int cx = layer.hideLeft; cx <= layer.hideRight; ++cx) {
                 int& first = start[size_t(cy) * size_t(columns) + size_t(cx)];
                 if (first < 0 && xs[cx - x0].whole
-                    && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx - x0], ys[cy - y0])))
+                    && (!layer.opaque || everyCell(layer, *layer.opaque, xs[cx - x0], ys[cy - y0]))) {
                     first = l;
+                    --open;
+                }
             }
         }
     }
+    // a changed cell that a later element hides shows the same as before: what that
+    // element shows changed, if at all, in an area of its own
+    if (cells && changedUpTo < over.size())
+        for (size_t i = 0; i < start.size(); ++i)
+            if (start[i] >= 0 && start[i] != INT_MAX && layers[size_t(start[i])].item > changedUpTo) {
+                start[i] = INT_MAX;
+                (*cells)[i] = false;
+            }
+    // the lowest layer any cell starts from: nothing below it is painted
+    int lowest = INT_MAX;
+    for (const int first : start)
+        lowest = std::min(lowest, first);
+    if (lowest == INT_MAX)
+        return true;
     // runs of cells along each row: the base where nothing hides them, then each layer
     // over the cells that start at or below it and where it paints (copied where it
     // is the start, its cells there being opaque)
-    for (int cy = 0; cy < rows; ++cy) {
+    for (int cy = 0; cy < rows && lowest < 0; ++cy) {
         const int* row = start.data() + size_t(cy) * size_t(columns);
         for (int cx = 0; cx < columns;) {
             if (row[cx] >= 0) {
@@ -901,7 +939,7 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             cx = to + 1;
         }
     }
-    for (int l = 0; l < int(layers.size()); ++l) {
+    for (int l = std::max(lowest, 0); l < int(layers.size()); ++l) {
         const Layer& layer = layers[size_t(l)];
         // (by the rectangle's cells: the spans begin at the first where it may paint)
         const Span* xs = spans.data() + layer.spans;
@@ -942,11 +980,11 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
 }
 
 void CLiveCompositor::PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
-                            const std::vector<bool>* cells)
+                                   std::vector<bool>* cells, const void* changed)
 {
     // a large rectangle (a whole canvas) is cheaper layer by layer, each in one piece
     constexpr qint64 kMostCellPixels = 512 * 512;
-    if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells)) {
+    if ((cells || qint64(rect.width()) * rect.height() <= kMostCellPixels) && PaintCellsInOrder(rect, over, cells, changed)) {
         EdgeWithin(painter, rect, true);
         return;
     }

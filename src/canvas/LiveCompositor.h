@@ -68,11 +68,13 @@ struct OutputWindowArt;
 
 // An area of the canvas a live frame repaints. `cells`, when set, marks which of its
 // 8 x 8 cells (row by row from its corner) changed: the others show what they should
-// already.
+// already. `element`, when set, is the one whose change they show: where a later
+// element's layer hides a cell, the change does not show and the cell is unmarked.
 struct DueArea
 {
     QRect rect;
-    const std::vector<bool>* cells = nullptr;
+    std::vector<bool>* cells = nullptr;
+    const void* element = nullptr;
 };
 
 class CLiveCompositor
@@ -131,12 +133,13 @@ private:
     const QImage& Composed();
     void PaintComposed(QPainter& painter, const Due& due);
     // `over`: the elements over the rectangle (or a larger one), in drawing order;
-    // `cells`: as a due area's.
+    // `cells` and `changed`: as a due area's cells and element.
     void PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
-                      const std::vector<bool>* cells = nullptr);
+                      std::vector<bool>* cells = nullptr, const void* changed = nullptr);
     // The rectangle in drawing order cell by cell, each cell from the last layer that
     // hides it; false (nothing drawn) when an element over it is not drawn from images.
-    bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over, const std::vector<bool>* cells);
+    bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over, std::vector<bool>* cells,
+                           const void* changed);
     // A line, column or bar chart's kept frame, made when due; null for other items.
     const QImage* KeptFrame(const Item& item);
     // Whether the item's picture, or its moving layer, hides all of the rectangle.

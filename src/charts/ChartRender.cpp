@@ -160,6 +160,14 @@ public:
         m_first = m_low = m_high = m_last = y;
     }
 
+    // A whole column at once, its points gathered by the caller (none open here).
+    void AddColumn(int x, int first, int low, int high, int last)
+    {
+        m_points << QPoint(x, first);
+        if (low != first || high != first || last != first)
+            m_points << QPoint(x, low) << QPoint(x, high) << QPoint(x, last);
+    }
+
     void DrawInto(QPainter& p)
     {
         Close();
@@ -172,9 +180,7 @@ private:
     {
         if (!m_open)
             return;
-        m_points << QPoint(m_x, m_first);
-        if (m_low != m_first || m_high != m_first || m_last != m_first)
-            m_points << QPoint(m_x, m_low) << QPoint(m_x, m_high) << QPoint(m_x, m_last);
+        AddColumn(m_x, m_first, m_low, m_high, m_last);
         m_open = false;
     }
 
@@ -186,6 +192,60 @@ private:
     int m_high = 0;
     int m_last = 0;
 };
+
+// Where samples land in a line chart's plot, as the drawing places them.
+struct LineScale
+{
+    double right;
+    double bottom;
+    double xScale;
+    double yScale;
+    double yMin;
+    double t;
+    int left;
+};
+
+// Walks a trace's samples from `i` back to the plot's left edge into the path, column
+// by column as ColumnPath::LineTo gathers them, and the largest and smallest value
+// walked when asked. A loop of its own: a full trace holds thousands of samples.
+void WalkLine(ColumnPath& path, const LineScale& scale, const double* values, const double* times, int& i,
+              int& lastX, double* largest, double* smallest)
+{
+    bool open = false;
+    int column = 0;
+    int first = 0;
+    int low = 0;
+    int high = 0;
+    int last = 0;
+    int at = i;
+    int x = lastX;
+    while (at > 0 && x > scale.left) {
+        --at;
+        const double v = values[size_t(at)];
+        x = Px(scale.right - (scale.t - times[size_t(at)]) * scale.xScale);
+        const int y = Px(scale.bottom - (v - scale.yMin) * scale.yScale);
+        const int cx = std::max(scale.left, x);
+        if (open && cx == column) {
+            low = std::min(low, y);
+            high = std::max(high, y);
+            last = y;
+        } else {
+            if (open)
+                path.AddColumn(column, first, low, high, last);
+            open = true;
+            column = cx;
+            first = low = high = last = y;
+        }
+        if (largest) {
+            *largest = std::max(*largest, v);
+            *smallest = std::min(*smallest, v);
+        }
+    }
+    if (open)
+        path.AddColumn(column, first, low, high, last);
+    i = at;
+    lastX = x;
+}
 
 } // namespace
 
@@ -484,6 +544,19 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
             bool drawn = false;
             p.setPen(trace->m_pen);
             ColumnPath path(at);
+            const bool minMax = data && trace->m_bMinMaxLines;
+            if (trace->m_nDrawStyle != TRACE_DOTS && trace->m_nDrawStyle != TRACE_MARKERS
+                && trace->m_nDrawStyle != TRACE_STEMS) {
+                // the plain line: a full trace holds thousands of samples, walked every frame
+                // while the clock runs
+                const LineScale scale{double(plot.right), double(plot.bottom), m_dXScale, m_dYScale, m_dYMin, t,
+                                      plot.left};
+                drawn = i > 0 && lastX > plot.left;
+                if (drawn)
+                    largest = smallest = s.values[size_t(i) - 1];
+                WalkLine(path, scale, s.values.data(), s.times.data(), i, lastX, minMax ? &largest : nullptr,
+                         minMax ? &smallest : nullptr);
+            }
             while (i > 0 && lastX > plot.left) {
                 --i;
                 const double v = s.values[size_t(i)];
