@@ -306,7 +306,9 @@ void CUDPSourceSensorItem::FeedStackRows(CUDPGauge& window)
         m_nStackFilled = 0;
         m_nStackReached = 0;
     }
-    double* row = m_dStackRows[m_nStackShown ^ 1];
+    if (!m_pStackRows)
+        m_pStackRows = std::make_unique<double[]>(2 * size_t(kMaxElements));
+    double* row = m_pStackRows.get() + size_t(m_nStackShown ^ 1) * kMaxElements;
     for (; m_nStackFilled < n; ++m_nStackFilled)
         row[m_nStackFilled] = ParsedValue(m_nStackFilled);
     // an element's value is written again only after a pitch-roll window wrote another's over it

@@ -125,7 +125,10 @@ public:
 
     // Row j of the stacked windows this template feeds: element j's number in the last
     // row that reached one. Read under vx::ModelLock().
-    double StackRowValue(int j) const { return m_dStackRows[m_nStackShown][j]; }
+    double StackRowValue(int j) const
+    {
+        return m_pStackRows ? m_pStackRows[size_t(m_nStackShown) * kMaxElements + size_t(j)] : 0.0;
+    }
     // The window's rows keep the values they show and it no longer reads this template's
     // row (under vx::ModelLock()).
     void ReleaseStackWindow(CUDPGauge& window);
@@ -199,11 +202,12 @@ private:
     std::optional<double> m_rowTimeMs;   // the row's run time, when its source knows it
     // The stacked rows' numbers: the row shown, and the one a distribution fills, which
     // becomes the one shown once the distribution is done.
-    double m_dStackRows[2][kMaxElements] = {};
+    // (made with the first stacked window fed: most templates feed none, and a project may hold thousands)
+    std::unique_ptr<double[]> m_pStackRows;   // 2 x kMaxElements
     int m_nStackShown = 0;
     int m_nStackFilled = 0;             // rows of the one being filled, this distribution
     bool m_bStackFeeding = false;       // this distribution fed a stacked window
     quint64 m_nStackSerial = 0;         // distributions that fed a stacked window
     int m_nStackReached = 0;            // windows of m_stackWindows fed this distribution
-    std::vector<CUDPGauge*> m_stackWindows;   // reading m_dStackRows; each links back here
+    std::vector<CUDPGauge*> m_stackWindows;   // reading m_pStackRows; each links back here
 };
