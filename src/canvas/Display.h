@@ -196,7 +196,6 @@ public:
 private:
     void DrawGrid(QPainter& painter);
     void RenderBase();
-    bool m_bPresentAll = false;   // a whole render not presented yet: the next frame presents all
     // `areas`: the live frame's, when the region is theirs (only their changed cells are copied).
     void PresentRegion(const QRegion& region, const std::vector<DueArea>* areas = nullptr);
     void DrawDragOverlay(QPainter& painter);
@@ -216,6 +215,7 @@ private:
     bool m_bOverlaysShown = false;   // the last present drew a drag overlay or the lock notice
     bool m_bBaseStale = true;        // the base layer must be drawn again
     bool m_bRepaintAll = true;       // the next live frame repaints the whole canvas
+    bool m_bPresentAll = false;      // a whole render not presented yet: the next live frame presents all
     quint32 m_nDrawnGeneration = 0;  // of the drawn objects in the base layer
     POINT m_ptBaseScroll{};          // the scroll offset the base layer was drawn at
     qint32 m_nBaseTabId = -1;
