@@ -140,27 +140,13 @@ void DrawLegendSquare(QPainter& p, COLORREF colour, const RECT& line, int u)
 // A polyline whose points are gathered first and drawn in one call. A full trace
 // has far more samples than the plot has columns: the points that fall in one
 // column are kept as where the line enters it, its lowest and highest point and
-// where it leaves, which covers the same pixels as every segment between them.
+// where it leaves, which covers the same pixels as every segment between them
+// (WalkLine gathers them).
 class ColumnPath
 {
 public:
     explicit ColumnPath(QPoint start) { m_points << start; }
 
-    void LineTo(int x, int y)
-    {
-        if (m_open && x == m_x) {
-            m_low = std::min(m_low, y);
-            m_high = std::max(m_high, y);
-            m_last = y;
-            return;
-        }
-        Close();
-        m_open = true;
-        m_x = x;
-        m_first = m_low = m_high = m_last = y;
-    }
-
-    // A whole column at once, its points gathered by the caller (none open here).
     void AddColumn(int x, int first, int low, int high, int last)
     {
         m_points << QPoint(x, first);
@@ -170,27 +156,12 @@ public:
 
     void DrawInto(QPainter& p)
     {
-        Close();
         if (m_points.size() > 1)
             p.drawPolyline(m_points);
     }
 
 private:
-    void Close()
-    {
-        if (!m_open)
-            return;
-        AddColumn(m_x, m_first, m_low, m_high, m_last);
-        m_open = false;
-    }
-
     QPolygon m_points;
-    bool m_open = false;
-    int m_x = 0;
-    int m_first = 0;
-    int m_low = 0;
-    int m_high = 0;
-    int m_last = 0;
 };
 
 // Where samples land in a line chart's plot, as the drawing places them.
@@ -206,8 +177,8 @@ struct LineScale
 };
 
 // Walks a trace's samples from `i` back to the plot's left edge into the path, column
-// by column as ColumnPath::LineTo gathers them, and the largest and smallest value
-// walked when asked. A loop of its own: a full trace holds thousands of samples.
+// by column, and the largest and smallest value walked when asked. A loop of its own,
+// the column being gathered held in locals: a full trace holds thousands of samples.
 void WalkLine(ColumnPath& path, const LineScale& scale, const double* values, const double* times, int& i,
               int& lastX, double* largest, double* smallest)
 {
@@ -581,8 +552,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
                     break;
                 }
                 default:
-                    path.LineTo(std::max(plot.left, x), y);
-                    break;
+                    break;   // a plain line was walked above
                 }
                 largest = drawn ? std::max(largest, v) : v;
                 smallest = drawn ? std::min(smallest, v) : v;
