@@ -43,7 +43,7 @@ struct CElementPicture
     QRect moving;
     bool valid = false;
     bool direct = false;   // too large to cache: drawn in one pass
-    size_t key = 0;        // components and panels: what they showed
+    size_t key = 0;        // components and panels: what they showed; the others: SettingsKey
     // Which cells of kCell x kCell pixels of the image hold a painted pixel: a
     // picture's rectangle is mostly empty around its labels and face.
     static constexpr int kCell = 8;

@@ -157,7 +157,6 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
     m_items.clear();
     if (m_bPicturesStale) {
         m_pictures.clear();
-        m_keys.clear();
         m_pArt.reset();
         m_bComposedStale = true;
         if (system)
@@ -327,7 +326,7 @@ template <typename Element> void CLiveCompositor::RememberSettings(Element& elem
 {
     const CSystem* system = m_display.System();
     std::lock_guard lock(vx::ModelLock());
-    m_keys[&element] = SettingsKey(element, system && system->SimulationSenderRuns());
+    PictureOf(&element).key = SettingsKey(element, system && system->SimulationSenderRuns());
 }
 
 void CLiveCompositor::CheckSettings()
@@ -340,8 +339,8 @@ void CLiveCompositor::CheckSettings()
     const auto check = [&](auto& element, qint32 tab) {
         if (!m_display.IsOnCurrentTab(tab))
             return;
-        const auto found = m_keys.find(&element);
-        if (found != m_keys.end() && found->second != SettingsKey(element, live))
+        const auto found = m_pictures.find(&element);
+        if (found != m_pictures.end() && found->second->key != SettingsKey(element, live))
             element.InvalidateStatic();
     };
     for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())

@@ -164,7 +164,8 @@ private:
     // the layer drawn anew differs from the one shown).
     Due ChangedArea(const Item& item);
     Picture& PictureOf(const void* element);
-    // Notes what the element's picture is made from now.
+    // Notes what the element's picture (a chart's kept still part) is made from now, in
+    // its picture's key.
     template <typename Element> void RememberSettings(Element& element);
     const OutputWindowArt& Art();   // made once per set of pictures (fonts may change)
     RECT Shifted(RECT r) const;
@@ -177,8 +178,6 @@ private:
     std::vector<Item> m_items;        // the elements of the tab in drawing order
     std::unique_ptr<OutputWindowArt> m_pArt;
     std::unordered_map<const void*, std::unique_ptr<Picture>> m_pictures;
-    // What each element's picture (a chart's kept still part) was made from (SettingsKey).
-    std::unordered_map<const void*, size_t> m_keys;
     bool m_bPicturesStale = true;     // the next frame makes every picture anew
     bool m_bComposedStale = true;     // a picture or the base changed: compose anew
     bool m_bCollecting = false;       // within CollectDue: the item list is not whole yet
