@@ -56,18 +56,19 @@ void CCircularTextBuffer::Clear()
 
 const CCircularTextBuffer::Slot& CCircularTextBuffer::SlotAt(int index) const
 {
-    return m_slots ? m_slots[index] : ClearedSlot();
+    return m_slots && index < m_nSlotsStarted ? m_slots[index] : ClearedSlot();
 }
 
 // Copies the row into the slot at the write index; the caller holds the lock.
 CCircularTextBuffer::Slot* CCircularTextBuffer::BeginAdd(const char* bytes, int length)
 {
-    if (!MakeSlots())
+    Slot* written = WriteSlot();
+    if (!written)
         return nullptr;
     if (length < 0 || !bytes)
         length = 0;
     length = CutLength(length);
-    Slot& slot = m_slots[m_nWriteIndex];
+    Slot& slot = *written;
     if (length > 0)
         std::memcpy(slot.m_bytes, bytes, size_t(length));
     slot.m_bytes[length] = 0;
@@ -117,18 +118,27 @@ int CCircularTextBuffer::AddRaw(qint32 markWord, const char* bytes, int length)
     return Advance();
 }
 
-bool CCircularTextBuffer::MakeSlots()
+CCircularTextBuffer::Slot* CCircularTextBuffer::WriteSlot()
 {
-    if (m_slots)
-        return true;
-    m_slots.reset(new (std::nothrow) Slot[kRowCount]);
     if (!m_slots) {
-        vx::Trace(lcLinks, QStringLiteral("No memory for the raw rows; row dropped"));
-        return false;
+        // the memory only: each slot's pages are touched when its first row comes
+        m_slots.reset(static_cast<Slot*>(::operator new(sizeof(Slot) * kRowCount, std::nothrow)));
+        m_nSlotsStarted = 0;
+        if (!m_slots) {
+            vx::Trace(lcLinks, QStringLiteral("No memory for the raw rows; row dropped"));
+            return nullptr;
+        }
     }
-    for (int i = 0; i < kRowCount; ++i)
-        ClearSlot(m_slots[i]);
-    return true;
+    // a slot that never held a row starts as a cleared one; only its bytes up to a
+    // row's zero byte are ever read, so the rest of them is not filled
+    for (; m_nSlotsStarted <= m_nWriteIndex; ++m_nSlotsStarted)
+        ::new (static_cast<void*>(&m_slots[m_nSlotsStarted])) Slot;
+    return &m_slots[m_nWriteIndex];
+}
+
+void CCircularTextBuffer::FreeSlots::operator()(Slot* slots) const
+{
+    ::operator delete(slots);
 }
 
 int CCircularTextBuffer::CutLength(qint64 length)
@@ -141,11 +151,11 @@ int CCircularTextBuffer::CutLength(qint64 length)
 
 CCircularTextBuffer::Slot* CCircularTextBuffer::BeginAddText(QStringView text)
 {
-    if (!MakeSlots())
+    Slot* slot = WriteSlot();
+    if (!slot)
         return nullptr;
     // the length follows the text so that it never describes a previous, longer row
     const int length = CutLength(text.size());
-    Slot* slot = &m_slots[m_nWriteIndex];
     const QChar* from = text.data();
     for (int i = 0; i < length; ++i) {
         const char16_t c = from[i].unicode();

@@ -92,8 +92,9 @@ private:
     Slot* BeginAdd(const char* bytes, int length);
     int Advance();
 
-    // The slots, made with the first row; false (traced) when they cannot be had.
-    bool MakeSlots();
+    // The slot at the write index, the slots' memory allocated with the first row;
+    // null (traced) when it cannot be had.
+    Slot* WriteSlot();
     // A row's length cut to kRowBytes, traced when it was longer.
     static int CutLength(qint64 length);
     // Copies the text into the slot at the write index in Latin-1; the caller holds
@@ -107,7 +108,14 @@ protected:   // reachable by tests that need a count beyond what they could writ
     // The slot at the index; a cleared one while no row was written.
     const Slot& SlotAt(int index) const;
 
-    std::unique_ptr<Slot[]> m_slots;
+    struct FreeSlots
+    {
+        void operator()(Slot* slots) const;
+    };
+    std::unique_ptr<Slot[], FreeSlots> m_slots;
+    // Slots 0 up to this one have held a row since the memory was allocated (rows go
+    // in order from slot 0); the others read as cleared ones.
+    qint32 m_nSlotsStarted = 0;
     qint32 m_nWriteIndex = 0;
     qint64 m_nCount = 0;
     qint32 m_nLastIndex = 0;

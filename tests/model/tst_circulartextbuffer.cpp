@@ -4,6 +4,7 @@
 #include "links/SerialAutoParseRecord.h"
 #include "model/CircularTextBuffer.h"
 #include "platform/Clock.h"
+#include "platform/PageRelease.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -13,6 +14,7 @@ namespace {
 
 using Slot = CCircularTextBuffer::Slot;
 constexpr int kRowBytes = CCircularTextBuffer::kRowBytes;
+constexpr int kRowCount = CCircularTextBuffer::kRowCount;
 
 // Gives the tests a count they could not write row by row.
 struct Ring : CCircularTextBuffer
@@ -20,6 +22,10 @@ struct Ring : CCircularTextBuffer
     void SetCount(qint64 count) { m_nCount = count; }
     const Slot& At(int index) const { return SlotAt(index); }
     bool HoldsSlots() const { return m_slots != nullptr; }
+    size_t ResidentSlotBytes() const
+    {
+        return vx::ResidentBytesIn(m_slots.get(), sizeof(Slot) * size_t(kRowCount));
+    }
 };
 
 std::unique_ptr<Ring> NewRing() { return std::make_unique<Ring>(); }
@@ -69,6 +75,7 @@ private Q_SLOTS:
     void overLongRowsAreCut();
     void textRows();
     void clear();
+    void shortRowsTouchLittleMemory();
     void previousOutsideTheRing();
 
     void blinkButton();
@@ -277,6 +284,19 @@ void TestCircularTextBuffer::clear()
     QCOMPARE(Walk(*ring, 10), QList<int>({0}));
     QCOMPARE(Bytes(ring->At(0)), QByteArray("bc"));
     QVERIFY(IsPristine(ring->At(1)));
+}
+
+void TestCircularTextBuffer::shortRowsTouchLittleMemory()
+{
+    // a data-scroll window's short rows, round the ring and a half: about a page a
+    // slot is in memory, not the 1.4 MB the slots could hold (a page more where a
+    // slot's start shares a page with the one before)
+    auto ring = NewRing();
+    AddRows(*ring, kRowCount * 3 / 2);
+    QVERIFY(ring->ResidentSlotBytes() <= size_t(2 * kRowCount) * 4096);
+    QCOMPARE(Walk(*ring, 3), QList<int>({49, 48, 47}));
+    QCOMPARE(Bytes(ring->At(49)), QByteArray("149"));
+    QCOMPARE(Bytes(ring->At(50)), QByteArray("50"));
 }
 
 void TestCircularTextBuffer::previousOutsideTheRing()
