@@ -16,6 +16,7 @@ int CNodeList::AddTail(CNode* object)
     Node* node = new Node;
     node->object = object;
     node->prev = m_tail;
+    ++m_changes;
     if (m_tail)
         m_tail->next = node;
     else
@@ -39,6 +40,7 @@ int CNodeList::DeleteAll()
     Node* node = m_head;
     m_head = m_tail = nullptr;
     m_count = 0;
+    ++m_changes;
     while (node) {
         Node* next = node->next;
         delete node->object;
@@ -59,6 +61,7 @@ int CNodeList::RemoveAll()
     }
     m_head = m_tail = nullptr;
     m_count = 0;
+    ++m_changes;
     return n;
 }
 
@@ -84,6 +87,7 @@ void CNodeList::Unlink(Node* node)
         m_tail = node->prev;
     delete node;
     --m_count;
+    ++m_changes;
 }
 
 int CNodeList::Remove(CNode* object)

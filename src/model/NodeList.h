@@ -32,6 +32,9 @@ public:
     CNodeList& operator=(const CNodeList&) = delete;
 
     int GetCount() const { return m_count; }
+    // Counts every change of the chain (added, removed, emptied): a walk kept as an
+    // array elsewhere is still the list's while this has not moved.
+    quint64 Changes() const { return m_changes; }
     bool IsEmpty() const { return m_count == 0; }
     Node* Head() const { return m_head; }
     Node* Tail() const { return m_tail; }
@@ -119,6 +122,7 @@ private:
     void Unlink(Node* node);
 
     int m_count = 0;
+    quint64 m_changes = 0;
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
 };

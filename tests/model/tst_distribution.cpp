@@ -127,6 +127,7 @@ private Q_SLOTS:
     void everyConsumerGetsEachRowsOwnNumber();
     void subscribeBindsTheConsumer();
     void skippedSubscribers();
+    void subscriptionsChangedBetweenRows();
     void chartSamplesPerSubscriber_data();
     void chartSamplesPerSubscriber();
     void chartHelpers();
@@ -527,6 +528,36 @@ void TestDistribution::skippedSubscribers()
     QVERIFY(b.Row({QStringLiteral("5")}));
     QCOMPARE(w->m_dValue, 0.0);
     QVERIFY(w->m_strSensorName.isEmpty());
+}
+
+void TestDistribution::subscriptionsChangedBetweenRows()
+{
+    // the walk of a row sees the subscribers as they are then, added, removed or all gone
+    Bench b;
+    CUDPGauge* first = b.Window(INPUTWIN_CIRCULAR);
+    CUDPGauge* second = b.Window(INPUTWIN_CIRCULAR);
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, first->id, 0, first, false);
+    QVERIFY(b.RowAt(0, QStringLiteral("1")));
+    QCOMPARE(first->m_dValue, 1.0);
+    QCOMPARE(second->m_dValue, 0.0);
+
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, second->id, 0, second, false);
+    QVERIFY(b.RowAt(0, QStringLiteral("2")));
+    QCOMPARE(first->m_dValue, 2.0);
+    QCOMPARE(second->m_dValue, 2.0);
+
+    QCOMPARE(b.item->RemoveSubscribersOf(SUBSCRIBER_INPUT_WINDOW, first), 1);
+    QVERIFY(b.RowAt(0, QStringLiteral("3")));
+    QCOMPARE(first->m_dValue, 2.0);
+    QCOMPARE(second->m_dValue, 3.0);
+
+    b.item->m_subscribers.DeleteAll();
+    b.RowAt(0, QStringLiteral("4"));   // counted only: no one subscribes
+    QCOMPARE(second->m_dValue, 3.0);
+    b.item->Subscribe(SUBSCRIBER_INPUT_WINDOW, first->id, 0, first, false);
+    QVERIFY(b.RowAt(0, QStringLiteral("5")));
+    QCOMPARE(first->m_dValue, 5.0);
+    QCOMPARE(second->m_dValue, 3.0);
 }
 
 void TestDistribution::chartSamplesPerSubscriber_data()
