@@ -137,6 +137,76 @@ void DrawLegendSquare(QPainter& p, COLORREF colour, const RECT& line, int u)
     FillRect(p, RECT{line.left - u + 2, line.top + 4, line.left - 2, line.top + u}, colour);
 }
 
+// Cuts the segment a-b to the box (Liang-Barsky); false when none of it lies inside.
+bool CutToBox(QPointF& a, QPointF& b, const QRectF& box)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double from = 0.0;
+    double to = 1.0;
+    const auto edge = [&](double towards, double room) {
+        if (towards == 0.0)
+            return room >= 0.0;
+        const double r = room / towards;
+        if (towards < 0.0) {
+            if (r > to)
+                return false;
+            from = std::max(from, r);
+        } else {
+            if (r < from)
+                return false;
+            to = std::min(to, r);
+        }
+        return true;
+    };
+    if (!edge(-dx, a.x() - box.left()) || !edge(dx, box.right() - a.x()) || !edge(-dy, a.y() - box.top())
+        || !edge(dy, box.bottom() - a.y()))
+        return false;
+    const QPointF start = a;
+    a = start + QPointF(dx, dy) * from;
+    b = start + QPointF(dx, dy) * to;
+    return true;
+}
+
+// A trace's line cut to the chart's own box (inclusive) before it is drawn. The raster
+// engine steps a one-pixel line from where it cuts it at the edge of the image drawn
+// into, which is the whole canvas in a one-pass render but the chart's own frame live:
+// a point far outside would be stepped apart by a pixel. Cut here, both draw alike.
+void DrawPolylineWithin(QPainter& p, const QPolygon& points, const QRect& box)
+{
+    if (points.size() < 2)
+        return;
+    if (std::all_of(points.cbegin(), points.cend(), [&](const QPoint& at) { return box.contains(at); })) {
+        p.drawPolyline(points);
+        return;
+    }
+    const QRectF within(QPointF(box.left(), box.top()), QPointF(box.right(), box.bottom()));
+    QPolygon run;
+    const auto flush = [&] {
+        if (run.size() > 1)
+            p.drawPolyline(run);
+        run.clear();
+    };
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        QPointF a(points[i - 1]);
+        QPointF b(points[i]);
+        if (!CutToBox(a, b, within)) {
+            flush();
+            continue;
+        }
+        const QPoint from = a.toPoint();
+        const QPoint to = b.toPoint();
+        if (run.isEmpty() || run.back() != from) {
+            flush();
+            run << from;
+        }
+        run << to;
+        if (to != points[i])
+            flush();
+    }
+    flush();
+}
+
 // A polyline whose points are gathered first and drawn in one call. A full trace
 // has far more samples than the plot has columns: the points that fall in one
 // column are kept as where the line enters it, its lowest and highest point and
@@ -154,11 +224,7 @@ public:
             m_points << QPoint(x, low) << QPoint(x, high) << QPoint(x, last);
     }
 
-    void DrawInto(QPainter& p)
-    {
-        if (m_points.size() > 1)
-            p.drawPolyline(m_points);
-    }
+    void DrawInto(QPainter& p, const QRect& box) { DrawPolylineWithin(p, m_points, box); }
 
 private:
     QPolygon m_points;
@@ -499,6 +565,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
     const auto yOf = [this, &plot](double v) { return Px(double(plot.bottom) - (v - m_dYMin) * m_dYScale); };
     const auto xOf = [this, &plot, t](double time) { return Px(double(plot.right) - (t - time) * m_dXScale); };
 
+    const QRect box(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height());
     size_t k = 0;
     for (ChartTrace* trace : (data ? m_dataTraces : m_demoTraces).Items<ChartTrace>()) {
         if (k >= samples.size())
@@ -539,7 +606,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
                     break;
                 case TRACE_MARKERS: {
                     const QPoint next(std::max(x, plot.left), y);
-                    p.drawLine(at, next);
+                    DrawPolylineWithin(p, QPolygon({at, next}), box);
                     at = next;
                     if (x > plot.left)
                         p.fillRect(x - 1, y - 1, 3, 3, colour);
@@ -559,7 +626,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
                 drawn = true;
                 lastX = x;
             }
-            path.DrawInto(p);
+            path.DrawInto(p, box);
             if (data && trace->m_bMinMaxLines && drawn) {
                 p.setPen(QPen(colour, 1, Qt::DotLine));
                 p.drawLine(plot.left, yOf(largest), plot.right - 1, yOf(largest));

@@ -710,6 +710,66 @@ private Q_SLOTS:
         }
     }
 
+    // A line chart whose clock runs frame after frame, with samples now and then, its
+    // kept frames made anew over the ones made two frames before: each live frame
+    // equals a one-pass render of the same state on a second canvas (which never
+    // draws live), whatever the traces draw and wherever they reach.
+    void lineChartWhileTheClockRuns_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("penWidth");
+        QTest::addColumn<bool>("minMax");
+        QTest::newRow("plain") << 0.9 << int(TRACE_POLYLINE) << 1 << false;
+        QTest::newRow("beyond the range, over title and labels") << 1.7 << int(TRACE_POLYLINE) << 1 << false;
+        QTest::newRow("wide pen, lowest and highest lines") << -1.3 << int(TRACE_POLYLINE) << 4 << true;
+        QTest::newRow("markers") << 1.1 << int(TRACE_MARKERS) << 1 << false;
+        // lines that leave the chart: cut at its edge alike, whatever image is drawn into
+        QTest::newRow("far beyond the chart") << 6.0 << int(TRACE_POLYLINE) << 1 << false;
+        QTest::newRow("markers far beyond the chart") << -8.0 << int(TRACE_MARKERS) << 1 << false;
+    }
+    void lineChartWhileTheClockRuns()
+    {
+        QFETCH(double, value);
+        QFETCH(int, style);
+        QFETCH(int, penWidth);
+        QFETCH(bool, minMax);
+        LiveCanvasRig live;
+        LiveCanvasRig once;
+        std::vector<CChart*> charts;
+        for (LiveCanvasRig* rig : {&live, &once}) {
+            rig->system.m_dElapsed = 8000.0;
+            CChart* chart = AddChart(rig->system, CHART_LINE, RECT{150, 120, 570, 400}, rig->display.CurrentTabId());
+            chart->m_bShowTitle = true;
+            chart->m_strTitle = QStringLiteral("Pressure");
+            for (ChartTrace* trace : chart->m_dataTraces.Items<ChartTrace>()) {
+                trace->m_nDrawStyle = style;
+                trace->m_pen.setWidth(penWidth);
+                trace->m_bMinMaxLines = minMax;
+            }
+            chart->InvalidateStatic();
+            charts.push_back(chart);
+        }
+        live.display.RenderLive();
+        for (int tick = 0; tick < 14; ++tick) {
+            for (size_t i = 0; i < charts.size(); ++i) {
+                CSystem& system = i == 0 ? live.system : once.system;
+                system.m_dElapsed += 23.0 + 41.0 * (tick % 3);
+                if (tick % 4 == 1) {
+                    std::lock_guard traces(charts[i]->TraceLock());
+                    int t = 0;
+                    for (ChartTrace* trace : charts[i]->m_dataTraces.Items<ChartTrace>())
+                        trace->Push(t++ ? -value : value, system.m_dElapsed);
+                    charts[i]->MarkChanged();
+                }
+            }
+            live.display.RenderLive();
+            once.display.RenderOnePass();
+            const QString diff = CanvasDifferences(live.display.ObjectLayer(), once.display.ObjectLayer());
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("tick %1: %2").arg(tick).arg(diff)));
+        }
+    }
+
     // An element whose moving part lies under a later element's picture: the live
     // frame must not draw it over that picture (a line chart over input windows).
     void movingPartUnderALaterPicture()
