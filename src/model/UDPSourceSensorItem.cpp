@@ -271,12 +271,11 @@ int CUDPSourceSensorItem::DistributeValues(bool integerIds, std::optional<double
     m_rowTimeMs = rowTimeMs;
     QList<const CUDPGauge*> logged;   // data-log windows that wrote this row
     const quint64 changes = m_subscribers.Changes();
-    if (!m_bWalkMade || m_nWalkChanges != changes) {
+    if (m_nWalkChanges != changes) {
         m_walk.clear();
         for (CSubscriber* s : m_subscribers.Items<CSubscriber>())
             m_walk.push_back(s);
         m_nWalkChanges = changes;
-        m_bWalkMade = true;
     }
     for (CSubscriber* s : m_walk) {
         // a consumer that changed the list while fed: what is left of the array may be gone

@@ -200,10 +200,10 @@ private:
     };
     std::vector<ScrollRow> m_scrollRows;   // reused: its capacity stays
     // The subscribers in list order, made anew when the list changed: the walk of every
-    // row reads an array instead of chasing each node.
+    // row reads an array instead of chasing each node. (A list never changed is empty,
+    // as the array starts.)
     std::vector<CSubscriber*> m_walk;
     quint64 m_nWalkChanges = 0;
-    bool m_bWalkMade = false;
     std::optional<double> m_rowTimeMs;   // the row's run time, when its source knows it
     // The stacked rows' numbers: the row shown, and the one a distribution fills, which
     // becomes the one shown once the distribution is done.
