@@ -215,19 +215,37 @@ void DrawPolylineWithin(QPainter& p, const QPolygon& points, const QRect& box)
 class ColumnPath
 {
 public:
-    explicit ColumnPath(QPoint start) { m_points << start; }
+    explicit ColumnPath(QPoint start) : m_left(start.x()), m_right(start.x()), m_top(start.y()), m_bottom(start.y())
+    {
+        m_points << start;
+    }
 
     void AddColumn(int x, int first, int low, int high, int last)
     {
         m_points << QPoint(x, first);
         if (low != first || high != first || last != first)
             m_points << QPoint(x, low) << QPoint(x, high) << QPoint(x, last);
+        m_left = std::min(m_left, x);
+        m_right = std::max(m_right, x);
+        m_top = std::min(m_top, low);
+        m_bottom = std::max(m_bottom, high);
     }
 
-    void DrawInto(QPainter& p, const QRect& box) { DrawPolylineWithin(p, m_points, box); }
+    // (the bounds gathered on the way spare the cut a look at every point)
+    void DrawInto(QPainter& p, const QRect& box)
+    {
+        if (m_points.size() > 1 && box.contains(QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom))))
+            p.drawPolyline(m_points);
+        else
+            DrawPolylineWithin(p, m_points, box);
+    }
 
 private:
     QPolygon m_points;
+    int m_left;
+    int m_right;
+    int m_top;
+    int m_bottom;
 };
 
 // Where samples land in a line chart's plot, as the drawing places them.
