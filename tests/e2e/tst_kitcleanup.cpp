@@ -8,6 +8,8 @@
 #include "XSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -87,16 +89,23 @@ void TestKitCleanup::childrenEndWithTheTest()
     qint64 server = 0;
     qint64 program = 0;
     QString display;
+    QString workDir;
     QByteArray said;
+    // the holder ends without the chance to take its program's folder with it
+    const auto removeWorkDir = qScopeGuard([&] {
+        if (!workDir.isEmpty())
+            QDir(workDir).removeRecursively();
+    });
     QVERIFY2(WaitFor(
                  [&] {
                      said += holder.readAllStandardOutput();
                      for (const QByteArray& line : said.split('\n')) {
                          const QList<QByteArray> words = line.trimmed().split(' ');
-                         if (words.size() == 4 && words[0] == "holding") {
+                         if (words.size() == 5 && words[0] == "holding") {
                              display = QString::fromLatin1(words[1]);
                              server = words[2].toLongLong();
                              program = words[3].toLongLong();
+                             workDir = QString::fromLocal8Bit(words[4]);
                          }
                      }
                      return program > 0 || holder.state() == QProcess::NotRunning;
@@ -123,7 +132,8 @@ void TestKitCleanup::holdDisplayAndProgram()
     QVERIFY2(display.Start(&error), qPrintable(error));
     AppUnderTest app(display);
     QVERIFY2(app.Start({}, &error), qPrintable(error));
-    std::printf("holding %s %lld %lld\n", qPrintable(display.Name()), display.ServerPid(), app.Pid());
+    std::printf("holding %s %lld %lld %s\n", qPrintable(display.Name()), display.ServerPid(), app.Pid(),
+                qPrintable(app.WorkDir()));
     std::fflush(stdout);
     // until ended from outside
     for (;;)
