@@ -106,8 +106,9 @@ inline double SendRowsFrom(quint16 port, const QByteArray& row, qint64 count, in
     while (sent < count && std::chrono::steady_clock::now() < giveUp) {
         if (rate > 0) {
             const auto due = start + std::chrono::nanoseconds(sent * 1000000000LL / rate);
-            while (std::chrono::steady_clock::now() < due)
-                std::this_thread::yield();
+            // asleep until the batch is due: the sender stands for another machine, and a
+            // loop of yields would take one of the cores the panel is measured on
+            std::this_thread::sleep_until(due);
         }
         const int n = ::sendmmsg(sender.Descriptor(), messages, unsigned(qMin<qint64>(kSendBatch, count - sent)), 0);
         if (n > 0)
