@@ -25,60 +25,63 @@ QRect ToQRect(const RECT& r)
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-// The smallest rectangle holding the rows' spans: `span(y, first, last)` gives the
-// first and last column of interest in row y, false when the row has none.
-template <typename Span> QRect SpanBounds(int height, Span span)
-{
-    int left = INT_MAX;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        int first = 0;
-        int last = 0;
-        if (!span(y, first, last))
-            continue;
-        left = qMin(left, first);
-        right = qMax(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
-    }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-// The smallest rectangle holding every pixel that is not fully transparent.
+// The smallest rectangle holding every pixel that is not fully transparent (in
+// premultiplied pixels: not all bits zero).
 QRect PaintedBounds(const QImage& image)
 {
     const int w = image.width();
-    // most of a picture's measuring room is left clear (all bits zero): such rows are
-    // passed with one comparison, and clear runs of a row eight pixels at a time
+    const int h = image.height();
+    // most of a picture's measuring room is left clear: a clear row, and the parts of a
+    // row outside the columns found so far, are passed with a comparison each
     static const std::vector<QRgb> clearRow(4096, 0);
-    constexpr int kRun = 8;
-    const auto clear = [](const QRgb* p) {
-        QRgb any = 0;
-        for (int i = 0; i < kRun; ++i)
-            any |= p[i];
-        return any == 0;
-    };
-    return SpanBounds(image.height(), [&](int y, int& first, int& last) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        if (w <= int(clearRow.size()) && std::memcmp(line, clearRow.data(), size_t(w) * sizeof(QRgb)) == 0)
-            return false;
-        first = 0;
-        while (first + kRun <= w && clear(line + first))
-            first += kRun;
-        while (first < w && qAlpha(line[first]) == 0)
-            ++first;
-        if (first == w)
-            return false;
-        last = w - 1;
-        while (last - kRun + 1 > first && clear(line + last - kRun + 1))
-            last -= kRun;
-        while (qAlpha(line[last]) == 0)
-            --last;
+    const auto clear = [&](const QRgb* from, int count) {
+        for (int done = 0; done < count;) {
+            const int n = std::min(count - done, int(clearRow.size()));
+            if (std::memcmp(from + done, clearRow.data(), size_t(n) * sizeof(QRgb)) != 0)
+                return false;
+            done += n;
+        }
         return true;
-    });
+    };
+    const auto firstPainted = [](const QRgb* line) {
+        int x = 0;
+        while (line[x] == 0)
+            ++x;
+        return x;
+    };
+    const auto lastPainted = [](const QRgb* line, int w) {
+        int x = w - 1;
+        while (line[x] == 0)
+            --x;
+        return x;
+    };
+    int left = w;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (top < 0) {
+            if (clear(line, w))
+                continue;
+            left = firstPainted(line);
+            right = lastPainted(line, w);
+            top = bottom = y;
+            continue;
+        }
+        bool wider = false;
+        if (left > 0 && !clear(line, left)) {
+            left = firstPainted(line);
+            wider = true;
+        }
+        if (right < w - 1 && !clear(line + right + 1, w - 1 - right)) {
+            right = lastPainted(line, w);
+            wider = true;
+        }
+        if (wider || !clear(line + left, right - left + 1))
+            bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // A cleared image of the size over memory kept between measurings (a fresh image

@@ -4,7 +4,9 @@
 
 #include "PixelTesting.h"
 #include "canvas/Display.h"
+#include "canvas/ElementPicture.h"
 #include "canvas/PanelPainter.h"
+#include "drawing/FontSet.h"
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
 #include "links/FrameLinks.h"
@@ -85,6 +87,51 @@ class TestDisplay : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A picture is measured by what it paints: its image holds every painted pixel and
+    // nothing around them, whatever lies outside the window and however the rows widen.
+    void pictureHoldsWhatIsPainted_data()
+    {
+        QTest::addColumn<QList<QRect>>("painted");   // window coordinates
+        QTest::addColumn<QRect>("bounds");           // null: nothing painted
+        const QRect window(0, 0, 80, 40);
+        QTest::newRow("nothing") << QList<QRect>() << QRect();
+        QTest::newRow("the window itself") << QList<QRect>{window} << window;
+        QTest::newRow("one pixel far right") << QList<QRect>{QRect(250, 39, 1, 1)} << QRect(250, 39, 1, 1);
+        QTest::newRow("rows widen further down")
+            << QList<QRect>{QRect(10, -30, 20, 2), QRect(-200, 10, 5, 1), QRect(60, 30, 150, 1)}
+            << QRect(QPoint(-200, -30), QPoint(209, 30));
+        QTest::newRow("clear rows between and below")
+            << QList<QRect>{QRect(5, -60, 3, 3), QRect(5, 20, 3, 3), QRect(-3, 70, 1, 1)}
+            << QRect(QPoint(-3, -60), QPoint(7, 70));
+        QTest::newRow("only left of the window") << QList<QRect>{QRect(-256, 0, 1, 40)} << QRect(-256, 0, 1, 40);
+    }
+
+    void pictureHoldsWhatIsPainted()
+    {
+        QFETCH(QList<QRect>, painted);
+        QFETCH(QRect, bounds);
+        CFontSet fonts;
+        QImage image;
+        QPoint offset;
+        QRect area;
+        QRect moving;
+        MeasurePicture(image, offset, area, moving, 80, 40, fonts, [&](QPainter& painter, int x, int y) {
+            for (const QRect& r : painted)
+                painter.fillRect(r.translated(x, y), QColor(200, 30, 30, 128));
+        });
+        if (bounds.isNull()) {
+            QVERIFY(image.isNull());
+            QCOMPARE(area, QRect(0, 0, 80, 40));
+            return;
+        }
+        QCOMPARE(QRect(offset, image.size()), bounds);
+        QCOMPARE(area, bounds | QRect(0, 0, 80, 40));
+        // every painted rectangle lies in the image, and its corners are painted
+        for (const QRect& r : painted)
+            for (const QPoint& corner : {r.topLeft(), r.bottomRight()})
+                QVERIFY(qAlpha(image.pixel(corner - offset)) != 0);
+    }
+
     void gridLines_data();
     void gridLines();
     void scrollMovesGridAndElements();
