@@ -8,11 +8,11 @@
 #include "XSession.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QScopeGuard>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 

@@ -14,7 +14,7 @@ using vx::UdpSocket;
 // poll() calls made by this thread: the sockets' waits are counted here.
 static thread_local int t_polls = 0;
 
-extern "C" int poll(pollfd* fds, nfds_t count, int timeoutMs) noexcept
+extern "C" int poll(pollfd* fds, nfds_t count, int timeoutMs)
 {
     ++t_polls;
     timespec ts {timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
