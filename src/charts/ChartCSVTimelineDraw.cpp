@@ -114,7 +114,6 @@ void CChartCSVTimeline::DrawStatic(QPainter& p)
 
     p.setFont(FourthFont());
     p.setPen(Qt::black);
-    const ICsvTimelineSource* source = Source();
     const RECT top{R.left, R.top + kFileNameTop, R.right, R.top + kFileNameTop + 20};
     Text(p, FileNameText(), top, DT_CENTER | DT_SINGLELINE);
     if (m_bShowDataSets)

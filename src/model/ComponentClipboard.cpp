@@ -112,13 +112,13 @@ CPastedComponents CComponentClipboard::Paste(qint32 tabId, const std::function<v
     if (!m_pSystem)
         return pasted;
     CSystem& system = *m_pSystem;
-    const int d = kPasteOffset;
+    constexpr int d = kPasteOffset;
     const auto say = [&log](const QString& text) {
         if (log)
             log(text);
     };
 
-    pasted.inputWindows = MoveInto<CUDPGauge>(m_inputWindows, system.m_listInputWindows, tabId, [d](CUDPGauge* w) {
+    pasted.inputWindows = MoveInto<CUDPGauge>(m_inputWindows, system.m_listInputWindows, tabId, [](CUDPGauge* w) {
         w->MoveTo(w->m_rcWindow.left + d, w->m_rcWindow.top + d);
     });
     for (CUDPGauge* window : pasted.inputWindows)
@@ -128,14 +128,14 @@ CPastedComponents CComponentClipboard::Paste(qint32 tabId, const std::function<v
         system.SelectInputWindow(window, true, false);
 
     pasted.outputWindows = MoveInto<COutputWindow>(m_outputWindows, system.m_listOutputWindows, tabId,
-                                                   [d](COutputWindow* w) { w->MoveTo(w->m_rect.left + d, w->m_rect.top + d); });
+                                                   [](COutputWindow* w) { w->MoveTo(w->m_rect.left + d, w->m_rect.top + d); });
     for (COutputWindow* window : pasted.outputWindows)
         say(QStringLiteral("Added output control: %1").arg(window->m_strTypeName));
     system.DeselectOutputWindows();
     for (COutputWindow* window : pasted.outputWindows)
         system.SelectOutputWindow(window, true, false);
 
-    pasted.charts = MoveInto<CChart>(m_charts, system.m_listCharts, tabId, [d](CChart* chart) {
+    pasted.charts = MoveInto<CChart>(m_charts, system.m_listCharts, tabId, [](CChart* chart) {
         chart->m_rcChart.Offset(d, d);
         chart->m_rcBitmap.MoveTo(chart->m_rcChart.left, chart->m_rcChart.top);
         chart->UpdateFrameRects();
@@ -146,7 +146,7 @@ CPastedComponents CComponentClipboard::Paste(qint32 tabId, const std::function<v
     for (CChart* chart : pasted.charts)
         system.SelectChart(chart, true, false);
 
-    pasted.graphics = MoveInto<CGraphic>(m_graphics, system.m_graphicMgr.m_graphics, tabId, [d](CGraphic* graphic) {
+    pasted.graphics = MoveInto<CGraphic>(m_graphics, system.m_graphicMgr.m_graphics, tabId, [](CGraphic* graphic) {
         graphic->m_rect.Offset(d, d);
         graphic->UpdateHandles();
     });

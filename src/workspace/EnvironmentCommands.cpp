@@ -91,7 +91,7 @@ void CMainFrame::RegisterEnvironmentCommands()
     };
     const auto gridShown = [&display](CCmdUI& ui) { ui.Enable(display.m_bShowGrid); };
 
-    m_commands.Add(R::View, ID_BUTTON_COLORBACKGROUND, [=, this, &display] {
+    m_commands.Add(R::View, ID_BUTTON_COLORBACKGROUND, [=, &display] {
         if (!applyColour(ID_BUTTON_COLORBACKGROUND, QStringLiteral("background"), display.m_crBackground,
                          [](CDisplayTab& tab) -> COLORREF& { return tab.m_crBackground; }))
             return;
@@ -107,7 +107,7 @@ void CMainFrame::RegisterEnvironmentCommands()
         view->RenderBackground();
         view->RedrawAll();
     }, [&display](CCmdUI& ui) { ui.SetCheck(display.m_bShowGrid); });
-    m_commands.Add(R::View, ID_BUTTON_COLORGRID, [=, this, &display] {
+    m_commands.Add(R::View, ID_BUTTON_COLORGRID, [=, &display] {
         if (!applyColour(ID_BUTTON_COLORGRID, QStringLiteral("grid"), display.m_crGrid,
                          [](CDisplayTab& tab) -> COLORREF& { return tab.m_extraData.m_crGrid; }))
             return;
@@ -149,7 +149,7 @@ void CMainFrame::RegisterEnvironmentCommands()
         vx::Ui().PlaySound(QStringLiteral(":/vistrel/sounds/restore.wav"));
         view->RedrawAll();
     });
-    m_commands.Add(R::View, ID_BUTTON_CENTERVIEW, [=, this, &display] {
+    m_commands.Add(R::View, ID_BUTTON_CENTERVIEW, [=, &display] {
         CDisplayTab* tab = currentTab();
         if (!tab)
             return;
@@ -163,7 +163,7 @@ void CMainFrame::RegisterEnvironmentCommands()
         if (CSystem* system = m_core.m_pSystem)
             system->m_bLockControls = !system->m_bLockControls;
     };
-    m_commands.Add(R::View, ID_CHECK_LOCK_CONTROLS, [=, this] {
+    m_commands.Add(R::View, ID_CHECK_LOCK_CONTROLS, [=] {
         toggleLock();
         view->RedrawAll();
     }, [this](CCmdUI& ui) { ui.SetCheck(m_core.m_pSystem && m_core.m_pSystem->m_bLockControls); });

@@ -90,7 +90,7 @@ QString ShotFolder()
 void Inspect(QDialog& dialog, const QString& name, Seen& seen, const std::function<bool(QDialog&, int)>& turn)
 {
     seen.opened = true;
-    QTest::qWaitForWindowExposed(&dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int page = 0; page < 16; ++page) {
         if (turn && !turn(dialog, page))
             break;
