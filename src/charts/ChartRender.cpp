@@ -168,6 +168,12 @@ bool CutToBox(QPointF& a, QPointF& b, const QRectF& box)
     return true;
 }
 
+// The box with its right and bottom pixels inside, as a line is cut to it.
+QRectF Inclusive(const QRect& box)
+{
+    return QRectF(QPointF(box.left(), box.top()), QPointF(box.right(), box.bottom()));
+}
+
 // A trace's line cut to the chart's own box (inclusive) before it is drawn. The raster
 // engine steps a one-pixel line from where it cuts it at the edge of the image drawn
 // into, which is the whole canvas in a one-pass render but the chart's own frame live:
@@ -180,7 +186,7 @@ void DrawPolylineWithin(QPainter& p, const QPolygon& points, const QRect& box)
         p.drawPolyline(points);
         return;
     }
-    const QRectF within(QPointF(box.left(), box.top()), QPointF(box.right(), box.bottom()));
+    const QRectF within = Inclusive(box);
     QPolygon run;
     const auto flush = [&] {
         if (run.size() > 1)
@@ -205,6 +211,20 @@ void DrawPolylineWithin(QPainter& p, const QPolygon& points, const QRect& box)
             flush();
     }
     flush();
+}
+
+// One segment of a trace, cut as a polyline's are (no list made for the common case
+// of both ends inside).
+void DrawLineWithin(QPainter& p, const QPoint& a, const QPoint& b, const QRect& box)
+{
+    if (box.contains(a) && box.contains(b)) {
+        p.drawLine(a, b);
+        return;
+    }
+    QPointF from(a);
+    QPointF to(b);
+    if (CutToBox(from, to, Inclusive(box)))
+        p.drawLine(from.toPoint(), to.toPoint());
 }
 
 // A polyline whose points are gathered first and drawn in one call. A full trace
@@ -624,7 +644,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
                     break;
                 case TRACE_MARKERS: {
                     const QPoint next(std::max(x, plot.left), y);
-                    DrawPolylineWithin(p, QPolygon({at, next}), box);
+                    DrawLineWithin(p, at, next, box);
                     at = next;
                     if (x > plot.left)
                         p.fillRect(x - 1, y - 1, 3, 3, colour);
