@@ -161,10 +161,15 @@ void CCSVSource::SetStoreFolder(const QString& folder)
     m_strStoreFolder = folder;
 }
 
-void CCSVSource::ReportFileOpened(bool opened, const QString& lookedFor)
+bool CCSVSource::NoteFileOpened(bool opened)
 {
     const bool wasMissing = m_bFileMissing.exchange(!opened);
-    if (opened || wasMissing || lookedFor.isEmpty())
+    return !opened && !wasMissing;
+}
+
+void CCSVSource::ReportMissingFile(const QString& lookedFor)
+{
+    if (lookedFor.isEmpty())
         return;
     QString name;
     {

@@ -68,9 +68,11 @@ public:
     void SetStoreFolder(const QString& folder);
     // The file could not be opened when the replay last tried: the lamp shows red.
     bool FileMissing() const { return m_bFileMissing; }
-    // The replay's finding; the first miss after a success (or at the start) is
-    // reported once, naming the path looked for.
-    void ReportFileOpened(bool opened, const QString& lookedFor);
+    // The replay's finding, noted in the order the tries were made (under the replay's
+    // file lock): true for the first miss after a success (or at the start), which
+    // ReportMissingFile then reports once, naming the path looked for.
+    bool NoteFileOpened(bool opened);
+    void ReportMissingFile(const QString& lookedFor);
 
     // The template a row is for and where its values begin, or null: with the prefix
     // on, field 0 must be the prefix (any case), the key is field 1 and the values

@@ -476,6 +476,7 @@ int CDataReceiver::ReopenCsvFile(bool fromStart)
         name = source->GetFileName();
     }
     int opened = 0;
+    bool newlyMissing = false;
     {
         CsvLock lock(m_csvLock);
         m_csvFile.close();
@@ -499,10 +500,14 @@ int CDataReceiver::ReopenCsvFile(bool fromStart)
             m_strLastRow.clear();
             ++m_nCsvGeneration;
         }
+        // noted in the order of the tries: a miss found by one thread just before another
+        // opened the file must not count after that success
+        if (CsvParent(m_pSource))
+            newlyMissing = static_cast<CCSVSource*>(m_pSource)->NoteFileOpened(opened != 0);
     }
     // the lamp goes red and the user learns which path was looked for
-    if (CsvParent(m_pSource))
-        static_cast<CCSVSource*>(m_pSource)->ReportFileOpened(opened != 0, path.isEmpty() ? name : path);
+    if (newlyMissing)
+        static_cast<CCSVSource*>(m_pSource)->ReportMissingFile(path.isEmpty() ? name : path);
     return opened;
 }
 
