@@ -329,12 +329,12 @@ void COutputWindow::SetTargetCommand(qint32 commandId, CUDPTargetCommand* comman
     m_pCommand = command;
 }
 
-void COutputWindow::FormatValue(QString& out) const
+void COutputWindow::FormatValue(double value, QString& out) const
 {
     if (m_nDecimals == 0)
-        out = vx::FormatFixed(std::trunc(m_dValue), 0);
+        out = vx::FormatFixed(std::trunc(value), 0);
     else if (m_nDecimals >= 1 && m_nDecimals <= kMaxDecimals)
-        out = vx::FormatFixed(m_dValue, m_nDecimals);
+        out = vx::FormatFixed(value, m_nDecimals);
 }
 
 void COutputWindow::PressDirection(int direction)

@@ -101,7 +101,7 @@ public:
     void CopyFrom(bool intoThis, COutputWindow& other);
     // The value by the decimals: "%d" of the truncated value for 0, "%0.nf" for 1
     // to 6; any other setting leaves the text unchanged.
-    void FormatValue(QString& out) const;
+    void FormatValue(double value, QString& out) const;
     // Marks the direction pressed and its slot pending (0 releases).
     void PressDirection(int direction);
     // The four-way direction (PadDirection) under a canvas point.

@@ -8,6 +8,7 @@
 #include "display/SliderControl.h"
 #include "model/CommandTarget.h"
 #include "model/CompanionIODescriptor.h"
+#include "model/ModelLock.h"
 #include "model/UDPSourceSensorItem.h"
 #include "model/UDPTargetCommand.h"
 
@@ -239,6 +240,12 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
     // cached picture of it with the face drawn over gives the same pixels
     const bool still = part != kDrawDynamic;
     const bool moving = part != kDrawStatic;
+    // the value a receiver or the companion writes, read under the lock they write it under
+    double shown = 0.0;
+    if (moving) {
+        vx::ModelLocker lock(vx::ModelLock());
+        shown = m_dValue;
+    }
     RECT r = m_rect;
     r.Offset(dx, dy);
     painter.save();
@@ -284,10 +291,10 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
             painter.setBrush(m_brush);
             painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
         }
-        if ((m_nFlags & OWF_FILLNONZERO) && m_dValue != 0.0)
+        if ((m_nFlags & OWF_FILLNONZERO) && shown != 0.0)
             vx::FillRect(painter, r, kNonZeroFill);
         QString value;
-        FormatValue(value);
+        FormatValue(shown, value);
         painter.setFont(m_font);
         painter.setPen(vx::ToQColor(m_crText));
         vx::DrawText(painter, r, value, kCentred);
@@ -349,7 +356,7 @@ void COutputWindow::Draw(QPainter& painter, const OutputWindowArt& art, qint32 d
             drawInfo(8);
         if (!moving)
             break;
-        const bool zeroState = !m_bPressed && m_dValue == 0.0;
+        const bool zeroState = !m_bPressed && shown == 0.0;
         if (zeroState && m_bSelected)
             vx::FillRect(painter, r.Inflated(2), kSelectionFill);
         const int image = zeroState ? OutputWindowArt::kSwitchZero : OutputWindowArt::kSwitchNonZero;

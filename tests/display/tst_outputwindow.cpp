@@ -295,9 +295,8 @@ void TestOutputWindow::formatValue()
     QFETCH(QString, text);
     COutputWindow w;
     w.m_nDecimals = decimals;
-    w.m_dValue = value;
     QString out;
-    w.FormatValue(out);
+    w.FormatValue(value, out);
     QCOMPARE(out, text);
 }
 
