@@ -87,13 +87,18 @@ private Q_SLOTS:
             }
         });
         int drawn = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < until || rounds.load() < 20) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::milliseconds(1500);
+        // (on a crowded machine the writer may lag: it gets longer, never forever)
+        const auto giveUp = start + std::chrono::seconds(60);
+        for (auto now = start; now < giveUp && (now < until || rounds.load() < 20);
+             now = std::chrono::steady_clock::now()) {
             rig.system.m_dElapsed += 30.0;
             drawn += rig.display.RenderLive() ? 1 : 0;
         }
         stop.store(true);
         writer.join();
+        QVERIFY(rounds.load() >= 20);
         QVERIFY(drawn > 10);
         // the last values drawn everywhere they show
         Feed(rig.system, rounds.load() + 1);
