@@ -68,6 +68,7 @@
 #include <QTextItem>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -920,8 +921,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!profile.isEmpty()) {
-        // one kind of frame, many times over, for a profiler
+        // one kind of frame, many times over, for a profiler (with its median at the end)
+        std::vector<double> times;
+        times.reserve(size_t(profileFrames));
         for (int i = 0; i < profileFrames; ++i) {
+            const double start = ThreadCpuMs();
+            const auto timed = qScopeGuard([&] { times.push_back(ThreadCpuMs() - start); });
             if (profile == "whole") {
                 display.InvalidateLive(false);
             } else if (profile == "design") {
@@ -940,6 +945,10 @@ int main(int argc, char** argv)
             }
             display.RenderLive();
         }
+        std::sort(times.begin(), times.end());
+        if (!times.empty())
+            std::printf("%s: median %.3f ms over %d frames\n", qPrintable(profile), times[times.size() / 2],
+                        profileFrames);
         return 0;
     }
     const double wholeLive = MedianMs([&] {

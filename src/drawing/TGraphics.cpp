@@ -415,13 +415,35 @@ bool CTGraphics::GradientFillRect(QPainter& painter, const RECT& rect, COLORREF 
     // start colour and the end colour lies just past the far edge.
     const int n = vertical ? rect.Height() : rect.Width();
     const auto mix = [n](int a, int b, int i) { return a + (b - a) * i / n; };
+    const auto colour = [&](int i) {
+        return qRgb(mix(vx::RedOf(start), vx::RedOf(end), i), mix(vx::GreenOf(start), vx::GreenOf(end), i),
+                    mix(vx::BlueOf(start), vx::BlueOf(end), i));
+    };
+    const int w = rect.Width();
+    const int h = rect.Height();
+    // A small rectangle on an unscaled painter is filled whole and drawn as it is: a
+    // stretched image goes through the raster engine's span fills, which wake helper
+    // threads for every draw and cost more than the pixels.
+    constexpr qint64 kWholePixels = 256 * 256;
+    if (qint64(w) * h <= kWholePixels && painter.deviceTransform().type() <= QTransform::TxTranslate) {
+        QImage whole(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(whole.scanLine(y));
+            if (vertical)
+                std::fill(row, row + w, colour(y));
+            else if (y == 0)
+                for (int x = 0; x < w; ++x)
+                    row[x] = colour(x);
+            else
+                std::copy_n(reinterpret_cast<const QRgb*>(whole.constScanLine(0)), w, row);
+        }
+        painter.drawImage(QPoint(rect.left, rect.top), whole);
+        return true;
+    }
     // One line of colours stretched across the other axis: one draw, no smoothing.
     QImage line(vertical ? 1 : n, vertical ? n : 1, QImage::Format_RGB32);
-    for (int i = 0; i < n; ++i) {
-        const QRgb c = qRgb(mix(vx::RedOf(start), vx::RedOf(end), i), mix(vx::GreenOf(start), vx::GreenOf(end), i),
-                            mix(vx::BlueOf(start), vx::BlueOf(end), i));
-        line.setPixel(vertical ? 0 : i, vertical ? i : 0, c);
-    }
+    for (int i = 0; i < n; ++i)
+        line.setPixel(vertical ? 0 : i, vertical ? i : 0, colour(i));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect.ToQRect(), line);

@@ -110,30 +110,36 @@ private Q_SLOTS:
 void TestDrawingHelpers::gradientEndColours_data()
 {
     QTest::addColumn<bool>("vertical");
-    QTest::newRow("horizontal") << false;
-    QTest::newRow("vertical") << true;
+    QTest::addColumn<int>("side");
+    // a small rectangle is filled whole, a large one from one stretched line
+    QTest::newRow("horizontal") << false << 100;
+    QTest::newRow("vertical") << true << 100;
+    QTest::newRow("horizontal, large") << false << 400;
+    QTest::newRow("vertical, large") << true << 400;
 }
 
 void TestDrawingHelpers::gradientEndColours()
 {
     QFETCH(bool, vertical);
-    QImage image = DrawingHelpersCanvas(120, 120);
+    QFETCH(int, side);
+    QImage image = DrawingHelpersCanvas(side + 20, side + 20);
     const COLORREF start = vx::Rgb(200, 0, 100);
     const COLORREF end = vx::Rgb(0, 100, 200);
     {
         QPainter p(&image);
-        QVERIFY(CTGraphics::GradientFillRect(p, RECT{10, 10, 110, 110}, start, end, vertical));
+        QVERIFY(CTGraphics::GradientFillRect(p, RECT{10, 10, 10 + side, 10 + side}, start, end, vertical));
         QVERIFY(!CTGraphics::GradientFillRect(p, RECT{5, 5, 5, 50}, start, end, vertical));
     }
     QCOMPARE(At(image, 10, 10), start);
-    // the last line is 99/100 of the way to the end colour
-    const int last = 109;
-    const COLORREF expected = vx::Rgb(200 - 200 * 99 / 100, 100 * 99 / 100, 100 + 100 * 99 / 100);
-    QCOMPARE(vertical ? At(image, 50, last) : At(image, last, 50), expected);
+    // the last line is (side - 1) / side of the way to the end colour
+    const int last = 9 + side;
+    const int n = side - 1;
+    const COLORREF expected = vx::Rgb(200 - 200 * n / side, 100 * n / side, 100 + 100 * n / side);
+    QCOMPARE(vertical ? At(image, side / 2, last) : At(image, last, side / 2), expected);
     // along the other axis the colour does not change
-    QCOMPARE(vertical ? At(image, 109, 10) : At(image, 10, 109), start);
+    QCOMPARE(vertical ? At(image, last, 10) : At(image, 10, last), start);
     QCOMPARE(At(image, 9, 9), COLORREF(0xFFFFFF));
-    QCOMPARE(At(image, 110, 110), COLORREF(0xFFFFFF));
+    QCOMPARE(At(image, last + 1, last + 1), COLORREF(0xFFFFFF));
 }
 
 void TestDrawingHelpers::bandedGradientSplits()
