@@ -45,6 +45,7 @@
 #include "display/GaugeCanvas.h"
 #include "display/Graphic.h"
 #include "drawing/ImageLists.h"
+#include "drawing/TGraphics.h"
 #include "display/OutputWindow.h"
 #include "display/SliderControl.h"
 #include "display/UDPGauge.h"
@@ -1006,10 +1007,15 @@ int main(int argc, char** argv)
         show();
     }, 50);
     display.RenderLive();
+    // as the view's paint event shows it: the updated region is the painter's system clip
     const auto showPresented = [&] {
-        QPainter painter(&window);
-        painter.setClipRegion(display.PresentedRegion().translated(0, 62));
-        painter.drawImage(QPoint(0, 62), display.PresentBuffer());
+        const QRegion region = display.PresentedRegion().translated(0, 62);
+        window.paintEngine()->setSystemClip(region);
+        {
+            QPainter painter(&window);
+            CTGraphics::DrawImageWithin(painter, QPoint(0, 62), display.PresentBuffer(), region);
+        }
+        window.paintEngine()->setSystemClip(QRegion());
     };
     const double quarter = MedianMs([&] {
         FeedQuarter(system, ++fed);

@@ -379,12 +379,13 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* 
     const CSystem* system = System();
     const bool locked = system && system->m_bLockControls;
     const bool dragging = m_pHitRecord && (m_pHitRecord->m_bDragLine || m_pHitRecord->m_bRubberBand);
-    const bool strip = m_pFrame && region.intersects(ToQRect(vx::TabStripArea(m_pFrame->m_displayTabMgr, m_rcBuffer)));
+    const QRect stripArea = m_pFrame ? ToQRect(vx::TabStripArea(m_pFrame->m_displayTabMgr, m_rcBuffer)) : QRect();
+    const bool strip = !stripArea.isEmpty() && region.intersects(stripArea);
     const bool overlays = locked || dragging || strip;
     if ((region.rectCount() == 1 && region.boundingRect() == m_objects.rect()) || m_present.size() != m_objects.size()
         || m_present.format() != m_objects.format()) {
         vx::CopyInto(m_present, m_objects);
-    } else if (areas && !overlays && !m_bOverlaysShown) {
+    } else if (areas && !locked && !dragging && !m_bOverlaysShown) {
         // the cells of an area that did not change show the same in both already
         for (const DueArea& due : *areas) {
             if (!due.cells) {
@@ -395,6 +396,9 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* 
                 vx::CopyRect(m_present, run.topLeft(), m_objects, run);
             });
         }
+        // under the tab strip all of the region, so that the strip is never drawn over itself
+        if (strip)
+            vx::CopyRegion(m_present, m_objects, region & stripArea);
     } else {
         vx::CopyRegion(m_present, m_objects, region);
     }
@@ -404,7 +408,7 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* 
     m_bOverlaysShown = locked || dragging;
     if (overlays) {
         QPainter painter(&m_present);
-        painter.setClipRegion(region);
+        painter.setClipRegion(locked || dragging ? region : region & stripArea);
         DrawDragOverlay(painter);
         if (m_pFrame)
             vx::DrawTabStrip(painter, m_pFrame->m_displayTabMgr, m_rcBuffer, Fonts());

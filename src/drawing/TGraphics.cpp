@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRect>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -491,6 +492,19 @@ int CTGraphics::DrawFadeRect(QPainter& painter, const RECT& rect, COLORREF colou
     }
     AlphaBlend(painter, QRect(rect.left, rect.top, w, h), fade, fade.rect(), 63, true);
     return 1;
+}
+
+void CTGraphics::DrawImageWithin(QPainter& painter, const QPoint& at, const QImage& image, const QRegion& region)
+{
+    const QRect placed(at, image.size());
+    for (const QRect& rect : region) {
+        const QRect part = rect & placed;
+        if (part.isEmpty())
+            continue;
+        painter.setClipRect(part);
+        painter.drawImage(part.topLeft(), image, part.translated(-at));
+    }
+    painter.setClipping(false);
 }
 
 void CTGraphics::AlphaBlend(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect,

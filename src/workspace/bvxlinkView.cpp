@@ -1,6 +1,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include "document/bvxlinkDoc.h"
+#include "drawing/TGraphics.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
 #include "model/System.h"
@@ -10,6 +11,7 @@
 #include <QHostAddress>
 #include <QMouseEvent>
 #include <QNetworkInterface>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSettings>
 
@@ -212,7 +214,7 @@ void CbvxlinkView::ShowOverlay(bool shown)
     LayoutCanvas();
 }
 
-void CbvxlinkView::paintEvent(QPaintEvent*)
+void CbvxlinkView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QImage& canvas = m_display.PresentBuffer();
@@ -221,8 +223,15 @@ void CbvxlinkView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    painter.fillRect(rect(), palette().window());
+    // the window colour only beside the canvas: a live frame's update lies on the canvas
+    const QRect placed(QPoint(at.left, at.top), canvas.size());
+    const QRegion beside = event->region() - placed;
+    if (!beside.isEmpty()) {
+        painter.setClipRegion(beside);
+        painter.fillRect(rect(), palette().window());
+        painter.setClipping(false);
+    }
     if (m_overlay.m_bShown && !m_overlay.Buffer().isNull())
         painter.drawImage(QPoint(m_overlay.Rect().left, m_overlay.Rect().top), m_overlay.Buffer());
-    painter.drawImage(QPoint(at.left, at.top), canvas);
+    CTGraphics::DrawImageWithin(painter, placed.topLeft(), canvas, event->region());
 }

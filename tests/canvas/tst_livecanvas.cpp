@@ -790,6 +790,28 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // Windows under the tab strip change: the strip stays drawn once over what the live
+    // frames repainted, as a whole present draws it (not over itself where nothing changed).
+    void tabStripOverChangingWindows()
+    {
+        LiveCanvasRig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        AddInputWindow(rig.system, tab, 1, INPUTWIN_CIRCULAR, 0, 0, RECT{0, 0, 140, 120}, QStringLiteral("under"));
+        AddInputWindow(rig.system, tab, 2, INPUTWIN_VALUE, 0, 0, RECT{30, 4, 160, 40}, QStringLiteral("strip"));
+        rig.display.RenderLive();
+        for (int round = 0; round < 4; ++round) {
+            NewValues(rig.system, 10.0 + 23.0 * round);
+            QVERIFY(rig.display.RenderLive());
+            const QRect strip =
+                vx::TabStripArea(rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}).ToQRect();
+            QVERIFY(rig.display.PresentedRegion().intersects(strip));
+            const QImage live = rig.display.PresentBuffer().copy();
+            rig.display.Present();
+            const QString diff = ChangedOutside(live, rig.display.PresentBuffer(), QRegion());
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
+        }
+    }
+
     void movedDrawnObjectIsDrawnAgain()
     {
         LiveCanvasRig rig;
