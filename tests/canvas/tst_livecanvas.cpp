@@ -791,23 +791,28 @@ private Q_SLOTS:
     }
 
     // Windows under the tab strip change: the strip stays drawn once over what the live
-    // frames repainted, as a whole present draws it (not over itself where nothing changed).
+    // frames repainted, as over the whole canvas (not over itself where nothing changed).
     void tabStripOverChangingWindows()
     {
         LiveCanvasRig rig;
         const qint32 tab = rig.display.CurrentTabId();
         AddInputWindow(rig.system, tab, 1, INPUTWIN_CIRCULAR, 0, 0, RECT{0, 0, 140, 120}, QStringLiteral("under"));
-        AddInputWindow(rig.system, tab, 2, INPUTWIN_VALUE, 0, 0, RECT{30, 4, 160, 40}, QStringLiteral("strip"));
+        AddInputWindow(rig.system, tab, 2, INPUTWIN_HORIZONTAL_BAR, 0, 0, RECT{150, -30, 400, 40},
+                       QStringLiteral("strip"));
         rig.display.RenderLive();
+        const QRect strip = vx::TabStripArea(rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}).ToQRect();
         for (int round = 0; round < 4; ++round) {
+            const QImage before = rig.display.ObjectLayer().copy(strip);
             NewValues(rig.system, 10.0 + 23.0 * round);
             QVERIFY(rig.display.RenderLive());
-            const QRect strip =
-                vx::TabStripArea(rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}).ToQRect();
-            QVERIFY(rig.display.PresentedRegion().intersects(strip));
-            const QImage live = rig.display.PresentBuffer().copy();
-            rig.display.Present();
-            const QString diff = ChangedOutside(live, rig.display.PresentBuffer(), QRegion());
+            // (what lies under the strip changed)
+            QVERIFY(rig.display.ObjectLayer().copy(strip) != before);
+            QImage whole = rig.display.ObjectLayer().copy();
+            {
+                QPainter painter(&whole);
+                vx::DrawTabStrip(painter, rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}, rig.fonts);
+            }
+            const QString diff = ChangedOutside(rig.display.PresentBuffer(), whole, QRegion());
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
         }
     }
