@@ -54,9 +54,10 @@ public:
     // when perPixelAlpha, the source's own (premultiplied) alpha too.
     static void AlphaBlend(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect,
                            int constantAlpha, bool perPixelAlpha);
-    // Draws image with its top-left corner at `at`, only within region (device coordinates),
-    // one of its rectangles at a time: a painter clipped to a region of many rectangles (a
-    // paint event's) blends the image span by span, one clipped to a rectangle copies rows.
+    // Draws image with its top-left corner at `at`, only within region (the painter's
+    // coordinates), one of its rectangles at a time, and leaves the painter unclipped: a
+    // painter clipped to a region of many rectangles (a paint event's) blends the image
+    // span by span, one clipped to a rectangle copies rows.
     static void DrawImageWithin(QPainter& painter, const QPoint& at, const QImage& image, const QRegion& region);
     static void FillSolidRect(QPainter& painter, const RECT& rect, COLORREF colour);
     // Top and left edges in topLeft, bottom and right edges in bottomRight, one pixel wide.
