@@ -165,22 +165,27 @@ void TestSerialSource::commandsBackToBackArriveInOrder()
     second.m_nKind = OUTPUTWIN_BUTTON;
     second.m_strCustomMessage = QStringLiteral("PUMP,ON");
 
-    // sent from another thread while the device keeps talking
+    // sent from another thread while the device keeps talking: its rows are coming in
+    // before the commands go (a talker started late would leave nothing to overlap)
     std::atomic<bool> stop{false};
     std::thread talker([&] {
         while (!stop.load())
             b.pty.WriteToMaster("T1,1,2\n");
     });
+    const auto quiet = qScopeGuard([&] {
+        stop = true;
+        talker.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b.item) > 0, kSerialSourceWaitMs);
+    const int before = ReceivedRows(*b.item);
     std::thread sender([&] {
         b.target->SendOutputWindowCommand(first);
         b.target->SendOutputWindowCommand(second);
     });
     sender.join();
-    const QByteArray got = b.pty.ReadFromMaster(19, kSerialSourceWaitMs);
-    stop = true;
-    talker.join();
-    QCOMPARE(got, QByteArray("VALVE,OPEN\nPUMP,ON\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b.item) > 0, kSerialSourceWaitMs);
+    QCOMPARE(b.pty.ReadFromMaster(19, kSerialSourceWaitMs), QByteArray("VALVE,OPEN\nPUMP,ON\n"));
+    // and the rows go on arriving after them
+    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b.item) > before, kSerialSourceWaitMs);
 }
 
 void TestSerialSource::senderWritesDueCommandsToThePort()
@@ -255,9 +260,14 @@ void TestSerialSource::unpluggedDeviceIsReportedAndTheProgramGoesOn()
         while (!stop.load() && b->pty.WriteToMaster("T1,3,4\n")) {
         }
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b->item) > 10, kSerialSourceWaitMs);
-    stop = true;
-    talker.join();
+    {
+        // (a failed wait still ends the talker before the test returns)
+        const auto quiet = qScopeGuard([&] {
+            stop = true;
+            talker.join();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ReceivedRows(*b->item) > 10, kSerialSourceWaitMs);
+    }
     b->pty.CloseMaster();
     b->pty.CloseSlave();
 
