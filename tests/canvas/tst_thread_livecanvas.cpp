@@ -89,9 +89,9 @@ private Q_SLOTS:
         int drawn = 0;
         const auto start = std::chrono::steady_clock::now();
         const auto until = start + std::chrono::milliseconds(1500);
-        // (on a crowded machine the writer may lag: it gets longer, never forever)
+        // (on a crowded machine the writer or the frames may lag: it gets longer, never forever)
         const auto giveUp = start + std::chrono::seconds(60);
-        for (auto now = start; now < giveUp && (now < until || rounds.load() < 20);
+        for (auto now = start; now < giveUp && (now < until || rounds.load() < 20 || drawn <= 10);
              now = std::chrono::steady_clock::now()) {
             rig.system.m_dElapsed += 30.0;
             drawn += rig.display.RenderLive() ? 1 : 0;

@@ -112,6 +112,11 @@ void TestThreadDeleteElement::windowFedBySerialAndCsvGoesCleanly()
         for (int i = 0; !stop.load() && pty.WriteToMaster("T1,1," + QByteArray::number(i) + "\n"); ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
+    // (a check that fails returns with the device stopped and joined)
+    auto quiet = qScopeGuard([&] {
+        stop = true;
+        device.join();
+    });
     QTRY_VERIFY_WITH_TIMEOUT(Rows(serialItem) > 20 && Rows(csvItem) > 20, kThreadDeleteElementWait);
 
     const qint32 id = doomed->id;
@@ -129,6 +134,7 @@ void TestThreadDeleteElement::windowFedBySerialAndCsvGoesCleanly()
     const int serialRows = Rows(serialItem);
     const int csvRows = Rows(csvItem);
     QTRY_VERIFY_WITH_TIMEOUT(Rows(serialItem) > serialRows + 50 && Rows(csvItem) > csvRows + 50, kThreadDeleteElementWait);
+    quiet.dismiss();
     stop = true;
     device.join();
     {

@@ -59,11 +59,15 @@ void TestThreadDocument::relinkAndStopWhileRowsArrive()
         vx::UdpSocket s;
         s.Open();
         const QByteArray row = "$S,1.5,2.5";
-        // bounded: stops by itself even if the test fails early
         for (int i = 0; i < 200000 && sending.load(); ++i) {
             s.SendTo(row.constData(), row.size(), 0x7F000001, port);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+    });
+    // (a check that fails returns with the sender stopped and joined)
+    const auto stopped = qScopeGuard([&] {
+        sending = false;
+        sender.join();
     });
 
     f.doc->RelinkAfterLoad();   // starts the receiver, then subscribes while rows arrive
@@ -84,8 +88,6 @@ void TestThreadDocument::relinkAndStopWhileRowsArrive()
     QVERIFY(f.doc->OnNewDocument());
     QCOMPARE(system.m_listInputWindows.GetCount(), 0);
     QCOMPARE(f.frame.m_udpManager.m_sources.GetCount(), 0);
-    sending = false;
-    sender.join();
 }
 
 QTEST_GUILESS_MAIN(TestThreadDocument)

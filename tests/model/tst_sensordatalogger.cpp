@@ -587,12 +587,18 @@ void TestSensorDataLogger::rowsStayWholeWhileTheFileIsClosedAndReopened()
                 ++written;
         }
     });
+    // (a check that fails returns with the writer stopped and joined)
+    auto quiet = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
     for (int i = 0; i < 300; ++i) {
         log.Close();
         log.SetMarkerText(QStringLiteral("m%1").arg(i));
         QVERIFY(log.Reopen());
     }
     QTRY_VERIFY_WITH_TIMEOUT(written.load() > 0 && !log.IsMarkerPending(), 30000);
+    quiet.dismiss();
     stop = true;
     writer.join();
     log.Close();

@@ -90,6 +90,11 @@ void TestThreadDistribution::distributionWhileConsumersComeAndGo()
             ++rows;
         }
     });
+    // (a check that fails returns with the receiver stopped and joined)
+    auto quiet = qScopeGuard([&] {
+        stop = true;
+        receiver.join();
+    });
 
     QList<Consumer> alive;
     const auto remove = [&](const Consumer& c) {
@@ -190,6 +195,7 @@ void TestThreadDistribution::distributionWhileConsumersComeAndGo()
     QVERIFY(rows >= 300);
     while (!alive.isEmpty())
         remove(alive.takeFirst());
+    quiet.dismiss();
     stop = true;
     receiver.join();
 

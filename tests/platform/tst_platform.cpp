@@ -84,9 +84,10 @@ void TestPlatform::autoResetEventWakesBlockedThread()
         woke = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QVERIFY(!woke);
+    const bool early = woke;
     ev.Set();
     t.join();
+    QVERIFY(!early);
     QVERIFY(woke);
 }
 

@@ -189,9 +189,17 @@ void TestUdpSocket::wakeEndsABlockedReceive()
         entered = true;
         result = int(rx.Receive(buf, sizeof buf, d));   // no time-out
     });
+    // (a check that fails returns with the receiver ended by a datagram and joined)
+    auto ended = qScopeGuard([&] {
+        UdpSocket poke;
+        if (poke.Open())
+            poke.SendTo("end", 3, Loopback, rx.LocalPort());
+        receiver.join();
+    });
     QTRY_VERIFY_WITH_TIMEOUT(entered.load(), UdpSocketPatience);
     rx.Wake();
     QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(RecvStatus::Woken), UdpSocketPatience);
+    ended.dismiss();
     receiver.join();
 
     // the socket still works afterwards, and the wake was used up
