@@ -186,6 +186,7 @@ void TestChartBinding::lineChartBoundFromThePalette()
     QVERIFY(m_display.DoubleClick(onScreen.center()));
     const unsigned long properties = WaitNewWindow(mainOnly);
     QVERIFY2(properties != 0, "no properties dialog on a double click");
+    QVERIFY2(m_display.WaitFocus(properties), "the properties dialog did not take the focus");
     QTest::qWait(300);
     QVERIFY(m_display.Key(QStringLiteral("Tab")));
     QVERIFY(m_display.Key(QStringLiteral("Tab")));
@@ -194,6 +195,7 @@ void TestChartBinding::lineChartBoundFromThePalette()
     withProperties << properties;
     const unsigned long add = WaitNewWindow(withProperties);
     QVERIFY2(add != 0, "\"Add...\" opened no dialog");
+    QVERIFY2(m_display.WaitFocus(add), "\"Add Data Source\" did not take the focus");
     QTest::qWait(300);
     QVERIFY(m_display.Grab(m_display.WindowRect(add)).save(QDir(m_program->WorkDir()).filePath(QStringLiteral("adddata.png"))));
     // the source list has the focus: the example's only source, its first sensor and element

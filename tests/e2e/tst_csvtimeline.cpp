@@ -333,6 +333,7 @@ void TestCsvTimelineE2E::stepsMarksSavesReopens()
     QVERIFY(m_display.DoubleClick(onScreen.topLeft() + QPoint(kTimelineSize.width() / 2, kTimelineSize.height() - 30)));
     const unsigned long properties = m_program->WaitNewWindow(mainOnly);
     QVERIFY2(properties != 0, qPrintable(QStringLiteral("no properties dialog on a double click ") + Shot("nodialog")));
+    QVERIFY2(m_display.WaitFocus(properties), "the properties dialog did not take the focus");
     QTest::qWait(300);
     QVERIFY(m_display.Key(QStringLiteral("Down")));
     QTest::qWait(200);

@@ -274,6 +274,7 @@ void TestCustomGaugeE2E::designedBoundRunSavedReopened()
     QVERIFY(m_display.DoubleClick(onScreen.center() + QPoint(60, 40)));
     const unsigned long designer = m_program->WaitNewWindow(mainOnly);
     QVERIFY2(designer != 0, "no designer on a double click");
+    QVERIFY2(m_display.WaitFocus(designer), "the designer did not take the focus");
     QTest::qWait(500);
     Shot(QStringLiteral("designer"), m_display.WindowRect(designer));
 
@@ -285,6 +286,7 @@ void TestCustomGaugeE2E::designedBoundRunSavedReopened()
     withDesigner << designer;
     const unsigned long chooser = m_program->WaitNewWindow(withDesigner);
     QVERIFY2(chooser != 0, "\"Data Source...\" opened no dialog");
+    QVERIFY2(m_display.WaitFocus(chooser), "the data source dialog did not take the focus");
     QTest::qWait(300);
     for (const char* key : {"Down", "Tab", "Down", "Tab", "Tab", "Down"}) {
         QVERIFY(m_display.Key(QString::fromLatin1(key)));
@@ -294,6 +296,7 @@ void TestCustomGaugeE2E::designedBoundRunSavedReopened()
     QVERIFY(m_display.Key(QStringLiteral("Return")));
     QVERIFY2(WaitFor([&] { return !m_display.Windows(m_program->App().Pid()).contains(chooser); }, kStepDeadlineMs),
              "the data source dialog did not close on OK");
+    QVERIFY2(m_display.WaitFocus(designer), "the designer did not get the keyboard back");
     QTest::qWait(300);
 
     // the divisions, typed over the box's selected text, then OK

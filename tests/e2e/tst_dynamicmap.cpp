@@ -92,13 +92,6 @@ bool ShiftClick(const VirtualDisplay& display, QPoint at)
                             QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("shift")});
 }
 
-// Waits until the window (a dialog or message box of the program) has the input focus,
-// where keys go.
-bool WaitFocus(const VirtualDisplay& display, unsigned long window)
-{
-    return window != 0 && WaitFor([&] { return display.FocusWindow() == window; }, kStepDeadlineMs);
-}
-
 bool Type(const VirtualDisplay& display, const QString& text)
 {
     return Xdo(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
@@ -153,7 +146,7 @@ private Q_SLOTS:
                      },
                      kStepDeadlineMs),
                  "no file chooser for the picture");
-        QVERIFY2(WaitFocus(m_display, chooser), "the file chooser did not take the focus");
+        QVERIFY2(m_display.WaitFocus(chooser), "the file chooser did not take the focus");
         QVERIFY(Type(m_display, QStringLiteral("world.png")));
         QVERIFY(m_display.Key(QStringLiteral("Return")));
         QRect plot;
@@ -178,13 +171,11 @@ private Q_SLOTS:
         QVERIFY(ShiftClick(m_display, points[0]));
         const unsigned long closeBox = program.App().WaitForMessageBox();
         QVERIFY2(closeBox, "no question to close the path");
-        QVERIFY2(WaitFocus(m_display, closeBox), "the question did not take the focus");
         QVERIFY(m_display.Key(QStringLiteral("y")));
         // the second question comes once the first has gone
         QVERIFY(WaitFor([&] { return !m_display.Windows(program.App().Pid()).contains(closeBox); }, kStepDeadlineMs));
         const unsigned long loadBox = program.App().WaitForMessageBox();
         QVERIFY2(loadBox, "no question to load objects");
-        QVERIFY2(WaitFocus(m_display, loadBox), "the question did not take the focus");
         QVERIFY(m_display.Key(QStringLiteral("y")));
         int corridor = 0;
         QVERIFY2(WaitFor(
@@ -228,7 +219,7 @@ private Q_SLOTS:
                      },
                      kStepDeadlineMs),
                  "the path menu opened no path dialog");
-        QVERIFY2(WaitFocus(m_display, pathDialog), "the path dialog did not take the focus");
+        QVERIFY2(m_display.WaitFocus(pathDialog), "the path dialog did not take the focus");
         QVERIFY(m_display.Key(QStringLiteral("Tab")));
         QVERIFY(Type(m_display, QStringLiteral("40")));
         QVERIFY(m_display.Key(QStringLiteral("Return")));

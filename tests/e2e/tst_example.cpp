@@ -104,7 +104,6 @@ private:
     // Waits until the window is no longer shown; false when it stays.
     bool WaitWindowGone(unsigned long window);
     // Waits until keys go to the window; false when they never do.
-    bool WaitFocus(unsigned long window);
     // Two screenshots a second apart, until every dial's needle and every chart moved
     // between them or the time is up. The reason when not.
     QString WaitForMotion(int deadlineMs);
@@ -187,7 +186,7 @@ void TestExample::exampleRuns()
     // the press brought the command windows' category forward: back to "Home" for "Exit"
     QCOMPARE(m_program->ShowHomeCategory(), QString());
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
-    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(), QString());
+    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(kClosePromiseMs), QString());
 }
 
 void TestExample::withoutSourceNothingMoves()
@@ -223,11 +222,6 @@ void TestExample::StartOnCopy()
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
 }
 
-bool TestExample::WaitFocus(unsigned long window)
-{
-    return window != 0 && WaitFor([&] { return m_display.FocusWindow() == window; }, kStepDeadlineMs);
-}
-
 bool TestExample::WaitWindowGone(unsigned long window)
 {
     return WaitFor([&] { return !m_display.Windows(m_program->App().Pid()).contains(window); }, kStepDeadlineMs);
@@ -245,7 +239,7 @@ void TestExample::savedAsElsewhereStillPlaysTheRecording()
     QCOMPARE(m_program->ClickRibbon("id_button_saveas"), QString());
     const unsigned long chooser = m_program->WaitNewWindow(before);
     QVERIFY2(chooser, "no file chooser after Save As");
-    QVERIFY(WaitFocus(chooser));
+    QVERIFY(m_display.WaitFocus(chooser));
     QVERIFY(m_display.Key(QStringLiteral("ctrl+a")));
     QVERIFY(m_display.Type(saved));
     QVERIFY(m_display.Key(QStringLiteral("Return")));
@@ -277,17 +271,17 @@ void TestExample::ctrlOAfterADialogClosedWithEscape()
     QVERIFY(m_display.DoubleClick(dial));
     const unsigned long properties = m_program->WaitNewWindow(before);
     QVERIFY2(properties, "no properties dialog after a double click on the dial");
-    QVERIFY(WaitFocus(properties));
+    QVERIFY(m_display.WaitFocus(properties));
     QVERIFY(m_display.Key(QStringLiteral("Escape")));
     QVERIFY2(WaitWindowGone(properties), "Escape did not close the dialog");
     const unsigned long main = m_display.FindWindow(m_program->App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
-    QVERIFY2(WaitFocus(main), "the main window did not get the keyboard back");
+    QVERIFY2(m_display.WaitFocus(main), "the main window did not get the keyboard back");
 
     before = m_display.Windows(m_program->App().Pid());
     QVERIFY(m_display.Key(QStringLiteral("ctrl+o")));
     const unsigned long chooser = m_program->WaitNewWindow(before);
     QVERIFY2(chooser, "Ctrl+O opened nothing after the dialog closed");
-    QVERIFY(WaitFocus(chooser));
+    QVERIFY(m_display.WaitFocus(chooser));
     QVERIFY(m_display.Key(QStringLiteral("Escape")));
     QVERIFY(WaitWindowGone(chooser));
     // the double click brought the input windows' category forward
@@ -312,7 +306,6 @@ void TestExample::exitThenCancelWhileLiveKeepsRunning()
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
     const unsigned long question = m_program->App().WaitForMessageBox();
     QVERIFY2(question, "no question to save the changed project");
-    QVERIFY(WaitFocus(question));
     QVERIFY(m_display.Key(QStringLiteral("Escape")));   // Cancel
     QVERIFY2(WaitFor([&] { return !m_display.FindWindow(m_program->App().Pid(), QStringLiteral("Varnhold Vistrel"), true); },
                      kStepDeadlineMs),
@@ -323,7 +316,7 @@ void TestExample::exitThenCancelWhileLiveKeepsRunning()
     QVERIFY2(reason.isEmpty(), qPrintable(reason));
 
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
-    QCOMPARE(m_program->AnswerNoAndWaitClosed(), QString());
+    QCOMPARE(m_program->AnswerNoAndWaitClosed(kClosePromiseMs), QString());
 }
 
 QTEST_MAIN(TestExample)

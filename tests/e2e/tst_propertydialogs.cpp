@@ -149,6 +149,8 @@ QString TestPropertyDialogs::OpenAndEscape(QPoint canvasPoint, const QString& na
         return QStringLiteral("the %1's dialog did not show over the canvas").arg(name);
     if (!shot.save(QDir(m_program->WorkDir()).filePath(name + QStringLiteral(".png"))))
         return QStringLiteral("could not save the %1's dialog picture").arg(name);
+    if (!m_display.WaitFocus(dialog))
+        return QStringLiteral("the %1's dialog did not take the focus").arg(name);
     if (!m_display.Key(QStringLiteral("Escape")))
         return QStringLiteral("xdotool could not press a key");
     if (!WaitFor([&] { return !m_display.Windows(pid).contains(dialog); }, kStepDeadlineMs))

@@ -58,7 +58,7 @@ void TestRunExit::runAndExit()
     QVERIFY(m_program->WaitLive(true));
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
     QVERIFY2(m_program->WaitLive(false), "Exit did not stop the system");
-    QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
+    QCOMPARE(m_program->WaitClosedWithoutQuestion(kClosePromiseMs), QString());
 }
 
 void TestRunExit::closeWhileLive()
@@ -68,7 +68,7 @@ void TestRunExit::closeWhileLive()
     QVERIFY(m_program->WaitLive(true));
     const unsigned long window = m_display.FindWindow(m_program->App().Pid(), QStringLiteral(" - Varnhold Vistrel"));
     QVERIFY(m_display.RequestClose(window));
-    QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
+    QCOMPARE(m_program->WaitClosedWithoutQuestion(kClosePromiseMs), QString());
 }
 
 QTEST_MAIN(TestRunExit)

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -217,37 +218,38 @@ bool ProgramWindow::WaitLive(bool live)
     return WaitFor([&] { return Live() == live; }, kStepDeadlineMs);
 }
 
-QString ProgramWindow::AnswerNoAndWaitClosed()
+QString ProgramWindow::AnswerNoAndWaitClosed(int withinMs)
 {
     if (!m_app->WaitForMessageBox())
         return QStringLiteral("no question to save the changed project");
     if (!m_display.Key(QStringLiteral("n")))
         return QStringLiteral("xdotool could not press a key");
-    return WaitClosedAfterAnswer();
+    return WaitClosedAfterAnswer(withinMs);
 }
 
 bool ProgramWindow::WaitQuestionOrClosed(unsigned long& box)
 {
+    // a question counts once it holds the focus, where the answer's key goes
     box = 0;
     return WaitFor(
         [&] {
             box = m_display.FindWindow(m_app->Pid(), QStringLiteral("Varnhold Vistrel"), true);
-            return box != 0 || m_app->WaitForMainWindowGone(0);
+            return (box != 0 && m_display.FocusWindow() == box) || m_app->WaitForMainWindowGone(0);
         },
         kStepDeadlineMs);
 }
 
-QString ProgramWindow::AnswerNoIfAskedAndWaitClosed()
+QString ProgramWindow::AnswerNoIfAskedAndWaitClosed(int withinMs)
 {
     unsigned long box = 0;
     if (!WaitQuestionOrClosed(box))
         return QStringLiteral("neither a question nor the window closed");
     if (box && !m_display.Key(QStringLiteral("n")))
         return QStringLiteral("xdotool could not press a key");
-    return WaitClosedAfterAnswer();
+    return WaitClosedAfterAnswer(withinMs);
 }
 
-QString ProgramWindow::WaitClosedWithoutQuestion()
+QString ProgramWindow::WaitClosedWithoutQuestion(int withinMs)
 {
     unsigned long box = 0;
     if (!WaitQuestionOrClosed(box))
@@ -256,14 +258,18 @@ QString ProgramWindow::WaitClosedWithoutQuestion()
         m_display.Key(QStringLiteral("n"));
         return QStringLiteral("the program asked to save an unchanged project");
     }
-    return WaitClosedAfterAnswer();
+    return WaitClosedAfterAnswer(withinMs);
 }
 
-QString ProgramWindow::WaitClosedAfterAnswer()
+QString ProgramWindow::WaitClosedAfterAnswer(int withinMs)
 {
+    QElapsedTimer closing;
+    closing.start();
+    if (!m_app->WaitForMainWindowGone(qMax(withinMs, kStepDeadlineMs)))
+        return QStringLiteral("the window still shows %1 ms after the answer").arg(closing.elapsed());
+    if (closing.elapsed() > withinMs)
+        return QStringLiteral("the window went %1 ms after the answer, not within %2 ms").arg(closing.elapsed()).arg(withinMs);
     // the process's own teardown (slow under the sanitizers on a busy machine) follows
-    if (!m_app->WaitForMainWindowGone(2000))
-        return QStringLiteral("the window still shows two seconds after the answer");
     if (!m_app->WaitForExit(kStepDeadlineMs))
         return QStringLiteral("the program did not end");
     if (m_app->ExitCode() != 0)

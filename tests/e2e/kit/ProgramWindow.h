@@ -14,6 +14,10 @@ class QWidget;
 
 namespace xkit {
 
+// The window closes within two seconds of the close (or of the answer to the question
+// to save), whatever runs: every worker ends at once.
+constexpr int kClosePromiseMs = 2000;
+
 class ProgramWindow
 {
 public:
@@ -57,15 +61,17 @@ public:
     bool Live() const;
     bool WaitLive(bool live);
     // After a close request on a changed project: answers "No" to the question to
-    // save it and checks that the window goes within two seconds (it goes once every
-    // worker has ended) and that the program then ends cleanly. Empty, or what went wrong.
-    QString AnswerNoAndWaitClosed();
+    // save it and checks that the window goes within `withinMs` of the answer (it goes
+    // once every worker has ended) and that the program then ends cleanly. Empty, or
+    // what went wrong. The tests of closing hold it to kClosePromiseMs; the others leave
+    // it a step's time, as a crowded machine may be slow to close whatever is shown.
+    QString AnswerNoAndWaitClosed(int withinMs = kStepDeadlineMs);
     // After a close request on an unchanged project: checks that the window goes
     // without a question to save, and that the program ends cleanly.
-    QString WaitClosedWithoutQuestion();
+    QString WaitClosedWithoutQuestion(int withinMs = kStepDeadlineMs);
     // After a close request: answers "No" when the program asks to save, then checks
     // as above that the window goes and the program ends cleanly.
-    QString AnswerNoIfAskedAndWaitClosed();
+    QString AnswerNoIfAskedAndWaitClosed(int withinMs = kStepDeadlineMs);
     // Gives the main window a new size (the canvas view grows with it; the panes keep
     // theirs) and finds the view again. Empty, or what went wrong.
     QString Resize(QSize size);
@@ -76,7 +82,7 @@ public:
     QRect DropChartFromPalette(int image, QSize size, QPoint drop);
 
 private:
-    QString WaitClosedAfterAnswer();
+    QString WaitClosedAfterAnswer(int withinMs);
     // Waits for a question of the program (its message box, then in `box`) or for the
     // window to go; false when neither came.
     bool WaitQuestionOrClosed(unsigned long& box);

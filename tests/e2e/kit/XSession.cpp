@@ -400,6 +400,11 @@ unsigned long VirtualDisplay::FocusWindow() const
     return focus == PointerRoot || focus == None ? 0 : focus;
 }
 
+bool VirtualDisplay::WaitFocus(unsigned long window) const
+{
+    return window != 0 && WaitFor([&] { return FocusWindow() == window; }, kStepDeadlineMs);
+}
+
 AppUnderTest::AppUnderTest(VirtualDisplay& display) : m_display(display)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -465,14 +470,16 @@ unsigned long AppUnderTest::WaitForMainWindow(int deadlineMs)
 
 unsigned long AppUnderTest::WaitForMessageBox(int deadlineMs)
 {
+    // shown is not enough: on a busy machine the program moves the focus to the box a
+    // while after it is mapped, and a key pressed meanwhile goes to the main window
     unsigned long window = 0;
-    WaitFor(
+    const bool focused = WaitFor(
         [&] {
             window = m_display.FindWindow(Pid(), QStringLiteral("Varnhold Vistrel"), true);
-            return window != 0 || !IsRunning();
+            return (window != 0 && m_display.FocusWindow() == window) || !IsRunning();
         },
         deadlineMs);
-    return window;
+    return focused ? window : 0;
 }
 
 bool AppUnderTest::WaitForMainWindowGone(int deadlineMs)

@@ -78,8 +78,10 @@ public:
     // Gives the window a new size, as a window manager does when the user drags its corner.
     bool ResizeWindow(unsigned long window, QSize size) const;
     // The window with the input focus, where keys go (0: none). The program moves the
-    // focus to a dialog it shows: wait for that before typing into it.
+    // focus to a dialog it shows: wait for that before typing into it (WaitFocus).
     unsigned long FocusWindow() const;
+    // Waits until the window has the input focus; false when it is 0 or not in time.
+    bool WaitFocus(unsigned long window) const;
 
 private:
     bool Xdotool(const QStringList& args) const;
@@ -103,7 +105,8 @@ public:
     QString WorkDir() const { return m_dir.path(); }
     // Waits for the main window ("... - Varnhold Vistrel") and returns it (0: none in time).
     unsigned long WaitForMainWindow(int deadlineMs = kStartDeadlineMs);
-    // Waits for a message box of the program (titled with its name); 0 when none in time.
+    // Waits for a message box of the program (titled with its name) holding the input
+    // focus, so that the keys of an answer reach it; 0 when none in time.
     unsigned long WaitForMessageBox(int deadlineMs = kStepDeadlineMs);
     // Waits until the main window is no longer shown (the program closes it only after
     // every worker thread has ended) or the process ended; false at the deadline.
