@@ -268,7 +268,9 @@ QString ProgramWindow::WaitClosedAfterAnswer(int withinMs)
     if (!m_app->WaitForMainWindowGone(qMax(withinMs, kStepDeadlineMs)))
         return QStringLiteral("the window still shows %1 ms after the answer").arg(closing.elapsed());
     if (closing.elapsed() > withinMs)
-        return QStringLiteral("the window went %1 ms after the answer, not within %2 ms").arg(closing.elapsed()).arg(withinMs);
+        return QStringLiteral("the window went %1 ms after the answer, not within %2 ms")
+            .arg(closing.elapsed())
+            .arg(withinMs);
     // the process's own teardown (slow under the sanitizers on a busy machine) follows
     if (!m_app->WaitForExit(kStepDeadlineMs))
         return QStringLiteral("the program did not end");
