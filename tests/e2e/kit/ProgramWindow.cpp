@@ -11,6 +11,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -98,8 +99,14 @@ QString ProgramWindow::ClickRibbon(const char* icon)
             return !at.isNull();
         },
         kStepDeadlineMs);
-    if (!found)
-        return QStringLiteral("the ribbon shows no enabled %1").arg(QLatin1String(icon));
+    if (!found) {
+        // what the ribbon showed instead, for whoever reads the failure
+        QDir().mkpath(QStringLiteral("e2e-shots"));
+        const QString shot =
+            QDir::current().filePath(QStringLiteral("e2e-shots/ribbon-%1.png").arg(QLatin1String(icon)));
+        m_display.Grab().save(shot);
+        return QStringLiteral("the ribbon shows no enabled %1 (screen in %2)").arg(QLatin1String(icon), shot);
+    }
     if (!m_display.Click(at + QPoint(kRibbonIcon / 2, kRibbonIcon / 2)))
         return QStringLiteral("xdotool could not click");
     return QString();
@@ -107,25 +114,35 @@ QString ProgramWindow::ClickRibbon(const char* icon)
 
 QString ProgramWindow::ShowHomeCategory()
 {
-    const QImage shot = m_display.Grab();
-    const int y = m_windowRect.top() + 12;
-    // the "File" tab is filled with a strong blue; its label's light pixels sit inside it
-    const auto blue = [&](int x) {
-        const QColor c = shot.pixelColor(x, y);
-        return c.blue() > c.red() + 80;
-    };
-    int x = m_windowRect.left();
-    if (!blue(x + 2))
-        return QStringLiteral("no File tab at the ribbon's left");
-    int lastBlue = x;
-    for (; x < m_windowRect.left() + 200; ++x)
-        if (blue(x))
-            lastBlue = x;
-        else if (x - lastBlue > 12)
-            break;
-    if (!m_display.Click(QPoint(lastBlue + 30, y)))
-        return QStringLiteral("xdotool could not click");
-    return QString();
+    // "Run" stands on Home alone: shown once Home is. A click the program took while it
+    // was busy elsewhere, or a category brought forward after it, gets another click.
+    const QImage run = IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
+    const QRect ribbon(m_windowRect.topLeft(), QPoint(m_windowRect.right(), m_view.top()));
+    QDeadlineTimer deadline(kStepDeadlineMs);
+    while (!deadline.hasExpired()) {
+        const QImage shot = m_display.Grab();
+        if (!FindPicture(shot, run, ribbon).isNull())
+            return QString();
+        const int y = m_windowRect.top() + 12;
+        // the "File" tab is filled with a strong blue; its label's light pixels sit inside it
+        const auto blue = [&](int x) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.blue() > c.red() + 80;
+        };
+        int x = m_windowRect.left();
+        if (!blue(x + 2))
+            return QStringLiteral("no File tab at the ribbon's left");
+        int lastBlue = x;
+        for (; x < m_windowRect.left() + 200; ++x)
+            if (blue(x))
+                lastBlue = x;
+            else if (x - lastBlue > 12)
+                break;
+        if (!m_display.Click(QPoint(lastBlue + 30, y)))
+            return QStringLiteral("xdotool could not click");
+        WaitFor([&] { return !FindPicture(m_display.Grab(), run, ribbon).isNull(); }, 5000);
+    }
+    return QStringLiteral("the Home category did not show");
 }
 
 QString ProgramWindow::ShowOtherTab()

@@ -41,8 +41,8 @@ public:
     // looked for until it shows enabled. Empty, or what went wrong.
     QString ClickRibbon(const char* icon);
     // Clicks the "Home" category's tab, right of the blue "File" tab at the ribbon's
-    // left (a click on a window brings its own category forward). Empty, or what
-    // went wrong.
+    // left (a click on a window brings its own category forward), until Home shows.
+    // Empty, or what went wrong.
     QString ShowHomeCategory();
     // Clicks the first tab of the canvas's strip that is not shown (the strip marks
     // those with a lamp) and waits until it shows. Empty, or what went wrong.
