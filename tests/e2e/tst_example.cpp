@@ -103,7 +103,6 @@ private:
     void StartOnCopy();
     // Waits until the window is no longer shown; false when it stays.
     bool WaitWindowGone(unsigned long window);
-    // Waits until keys go to the window; false when they never do.
     // Two screenshots a second apart, until every dial's needle and every chart moved
     // between them or the time is up. The reason when not.
     QString WaitForMotion(int deadlineMs);

@@ -85,12 +85,17 @@ QPoint ProgramWindow::Canvas() const
     return m_view.topLeft() + QPoint(0, CbvxlinkView::kCanvasTopWithOverlay);
 }
 
+QRect ProgramWindow::RibbonArea() const
+{
+    return QRect(m_windowRect.topLeft(), QPoint(m_windowRect.right(), m_view.top()));
+}
+
 QString ProgramWindow::ClickRibbon(const char* icon)
 {
     const QImage picture = IconPicture(RibbonIcon(icon), kRibbonIcon);
     if (picture.isNull())
         return QStringLiteral("no icon %1").arg(QLatin1String(icon));
-    const QRect ribbon(m_windowRect.topLeft(), QPoint(m_windowRect.right(), m_view.top()));
+    const QRect ribbon = RibbonArea();
     QPoint at;
     // an element shows in full colour once the update pass enabled it
     const bool found = WaitFor(
@@ -117,7 +122,7 @@ QString ProgramWindow::ShowHomeCategory()
     // "Run" stands on Home alone: shown once Home is. A click the program took while it
     // was busy elsewhere, or a category brought forward after it, gets another click.
     const QImage run = IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
-    const QRect ribbon(m_windowRect.topLeft(), QPoint(m_windowRect.right(), m_view.top()));
+    const QRect ribbon = RibbonArea();
     QDeadlineTimer deadline(kStepDeadlineMs);
     while (!deadline.hasExpired()) {
         const QImage shot = m_display.Grab();
@@ -250,8 +255,8 @@ bool ProgramWindow::WaitQuestionOrClosed(unsigned long& box)
     box = 0;
     return WaitFor(
         [&] {
-            box = m_display.FindWindow(m_app->Pid(), QStringLiteral("Varnhold Vistrel"), true);
-            return (box != 0 && m_display.FocusWindow() == box) || m_app->WaitForMainWindowGone(0);
+            box = m_app->FocusedMessageBox();
+            return box != 0 || m_app->WaitForMainWindowGone(0);
         },
         kStepDeadlineMs);
 }

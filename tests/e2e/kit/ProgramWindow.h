@@ -82,6 +82,8 @@ public:
     QRect DropChartFromPalette(int image, QSize size, QPoint drop);
 
 private:
+    // The ribbon: the window's top down to the view (root coordinates).
+    QRect RibbonArea() const;
     QString WaitClosedAfterAnswer(int withinMs);
     // Waits for a question of the program (its message box, then in `box`) or for the
     // window to go; false when neither came.

@@ -468,18 +468,24 @@ unsigned long AppUnderTest::WaitForMainWindow(int deadlineMs)
     return window;
 }
 
-unsigned long AppUnderTest::WaitForMessageBox(int deadlineMs)
+unsigned long AppUnderTest::FocusedMessageBox() const
 {
     // shown is not enough: on a busy machine the program moves the focus to the box a
     // while after it is mapped, and a key pressed meanwhile goes to the main window
-    unsigned long window = 0;
-    const bool focused = WaitFor(
+    const unsigned long box = m_display.FindWindow(Pid(), QStringLiteral("Varnhold Vistrel"), true);
+    return box != 0 && m_display.FocusWindow() == box ? box : 0;
+}
+
+unsigned long AppUnderTest::WaitForMessageBox(int deadlineMs)
+{
+    unsigned long box = 0;
+    WaitFor(
         [&] {
-            window = m_display.FindWindow(Pid(), QStringLiteral("Varnhold Vistrel"), true);
-            return (window != 0 && m_display.FocusWindow() == window) || !IsRunning();
+            box = FocusedMessageBox();
+            return box != 0 || !IsRunning();
         },
         deadlineMs);
-    return focused ? window : 0;
+    return box;
 }
 
 bool AppUnderTest::WaitForMainWindowGone(int deadlineMs)

@@ -108,6 +108,8 @@ public:
     // Waits for a message box of the program (titled with its name) holding the input
     // focus, so that the keys of an answer reach it; 0 when none in time.
     unsigned long WaitForMessageBox(int deadlineMs = kStepDeadlineMs);
+    // The message box shown now if it holds the input focus; 0 otherwise.
+    unsigned long FocusedMessageBox() const;
     // Waits until the main window is no longer shown (the program closes it only after
     // every worker thread has ended) or the process ended; false at the deadline.
     bool WaitForMainWindowGone(int deadlineMs);
