@@ -297,6 +297,9 @@ void TestExample::exitThenCancelWhileLiveKeepsRunning()
     // a change: the dial selected and nudged with an arrow key
     const QPoint dial = m_program->Canvas() + m_layout.dials.first().centre;
     QVERIFY(m_display.Click(dial));
+    // Home shows until the program takes the click, which brings the input windows'
+    // category forward: looked at sooner, Home could give way under the click on Run
+    QVERIFY2(m_program->WaitHomeHidden(), "the click on the dial did not bring its category forward");
     QVERIFY(m_display.Key(QStringLiteral("Right")));
     QCOMPARE(m_program->ShowHomeCategory(), QString());
     QCOMPARE(m_program->ClickRibbon("id_button_startsim"), QString());

@@ -117,11 +117,24 @@ QString ProgramWindow::ClickRibbon(const char* icon)
     return QString();
 }
 
+QImage ProgramWindow::RunIcon() const
+{
+    // "Run" stands on Home alone: shown once Home is
+    return IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
+}
+
+bool ProgramWindow::WaitHomeHidden()
+{
+    const QImage run = RunIcon();
+    const QRect ribbon = RibbonArea();
+    return WaitFor([&] { return FindPicture(m_display.Grab(), run, ribbon).isNull(); }, kStepDeadlineMs);
+}
+
 QString ProgramWindow::ShowHomeCategory()
 {
-    // "Run" stands on Home alone: shown once Home is. A click the program took while it
-    // was busy elsewhere, or a category brought forward after it, gets another click.
-    const QImage run = IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
+    // A click the program took while it was busy elsewhere, or a category brought forward
+    // after it, gets another click.
+    const QImage run = RunIcon();
     const QRect ribbon = RibbonArea();
     QDeadlineTimer deadline(kStepDeadlineMs);
     while (!deadline.hasExpired()) {

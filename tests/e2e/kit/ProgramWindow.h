@@ -44,6 +44,9 @@ public:
     // left (a click on a window brings its own category forward), until Home shows.
     // Empty, or what went wrong.
     QString ShowHomeCategory();
+    // Waits until Home gives way to another category, as a click on a window brings that
+    // window's own forward: the sign that the program has taken the click. False when Home stays.
+    bool WaitHomeHidden();
     // Clicks the first tab of the canvas's strip that is not shown (the strip marks
     // those with a lamp) and waits until it shows. Empty, or what went wrong.
     QString ShowOtherTab();
@@ -84,6 +87,7 @@ public:
 private:
     // The ribbon: the window's top down to the view (root coordinates).
     QRect RibbonArea() const;
+    QImage RunIcon() const;
     QString WaitClosedAfterAnswer(int withinMs);
     // Waits for a question of the program (its message box, then in `box`) or for the
     // window to go; false when neither came.
