@@ -237,10 +237,7 @@ void TestCsvTimelineE2E::initTestCase()
 
 QString TestCsvTimelineE2E::Shot(const QString& name)
 {
-    QDir().mkpath(QStringLiteral("e2e-shots"));
-    const QString path = QDir::current().filePath(QStringLiteral("e2e-shots/csvtimeline-%1.png").arg(name));
-    m_display.Grab(m_program->WindowRect()).save(path);
-    return path;
+    return m_program->SaveScreen(QStringLiteral("csvtimeline-") + name, m_program->WindowRect());
 }
 
 QString TestCsvTimelineE2E::NeedlesAtRow(int row, const QImage& before)
@@ -337,7 +334,7 @@ void TestCsvTimelineE2E::stepsMarksSavesReopens()
     QTest::qWait(300);
     QVERIFY(m_display.Key(QStringLiteral("Down")));
     QTest::qWait(200);
-    m_display.Grab(m_display.WindowRect(properties)).save(QDir::current().filePath("e2e-shots/csvtimeline-properties.png"));
+    m_program->SaveScreen(QStringLiteral("csvtimeline-properties"), m_display.WindowRect(properties));
     QVERIFY(m_display.Key(QStringLiteral("Return")));
     QVERIFY2(WaitFor([&] { return !m_display.Windows(m_program->App().Pid()).contains(properties); }, kStepDeadlineMs),
              "the properties dialog did not close on OK");

@@ -202,10 +202,8 @@ void TestCustomGaugeE2E::initTestCase()
 
 QString TestCustomGaugeE2E::Shot(const QString& name, const QRect& area)
 {
-    QDir().mkpath(QStringLiteral("e2e-shots"));
-    const QString path = QDir::current().filePath(QStringLiteral("e2e-shots/customgauge-%1.png").arg(name));
-    m_display.Grab(area.isNull() ? m_program->WindowRect() : area).save(path);
-    return path;
+    return m_program->SaveScreen(QStringLiteral("customgauge-") + name,
+                                 area.isNull() ? m_program->WindowRect() : area);
 }
 
 bool TestCustomGaugeE2E::Moves(const QRect& area)

@@ -104,14 +104,9 @@ QString ProgramWindow::ClickRibbon(const char* icon)
             return !at.isNull();
         },
         kStepDeadlineMs);
-    if (!found) {
-        // what the ribbon showed instead, for whoever reads the failure
-        QDir().mkpath(QStringLiteral("e2e-shots"));
-        const QString shot =
-            QDir::current().filePath(QStringLiteral("e2e-shots/ribbon-%1.png").arg(QLatin1String(icon)));
-        m_display.Grab().save(shot);
-        return QStringLiteral("the ribbon shows no enabled %1 (screen in %2)").arg(QLatin1String(icon), shot);
-    }
+    if (!found)
+        return QStringLiteral("the ribbon shows no enabled %1 (screen in %2)")
+            .arg(QLatin1String(icon), SaveScreen(QStringLiteral("ribbon-%1").arg(QLatin1String(icon))));
     if (!m_display.Click(at + QPoint(kRibbonIcon / 2, kRibbonIcon / 2)))
         return QStringLiteral("xdotool could not click");
     return QString();
@@ -160,7 +155,15 @@ QString ProgramWindow::ShowHomeCategory()
             return QStringLiteral("xdotool could not click");
         WaitFor([&] { return !FindPicture(m_display.Grab(), run, ribbon).isNull(); }, 5000);
     }
-    return QStringLiteral("the Home category did not show");
+    return QStringLiteral("the Home category did not show (screen in %1)").arg(SaveScreen(QStringLiteral("ribbon-home")));
+}
+
+QString ProgramWindow::SaveScreen(const QString& name, const QRect& area)
+{
+    QDir().mkpath(QStringLiteral("e2e-shots"));
+    const QString shot = QDir::current().filePath(QStringLiteral("e2e-shots/%1.png").arg(name));
+    m_display.Grab(area).save(shot);
+    return shot;
 }
 
 QString ProgramWindow::ShowOtherTab()

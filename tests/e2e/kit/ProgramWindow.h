@@ -44,6 +44,9 @@ public:
     // left (a click on a window brings its own category forward), until Home shows.
     // Empty, or what went wrong.
     QString ShowHomeCategory();
+    // Saves the screen, or the area of it, as e2e-shots/<name>.png in the test's folder,
+    // for whoever reads a failure; returns the file's path.
+    QString SaveScreen(const QString& name, const QRect& area = QRect());
     // Waits until Home gives way to another category, as a click on a window brings that
     // window's own forward: the sign that the program has taken the click. False when Home stays.
     bool WaitHomeHidden();
