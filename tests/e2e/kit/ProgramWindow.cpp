@@ -155,7 +155,8 @@ QString ProgramWindow::ShowHomeCategory()
             return QStringLiteral("xdotool could not click");
         WaitFor([&] { return !FindPicture(m_display.Grab(), run, ribbon).isNull(); }, 5000);
     }
-    return QStringLiteral("the Home category did not show (screen in %1)").arg(SaveScreen(QStringLiteral("ribbon-home")));
+    return QStringLiteral("the Home category did not show (screen in %1)")
+        .arg(SaveScreen(QStringLiteral("ribbon-home")));
 }
 
 QString ProgramWindow::SaveScreen(const QString& name, const QRect& area)
