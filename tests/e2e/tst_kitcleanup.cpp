@@ -2,8 +2,8 @@
 // as a child) starts a virtual display and the real program on it, says their process
 // ids and waits; it is then ended as CTest's time limit ends a test (SIGKILL), as
 // QtTest's watchdog does (an abort) or politely (SIGTERM). The server and the program
-// must be gone soon after, and the display number free again (the server is asked to
-// end, so it takes its lock file with it).
+// must be gone soon after, and no lock file left naming the server (it is asked to end,
+// so it takes its lock file with it).
 
 #include "XSession.h"
 
@@ -120,7 +120,9 @@ void TestKitCleanup::childrenEndWithTheTest()
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QVERIFY2(WaitGone(program, kStepDeadlineMs), "the program outlived its test");
     QVERIFY2(WaitGone(server, kStepDeadlineMs), "the X server outlived its test");
-    QVERIFY(!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display.mid(1))));
+    // the number may already serve another test's new server: what counts is that the ended
+    // one left no lock naming it
+    QVERIFY2(!LockHeldBy(display.mid(1).toInt(), server), "the ended X server left its lock file");
 }
 
 void TestKitCleanup::holdDisplayAndProgram()

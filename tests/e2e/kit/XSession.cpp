@@ -30,14 +30,6 @@ int IgnoreXError(::Display*, XErrorEvent*)
     return 0;
 }
 
-bool LockHeldBy(int number, qint64 pid)
-{
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
-    if (!lock.open(QIODevice::ReadOnly))
-        return false;
-    return lock.readAll().trimmed().toLongLong() == pid;
-}
-
 bool DisplayInUse(int number)
 {
     return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
@@ -119,6 +111,14 @@ void InstallSignalHandlers()
 }
 
 } // namespace
+
+bool LockHeldBy(int number, qint64 pid)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    return lock.readAll().trimmed().toLongLong() == pid;
+}
 
 void EndsWithTest(QProcess& process, int signal)
 {

@@ -34,6 +34,9 @@ constexpr int kStepDeadlineMs = 30000;
 // tracked while it runs.
 void EndsWithTest(QProcess& process, int signal);
 
+// The X server of display `number` holds its lock file: the file names the process `pid`.
+bool LockHeldBy(int number, qint64 pid);
+
 // Polls the condition every 50 ms (events processed) until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, int deadlineMs);
 
