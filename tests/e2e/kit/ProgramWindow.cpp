@@ -112,30 +112,27 @@ QString ProgramWindow::ClickRibbon(const char* icon)
     return QString();
 }
 
-QImage ProgramWindow::RunIcon() const
+bool ProgramWindow::HomeShown() const
 {
     // "Run" stands on Home alone: shown once Home is
-    return IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
+    static const QImage run = IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
+    return !FindPicture(m_display.Grab(), run, RibbonArea()).isNull();
 }
 
 bool ProgramWindow::WaitHomeHidden()
 {
-    const QImage run = RunIcon();
-    const QRect ribbon = RibbonArea();
-    return WaitFor([&] { return FindPicture(m_display.Grab(), run, ribbon).isNull(); }, kStepDeadlineMs);
+    return WaitFor([&] { return !HomeShown(); }, kStepDeadlineMs);
 }
 
 QString ProgramWindow::ShowHomeCategory()
 {
     // A click the program took while it was busy elsewhere, or a category brought forward
     // after it, gets another click.
-    const QImage run = RunIcon();
-    const QRect ribbon = RibbonArea();
     QDeadlineTimer deadline(kStepDeadlineMs);
     while (!deadline.hasExpired()) {
-        const QImage shot = m_display.Grab();
-        if (!FindPicture(shot, run, ribbon).isNull())
+        if (HomeShown())
             return QString();
+        const QImage shot = m_display.Grab();
         const int y = m_windowRect.top() + 12;
         // the "File" tab is filled with a strong blue; its label's light pixels sit inside it
         const auto blue = [&](int x) {
@@ -153,7 +150,7 @@ QString ProgramWindow::ShowHomeCategory()
                 break;
         if (!m_display.Click(QPoint(lastBlue + 30, y)))
             return QStringLiteral("xdotool could not click");
-        WaitFor([&] { return !FindPicture(m_display.Grab(), run, ribbon).isNull(); }, 5000);
+        WaitFor([&] { return HomeShown(); }, 5000);
     }
     return QStringLiteral("the Home category did not show (screen in %1)")
         .arg(SaveScreen(QStringLiteral("ribbon-home")));
