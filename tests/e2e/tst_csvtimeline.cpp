@@ -208,8 +208,6 @@ bool ReadSaved(const QString& path, const QRect& at, SavedTimeline& out)
     return true;
 }
 
-} // namespace
-
 class TestCsvTimelineE2E : public QObject
 {
     Q_OBJECT
@@ -228,6 +226,8 @@ private:
     std::unique_ptr<ProgramWindow> m_program;
     Plan m_plan;
 };
+
+} // namespace
 
 void TestCsvTimelineE2E::initTestCase()
 {

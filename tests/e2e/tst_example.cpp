@@ -84,8 +84,6 @@ bool RegionDiffers(const QImage& a, const QImage& b, const QRect& r)
     return a.copy(r) != b.copy(r);
 }
 
-} // namespace
-
 class TestExample : public QObject
 {
     Q_OBJECT
@@ -111,6 +109,8 @@ private:
     std::unique_ptr<ProgramWindow> m_program;
     ExampleLayout m_layout;
 };
+
+} // namespace
 
 void TestExample::initTestCase()
 {
