@@ -26,7 +26,6 @@
 #include "platform/Numbers.h"
 #include "workspace/ComponentPalette.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QtMath>

@@ -17,7 +17,6 @@
 #include "dialogs/visuals/dlgCustomGauge.h"
 #include "workspace/ComponentPalette.h"
 
-#include <QDir>
 #include <QTest>
 #include <cmath>
 
