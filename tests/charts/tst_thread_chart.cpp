@@ -82,8 +82,11 @@ void TestThreadChart::histogramCountsWhileResized()
     chart.m_rcChart = RECT{0, 0, 300, 400};
     chart.Resize();
     const qint32 top = histogram->m_nYAxisTop;
-    while (histogram->m_nYAxisTop == top)
+    // one bin filling up must grow the axis well before a million values
+    for (int added = 0; histogram->m_nYAxisTop == top; ++added) {
+        QVERIFY2(added < 1000000, "the axis never grew");
         histogram->AddValue(50.0);
+    }
     const float expected =
         float(chart.m_rcPlot.Height()) * float(histogram->m_nGridStep) / float(histogram->m_nYAxisTop);
     QCOMPARE(histogram->m_fStepHeight, expected);
