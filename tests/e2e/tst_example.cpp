@@ -182,7 +182,10 @@ void TestExample::exampleRuns()
         QVERIFY2(datagram.contains("GEAR"), datagram.constData());
     }
 
-    // the press brought the command windows' category forward: back to "Home" for "Exit"
+    // the press brought the command windows' category forward before it sent: once the
+    // screen shows that, back to "Home" for "Exit" (looked at sooner, Home could still
+    // show from before the press and give way under the click on "Exit")
+    QVERIFY2(m_program->WaitHomeHidden(), "the press did not bring its category forward");
     QCOMPARE(m_program->ShowHomeCategory(), QString());
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
     QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(kClosePromiseMs), QString());
