@@ -112,16 +112,16 @@ QString ProgramWindow::ClickRibbon(const char* icon)
     return QString();
 }
 
-bool ProgramWindow::HomeShown() const
+bool ProgramWindow::HomeShown(const QImage& shot) const
 {
     // "Run" stands on Home alone: shown once Home is
     static const QImage run = IconPicture(RibbonIcon("id_button_startsim"), kRibbonIcon);
-    return !FindPicture(m_display.Grab(), run, RibbonArea()).isNull();
+    return !FindPicture(shot, run, RibbonArea()).isNull();
 }
 
 bool ProgramWindow::WaitHomeHidden()
 {
-    return WaitFor([&] { return !HomeShown(); }, kStepDeadlineMs);
+    return WaitFor([&] { return !HomeShown(m_display.Grab()); }, kStepDeadlineMs);
 }
 
 QString ProgramWindow::ShowHomeCategory()
@@ -130,9 +130,9 @@ QString ProgramWindow::ShowHomeCategory()
     // after it, gets another click.
     QDeadlineTimer deadline(kStepDeadlineMs);
     while (!deadline.hasExpired()) {
-        if (HomeShown())
-            return QString();
         const QImage shot = m_display.Grab();
+        if (HomeShown(shot))
+            return QString();
         const int y = m_windowRect.top() + 12;
         // the "File" tab is filled with a strong blue; its label's light pixels sit inside it
         const auto blue = [&](int x) {
@@ -150,7 +150,7 @@ QString ProgramWindow::ShowHomeCategory()
                 break;
         if (!m_display.Click(QPoint(lastBlue + 30, y)))
             return QStringLiteral("xdotool could not click");
-        WaitFor([&] { return HomeShown(); }, 5000);
+        WaitFor([&] { return HomeShown(m_display.Grab()); }, 5000);
     }
     return QStringLiteral("the Home category did not show (screen in %1)")
         .arg(SaveScreen(QStringLiteral("ribbon-home")));

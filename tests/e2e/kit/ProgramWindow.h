@@ -90,8 +90,8 @@ public:
 private:
     // The ribbon: the window's top down to the view (root coordinates).
     QRect RibbonArea() const;
-    // Home is the category shown: its Run button is on the screen.
-    bool HomeShown() const;
+    // Home is the category shown: its Run button is in the screen shot.
+    bool HomeShown(const QImage& shot) const;
     QString WaitClosedAfterAnswer(int withinMs);
     // Waits for a question of the program (its message box, then in `box`) or for the
     // window to go; false when neither came.
