@@ -5,10 +5,12 @@
 #include "charts/Chart.h"
 #include "visuals/ChartCustomGauge.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace charttest;
@@ -41,8 +43,10 @@ void TestThreadCustomGauge::valueAndAngleArePublishedTogether()
     QImage image(200, 200, QImage::Format_RGB32);
     int torn = 0;
     int reads = 0;
-    // until the receiver has written a good many values, however slow the machine
-    while (written.load() < 20000 || reads < 200) {
+    // until the receiver has written a good many values, however slow the machine;
+    // a receiver that stops getting through fails here rather than at CTest's limit
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while ((written.load() < 20000 || reads < 200) && !deadline.hasExpired()) {
         double value = 0.0;
         double angle = 0.0;
         gauge->GetValue(value, angle);
@@ -55,6 +59,8 @@ void TestThreadCustomGauge::valueAndAngleArePublishedTogether()
     }
     stop.store(true);
     receiver.join();
+    QVERIFY2(written.load() >= 20000,
+             qPrintable(QStringLiteral("the receiver wrote only %1 values in two minutes").arg(written.load())));
     QCOMPARE(torn, 0);
 }
 
