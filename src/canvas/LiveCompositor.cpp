@@ -172,7 +172,9 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
         } else {
             if (!picture.image.isNull())
                 item.still = QRect(at + picture.offset, picture.image.size());
-            item.moving = picture.moving.translated(at);
+            // its moving layer only where the canvas shows it: a dial's centre read far
+            // from its window would else ask for a layer of gigabytes
+            item.moving = picture.moving.translated(at) & m_objects.rect();
         }
         m_items.push_back(item);
     };

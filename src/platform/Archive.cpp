@@ -1,5 +1,6 @@
 #include "platform/Archive.h"
 
+#include <cstdlib>
 #include <cstring>
 
 CArchiveException::CArchiveException(Cause cause, const QString& message)
@@ -37,7 +38,11 @@ void CArchive::ThrowBadData(const QString& message) const
 
 void CArchive::CheckPixelSize(const RECT& r, const char* what) const
 {
-    if (r.Width() > vx::kMaxPixelSide || r.Height() > vx::kMaxPixelSide)
+    // a rectangle stored inside out (right left of left) is drawn as its normalised
+    // size: a million pixels either way costs the same
+    const qint64 w = qint64(r.right) - r.left;
+    const qint64 h = qint64(r.bottom) - r.top;
+    if (std::abs(w) > vx::kMaxPixelSide || std::abs(h) > vx::kMaxPixelSide)
         ThrowBadData(QStringLiteral("Damaged file: %1 of %2 x %3 pixels is larger than any screen.")
                          .arg(QString::fromLatin1(what)).arg(r.Width()).arg(r.Height()));
 }

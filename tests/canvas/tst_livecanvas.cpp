@@ -6,6 +6,7 @@
 // edges, where antialiasing lives. A frame in which nothing changed draws nothing.
 // A custom gauge's kept layers follow each change of what they show.
 
+#include "AllocationTesting.h"
 #include "LiveCanvasTesting.h"
 #include "PixelTesting.h"
 #include "ChartTesting.h"
@@ -815,6 +816,24 @@ private Q_SLOTS:
             const QString diff = ChangedOutside(rig.display.PresentBuffer(), whole, QRegion());
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
         }
+    }
+
+    // A dial's centre read from a file far from its window made its moving layer as
+    // large as the distance: 24 GB asked for by a gallery file of 700 bytes. The layer
+    // covers only what the canvas shows of it.
+    void dialCentreFarFromItsWindow()
+    {
+        LiveCanvasRig rig;
+        CUDPGauge* dial = AddInputWindow(rig.system, rig.display.CurrentTabId(), 820, INPUTWIN_CIRCULAR, 1, 1,
+                                         RECT{300, 200, 374, 290}, QStringLiteral("Dial"));
+        dial->m_ptCentre = POINT{-900000, 900000};
+        QString diff;
+        const size_t largest = allocationtest::LargestAllocation([&] { diff = LiveAgainstOnePass(rig); });
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QVERIFY2(largest < 64u * 1024 * 1024, qPrintable(QString::number(largest)));
+        NewValues(rig.system, 60.0);
+        diff = LiveAgainstOnePass(rig);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void movedDrawnObjectIsDrawnAgain()

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void stackRowOfAnyElementStaysInRange();
     void sliderTickCountOfAnyValueDraws_data();
     void sliderTickCountOfAnyValueDraws();
+    void sliderValueOfAnySizeDraws_data();
+    void sliderValueOfAnySizeDraws();
     void movesStopAtTheCoordinateRange_data();
     void movesStopAtTheCoordinateRange();
     void sliderAtTheEdgeReopensUnchanged();
@@ -166,6 +168,39 @@ void TestFileValues::sliderTickCountOfAnyValueDraws()
     QCOMPARE(tickAt((slider.m_rcTrack.top + slider.m_rcTrack.bottom) / 2 + 1), everyPixel);
 }
 
+void TestFileValues::sliderValueOfAnySizeDraws_data()
+{
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::newRow("huge") << 0.0 << 1e300;
+    QTest::newRow("huge negative") << -1e300 << -1e299;
+    QTest::newRow("just past a whole number") << 1e19 << 2e19;
+    QTest::newRow("infinite") << 0.0 << std::numeric_limits<double>::infinity();
+}
+
+// The thumb's text converted the value to a whole number unchecked: a range read
+// from a file put the value past what one holds (a float-to-int overflow).
+void TestFileValues::sliderValueOfAnySizeDraws()
+{
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    CSliderControl slider;
+    slider.Bind(nullptr, QStringLiteral("s"), RECT{20, 40, 60, 240}, minimum, maximum, 10.0);
+    slider.SetValue(maximum);
+    QImage image(200, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    slider.Draw(p, QStringLiteral("s"), false, 0, 0);
+    p.end();
+    // the value is written on the thumb
+    const RECT& text = slider.m_rcThumbText;
+    bool written = false;
+    for (int y = text.top; y < text.bottom && !written; ++y)
+        for (int x = text.left; x < text.right && !written; ++x)
+            written = image.pixelColor(x, y).lightness() < 100;
+    QVERIFY(written);
+}
+
 void TestFileValues::movesStopAtTheCoordinateRange_data()
 {
     const qint32 M = vx::kMaxPlacedCoordinate;
@@ -229,6 +264,10 @@ void TestFileValues::componentLargerThanAScreenIsRefused_data()
         QTest::addRow("%s 40000 x 40000", family) << QString::fromLatin1(family) << 40000 << 40000 << false;
         QTest::addRow("%s one past the side", family) << QString::fromLatin1(family) << side + 1 << 100 << false;
         QTest::addRow("%s at the side", family) << QString::fromLatin1(family) << side << 100 << true;
+        // stored inside out: drawn at its normalised size
+        QTest::addRow("%s inside out, 40000 wide", family) << QString::fromLatin1(family) << -40000 << 100 << false;
+        QTest::addRow("%s inside out, 40000 high", family) << QString::fromLatin1(family) << 100 << -40000 << false;
+        QTest::addRow("%s inside out, at the side", family) << QString::fromLatin1(family) << -side << -100 << true;
     }
 }
 
