@@ -39,8 +39,8 @@ void DrawButton(QPainter& painter, const RECT& r, const QString& sign, bool pres
     vx::DrawText(painter, text, sign, vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP);
 }
 
-// The thumb's value as a whole number; one past what a whole number holds (a range
-// read from a file) in exponent form.
+// The thumb's value as a whole number; a value past what a whole number holds (a
+// range read from a file) in exponent form.
 QString WholeNumberText(double v)
 {
     if (std::isfinite(v) && std::abs(v) < 9.0e18)

@@ -44,7 +44,7 @@ void CArchive::CheckPixelSize(const RECT& r, const char* what) const
     const qint64 h = qint64(r.bottom) - r.top;
     if (std::abs(w) > vx::kMaxPixelSide || std::abs(h) > vx::kMaxPixelSide)
         ThrowBadData(QStringLiteral("Damaged file: %1 of %2 x %3 pixels is larger than any screen.")
-                         .arg(QString::fromLatin1(what)).arg(r.Width()).arg(r.Height()));
+                         .arg(QString::fromLatin1(what)).arg(w).arg(h));
 }
 
 template <typename T> void CArchive::Put(T v)
