@@ -52,6 +52,10 @@ struct CElementPicture
     // changed: a repainted neighbour's rectangle blends it instead of drawing it again.
     QImage sprite;
     bool spriteStale = true;
+    // The part of the moving area (from the element's corner) the layer holds: what
+    // the canvas showed of it when it was drawn. A scroll that shows another part
+    // needs the layer drawn again, even at the same size.
+    QRect spriteCut;
     int columns = 0;
     // The layer as the canvas shows it, kept while a new one is drawn: only the pixels
     // where the two differ are repainted. Its painted and opaque cells, as the moving
@@ -65,7 +69,6 @@ struct CElementPicture
     QRect placed;
     QPoint shownAt;
 
-    // Starts a window's picture at the window's size (at least 1 x 1); false when the
     // Starts a window's picture at the window's size (at least 1 x 1); false when the
     // window is too large to cache and is drawn in one pass, with room for its labels.
     bool Begin(const RECT& r, int& w, int& h);

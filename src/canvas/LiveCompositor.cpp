@@ -447,7 +447,7 @@ DueArea CLiveCompositor::ChangedArea(const Item& item)
     auto& picture = const_cast<Picture&>(*item.picture);
     const bool layered = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
                          && !picture.direct && !item.moving.isEmpty();
-    const bool comparable = layered && !picture.spriteStale && picture.sprite.size() == item.moving.size();
+    const bool comparable = layered && SpriteCurrent(item);
     picture.spriteStale = true;
     if (!comparable)
         return Due{item.moving};
@@ -478,6 +478,13 @@ DueArea CLiveCompositor::ChangedArea(const Item& item)
     return Due{changed.translated(item.moving.topLeft()), &picture.changed, item.element};
 }
 
+bool CLiveCompositor::SpriteCurrent(const Item& item)
+{
+    const Picture& picture = *item.picture;
+    return !picture.spriteStale && picture.sprite.size() == item.moving.size()
+           && picture.spriteCut == item.moving.translated(-item.at);
+}
+
 bool CLiveCompositor::EnsureSprite(const Item& item)
 {
     const bool sprite = (item.kind == Item::kInput || item.kind == Item::kOutput || item.kind == Item::kChartPicture)
@@ -485,7 +492,7 @@ bool CLiveCompositor::EnsureSprite(const Item& item)
     if (!sprite || item.moving.isEmpty())
         return false;
     auto& picture = const_cast<Picture&>(*item.picture);
-    if (!picture.spriteStale && picture.sprite.size() == item.moving.size())
+    if (SpriteCurrent(item))
         return true;
     DrawSprite(item);
     picture.MarkSprite();
@@ -496,6 +503,7 @@ bool CLiveCompositor::EnsureSprite(const Item& item)
 void CLiveCompositor::DrawSprite(const Item& item)
 {
     auto& picture = const_cast<Picture&>(*item.picture);
+    picture.spriteCut = item.moving.translated(-item.at);
     constexpr int kCell = Picture::kCell;
     const int columns = picture.SpriteAcross();
     const int rows = (picture.sprite.height() + kCell - 1) / kCell;

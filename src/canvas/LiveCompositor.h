@@ -158,6 +158,9 @@ private:
     // Draws the item's moving layer anew when it changed; false for items drawn
     // straight onto the canvas (no layer).
     bool EnsureSprite(const Item& item);
+    // Whether the item's moving layer shows it as it stands now (drawn since it
+    // changed, for the part of it the canvas shows).
+    static bool SpriteCurrent(const Item& item);
     // The moving layer cleared and drawn anew (its cells not marked).
     void DrawSprite(const Item& item);
     // An item marked changed: the area to repaint (for a moving layer, the cells where

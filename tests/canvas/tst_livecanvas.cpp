@@ -836,6 +836,37 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // A window cut by the canvas's edge, then scrolled so that more of it shows: a
+    // design-time frame keeps its pictures, but its moving layer held only the part
+    // the canvas showed before, and must be drawn again for the part it shows now.
+    void scrolledWindowAcrossTheEdge_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("design-time frame") << false;
+        QTest::newRow("live frame") << true;
+    }
+    void scrolledWindowAcrossTheEdge()
+    {
+        QFETCH(bool, live);
+        LiveCanvasRig rig;
+        AddInputWindow(rig.system, rig.display.CurrentTabId(), 830, INPUTWIN_CIRCULAR, 1, 1, RECT{-40, 200, 34, 290},
+                       QStringLiteral("Dial"));
+        NewValues(rig.system, 30.0);
+        // (cut by the left edge, then as much by the right: layers of the same size)
+        for (const POINT scroll : {POINT{0, 0}, POINT{kWidth, 0}, POINT{60, 0}, POINT{60, -240}, POINT{60, kHeight - 250},
+                                   POINT{0, 0}}) {
+            rig.display.m_ptScroll = scroll;
+            if (live) {
+                rig.display.InvalidateLive(false);
+                rig.display.RenderLive();
+            } else {
+                rig.display.Render();
+            }
+            const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("scrolled to (%1, %2): %3").arg(scroll.x).arg(scroll.y).arg(diff)));
+        }
+    }
+
     void movedDrawnObjectIsDrawnAgain()
     {
         LiveCanvasRig rig;
