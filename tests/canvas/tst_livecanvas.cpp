@@ -819,7 +819,7 @@ private Q_SLOTS:
     }
 
     // A dial's centre read from a file far from its window made its moving layer as
-    // large as the distance: 24 GB asked for by a gallery file of 700 bytes. The layer
+    // large as the distance: 24 GB asked for by a gallery file of 718 bytes. The layer
     // covers only what the canvas shows of it.
     void dialCentreFarFromItsWindow()
     {
@@ -836,9 +836,10 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
-    // A window cut by the canvas's edge, then scrolled so that more of it shows: a
-    // design-time frame keeps its pictures, but its moving layer held only the part
-    // the canvas showed before, and must be drawn again for the part it shows now.
+    // A window cut by the canvas's edge, then scrolled so that another part of it
+    // shows: a design-time frame keeps its pictures, but its moving layer held only
+    // the part the canvas showed before, and must be drawn again for the part it
+    // shows now.
     void scrolledWindowAcrossTheEdge_data()
     {
         QTest::addColumn<bool>("live");
