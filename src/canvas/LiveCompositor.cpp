@@ -532,7 +532,8 @@ void CLiveCompositor::DrawSprite(const Item& item)
     p.translate(-item.moving.topLeft());
     // cut where the canvas ends, as a one-pass render is: an antialiased line that
     // leaves the canvas is stepped from where it is cut, a pixel apart from the whole line
-    p.setClipRect(item.moving & m_objects.rect());
+    // (the moving area is cut there already)
+    p.setClipRect(item.moving);
     DrawMoving(p, item);
 }
 

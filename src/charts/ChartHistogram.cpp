@@ -17,12 +17,10 @@
 
 namespace {
 
-// A bin edge as a whole-number label: truncated toward zero, clamped to what prints.
+// A bin edge as a whole-number label (NaN as 0).
 QString WholeLabel(double v)
 {
-    if (std::isnan(v))
-        v = 0.0;
-    return QString::number(qint64(std::trunc(qBound(-1e15, v, 1e15))));
+    return vx::WholeNumberText(std::isnan(v) ? 0.0 : v);
 }
 
 } // namespace

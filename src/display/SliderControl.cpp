@@ -3,6 +3,7 @@
 #include "display/OutputWindow.h"
 #include "drawing/PaintBits.h"
 #include "display/RecordFields.h"
+#include "platform/Numbers.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -37,15 +38,6 @@ void DrawButton(QPainter& painter, const RECT& r, const QString& sign, bool pres
     if (pressed)
         text.Offset(1, 1);
     vx::DrawText(painter, text, sign, vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP);
-}
-
-// The thumb's value as a whole number; a value past what a whole number holds (a
-// range read from a file) in exponent form.
-QString WholeNumberText(double v)
-{
-    if (std::isfinite(v) && std::abs(v) < 9.0e18)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', 6);
 }
 
 } // namespace
@@ -215,7 +207,7 @@ void CSliderControl::Draw(QPainter& painter, const QString& title, bool selected
         vx::Draw3dFrame(painter, thumb, kPressedTopLeft, kPressedBottomRight);
     else
         vx::Draw3dFrame(painter, thumb, kThumbTopLeft, kThumbBottomRight);
-    vx::DrawText(painter, shifted(m_rcThumbText), WholeNumberText(m_dValue),
+    vx::DrawText(painter, shifted(m_rcThumbText), vx::WholeNumberText(m_dValue),
                  vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP);
     if (selected)
         vx::DrawRectFrame(painter, shifted(m_rcWindow), 2, kSelectedFrame);

@@ -37,6 +37,16 @@ inline qint32 TruncToInt32(double v)
     return std::numeric_limits<qint32>::min();
 }
 
+// A double cut toward zero as a whole-number text; one past what a whole number holds
+// (a range read from a file) in exponent form ("8.37116e+298"), never undefined
+// behaviour.
+inline QString WholeNumberText(double v)
+{
+    if (std::isfinite(v) && std::abs(v) < 9.0e18)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', 6);
+}
+
 // Puts the process's LC_NUMERIC back to "C" (Qt sets it from the environment).
 void ResetNumericLocale();
 
