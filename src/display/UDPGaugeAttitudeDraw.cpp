@@ -13,6 +13,9 @@ using namespace vx::gaugedraw;
 
 namespace {
 
+// A pitch past this many degrees puts the ladder far off the ball already.
+constexpr double kFarPitch = 1.0e6;
+
 // (x, y) turned about c by the angle whose cosine and sine are given.
 POINT Rotate(int x, int y, POINT c, float cosA, float sinA)
 {
@@ -57,8 +60,8 @@ void DrawLadderOnBall(QPainter& p, const RECT& window, POINT c, int yFirst, int 
 
 void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
-    const float r = -float(v.roll);
-    const float pitch = float(v.value);
+    const float r = -float(TurnDegrees(v.roll));
+    const float pitch = float(Bounded(v.value, kFarPitch));
     const float h = float(R.right - R.left) * 0.5f;
     const POINT C{Trunc(R.left + h), Trunc(R.top + h)};
     const float a = r * float(kDegToRad);
@@ -94,8 +97,8 @@ void CUDPGauge::DrawPitchRoll(QPainter& p, const CGaugeCanvas& canvas, const Liv
 
 void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, const LiveValues& v, const RECT& R)
 {
-    const float r = -float(v.roll);
-    const float pitch = float(v.value);
+    const float r = -float(TurnDegrees(v.roll));
+    const float pitch = float(Bounded(v.value, kFarPitch));
     const float a = r * float(kDegToRad);
     const float cosA = float(std::cos(double(a)));
     const float sinA = float(std::sin(double(a)));
@@ -129,7 +132,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
 
     // heading tape along the top
     const int M = (R.left + R.right) / 2;
-    const double hd = v.bindings[0];
+    const double hd = Bounded(v.bindings[0], 1.0e6);
     int xN = 0;
     int xE = 0;
     int xS = 0;
@@ -277,9 +280,9 @@ void CUDPGauge::DrawOrientation3D(QPainter& p, const CGaugeCanvas& canvas, const
         p.restore();
         return;
     }
-    const float roll = float(v.bindings[1] * kDegToRad);
-    const float yaw = float((view.yawOffset + v.bindings[2]) * kDegToRad);
-    float pitch = float(v.bindings[0] * kDegToRad);
+    const float roll = float(TurnDegrees(v.bindings[1]) * kDegToRad);
+    const float yaw = float(TurnDegrees(view.yawOffset + v.bindings[2]) * kDegToRad);
+    float pitch = float(TurnDegrees(v.bindings[0]) * kDegToRad);
     if (view.invertPitch)
         pitch = -pitch;
     p.setFont(canvas.Font(2));

@@ -8,6 +8,9 @@
 #include <QLineF>
 #include <QPainter>
 #include <QString>
+
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vx::gaugedraw {
@@ -149,6 +152,23 @@ inline void SmoothLines(QPainter& p, const QLineF* lines, int count, COLORREF c,
 inline qint32 Trunc(double v)
 {
     return vx::TruncToInt32(v);
+}
+
+// A live value as the attitude drawings place things by it: NaN as 0, and past
+// +-limit (an infinity, a damaged sender's 1e300) at the limit, so that no place
+// worked out from it overflows.
+inline double Bounded(double v, double limit)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, -limit, limit);
+}
+
+// An angle in degrees as the attitude drawings turn by it: NaN and infinities as 0
+// (level), a very large one by what it leaves of a whole turn, so that it fits a float.
+inline double TurnDegrees(double v)
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    return std::abs(v) < 1.0e6 ? v : std::fmod(v, 360.0);
 }
 
 } // namespace vx::gaugedraw

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void attitudeDrawsInsideItsWindow();
     void narrowExtendedAttitude_data();
     void narrowExtendedAttitude();
+    void attitudeOfAnyValue_data();
+    void attitudeOfAnyValue();
     void stackedRowsFollowOneAnother_data();
     void stackedRowsFollowOneAnother();
     void orientationFront();
@@ -417,6 +420,59 @@ void TestInputWindowDrawing::narrowExtendedAttitude()
     for (int y = rc.top; y < rc.bottom; ++y)
         painted += width > 0 && image.pixelColor(rc.left, y) != kWhite;
     QCOMPARE(painted > 0, width > 0);
+}
+
+void TestInputWindowDrawing::attitudeOfAnyValue_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("subKind");
+    QTest::addColumn<double>("value");
+    const struct
+    {
+        const char* name;
+        int kind;
+        int subKind;
+    } kinds[] = {{"pitch/roll", INPUTWIN_PITCHROLL, 0},
+                 {"extended", INPUTWIN_PITCHROLL, 1},
+                 {"3-D", INPUTWIN_ORIENTATION3D, 0}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        double value;
+    } values[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()}, {"+inf", inf}, {"-inf", -inf},
+                  {"1e300", 1e300}, {"-1e300", -1e300}, {"3e9", 3e9}};
+    for (const auto& k : kinds)
+        for (const auto& v : values)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(k.name), QLatin1String(v.name))))
+                << k.kind << k.subKind << v.value;
+}
+
+// A sender can put any number in a row ("nan", "1e300"): the attitude views turned
+// and placed their parts by it unchecked (undefined behaviour, a ladder at the
+// integer minimum). Each draws inside its window; a roll no angle has is level.
+void TestInputWindowDrawing::attitudeOfAnyValue()
+{
+    QFETCH(int, kind);
+    QFETCH(int, subKind);
+    QFETCH(double, value);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = kind;
+    w.m_nSubKind = subKind;
+    const RECT rc{100, 100, 356, 356};
+    w.m_rcWindow = rc;
+    w.m_dValue = value;
+    w.m_dRoll = value;
+    for (CGaugeChannelBinding& b : w.m_Bindings)
+        b.m_dValue = value;
+    const QImage image = InputWindowDrawingRender(w, 500, 500);
+    QCOMPARE(PaintedOutside(image, rc), 0);
+    if (kind == INPUTWIN_PITCHROLL && subKind == 0 && !std::isfinite(value)) {
+        // level: sky above the centre line on the left, ground below it
+        QCOMPARE(image.pixelColor(150, 200), kSky);
+        QCOMPARE(image.pixelColor(150, 260), kGround);
+    }
 }
 
 void TestInputWindowDrawing::dataLogDrawsInsideItsWindow_data()
