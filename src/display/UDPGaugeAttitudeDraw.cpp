@@ -132,6 +132,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
 
     // heading tape along the top
     const int M = (R.left + R.right) / 2;
+    // (the tape is placed by a heading held where nothing overflows; the box reads the value)
     const double hd = Bounded(v.bindings[0], 1.0e6);
     int xN = 0;
     int xE = 0;
@@ -195,7 +196,7 @@ void CUDPGauge::DrawPitchRollExtended(QPainter& p, const CGaugeCanvas& canvas, c
     if (headingShows) {
         p.setFont(canvas.Font(4));
         p.setPen(Qt::white);
-        Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", hd));
+        Text(p, headingBox, kCentreBoth, vx::Format("%0.1f", v.bindings[0]));
         Frame3D(p, headingBox, 0xFFFFFF, 0xFFFFFF);
     }
 

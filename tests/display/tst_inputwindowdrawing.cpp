@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -472,6 +473,16 @@ void TestInputWindowDrawing::attitudeOfAnyValue()
         // level: sky above the centre line on the left, ground below it
         QCOMPARE(image.pixelColor(150, 200), kSky);
         QCOMPARE(image.pixelColor(150, 260), kGround);
+    }
+    if (kind == INPUTWIN_PITCHROLL && subKind == 1) {
+        // the tape is placed by the heading held in bounds, but the heading box reads
+        // the value itself
+        const double held = std::isnan(value) ? 0.0 : std::clamp(value, -1.0e6, 1.0e6);
+        for (CGaugeChannelBinding& b : w.m_Bindings)
+            b.m_dValue = held;
+        const QImage heldImage = InputWindowDrawingRender(w, 500, 500);
+        const QRect box(rc.left + 76, rc.top + 25, 48, 14);
+        QVERIFY(image.copy(box) != heldImage.copy(box));
     }
 }
 
