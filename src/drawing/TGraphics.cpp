@@ -420,34 +420,50 @@ bool CTGraphics::GradientFillRect(QPainter& painter, const RECT& rect, COLORREF 
         return qRgb(mix(vx::RedOf(start), vx::RedOf(end), i), mix(vx::GreenOf(start), vx::GreenOf(end), i),
                     mix(vx::BlueOf(start), vx::BlueOf(end), i));
     };
-    const int w = rect.Width();
-    const int h = rect.Height();
+    // Only the part the painter can show is worked out (a panel read from a file may be
+    // two million pixels wide): each line keeps the colour it has in the whole.
+    const QRect whole = rect.ToQRect();
+    QRect part = whole;
+    const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
+    if (unscaled && painter.device()) {
+        const QPaintDevice& device = *painter.device();
+        part &= painter.deviceTransform().inverted().mapRect(QRect(0, 0, device.width(), device.height()));
+        if (painter.hasClipping())
+            part &= painter.clipBoundingRect().toAlignedRect();
+        if (part.isEmpty())
+            return true;
+    }
+    const int first = vertical ? part.top() - whole.top() : part.left() - whole.left();
+    const int w = part.width();
+    const int h = part.height();
     // A small rectangle on an unscaled painter is filled whole and drawn as it is: a
     // stretched image goes through the raster engine's span fills, which wake helper
     // threads for every draw and cost more than the pixels.
     constexpr qint64 kWholePixels = 256 * 256;
-    if (qint64(w) * h <= kWholePixels && painter.deviceTransform().type() <= QTransform::TxTranslate) {
-        QImage whole(w, h, QImage::Format_RGB32);
+    if (qint64(w) * h <= kWholePixels && unscaled) {
+        QImage filled(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(whole.scanLine(y));
+            auto* row = reinterpret_cast<QRgb*>(filled.scanLine(y));
             if (vertical)
-                std::fill(row, row + w, colour(y));
+                std::fill(row, row + w, colour(first + y));
             else if (y == 0)
                 for (int x = 0; x < w; ++x)
-                    row[x] = colour(x);
+                    row[x] = colour(first + x);
             else
-                std::copy_n(reinterpret_cast<const QRgb*>(whole.constScanLine(0)), w, row);
+                std::copy_n(reinterpret_cast<const QRgb*>(filled.constScanLine(0)), w, row);
         }
-        painter.drawImage(QPoint(rect.left, rect.top), whole);
+        painter.drawImage(part.topLeft(), filled);
         return true;
     }
     // One line of colours stretched across the other axis: one draw, no smoothing.
-    QImage line(vertical ? 1 : n, vertical ? n : 1, QImage::Format_RGB32);
-    for (int i = 0; i < n; ++i)
-        line.setPixel(vertical ? 0 : i, vertical ? i : 0, colour(i));
+    const int count = vertical ? h : w;
+    QImage line(vertical ? 1 : count, vertical ? count : 1, QImage::Format_RGB32);
+    auto* colours = reinterpret_cast<QRgb*>(line.bits());
+    for (int i = 0; i < count; ++i)
+        colours[i] = colour(first + i);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect.ToQRect(), line);
+    painter.drawImage(part, line);
     painter.restore();
     return true;
 }

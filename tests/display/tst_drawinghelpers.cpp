@@ -1,6 +1,7 @@
 // The drawing helpers, fonts, arcs and picture strips: exact pixels where the
 // rules give numbers, never glyph pixels.
 
+#include "AllocationTesting.h"
 #include "PixelTesting.h"
 #include "drawing/Arc.h"
 #include "drawing/FontSet.h"
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void gradientEndColours_data();
     void gradientEndColours();
     void bandedGradientSplits();
+    void gradientWorksOutOnlyWhatShows_data();
+    void gradientWorksOutOnlyWhatShows();
     void fadeRect();
     void alphaBlend_data();
     void alphaBlend();
@@ -153,6 +156,47 @@ void TestDrawingHelpers::bandedGradientSplits()
     QCOMPARE(At(image, 20 + 19, 5), COLORREF(0xF8F8F8));
     QCOMPARE(At(image, 20 + 82, 5), COLORREF(0xF0F0F0));
     QVERIFY(At(image, 20 + 18, 5) != COLORREF(0xF8F8F8));
+}
+
+void TestDrawingHelpers::gradientWorksOutOnlyWhatShows_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QRect>("clip");
+    QTest::newRow("horizontal") << false << QRect();
+    QTest::newRow("vertical") << true << QRect();
+    QTest::newRow("horizontal, clipped") << false << QRect(30, 3, 50, 9);
+    QTest::newRow("vertical, clipped") << true << QRect(2, 40, 9, 300);
+}
+
+// A panel read from a file may be two million pixels wide: its title's gradient made a
+// line of every one of its colours on each frame (seconds a frame in a checked build).
+// Only what the painter shows is worked out, each pixel as the whole gives it.
+void TestDrawingHelpers::gradientWorksOutOnlyWhatShows()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QRect, clip);
+    const int n = 2'000'000;
+    // (300 across: the whole view is drawn from one stretched line, a clipped part filled whole)
+    const RECT huge = vertical ? RECT{0, -1'000'000, 300, 1'000'000} : RECT{-1'000'000, 0, 1'000'000, 300};
+    const COLORREF start = vx::Rgb(200, 0, 100);
+    const COLORREF end = vx::Rgb(0, 100, 200);
+    QImage image = vertical ? DrawingHelpersCanvas(300, 400) : DrawingHelpersCanvas(400, 300);
+    const size_t largest = allocationtest::LargestAllocation([&] {
+        QPainter p(&image);
+        p.translate(vertical ? 0 : 3, vertical ? 3 : 0);
+        if (!clip.isNull())
+            p.setClipRect(clip);
+        QVERIFY(CTGraphics::GradientFillRect(p, huge, start, end, vertical));
+    });
+    QVERIFY2(largest < 64 * 1024, qPrintable(QString::number(largest)));
+    // line i of the whole is i / n of the way from the start colour to the end
+    const auto expected = [&](int i) { return vx::Rgb(200 - 200 * i / n, 100 * i / n, 100 + 100 * i / n); };
+    for (const int at : {0, 37, 141, 396}) {
+        const int i = at - 3 + 1'000'000;
+        const QPoint pixel = vertical ? QPoint(5, at) : QPoint(at, 5);
+        const bool shown = clip.isNull() || clip.translated(vertical ? 0 : 3, vertical ? 3 : 0).contains(pixel);
+        QCOMPARE(At(image, pixel.x(), pixel.y()), shown ? expected(i) : COLORREF(0xFFFFFF));
+    }
 }
 
 void TestDrawingHelpers::fadeRect()
