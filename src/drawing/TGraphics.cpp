@@ -458,6 +458,8 @@ bool CTGraphics::GradientFillRect(QPainter& painter, const RECT& rect, COLORREF 
     // One line of colours stretched across the other axis: one draw, no smoothing.
     const int count = vertical ? h : w;
     QImage line(vertical ? 1 : count, vertical ? count : 1, QImage::Format_RGB32);
+    if (line.isNull())
+        return false;
     auto* colours = reinterpret_cast<QRgb*>(line.bits());
     for (int i = 0; i < count; ++i)
         colours[i] = colour(first + i);
