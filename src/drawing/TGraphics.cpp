@@ -512,17 +512,33 @@ int CTGraphics::DrawFadeRect(QPainter& painter, const RECT& rect, COLORREF colou
     return 1;
 }
 
+namespace {
+// pixels a part must have, for each rectangle of the region, to be worth its own clip
+constexpr int kClipPixelsPerRect = 64;
+} // namespace
+
 void CTGraphics::DrawImageWithin(QPainter& painter, const QPoint& at, const QImage& image, const QRegion& region)
 {
     const QRect placed(at, image.size());
+    // Clipped to one rectangle the part is copied row by row, but the clip is met with
+    // all of the paint event's region first: worth it for a large part of a region of
+    // few rectangles, not for the hundreds of small ones of a live frame, which the
+    // region's own clip passes span by span. A scaled painter is always clipped (a part
+    // drawn scaled reaches past its edges).
+    const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
+    const qint64 clipFrom = unscaled ? qint64(kClipPixelsPerRect) * region.rectCount() : 0;
+    painter.setClipping(false);
     for (const QRect& rect : region) {
         const QRect part = rect & placed;
         if (part.isEmpty())
             continue;
-        painter.setClipRect(part);
+        const bool clip = qint64(part.width()) * part.height() >= clipFrom;
+        if (clip)
+            painter.setClipRect(part);
         painter.drawImage(part.topLeft(), image, part.translated(-at));
+        if (clip)
+            painter.setClipping(false);
     }
-    painter.setClipping(false);
 }
 
 void CTGraphics::AlphaBlend(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect,

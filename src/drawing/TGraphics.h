@@ -55,9 +55,7 @@ public:
     static void AlphaBlend(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect,
                            int constantAlpha, bool perPixelAlpha);
     // Draws image with its top-left corner at `at`, only within region (the painter's
-    // coordinates), one of its rectangles at a time, and leaves the painter unclipped: a
-    // painter clipped to a region of many rectangles (a paint event's) blends the image
-    // span by span, one clipped to a rectangle copies rows.
+    // coordinates), one of its rectangles at a time, and leaves the painter unclipped.
     static void DrawImageWithin(QPainter& painter, const QPoint& at, const QImage& image, const QRegion& region);
     static void FillSolidRect(QPainter& painter, const RECT& rect, COLORREF colour);
     // Top and left edges in topLeft, bottom and right edges in bottomRight, one pixel wide.

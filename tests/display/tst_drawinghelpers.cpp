@@ -10,6 +10,7 @@
 #include "drawing/TGraphics.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtTest>
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void fadeRect();
     void alphaBlend_data();
     void alphaBlend();
+    void imageWithinRegion_data();
+    void imageWithinRegion();
     void frames();
     void focusRectTwiceRestores();
     void textFlags_data();
@@ -252,6 +255,74 @@ void TestDrawingHelpers::alphaBlend()
     QVERIFY2(Near(At(image, 3, 3), expected), qPrintable(QString::number(At(image, 3, 3), 16)));
     QCOMPARE(At(image, 1, 1), COLORREF(0xFFFFFF));
     QCOMPARE(At(image, 6, 6), COLORREF(0xFFFFFF));
+}
+
+void TestDrawingHelpers::imageWithinRegion_data()
+{
+    QTest::addColumn<QRegion>("region");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("eventClip");
+    // a live frame's update: hundreds of small rectangles; a whole repaint: a few large ones
+    QRegion cells;
+    for (int y = 0; y < 200; y += 8)
+        for (int x = (y / 8) % 2 * 8; x < 300; x += 16)
+            cells += QRect(x + 10, y + 20, 8 + (x / 16) % 3 * 8, 8);
+    const QRegion holed = QRegion(QRect(10, 20, 300, 200)) - QRegion(QRect(100, 80, 60, 40));
+    // one part large enough for a clip of its own among the small ones
+    // (first, as a region's rectangles come top to bottom)
+    const QRegion mixed = QRegion(10, 20, 300, 100) + (cells & QRect(0, 120, 400, 100));
+    QTest::newRow("many small, in a paint event") << cells << 1 << true;
+    QTest::newRow("many small, unclipped painter") << cells << 1 << false;
+    QTest::newRow("few large, in a paint event") << holed << 1 << true;
+    QTest::newRow("small and large, in a paint event") << mixed << 1 << true;
+    QTest::newRow("many small, scaled painter") << cells << 2 << true;
+    QTest::newRow("few large, scaled painter") << holed << 2 << false;
+}
+
+void TestDrawingHelpers::imageWithinRegion()
+{
+    QFETCH(QRegion, region);
+    QFETCH(int, scale);
+    QFETCH(bool, eventClip);
+    QVERIFY(region.rectCount() > 3);
+    bool clipped = true;
+    // every pixel its own colour, so that a part from the wrong place shows
+    QImage image(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y, 128 + x / 256 * 64));
+    const QPoint at(10, 20);
+    QImage target = DrawingHelpersCanvas(340 * scale, 240 * scale, 0x00FF00);
+    QTransform device;
+    device.scale(scale, scale);
+    // as a paint event gives it: the region as the engine's own clip, in device pixels
+    if (eventClip)
+        target.paintEngine()->setSystemClip(device.map(region));
+    {
+        QPainter p(&target);
+        p.scale(scale, scale);
+        p.setClipRect(0, 0, 5, 5);   // a clip left before is not kept
+        CTGraphics::DrawImageWithin(p, at, image, region);
+        clipped = p.hasClipping();
+    }
+    target.paintEngine()->setSystemClip(QRegion());
+    int checked = 0;
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const QPoint logical(x / scale, y / scale);
+            // (the region reaches past the image's right edge: only the image is drawn)
+            const bool drawn = region.contains(logical) && QRect(at, image.size()).contains(logical);
+            const QRgb expected = drawn ? image.pixel(logical - at) : qRgb(0, 255, 0);
+            if (target.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 for %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(target.pixel(x, y), 0, 16)
+                                     .arg(expected, 0, 16)));
+            ++checked;
+        }
+    QCOMPARE(checked, target.width() * target.height());
+    QVERIFY(!clipped);
 }
 
 void TestDrawingHelpers::frames()
