@@ -19,6 +19,14 @@
 
 namespace {
 
+// Whether the painter maps its pixels one to one onto the device's, moved by whole
+// pixels at most: what it is given to draw lands on the pixels asked for.
+bool Unscaled(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+}
+
 bool Inside(const QImage& image, int x, int y)
 {
     return x >= 0 && y >= 0 && x < image.width() && y < image.height();
@@ -424,7 +432,7 @@ bool CTGraphics::GradientFillRect(QPainter& painter, const RECT& rect, COLORREF 
     // two million pixels wide): each line keeps the colour it has in the whole.
     const QRect whole = rect.ToQRect();
     QRect part = whole;
-    const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
+    const bool unscaled = Unscaled(painter);
     if (unscaled && painter.device()) {
         const QPaintDevice& device = *painter.device();
         part &= painter.deviceTransform().inverted().mapRect(QRect(0, 0, device.width(), device.height()));
@@ -525,7 +533,7 @@ void CTGraphics::DrawImageWithin(QPainter& painter, const QPoint& at, const QIma
     // few rectangles, not for the hundreds of small ones of a live frame, which the
     // region's own clip passes span by span. A scaled painter is always clipped (a part
     // drawn scaled reaches past its edges).
-    const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
+    const bool unscaled = Unscaled(painter);
     const qint64 clipFrom = unscaled ? qint64(kClipPixelsPerRect) * region.rectCount() : 0;
     painter.setClipping(false);
     for (const QRect& rect : region) {
