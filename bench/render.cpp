@@ -1013,7 +1013,7 @@ int main(int argc, char** argv)
         window.paintEngine()->setSystemClip(region);
         {
             QPainter painter(&window);
-            CTGraphics::DrawImageWithin(painter, QPoint(0, 62), display.PresentBuffer(), region);
+            display.ShowWithin(painter, QPoint(0, 62), region);
         }
         window.paintEngine()->setSystemClip(QRegion());
     };

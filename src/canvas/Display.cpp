@@ -95,6 +95,7 @@ int CDisplay::Resize(const RECT& canvas)
     m_background = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
     m_objects = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
     m_present = QImage(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    m_bPresentBehind = false;
     m_base = QImage();
     RenderBackground();
     Render();
@@ -207,6 +208,8 @@ void CDisplay::Render()
 {
     if (m_background.isNull())
         return;
+    // what live frames left for the object layer to show stays in the present buffer
+    CatchUpPresent();
     // graphics and the lists' order may have changed too: base and composed layer anew
     RenderBase();
     m_pCompositor->InvalidateComposed();
@@ -222,6 +225,7 @@ void CDisplay::RenderOnePass()
 {
     if (m_background.isNull())
         return;
+    CatchUpPresent();
     RenderBase();
     vx::CopyInto(m_objects, m_base);
     QPainter painter(&m_objects);
@@ -373,7 +377,7 @@ void CDisplay::Present()
     PresentRegion(QRegion(m_objects.rect()));
 }
 
-void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* areas)
+void CDisplay::PresentRegion(const QRegion& region, bool live)
 {
     // a live frame's areas mostly lie clear of the tab strip: no painter then
     const CSystem* system = System();
@@ -382,24 +386,21 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* 
     const QRect stripArea = m_pFrame ? ToQRect(vx::TabStripArea(m_pFrame->m_displayTabMgr, m_rcBuffer)) : QRect();
     const bool strip = !stripArea.isEmpty() && region.intersects(stripArea);
     const bool overlays = locked || dragging || strip;
-    if ((region.rectCount() == 1 && region.boundingRect() == m_objects.rect()) || m_present.size() != m_objects.size()
-        || m_present.format() != m_objects.format()) {
+    const bool whole = region.rectCount() == 1 && region.boundingRect() == m_objects.rect();
+    if (whole || m_present.size() != m_objects.size() || m_present.format() != m_objects.format()) {
         vx::CopyInto(m_present, m_objects);
-    } else if (areas && !locked && !dragging && !m_bOverlaysShown) {
-        // the cells of an area that did not change show the same in both already
-        for (const DueArea& due : *areas) {
-            if (!due.cells) {
-                vx::CopyRect(m_present, due.rect.topLeft(), m_objects, due.rect);
-                continue;
-            }
-            vx::ForEachCellRun(due.rect, CElementPicture::kCell, *due.cells, [&](const QRect& run) {
-                vx::CopyRect(m_present, run.topLeft(), m_objects, run);
-            });
-        }
-        // under the tab strip all of the region, so that the strip is never drawn over itself
+        m_bPresentBehind = false;
+    } else if (live && !locked && !dragging && !m_bOverlaysShown) {
+        // shown from the object layer itself (ShowWithin); under the tab strip all of
+        // the region is copied, so that the strip is never drawn over itself
+        if (m_bPresentBehind && m_presentStrip != stripArea)
+            CatchUpPresent();
+        m_bPresentBehind = true;
+        m_presentStrip = stripArea;
         if (strip)
             vx::CopyRegion(m_present, m_objects, region & stripArea);
     } else {
+        CatchUpPresent();
         vx::CopyRegion(m_present, m_objects, region);
     }
     m_presented = region;
@@ -423,6 +424,33 @@ void CDisplay::PresentRegion(const QRegion& region, const std::vector<DueArea>* 
     }
     if (m_onPresent)
         m_onPresent();
+}
+
+void CDisplay::CatchUpPresent() const
+{
+    if (!m_bPresentBehind)
+        return;
+    m_bPresentBehind = false;
+    if (m_present.size() == m_objects.size() && m_present.format() == m_objects.format())
+        vx::CopyRegion(m_present, m_objects, QRegion(m_objects.rect()) - m_presentStrip);
+}
+
+const QImage& CDisplay::PresentBuffer() const
+{
+    CatchUpPresent();
+    return m_present;
+}
+
+void CDisplay::ShowWithin(QPainter& painter, const QPoint& at, const QRegion& region) const
+{
+    if (!m_bPresentBehind) {
+        CTGraphics::DrawImageWithin(painter, at, m_present, region);
+        return;
+    }
+    const QRegion strip = QRegion(m_presentStrip.translated(at)) & region;
+    CTGraphics::DrawImageWithin(painter, at, m_objects, strip.isEmpty() ? region : region - strip);
+    if (!strip.isEmpty())
+        CTGraphics::DrawImageWithin(painter, at, m_present, strip);
 }
 
 void CDisplay::DrawRectFrame(QPainter& painter, const RECT& rect, int penWidth, COLORREF colour)
@@ -543,6 +571,6 @@ bool CDisplay::RenderLive()
     for (size_t step = 1; step < parts.size(); step *= 2)
         for (size_t i = 0; i + step < parts.size(); i += 2 * step)
             parts[i] += parts[i + step];
-    PresentRegion(parts.front(), &due);
+    PresentRegion(parts.front(), true);
     return true;
 }

@@ -4,7 +4,10 @@
 // and drawn objects; objects: the base and every element; present: the objects and
 // what the mouse drags, the tab strip and the locked notice). Rendering and
 // presenting are separate: the view renders after a change and only presents to
-// repaint; its paintEvent shows PresentBuffer().
+// repaint; its paintEvent shows what was presented (ShowWithin). A live frame
+// copies into the present buffer only what lies under the tab strip: elsewhere the
+// object layer is shown as it stands, and the copy is caught up when the present
+// buffer is asked for or the object layer is drawn otherwise.
 //
 // Three ways to render. Render() draws the whole tab from the live compositor's
 // cached pictures (LiveCompositor.h), checking first which of them an edit made
@@ -170,7 +173,11 @@ public:
 
     const QImage& BackgroundLayer() const { return m_background; }
     const QImage& ObjectLayer() const { return m_objects; }
-    const QImage& PresentBuffer() const { return m_present; }
+    // The object layer with what is drawn over it, as presented.
+    const QImage& PresentBuffer() const;
+    // Draws what was presented within `region` (the painter's coordinates, the canvas's
+    // corner at `at`), as the view's paint event shows it; leaves the painter unclipped.
+    void ShowWithin(QPainter& painter, const QPoint& at, const QRegion& region) const;
 
     // ---- Drawing hooks of the element families, called by RenderOnePass in this order on
     // the object layer (scroll offset m_ptScroll; IsOnCurrentTab filters). -------
@@ -196,8 +203,12 @@ public:
 private:
     void DrawGrid(QPainter& painter);
     void RenderBase();
-    // `areas`: the live frame's, when the region is theirs (only their changed cells are copied).
-    void PresentRegion(const QRegion& region, const std::vector<DueArea>* areas = nullptr);
+    // `live`: a live frame's region, whose parts clear of the tab strip show from the
+    // object layer (no copy) while nothing else is drawn over the canvas.
+    void PresentRegion(const QRegion& region, bool live = false);
+    // The present buffer given what the object layer shows outside the tab strip, when
+    // live frames left that copy out.
+    void CatchUpPresent() const;
     void DrawDragOverlay(QPainter& painter);
     void ResolveTab();
     int RunHitTest(int x, int y, HitRecord& record, bool clearSelection, unsigned flags);
@@ -210,8 +221,12 @@ private:
     QImage m_background;
     QImage m_base;
     QImage m_objects;
-    QImage m_present;
+    mutable QImage m_present;
     QRegion m_presented;
+    // Live frames left the copy out: outside m_presentStrip (the tab strip's area then)
+    // the object layer is what shows.
+    mutable bool m_bPresentBehind = false;
+    QRect m_presentStrip;
     bool m_bOverlaysShown = false;   // the last present drew a drag overlay or the lock notice
     bool m_bBaseStale = true;        // the base layer must be drawn again
     bool m_bRepaintAll = true;       // the next live frame repaints the whole canvas

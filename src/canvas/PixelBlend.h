@@ -76,24 +76,4 @@ inline QRect CellRun(const QRect& rect, int cell, int from, int to, int cy)
                  QPoint(std::min(rect.right(), rect.left() + to * cell + cell - 1), std::min(rect.bottom(), top + cell - 1)));
 }
 
-// Calls `run` with each run of set cells along a row of the rectangle's cells (row
-// by row from its corner).
-template <typename Run> void ForEachCellRun(const QRect& rect, int cell, const std::vector<bool>& cells, Run run)
-{
-    const int columns = (rect.width() + cell - 1) / cell;
-    const int rows = columns > 0 ? int(cells.size()) / columns : 0;
-    for (int cy = 0; cy < rows; ++cy) {
-        const size_t row = size_t(cy) * size_t(columns);
-        for (int cx = 0; cx < columns; ++cx) {
-            if (!cells[row + size_t(cx)])
-                continue;
-            int to = cx;
-            while (to + 1 < columns && cells[row + size_t(to) + 1])
-                ++to;
-            run(CellRun(rect, cell, cx, to, cy));
-            cx = to;
-        }
-    }
-}
-
 } // namespace vx

@@ -217,7 +217,8 @@ void CbvxlinkView::ShowOverlay(bool shown)
 void CbvxlinkView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QImage& canvas = m_display.PresentBuffer();
+    // (the object layer is what the present buffer shows, at its size)
+    const QImage& canvas = m_display.ObjectLayer();
     const RECT& at = m_display.m_rcCanvas;
     if (canvas.isNull()) {
         painter.fillRect(rect(), Qt::white);
@@ -233,5 +234,5 @@ void CbvxlinkView::paintEvent(QPaintEvent* event)
     }
     if (m_overlay.m_bShown && !m_overlay.Buffer().isNull())
         painter.drawImage(QPoint(m_overlay.Rect().left, m_overlay.Rect().top), m_overlay.Buffer());
-    CTGraphics::DrawImageWithin(painter, placed.topLeft(), canvas, event->region());
+    m_display.ShowWithin(painter, placed.topLeft(), event->region());
 }

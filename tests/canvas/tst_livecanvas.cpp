@@ -813,9 +813,49 @@ private Q_SLOTS:
                 QPainter painter(&whole);
                 vx::DrawTabStrip(painter, rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}, rig.fonts);
             }
+            // as the view's paint shows it (the object layer beside the strip), then the present buffer
+            const QString shown = ChangedOutside(Shown(rig.display), whole, QRegion());
+            QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("round %1, shown: %2").arg(round).arg(shown)));
             const QString diff = ChangedOutside(rig.display.PresentBuffer(), whole, QRegion());
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
         }
+    }
+
+    // Live frames show what they changed from the object layer; a frame that draws over
+    // the canvas (the lock notice) first catches the present buffer up, so nothing the
+    // earlier frames changed shows old pixels.
+    void lockedAfterLiveFrames()
+    {
+        LiveCanvasRig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        AddInputWindow(rig.system, tab, 1, INPUTWIN_CIRCULAR, 0, 0, RECT{40, 120, 180, 240}, QStringLiteral("a"));
+        CUDPGauge* bar = AddInputWindow(rig.system, tab, 2, INPUTWIN_HORIZONTAL_BAR, 0, 0,
+                                        RECT{300, 40, 560, 100}, QStringLiteral("b"));
+        rig.display.RenderLive();
+        NewValues(rig.system, 30.0);
+        QVERIFY(rig.display.RenderLive());
+        const QImage beforeLock = rig.display.ObjectLayer().copy();
+        rig.system.m_bLockControls = true;
+        {
+            // only the bar changes now
+            std::lock_guard lock(CUDPGauge::ValueLock());
+            bar->m_dValue = 70.0;
+            bar->MarkChanged();
+        }
+        QVERIFY(rig.display.RenderLive());
+        // (the dial changed in the frame before, outside this frame's region)
+        QVERIFY(!rig.display.PresentedRegion().contains(QPoint(110, 180)));
+        QVERIFY(rig.display.ObjectLayer().copy(QRect(40, 120, 140, 120)) == beforeLock.copy(QRect(40, 120, 140, 120)));
+        const QImage shown = Shown(rig.display);
+        const QImage& objects = rig.display.ObjectLayer();
+        QCOMPARE(shown.copy(QRect(40, 120, 140, 120)), objects.copy(QRect(40, 120, 140, 120)));
+        // the notice drawn over the bar's part of the canvas (the frame's region) shows
+        int ink = 0;
+        for (int y = 34; y < 54; ++y)
+            for (int x = 300; x < 560; ++x)
+                ink += shown.pixel(x, y) != objects.pixel(x, y);
+        QVERIFY(ink > 0);
+        QCOMPARE(shown, rig.display.PresentBuffer());
     }
 
     // A dial's centre read from a file far from its window made its moving layer as

@@ -235,20 +235,36 @@ inline QString ChangedOutside(const QImage& before, const QImage& after, const Q
     return QString();
 }
 
+// What the view's paint shows of the whole canvas (ShowWithin), over magenta.
+inline QImage Shown(const CDisplay& display)
+{
+    QImage shown(display.ObjectLayer().size(), QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    QPainter painter(&shown);
+    display.ShowWithin(painter, QPoint(0, 0), QRegion(shown.rect()));
+    return shown;
+}
+
 // The first pixel where what a live frame presented differs from its object layer,
-// outside the tab strip (drawn over the presented layer only): a present copies only
-// the changed cells of an area, so cells it skipped must show the same already.
+// outside the tab strip (drawn over the presented layer only), or where the view's
+// paint shows other than the present buffer: a live frame leaves the copy to the
+// present buffer out where the object layer itself can be shown.
 inline QString PresentedAsDrawn(LiveCanvasRig& rig)
 {
+    // (before the present buffer is asked for: that catches its copy up)
+    const QImage shown = Shown(rig.display);
     const QImage& present = rig.display.PresentBuffer();
     const QImage& objects = rig.display.ObjectLayer();
     if (present.size() != objects.size())
         return QStringLiteral("nothing presented");
     const QRect strip = vx::TabStripArea(rig.frame.m_displayTabMgr, RECT{0, 0, objects.width(), objects.height()}).ToQRect();
     for (int y = 0; y < objects.height(); ++y)
-        for (int x = 0; x < objects.width(); ++x)
+        for (int x = 0; x < objects.width(); ++x) {
             if (present.pixel(x, y) != objects.pixel(x, y) && !strip.contains(x, y))
                 return QStringLiteral("(%1, %2) presented unlike the object layer").arg(x).arg(y);
+            if (shown.pixel(x, y) != present.pixel(x, y))
+                return QStringLiteral("(%1, %2) shown unlike what was presented").arg(x).arg(y);
+        }
     return QString();
 }
 
