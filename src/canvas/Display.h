@@ -43,7 +43,6 @@
 class CDisplayTab;
 class CChart;
 class CLiveCompositor;
-struct DueArea;
 class CFrameLinks;
 class CGraphic;
 class CSystem;
