@@ -400,8 +400,10 @@ void CDisplay::PresentRegion(const QRegion& region, bool live)
         if (strip)
             vx::CopyRegion(m_present, m_objects, region & stripArea);
     } else {
+        // (a catch-up copies all but the strip already)
+        const QRegion rest = m_bPresentBehind ? region & m_presentStrip : region;
         CatchUpPresent();
-        vx::CopyRegion(m_present, m_objects, region);
+        vx::CopyRegion(m_present, m_objects, rest);
     }
     m_presented = region;
     if (region.rectCount() == 1 && region.boundingRect() == m_objects.rect())

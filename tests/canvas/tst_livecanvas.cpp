@@ -830,7 +830,7 @@ private Q_SLOTS:
         const qint32 tab = rig.display.CurrentTabId();
         AddInputWindow(rig.system, tab, 1, INPUTWIN_CIRCULAR, 0, 0, RECT{40, 120, 180, 240}, QStringLiteral("a"));
         CUDPGauge* bar = AddInputWindow(rig.system, tab, 2, INPUTWIN_HORIZONTAL_BAR, 0, 0,
-                                        RECT{300, 40, 560, 100}, QStringLiteral("b"));
+                                        RECT{300, 14, 560, 74}, QStringLiteral("b"));
         rig.display.RenderLive();
         NewValues(rig.system, 30.0);
         QVERIFY(rig.display.RenderLive());
@@ -855,6 +855,15 @@ private Q_SLOTS:
             for (int x = 300; x < 560; ++x)
                 ink += shown.pixel(x, y) != objects.pixel(x, y);
         QVERIFY(ink > 0);
+        // under the tab strip (the bar reaches into it), the frame's new pixels with the strip over them
+        const QRect strip = vx::TabStripArea(rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}).ToQRect();
+        QVERIFY(rig.display.PresentedRegion().intersects(strip));
+        QImage whole = objects.copy();
+        {
+            QPainter painter(&whole);
+            vx::DrawTabStrip(painter, rig.frame.m_displayTabMgr, RECT{0, 0, kWidth, kHeight}, rig.fonts);
+        }
+        QCOMPARE(shown.copy(strip), whole.copy(strip));
         QCOMPARE(shown, rig.display.PresentBuffer());
     }
 
