@@ -917,7 +917,6 @@ int main(int argc, char** argv)
                     std::printf("\n");
                 }
             }
-            if (false) { a.save(QStringLiteral("/tmp/blive%1.png").arg(i)); b.save(QStringLiteral("/tmp/bonce%1.png").arg(i)); }
         }
         return 0;
     }
