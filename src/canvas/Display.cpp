@@ -527,12 +527,12 @@ void CDisplay::DrawForPrint(QPainter& painter, const PrintPage& page)
         top = int(page.resolutionY / info.m_dHeightInches * 0.5 + top);
     info.m_dPrintScale = scale;
     const QRect print(0, top, w, h);
-    // the whole canvas, every area repainted
+    // the whole canvas, every area repainted (what the window shows, the tab strip over
+    // it, stays as presented)
     Render();
-    m_present = m_objects.copy();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(print, m_present);
+    painter.drawImage(print, m_objects);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(print);
     QFont title = CFontSet::MakeFont(qMax(1, int(scale * 24)), 400);

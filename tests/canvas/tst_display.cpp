@@ -412,6 +412,10 @@ void TestDisplay::printFitsThePage()
     rig.display.m_bShowGrid = false;
     rig.display.RenderBackground();
     rig.display.Render();
+    rig.display.Present();
+    // (the window's tab strip is drawn over the presented canvas only)
+    const QImage presented = rig.display.PresentBuffer().copy();
+    QVERIFY(presented != rig.display.ObjectLayer());
     // equal margins: the canvas takes the printable width
     PrintPage page;
     page.physicalWidth = 1000;
@@ -437,6 +441,8 @@ void TestDisplay::printFitsThePage()
     const int top = int(1200 / (300 * 0.0393701) * 0.5);
     QCOMPARE(At(paper, 400, top + 200), COLORREF(vx::Rgb(0, 200, 0)));
     QCOMPARE(At(paper, 400, top + 420), COLORREF(0xFFFFFF));
+    // printing leaves what the window shows as it was
+    QCOMPARE(rig.display.PresentBuffer(), presented);
     // a page without a printable area prints nothing
     PrintPage empty;
     QImage blank(100, 100, QImage::Format_RGB32);
