@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -84,24 +85,55 @@ QRect PaintedBounds(const QImage& image)
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// A cleared image of the size over memory kept between measurings (a fresh image
-// of this size costs its pages each time).
+// Memory kept between measurings (a fresh image of this size costs its pages each
+// time), left clear after each use: clearing all of it each time would cost as much
+// as the painting being measured.
+struct ScratchMemory
+{
+    std::vector<QRgb> pixels;
+    bool clear = true;
+};
+
+ScratchMemory& Scratch()
+{
+    thread_local ScratchMemory memory;
+    return memory;
+}
+
+// A cleared image of the size, over the kept memory when it fits there.
 QImage ScratchImage(int width, int height)
 {
     // (a rare large one is not kept)
     constexpr size_t kKeptPixels = 2 << 20;
-    thread_local std::vector<QRgb> memory;
     const size_t pixels = size_t(width) * size_t(height);
     if (pixels > kKeptPixels) {
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         return image;
     }
-    if (memory.size() < pixels)
-        memory.resize(pixels);
-    std::memset(memory.data(), 0, pixels * sizeof(QRgb));
-    return QImage(reinterpret_cast<uchar*>(memory.data()), width, height, qsizetype(width) * 4,
+    ScratchMemory& memory = Scratch();
+    if (!memory.clear)
+        std::fill(memory.pixels.begin(), memory.pixels.end(), 0);
+    if (memory.pixels.size() < pixels)
+        memory.pixels.resize(pixels);
+    memory.clear = false;
+    return QImage(reinterpret_cast<uchar*>(memory.pixels.data()), width, height, qsizetype(width) * 4,
                   QImage::Format_ARGB32_Premultiplied);
+}
+
+// Lets go of an image from ScratchImage whose painted pixels all lie within the
+// rectangle, clearing only those for the next.
+void ReleaseScratch(QImage& image, const QRect& painted)
+{
+    ScratchMemory& memory = Scratch();
+    const QRect r = painted & image.rect();
+    if (image.constBits() == reinterpret_cast<const uchar*>(memory.pixels.data())) {
+        QRgb* line = memory.pixels.data() + size_t(r.top()) * size_t(image.width());
+        for (int y = r.top(); y <= r.bottom(); ++y, line += image.width())
+            std::fill(line + r.left(), line + r.right() + 1, 0);
+        memory.clear = true;
+    }
+    image = QImage();
 }
 
 // Room around an element's window for what it draws outside it (labels left of
@@ -163,18 +195,23 @@ void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, i
             || room.top() + room.bottom() + more.top() + more.bottom() > kMaxRoom)
             break;
         room += more;
+        ReleaseScratch(scratch, still);
     }
     const QPoint corner(room.left(), room.top());
+    const QSize measured = scratch.size();
     image = still.isEmpty() ? QImage() : scratch.copy(still);
+    ReleaseScratch(scratch, still);
     offset = still.topLeft() - corner;
     moving = QRect();
     if (paintMoving) {
-        scratch = ScratchImage(scratch.width(), scratch.height());
+        scratch = ScratchImage(measured.width(), measured.height());
         QPainter painter(&scratch);
         StartElementPainter(painter, fonts);
         paintMoving(painter, corner.x(), corner.y());
         painter.end();
-        moving = PaintedBounds(scratch).translated(-corner);
+        const QRect painted = PaintedBounds(scratch);
+        ReleaseScratch(scratch, painted);
+        moving = painted.translated(-corner);
         // what moves may grow (a longer value text) before it is measured again
         if (!moving.isEmpty())
             moving.adjust(-kMovingSlackLeft, -2, kMovingSlackRight, 2);

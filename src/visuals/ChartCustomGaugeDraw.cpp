@@ -124,15 +124,18 @@ GaugeLayer PaintLayer(const QSize& size, Draw draw)
         p.setRenderHint(QPainter::Antialiasing, true);
         draw(p);
     }
-    int top = -1, bottom = -1, left = image.width(), right = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    // (the sizes read once: the scan below looks at every pixel)
+    const int width = image.width();
+    const int height = image.height();
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int first = 0;
-        while (first < image.width() && row[first] == 0)
+        while (first < width && row[first] == 0)
             ++first;
-        if (first == image.width())
+        if (first == width)
             continue;
-        int last = image.width() - 1;
+        int last = width - 1;
         while (row[last] == 0)
             --last;
         top = top < 0 ? y : top;

@@ -104,6 +104,8 @@ private Q_SLOTS:
             << QList<QRect>{QRect(5, -60, 3, 3), QRect(5, 20, 3, 3), QRect(-3, 70, 1, 1)}
             << QRect(QPoint(-3, -60), QPoint(7, 70));
         QTest::newRow("only left of the window") << QList<QRect>{QRect(-256, 0, 1, 40)} << QRect(-256, 0, 1, 40);
+        // the measuring memory is kept, and left clear, between pictures
+        QTest::newRow("nothing, after the others") << QList<QRect>() << QRect();
     }
 
     void pictureHoldsWhatIsPainted()
