@@ -174,7 +174,8 @@ void StartElementPainter(QPainter& painter, const CFontSet& fonts)
 }
 
 void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
-                    const CFontSet& fonts, const PaintAt& paintStatic, const PaintAt& paintMoving)
+                    const CFontSet& fonts, const PaintAt& paintStatic, const PaintAt& paintMoving,
+                    const QRect& movingHull, QImage* movingImage)
 {
     // what is cached may reach past the usual room (a long annotation beside a
     // window): a side the painting touches is measured again with twice the room
@@ -210,11 +211,19 @@ void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, i
         paintMoving(painter, corner.x(), corner.y());
         painter.end();
         const QRect painted = PaintedBounds(scratch);
-        ReleaseScratch(scratch, painted);
         moving = painted.translated(-corner);
         // what moves may grow (a longer value text) before it is measured again
         if (!moving.isEmpty())
             moving.adjust(-kMovingSlackLeft, -2, kMovingSlackRight, 2);
+        moving |= movingHull;
+        // only while nothing reached the scratch image's edge (what lies beyond was not
+        // painted), and no larger than it (a hull far from the window)
+        if (movingImage)
+            *movingImage = (painted.isEmpty() || scratch.rect().adjusted(1, 1, -1, -1).contains(painted))
+                                   && scratch.rect().contains(moving.translated(corner))
+                               ? scratch.copy(moving.translated(corner))
+                               : QImage();
+        ReleaseScratch(scratch, painted);
     }
     area = still.translated(-corner) | moving | QRect(0, 0, width, height);
 }
@@ -308,14 +317,13 @@ void MakeInputPicture(CElementPicture& picture, CUDPGauge& window, const CDispla
             canvas.SetDrawPass(CGaugeCanvas::kPassAll);
         };
     };
-    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, display.Fonts(),
-                   pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic));
-    picture.MarkPainted();
     // what moves as measured now, and wherever the values can take it
     RECT hull = window.MovingHull();
     hull.Offset(-r.left, -r.top);
-    picture.moving |= ToQRect(hull);
-    picture.area |= picture.moving;
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, display.Fonts(),
+                   pass(CGaugeCanvas::kPassStatic), pass(CGaugeCanvas::kPassDynamic), ToQRect(hull),
+                   &picture.measuredMoving);
+    picture.MarkPainted();
 }
 
 void MakeChartPicture(CElementPicture& picture, CChart& chart, const CFontSet& fonts)
@@ -346,12 +354,11 @@ void MakeOutputPicture(CElementPicture& picture, const COutputWindow& window, co
     const auto pass = [&](COutputWindow::DrawPart part) {
         return [&, part](QPainter& painter, int x, int y) { window.Draw(painter, art, x - r.left, y - r.top, part); };
     };
-    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, fonts,
-                   pass(COutputWindow::kDrawStatic), pass(COutputWindow::kDrawDynamic));
-    picture.MarkPainted();
     // what moves as measured now, and wherever a press or a value can take it
-    picture.moving |= ToQRect(window.MovingHull(art, -r.left, -r.top));
-    picture.area |= picture.moving;
+    MeasurePicture(picture.image, picture.offset, picture.area, picture.moving, w, h, fonts,
+                   pass(COutputWindow::kDrawStatic), pass(COutputWindow::kDrawDynamic),
+                   ToQRect(window.MovingHull(art, -r.left, -r.top)), &picture.measuredMoving);
+    picture.MarkPainted();
 }
 
 QFont RendererGaugeCanvas::Font(int slot) const

@@ -52,6 +52,9 @@ struct CElementPicture
     // changed: a repainted neighbour's rectangle blends it instead of drawing it again.
     QImage sprite;
     bool spriteStale = true;
+    // What moves as painted while the picture was measured, over the moving area: the
+    // first moving layer, unless the canvas cuts that area (dropped after that frame).
+    QImage measuredMoving;
     // The part of the moving area (from the element's corner) the layer holds: what
     // the canvas showed of it when it was drawn. A scroll that shows another part
     // needs the layer drawn again, even at the same size.
@@ -172,10 +175,13 @@ struct CElementPicture
 // A picture of a window (width x height) measured in a transparent scratch image with
 // room on every side: `paintStatic` paints what is cached, `paintMoving` (when given)
 // what moves, both at the window's corner (x, y) in the scratch image. Fills image,
-// offset and area (relative to the window's corner) and the area of what moves.
+// offset and area (relative to the window's corner) and the area of what moves (as
+// painted, with room to grow, and all of `movingHull`). When asked, `movingImage` gets
+// what moves as painted over that area, if none of it reached past the scratch image.
 using PaintAt = std::function<void(QPainter& painter, int x, int y)>;
 void MeasurePicture(QImage& image, QPoint& offset, QRect& area, QRect& moving, int width, int height,
-                    const CFontSet& fonts, const PaintAt& paintStatic, const PaintAt& paintMoving = PaintAt());
+                    const CFontSet& fonts, const PaintAt& paintStatic, const PaintAt& paintMoving = PaintAt(),
+                    const QRect& movingHull = QRect(), QImage* movingImage = nullptr);
 
 // An element's picture made anew: what does not move measured and painted, and the
 // area of what moves (as measured now, grown by where its values can take it). A

@@ -197,11 +197,13 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
                 m_bComposedStale = true;
                 add(picture.area.translated(at));
                 pictureItem(kind, element, picture, at);
-            } else if (changed) {
-                pictureItem(kind, element, picture, at);
-                addDue(ChangedArea(m_items.back()));
             } else {
+                // what moves as measured is of the frame that made the picture
+                if (!picture.measuredMoving.isNull())
+                    picture.measuredMoving = QImage();
                 pictureItem(kind, element, picture, at);
+                if (changed)
+                    addDue(ChangedArea(m_items.back()));
             }
         };
         const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
@@ -504,6 +506,15 @@ void CLiveCompositor::DrawSprite(const Item& item)
 {
     auto& picture = const_cast<Picture&>(*item.picture);
     picture.spriteCut = item.moving.translated(-item.at);
+    // the first layer as measuring the picture painted it, unless the canvas cuts it
+    // (an antialiased line cut there is stepped from the cut)
+    if (!picture.measuredMoving.isNull()) {
+        QImage measured = std::exchange(picture.measuredMoving, QImage());
+        if (item.moving == picture.moving.translated(item.at) && measured.size() == item.moving.size()) {
+            picture.sprite = std::move(measured);
+            return;
+        }
+    }
     constexpr int kCell = Picture::kCell;
     const int columns = picture.SpriteAcross();
     const int rows = (picture.sprite.height() + kCell - 1) / kCell;
