@@ -483,8 +483,10 @@ DueArea CLiveCompositor::ChangedArea(const Item& item)
 bool CLiveCompositor::SpriteCurrent(const Item& item)
 {
     const Picture& picture = *item.picture;
-    return !picture.spriteStale && picture.sprite.size() == item.moving.size()
-           && picture.spriteCut == item.moving.translated(-item.at);
+    // (a layer is drawn at the size of the part it holds: asked for every element under
+    // every due area, the image's own size is not read)
+    Q_ASSERT(picture.spriteStale || picture.sprite.size() == picture.spriteCut.size());
+    return !picture.spriteStale && picture.spriteCut == item.moving.translated(-item.at);
 }
 
 bool CLiveCompositor::EnsureSprite(const Item& item)

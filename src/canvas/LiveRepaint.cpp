@@ -217,9 +217,10 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
     const auto add = [&](const QImage& image, const QPoint& corner, const std::vector<bool>* painted,
                          const std::vector<bool>* opaque, int layerColumns, const QRect& paints, const QRect& hides) {
         Layer layer{&image, corner, painted, opaque, layerColumns, 0, 0, -1, -1, 0, 0, -1, -1, spans.size(), place};
-        cellsOf(vx::Meet(paints, image.rect()).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
+        const QRect bounds = image.rect();
+        cellsOf(vx::Meet(paints, bounds).translated(corner), layer.paintLeft, layer.paintTop, layer.paintRight,
                 layer.paintBottom);
-        cellsOf(vx::Meet(hides, image.rect()).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
+        cellsOf(vx::Meet(hides, bounds).translated(corner), layer.hideLeft, layer.hideTop, layer.hideRight,
                 layer.hideBottom);
         if (layer.paintRight < 0)
             return;   // nothing of it here (what it hides it paints)
@@ -229,9 +230,9 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
         layer.hideRight = std::min(layer.hideRight, layer.paintRight);
         layer.hideBottom = std::min(layer.hideBottom, layer.paintBottom);
         spansOf(rect.left() + layer.paintLeft * kCell, rect.right(), layer.paintRight - layer.paintLeft + 1,
-                corner.x(), image.width());
+                corner.x(), bounds.width());
         spansOf(rect.top() + layer.paintTop * kCell, rect.bottom(), layer.paintBottom - layer.paintTop + 1,
-                corner.y(), image.height());
+                corner.y(), bounds.height());
         layers.push_back(layer);
     };
     for (; place < over.size(); ++place) {
