@@ -126,12 +126,11 @@ QImage ScratchImage(int width, int height)
 void ReleaseScratch(QImage& image, const QRect& painted)
 {
     ScratchMemory& memory = Scratch();
-    const QRect r = painted & image.rect();
-    if (image.constBits() == reinterpret_cast<const uchar*>(memory.pixels.data())) {
-        QRgb* line = memory.pixels.data() + size_t(r.top()) * size_t(image.width());
-        for (int y = r.top(); y <= r.bottom(); ++y, line += image.width())
-            std::fill(line + r.left(), line + r.right() + 1, 0);
-        memory.clear = true;
+    const auto* kept = reinterpret_cast<const uchar*>(memory.pixels.data());
+    if (image.constBits() == kept) {
+        vx::ClearRect(image, painted);
+        // (cleared in place, not in a copy)
+        memory.clear = image.constBits() == kept;
     }
     image = QImage();
 }

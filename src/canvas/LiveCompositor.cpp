@@ -19,7 +19,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -427,22 +426,6 @@ void CLiveCompositor::DrawItemDynamic(QPainter& painter, const Item& item, const
     painter.restore();
 }
 
-namespace {
-
-// Makes the rectangle of the image fully transparent.
-void ClearRect(QImage& image, const QRect& area)
-{
-    const QRect r = area & image.rect();
-    if (r.isEmpty())
-        return;
-    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
-    const qsizetype stride = image.bytesPerLine();
-    uchar* line = image.bits() + r.top() * stride + size_t(r.left()) * sizeof(QRgb);
-    for (int y = r.top(); y <= r.bottom(); ++y, line += stride)
-        std::memset(line, 0, bytes);
-}
-
-} // namespace
 
 DueArea CLiveCompositor::ChangedArea(const Item& item)
 {
@@ -535,10 +518,10 @@ void CLiveCompositor::DrawSprite(const Item& item)
             while (last > first && !picture.spritePainted[row + size_t(last)])
                 --last;
             if (first < columns)
-                ClearRect(picture.sprite, QRect(first * kCell, cy * kCell, (last - first + 1) * kCell, kCell));
+                vx::ClearRect(picture.sprite, QRect(first * kCell, cy * kCell, (last - first + 1) * kCell, kCell));
         }
     } else {
-        ClearRect(picture.sprite, picture.spriteBounds);
+        vx::ClearRect(picture.sprite, picture.spriteBounds);
     }
     QPainter p(&picture.sprite);
     StartElementPainter(p, m_display.Fonts());

@@ -357,6 +357,18 @@ void CopyInto(QImage& dst, const QImage& src)
 
 // Copies the rectangle `from` of src into dst with its top-left corner at `to` (same
 // pixel depth), cut to both images.
+void ClearRect(QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    if (r.isEmpty())
+        return;
+    const size_t bytes = size_t(r.width()) * sizeof(QRgb);
+    const qsizetype stride = image.bytesPerLine();
+    uchar* line = image.bits() + r.top() * stride + size_t(r.left()) * sizeof(QRgb);
+    for (int y = r.top(); y <= r.bottom(); ++y, line += stride)
+        std::memset(line, 0, bytes);
+}
+
 void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 {
     // cut to both images, keeping the two corners together

@@ -67,6 +67,9 @@ void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& fro
 // Copies the rectangles of the region from src into dst (same size and format).
 void CopyRegion(QImage& dst, const QImage& src, const QRegion& region);
 
+// Makes the rectangle of a 32-bit image all zero (fully transparent), cut to the image.
+void ClearRect(QImage& image, const QRect& area);
+
 // The rectangle of the cells `from` to `to` (of `cell` pixels) in row `cy` of the
 // rectangle's cells, counted from its corner, cut to the rectangle.
 inline QRect CellRun(const QRect& rect, int cell, int from, int to, int cy)
