@@ -355,8 +355,6 @@ void CopyInto(QImage& dst, const QImage& src)
     std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
 }
 
-// Copies the rectangle `from` of src into dst with its top-left corner at `to` (same
-// pixel depth), cut to both images.
 void ClearRect(QImage& image, const QRect& area)
 {
     const QRect r = area & image.rect();
@@ -369,6 +367,8 @@ void ClearRect(QImage& image, const QRect& area)
         std::memset(line, 0, bytes);
 }
 
+// Copies the rectangle `from` of src into dst with its top-left corner at `to` (same
+// pixel depth), cut to both images.
 void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 {
     // cut to both images, keeping the two corners together
