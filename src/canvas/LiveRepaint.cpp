@@ -330,7 +330,9 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
         return true;
     // runs of cells along each row: the base where nothing hides them, then each layer
     // over the cells that start at or below it and where it paints (copied where it
-    // is the start, its cells there being opaque)
+    // is the start, its cells there being opaque); queued, and run in that order
+    thread_local std::vector<vx::PixelRun> queued;
+    queued.clear();
     for (int cy = 0; cy < rows && lowest < 0; ++cy) {
         const int* row = start.data() + size_t(cy) * size_t(columns);
         for (int cx = 0; cx < columns;) {
@@ -342,7 +344,7 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
             while (to + 1 < columns && row[to + 1] < 0)
                 ++to;
             const QRect run = vx::CellRun(rect, kCell, cx, to, cy);
-            vx::CopyRect(m_objects, run.topLeft(), m_base, run);
+            queued.push_back(vx::PixelRun{&m_base, run.topLeft(), run, false});
             cx = to + 1;
         }
     }
@@ -375,14 +377,12 @@ bool CLiveCompositor::PaintCellsInOrder(const QRect& rect, const std::vector<con
                 while (to + 1 <= layer.paintRight && how(to + 1, cy) == mode)
                     ++to;
                 const QRect run = vx::CellRun(rect, kCell, cx, to, cy);
-                if (mode == 1)
-                    vx::CopyRect(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
-                else
-                    vx::BlendOver(m_objects, run.topLeft(), *layer.image, run.translated(-layer.corner));
+                queued.push_back(vx::PixelRun{layer.image, run.topLeft(), run.translated(-layer.corner), mode == 2});
                 cx = to + 1;
             }
         }
     }
+    vx::RunAll(m_objects, queued);
     return true;
 }
 

@@ -131,23 +131,135 @@ struct CellBounds
     }
 };
 
+// What the pixel work asks of an image, asked once.
+struct Plane
+{
+    const uchar* bits;
+    qsizetype stride;
+    QRect rect;
+    qsizetype depth;   // bytes a pixel
+};
+
+Plane PlaneOf(const QImage& image)
+{
+    return Plane{image.constBits(), image.bytesPerLine(), image.rect(), image.depth() / 8};
+}
+
+// The rows of `from` in src placed with its top-left corner at `to` in dst, cut to
+// both images (keeping the two corners together): where each image's first row
+// starts; no rows when nothing is left.
+struct Rows
+{
+    const uchar* s = nullptr;
+    qsizetype srcStride = 0;
+    uchar* d = nullptr;
+    qsizetype dstStride = 0;
+    int width = 0;   // pixels
+    int height = 0;
+    size_t bytes = 0;
+};
+
+Rows RowsOf(uchar* dstBits, const Plane& dst, const QPoint& to, const Plane& src, const QRect& from)
+{
+    const QPoint shift = to - from.topLeft();
+    const QRect r = Meet(Meet(from, src.rect), dst.rect.translated(-shift));
+    if (r.isEmpty())
+        return Rows();
+    Rows rows;
+    rows.srcStride = src.stride;
+    rows.dstStride = dst.stride;
+    rows.s = src.bits + r.top() * src.stride + r.left() * src.depth;
+    rows.d = dstBits + (r.top() + shift.y()) * dst.stride + (r.left() + shift.x()) * src.depth;
+    rows.width = r.width();
+    rows.height = r.height();
+    rows.bytes = size_t(r.width()) * size_t(src.depth);
+    return rows;
+}
+
+Rows RowsOf(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
+{
+    // (the layer's memory is asked for writing only when something is left: that may copy a shared image)
+    const Plane plane = PlaneOf(dst);
+    const QPoint shift = to - from.topLeft();
+    if (Meet(Meet(from, src.rect()), plane.rect.translated(-shift)).isEmpty())
+        return Rows();
+    return RowsOf(dst.bits(), plane, to, PlaneOf(src), from);
+}
+
+void BlendRows(const Rows& rows)
+{
+    const uchar* s = rows.s;
+    uchar* d = rows.d;
+    for (int y = 0; y < rows.height; ++y, d += rows.dstStride, s += rows.srcStride)
+        BlendRow(reinterpret_cast<quint32*>(d), reinterpret_cast<const quint32*>(s), rows.width);
+}
+
+void CopyRows(const Rows& rows)
+{
+    const uchar* s = rows.s;
+    uchar* d = rows.d;
+    for (int y = 0; y < rows.height; ++y, d += rows.dstStride, s += rows.srcStride)
+        std::memcpy(d, s, rows.bytes);
+}
+
+// Asks for every row's first and last bytes in both images ahead of their use.
+void FetchRows(const Rows& rows)
+{
+    const uchar* s = rows.s;
+    const uchar* d = rows.d;
+    const size_t last = rows.bytes - 1;
+    for (int y = 0; y < rows.height; ++y, d += rows.dstStride, s += rows.srcStride) {
+        __builtin_prefetch(s);
+        __builtin_prefetch(s + last);
+        __builtin_prefetch(d);
+        __builtin_prefetch(d + last);
+    }
+}
+
 } // namespace
 
 void BlendOver(QImage& dst, const QPoint& at, const QImage& src, const QRect& source)
 {
-    QRect from = Meet(source, src.rect());
-    const QPoint place = at + (from.topLeft() - source.topLeft());
-    // cut to the destination as well
-    const QRect to = Meet(QRect(place, from.size()), dst.rect());
-    if (to.isEmpty())
+    BlendRows(RowsOf(dst, at, src, source));
+}
+
+void RunAll(QImage& dst, const std::vector<PixelRun>& runs)
+{
+    struct Work
+    {
+        Rows rows;
+        bool blend;
+    };
+    thread_local std::vector<Work> work;
+    work.clear();
+    if (runs.empty())
         return;
-    from = QRect(from.topLeft() + (to.topLeft() - place), to.size());
-    const qsizetype dstStride = dst.bytesPerLine();
-    const qsizetype srcStride = src.bytesPerLine();
-    uchar* d = dst.bits() + to.top() * dstStride + to.left() * 4;
-    const uchar* s = src.constBits() + from.top() * srcStride + from.left() * 4;
-    for (int y = 0; y < to.height(); ++y, d += dstStride, s += srcStride)
-        BlendRow(reinterpret_cast<quint32*>(d), reinterpret_cast<const quint32*>(s), to.width());
+    uchar* const bits = dst.bits();
+    const Plane to = PlaneOf(dst);
+    // (runs come layer by layer)
+    const QImage* last = nullptr;
+    Plane from{};
+    for (const PixelRun& run : runs) {
+        if (run.src != last) {
+            last = run.src;
+            from = PlaneOf(*run.src);
+        }
+        const Rows rows = RowsOf(bits, to, run.to, from, run.from);
+        if (rows.height > 0)
+            work.push_back(Work{rows, run.blend});
+    }
+    // each run's rows are a few dozen bytes at a stride of a whole layer: fetched one
+    // run ahead, the wait for memory overlaps the work on the run before
+    if (!work.empty())
+        FetchRows(work[0].rows);
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (i + 1 < work.size())
+            FetchRows(work[i + 1].rows);
+        if (work[i].blend)
+            BlendRows(work[i].rows);
+        else
+            CopyRows(work[i].rows);
+    }
 }
 
 namespace {
@@ -371,19 +483,7 @@ void ClearRect(QImage& image, const QRect& area)
 // pixel depth), cut to both images.
 void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 {
-    // cut to both images, keeping the two corners together
-    const QPoint shift = to - from.topLeft();
-    const QRect r = vx::Meet(vx::Meet(from, src.rect()), dst.rect().translated(-shift));
-    if (r.isEmpty())
-        return;
-    const qsizetype depth = src.depth() / 8;
-    const size_t bytes = size_t(r.width()) * size_t(depth);
-    const qsizetype dstStride = dst.bytesPerLine();
-    const qsizetype srcStride = src.bytesPerLine();
-    uchar* d = dst.bits() + (r.top() + shift.y()) * dstStride + (r.left() + shift.x()) * depth;
-    const uchar* s = src.constBits() + r.top() * srcStride + r.left() * depth;
-    for (int y = 0; y < r.height(); ++y, d += dstStride, s += srcStride)
-        std::memcpy(d, s, bytes);
+    CopyRows(RowsOf(dst, to, src, from));
 }
 
 // Copies the rectangles of the region from src into dst (same size and format).

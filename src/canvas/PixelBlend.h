@@ -67,6 +67,18 @@ void CopyRect(QImage& dst, const QPoint& to, const QImage& src, const QRect& fro
 // Copies the rectangles of the region from src into dst (same size and format).
 void CopyRegion(QImage& dst, const QImage& src, const QRegion& region);
 
+// A copy (CopyRect) or blend (BlendOver) of a layer's rectangle, its top-left corner
+// placed at `to`. A live frame's many small ones are run together in order: the rows
+// of the next are fetched while one is worked, as they lie scattered over large layers.
+struct PixelRun
+{
+    const QImage* src;
+    QPoint to;
+    QRect from;
+    bool blend;
+};
+void RunAll(QImage& dst, const std::vector<PixelRun>& runs);
+
 // Makes the rectangle of a 32-bit image all zero (fully transparent), cut to the image.
 void ClearRect(QImage& image, const QRect& area);
 

@@ -1,5 +1,6 @@
 // The live canvas's own pixel work against what the painter does: a blend of a
-// premultiplied layer equals QPainter's source-over exactly, cut to both images;
+// premultiplied layer equals QPainter's source-over exactly, cut to both images, and
+// queued runs equal the same calls one by one;
 // the painted and opaque cells of a layer are the ones holding such pixels; the
 // changed cells of a layer drawn anew are the ones holding a differing pixel.
 
@@ -73,6 +74,41 @@ private Q_SLOTS:
         }
         vx::BlendOver(blended, at, layer, source);
         QCOMPARE(blended, painted);
+    }
+
+    // Queued copies and blends give what the same calls give one by one, in order:
+    // overlapping runs, runs cut by either image and runs with nothing left.
+    void queuedRunsEqualOneByOne()
+    {
+        const QImage layer = Layer(61, 47);
+        const QImage base = Canvas(QImage::Format_RGB32);
+        const std::vector<vx::PixelRun> runs = {
+            {&base, QPoint(0, 0), QRect(0, 0, 120, 90), false},
+            {&layer, QPoint(10, 7), QRect(0, 0, 61, 47), true},
+            {&base, QPoint(20, 16), QRect(20, 16, 24, 8), false},    // a copy under what was blended
+            {&layer, QPoint(16, 12), QRect(8, 8, 24, 16), true},     // blended again over it
+            {&layer, QPoint(100, 80), QRect(0, 0, 40, 40), true},    // past the right and bottom
+            {&layer, QPoint(-8, -5), QRect(0, 0, 30, 20), false},    // past the left and top
+            {&layer, QPoint(5, 5), QRect(70, 50, 8, 8), true},       // beyond the layer: nothing
+            {&base, QPoint(130, 2), QRect(0, 0, 8, 8), false},       // beyond the canvas: nothing
+        };
+        QImage queued(120, 90, QImage::Format_RGB32);
+        queued.fill(Qt::black);
+        QImage single = queued.copy();
+        vx::RunAll(queued, runs);
+        for (const vx::PixelRun& run : runs) {
+            if (run.blend)
+                vx::BlendOver(single, run.to, *run.src, run.from);
+            else
+                vx::CopyRect(single, run.to, *run.src, run.from);
+        }
+        QCOMPARE(queued, single);
+        QImage painted = Canvas(QImage::Format_RGB32);
+        {
+            QPainter p(&painted);
+            p.drawImage(QPoint(10, 7), layer);
+        }
+        QCOMPARE(queued.copy(60, 40, 10, 10), painted.copy(60, 40, 10, 10));   // untouched by later runs
     }
 
     void cellsHoldingPaintAndOpaquePixels()
