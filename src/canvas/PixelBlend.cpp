@@ -178,12 +178,13 @@ Rows RowsOf(uchar* dstBits, const Plane& dst, const QPoint& to, const Plane& src
 
 Rows RowsOf(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 {
-    // (the layer's memory is asked for writing only when something is left: that may copy a shared image)
+    // placed by the read-only view; the layer's memory is asked for writing only when
+    // something is left (that may copy a shared image), the place kept as an offset
     const Plane plane = PlaneOf(dst);
-    const QPoint shift = to - from.topLeft();
-    if (Meet(Meet(from, src.rect()), plane.rect.translated(-shift)).isEmpty())
-        return Rows();
-    return RowsOf(dst.bits(), plane, to, PlaneOf(src), from);
+    Rows rows = RowsOf(const_cast<uchar*>(plane.bits), plane, to, PlaneOf(src), from);
+    if (rows.height > 0)
+        rows.d = dst.bits() + (rows.d - plane.bits);
+    return rows;
 }
 
 void BlendRows(const Rows& rows)
