@@ -22,12 +22,15 @@
 // pattern) by a receiver thread as a camera's datagrams arrive: the live frame.
 //
 // `bench_render --write-example <file.bvxl>` saves a project of this kind (fewer
-// panels) for trying the canvas by hand; `bench_render --profile quarter` (or
-// `whole`, `pictures` (every picture made anew), `design` (a design-time frame after a command) or `once` (the one pass without pictures), optionally followed by a count of frames, 3000 unless given) repeats
-// only that live frame of the scene, for a profiler (`scroll`: the quarter while the
-// clock runs). `bench_render --profile compare` runs 40 frames of a quarter new while
-// the clock runs and counts, after each, the pixels where the live canvas differs from
-// a one-pass render of the same state on a second canvas beyond the tests' tolerance.
+// panels) for trying the canvas by hand. `bench_render --profile <frame> [count]`
+// repeats only one frame of the scene (3000 times unless given), for a profiler, and
+// prints its median: `quarter` (a quarter of the elements new), `scroll` (the same
+// while the clock runs), `quarter-shown` and `scroll-shown` (with the view's paint, as
+// their rows measure them), `whole`, `pictures` (every picture made anew), `design` (a
+// design-time frame after a command) or `once` (the one pass without pictures).
+// `bench_render --profile compare` runs 40 frames of a quarter new while the clock
+// runs and counts, after each, the pixels where the live canvas differs from a
+// one-pass render of the same state on a second canvas beyond the tests' tolerance.
 //
 // Design-time frames, printing and pictures (CDisplay::Render) draw from the cached
 // pictures, made anew only for what an edit changed: rows for a frame after a command
@@ -920,6 +923,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    // as the view's paint event shows it: the updated region is the painter's system clip
+    const auto showPresented = [&] {
+        const QRegion region = display.PresentedRegion().translated(0, 62);
+        window.paintEngine()->setSystemClip(region);
+        {
+            QPainter painter(&window);
+            display.ShowWithin(painter, QPoint(0, 62), region);
+        }
+        window.paintEngine()->setSystemClip(QRegion());
+    };
     if (!profile.isEmpty()) {
         // one kind of frame, many times over, for a profiler (with its median at the end)
         std::vector<double> times;
@@ -939,11 +952,12 @@ int main(int argc, char** argv)
                 display.Present();
                 continue;
             } else {
-                if (profile == "scroll")
+                if (profile.startsWith("scroll"))
                     system.m_dElapsed += 30.0;
                 FeedQuarter(system, ++fed);
             }
-            display.RenderLive();
+            if (display.RenderLive() && profile.endsWith("-shown"))
+                showPresented();
         }
         std::sort(times.begin(), times.end());
         if (!times.empty())
@@ -1006,16 +1020,6 @@ int main(int argc, char** argv)
         show();
     }, 50);
     display.RenderLive();
-    // as the view's paint event shows it: the updated region is the painter's system clip
-    const auto showPresented = [&] {
-        const QRegion region = display.PresentedRegion().translated(0, 62);
-        window.paintEngine()->setSystemClip(region);
-        {
-            QPainter painter(&window);
-            display.ShowWithin(painter, QPoint(0, 62), region);
-        }
-        window.paintEngine()->setSystemClip(QRegion());
-    };
     const double quarter = MedianMs([&] {
         FeedQuarter(system, ++fed);
         if (display.RenderLive())
