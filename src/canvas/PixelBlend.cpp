@@ -235,8 +235,10 @@ void RunAll(QImage& dst, const std::vector<PixelRun>& runs)
     work.clear();
     if (runs.empty())
         return;
-    uchar* const bits = dst.bits();
+    // placed by the read-only view, as RowsOf does; the layer's memory is asked for
+    // writing only when something is left
     const Plane to = PlaneOf(dst);
+    uchar* const view = const_cast<uchar*>(to.bits);
     // (runs come layer by layer)
     const QImage* last = nullptr;
     Plane from{};
@@ -245,14 +247,18 @@ void RunAll(QImage& dst, const std::vector<PixelRun>& runs)
             last = run.src;
             from = PlaneOf(*run.src);
         }
-        const Rows rows = RowsOf(bits, to, run.to, from, run.from);
+        const Rows rows = RowsOf(view, to, run.to, from, run.from);
         if (rows.height > 0)
             work.push_back(Work{rows, run.blend});
     }
+    if (work.empty())
+        return;
+    uchar* const bits = dst.bits();
+    for (Work& w : work)
+        w.rows.d = bits + (w.rows.d - view);
     // each run's rows are a few dozen bytes at a stride of a whole layer: fetched one
     // run ahead, the wait for memory overlaps the work on the run before
-    if (!work.empty())
-        FetchRows(work[0].rows);
+    FetchRows(work[0].rows);
     for (size_t i = 0; i < work.size(); ++i) {
         if (i + 1 < work.size())
             FetchRows(work[i + 1].rows);

@@ -109,6 +109,14 @@ private Q_SLOTS:
             p.drawImage(QPoint(10, 7), layer);
         }
         QCOMPARE(queued.copy(60, 40, 10, 10), painted.copy(60, 40, 10, 10));   // untouched by later runs
+        // runs with nothing left leave a layer that shares its pixels shared (no copy of it),
+        // where one with something left writes into a copy of its own
+        QImage shared = queued;
+        vx::RunAll(shared, {runs[6], runs[7]});
+        QCOMPARE(shared.constBits(), queued.constBits());
+        vx::RunAll(shared, {runs[2]});
+        QVERIFY(shared.constBits() != queued.constBits());
+        QCOMPARE(queued, single);
     }
 
     void cellsHoldingPaintAndOpaquePixels()
