@@ -176,14 +176,24 @@ Rows RowsOf(uchar* dstBits, const Plane& dst, const QPoint& to, const Plane& src
     return rows;
 }
 
+// Moves rows placed in a layer's read-only view to its memory for writing: asking for
+// that may copy a shared layer, and the copy is laid out anew (its own stride).
+void MoveTo(Rows& rows, const Plane& view, QImage& dst, uchar* bits)
+{
+    const qsizetype offset = rows.d - view.bits;
+    const qsizetype stride = dst.bytesPerLine();
+    rows.d = bits + (stride == view.stride ? offset : offset / view.stride * stride + offset % view.stride);
+    rows.dstStride = stride;
+}
+
 Rows RowsOf(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 {
     // placed by the read-only view; the layer's memory is asked for writing only when
-    // something is left (that may copy a shared image), the place kept as an offset
+    // something is left (that may copy a shared image)
     const Plane plane = PlaneOf(dst);
     Rows rows = RowsOf(const_cast<uchar*>(plane.bits), plane, to, PlaneOf(src), from);
     if (rows.height > 0)
-        rows.d = dst.bits() + (rows.d - plane.bits);
+        MoveTo(rows, plane, dst, dst.bits());
     return rows;
 }
 
@@ -255,7 +265,7 @@ void RunAll(QImage& dst, const std::vector<PixelRun>& runs)
         return;
     uchar* const bits = dst.bits();
     for (Work& w : work)
-        w.rows.d = bits + (w.rows.d - view);
+        MoveTo(w.rows, to, dst, bits);
     // each run's rows are a few dozen bytes at a stride of a whole layer: fetched one
     // run ahead, the wait for memory overlaps the work on the run before
     FetchRows(work[0].rows);

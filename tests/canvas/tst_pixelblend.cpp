@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QtTest>
+#include <vector>
 
 namespace {
 
@@ -96,12 +97,15 @@ private Q_SLOTS:
         queued.fill(Qt::black);
         QImage single = queued.copy();
         vx::RunAll(queued, runs);
-        for (const vx::PixelRun& run : runs) {
-            if (run.blend)
-                vx::BlendOver(single, run.to, *run.src, run.from);
-            else
-                vx::CopyRect(single, run.to, *run.src, run.from);
-        }
+        const auto oneByOne = [&](QImage& into) {
+            for (const vx::PixelRun& run : runs) {
+                if (run.blend)
+                    vx::BlendOver(into, run.to, *run.src, run.from);
+                else
+                    vx::CopyRect(into, run.to, *run.src, run.from);
+            }
+        };
+        oneByOne(single);
         QCOMPARE(queued, single);
         QImage painted = Canvas(QImage::Format_RGB32);
         {
@@ -117,6 +121,24 @@ private Q_SLOTS:
         vx::RunAll(shared, {runs[2]});
         QVERIFY(shared.constBits() != queued.constBits());
         QCOMPARE(queued, single);
+        // a shared layer over memory of a wider stride: its copy for writing is laid out
+        // anew, and the runs land where they belong in it
+        const qsizetype wide = 120 * 4 + 64;
+        std::vector<uchar> memory(size_t(wide) * 90, 0);
+        for (const bool queue : {true, false}) {
+            QImage outer(memory.data(), 120, 90, wide, QImage::Format_RGB32);
+            outer.fill(Qt::black);
+            QImage layout = outer;
+            if (queue)
+                vx::RunAll(layout, runs);
+            else
+                oneByOne(layout);
+            QVERIFY(layout.bytesPerLine() != wide);
+            QCOMPARE(layout, single);
+            QImage black(120, 90, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            QCOMPARE(outer, black);   // the memory it shared left as it was
+        }
     }
 
     void cellsHoldingPaintAndOpaquePixels()
