@@ -553,7 +553,8 @@ void TestGraphics::wholeDecodesWithinTheBudget()
     g.SetBounds(RECT{0, 0, 20, 20});
     const QFileInfo info(path);
     QCOMPARE(g.LoadImageFile(path, info.completeBaseName(), info.suffix(), QSize(20, 20)), shown ? 1 : 0);
-    QCOMPARE(g.m_image.size(), shown ? QSize(20, 20) : QSize());
+    QCOMPARE(g.m_image.isNull(), !shown);
+    QCOMPARE(g.m_image.size(), shown ? QSize(20, 20) : QSize(0, 0));
     if (shown) {
         QCOMPARE(g.m_image.pixelColor(10, 10), QColor(0, 160, 0));
         return;
