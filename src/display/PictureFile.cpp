@@ -1,6 +1,7 @@
 #include "display/PictureFile.h"
 
 #include "drawing/PngImage.h"
+#include "platform/ProjectFiles.h"
 #include "platform/UiServices.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,8 @@ QString BareFileName(const QString& name)
     return bare;
 }
 
+std::atomic<qint64> g_budget{kPictureBudgetBytes};
+
 // Decided by the signature, so a PNG under another extension still goes through our reader.
 bool IsPngFile(const QString& name)
 {
@@ -47,9 +50,53 @@ bool IsPngFile(const QString& name)
     return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(kSignature, 8);
 }
 
+// What a picture's header tells before it is decoded: its natural size, and whether
+// its reader must decode it whole to give it at any size (no scaled decode: GIF, BMP).
+struct PictureHeader
+{
+    QSize size;
+    bool decodedWhole = false;
+};
+
+PictureHeader ReadHeader(const QString& file)
+{
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    PictureHeader header{reader.size(), false};
+    if (!IsPngFile(file))
+        header.decodedWhole = !reader.supportsOption(QImageIOHandler::ScaledSize);
+    return header;
+}
+
+qint64 PixelBytes(QSize size)
+{
+    return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+}
+
+const QString kPastBudget = QStringLiteral("the pictures would pass the memory kept for pictures");
+
+// A picture whose reader decodes it whole, read whole: refused before its decode when
+// that alone would pass the budget, so a small header never costs a huge buffer.
+QImage ReadWholePicture(const QString& file, QString& why)
+{
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    if (PixelBytes(reader.size()) > g_budget.load()) {
+        why = kPastBudget;
+        return QImage();
+    }
+    // a header that lies about the size still cannot ask for more
+    reader.setAllocationLimit(int(g_budget.load() >> 20) + 1);
+    QImage image = reader.read();
+    if (image.isNull())
+        why = reader.errorString();
+    return image;
+}
+
 // The picture shrunk to fit (each side, never enlarged); an invalid fit takes it whole.
 // A PNG is shrunk while its rows are read, another kind by its reader's own scaled
-// decode, so the whole picture is not held first.
+// decode, so the whole picture is not held first; a kind without one is decoded whole
+// and only within the budget.
 QImage ReadPictureFile(const QString& file, QString& why, QSize fit = QSize(), const std::atomic<bool>* stop = nullptr,
                        bool anySide = false)
 {
@@ -65,6 +112,14 @@ QImage ReadPictureFile(const QString& file, QString& why, QSize fit = QSize(), c
     if (size.isValid() && !shrunk && !anySide && (size.width() > kMaxPixelSide || size.height() > kMaxPixelSide)) {
         why = QStringLiteral("the picture is too large");
         return QImage();
+    }
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        QImage whole = ReadWholePicture(file, why);
+        if (whole.isNull() || !shrunk) {
+            whole.convertTo(QImage::Format_ARGB32_Premultiplied);
+            return whole;
+        }
+        return ShrinkPicture(whole, fit);
     }
     if (shrunk)
         reader.setScaledSize(QSize(qBound(1, fit.width(), size.width()), qBound(1, fit.height(), size.height())));
@@ -121,7 +176,6 @@ QStringList& OverBudget()
     return names;
 }
 bool g_reportQueued = false;   // PicturesLock
-std::atomic<qint64> g_budget{kPictureBudgetBytes};
 
 void DropUnusedPictures()
 {
@@ -156,34 +210,111 @@ void NoteOverBudget(const QString& file)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ReportPicturesOverBudget(); }, Qt::QueuedConnection);
 }
 
+// A picture decoded whole (its reader has no scaled decode) is kept after its first
+// use, so the graphics that show it at other sizes are made from it rather than from a
+// decode each. It goes when the event loop runs again (a project read is over) or when
+// the memory it holds is wanted for another decode (PicturesLock).
+struct WholePicture
+{
+    QString file;   // canonical path
+    qint64 size = 0;
+    QDateTime modified;
+    QImage image;
+};
+WholePicture g_whole;
+bool g_wholeDropQueued = false;
+qint64 g_decoding = 0;   // bytes the decodes under way hold
+
+bool IsKeptWhole(const QString& canonical, const QFileInfo& info)
+{
+    return !g_whole.image.isNull() && g_whole.file == canonical && g_whole.size == info.size()
+           && g_whole.modified == info.lastModified();
+}
+
+void DropKeptWhole()
+{
+    std::lock_guard lock(PicturesLock());
+    g_whole = WholePicture();
+    g_wholeDropQueued = false;
+}
+
+void KeepWhole(const QString& canonical, const QFileInfo& info, const QImage& whole)
+{
+    g_whole = WholePicture{canonical, info.size(), info.lastModified(), whole};
+    if (g_wholeDropQueued || !QCoreApplication::instance())
+        return;
+    g_wholeDropQueued = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { DropKeptWhole(); }, Qt::QueuedConnection);
+}
+
+// The picture at the decoded size from its whole decode.
+QImage FromWhole(QImage& whole, QSize decoded)
+{
+    if (whole.size() != decoded)
+        return ShrinkPicture(whole, decoded);
+    whole.convertTo(QImage::Format_ARGB32_Premultiplied);   // in place where the depth allows
+    return whole;
+}
+
 QImage SharedPictureOf(const QString& file, QString& why, QSize drawn, bool& overBudget)
 {
     const QFileInfo info(file);
     const QString canonical = info.canonicalFilePath();
-    const QSize natural = PictureSize(file);
+    const PictureHeader header = ReadHeader(file);
+    const QSize natural = header.size;
     const QSize decoded = DecodedSize(natural, drawn);
     const QSize fit = decoded != natural ? decoded : QSize();
     if (canonical.isEmpty())
         return ReadPictureFile(file, why, fit);
+    QImage whole;
+    qint64 cost = 0;
     {
         std::lock_guard lock(PicturesLock());
         DropUnusedPictures();
         if (const SharedPicture* p = Find(canonical, info, decoded))
             return p->image;
-        // the header's size says what the decode will hold: a picture that would pass
-        // the budget is not decoded at all
-        if (decoded.isValid() && HeldBytes() + qint64(decoded.width()) * decoded.height() * 4 > g_budget.load()) {
-            why = QStringLiteral("the pictures would pass the memory kept for pictures");
+        // the header's size says what the decode will hold (the whole picture for a
+        // reader without scaled decode): a picture that would pass the budget is not
+        // decoded at all; a picture kept whole gives way first
+        const bool kept = header.decodedWhole && IsKeptWhole(canonical, info);
+        if (kept)
+            whole = g_whole.image;
+        // (a picture decoded whole and shrunk holds both while it is shrunk)
+        const bool shrinksWhole = header.decodedWhole && !kept && decoded != natural;
+        cost = PixelBytes(decoded) + (shrinksWhole ? PixelBytes(natural) : 0);
+        const auto passes = [&] {
+            return decoded.isValid() && HeldBytes() + g_decoding + cost + g_whole.image.sizeInBytes() > g_budget.load();
+        };
+        if (passes() && !kept)
+            g_whole = WholePicture();
+        if (passes()) {
+            why = kPastBudget;
             overBudget = true;
             NoteOverBudget(file);
             return QImage();
         }
+        g_decoding += cost;
     }
     // read outside the lock: a large picture must not hold up the others
-    QImage image = ReadPictureFile(file, why, fit);
+    QImage image;
+    if (header.decodedWhole) {
+        if (whole.isNull())
+            whole = ReadWholePicture(file, why);
+        if (!whole.isNull())
+            image = FromWhole(whole, decoded);
+        // one shown whole is shared as it is: its other sizes need no copy kept
+        if (decoded == natural)
+            whole = QImage();
+    } else {
+        image = ReadPictureFile(file, why, fit);
+    }
+    std::lock_guard lock(PicturesLock());
+    g_decoding -= cost;
+    if (header.decodedWhole && !whole.isNull())
+        KeepWhole(canonical, info, whole);
+    whole = QImage();
     if (image.isNull())
         return image;
-    std::lock_guard lock(PicturesLock());
     if (const SharedPicture* p = Find(canonical, info, decoded))
         return p->image;
     Pictures().push_back(SharedPicture{canonical, info.size(), info.lastModified(), decoded, image});
@@ -194,16 +325,24 @@ QImage SharedPictureOf(const QString& file, QString& why, QSize drawn, bool& ove
 
 int LocatePicture(const QString& path, const QString& name, const QString& extension, QString* found)
 {
+    const QString fileName = name.isEmpty() || extension.isEmpty() ? QString() : name + QLatin1Char('.') + extension;
+    // a project moved or copied with its pictures finds them beside it, as its replay files
+    const QString beside = ResolveAgainstProject(path, fileName, ProjectFolder());
+    if (QDir::isRelativePath(path) && IsFile(beside)) {
+        *found = beside;
+        return 1;
+    }
     if (IsFile(path)) {
         *found = path;
         return 1;
     }
-    if (name.isEmpty() || extension.isEmpty())
+    if (fileName.isEmpty())
         return 0;
-    const QString local = name + QLatin1Char('.') + extension;
-    if (IsFile(local)) {
-        *found = local;
-        return 2;
+    for (const QString& candidate : {fileName, beside}) {
+        if (IsFile(candidate)) {
+            *found = candidate;
+            return 2;
+        }
     }
     return 0;
 }
@@ -251,9 +390,15 @@ QImage DecodePicture(const QString& file, QSize fit, QString& why, const std::at
 
 QSize PictureSize(const QString& file)
 {
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    return reader.size();
+    return ReadHeader(file).size;
+}
+
+qint64 PictureDecodeBytes(const QString& file, QSize fit)
+{
+    const PictureHeader header = ReadHeader(file);
+    if (!header.size.isValid())
+        return -1;
+    return PixelBytes(header.decodedWhole || !fit.isValid() ? header.size : DecodedSize(header.size, fit));
 }
 
 qint64 PictureBytesHeld()
@@ -284,10 +429,7 @@ bool ExportPicture(const QString& folder, const QString& path, const QString& na
                    const char* missingWarning)
 {
     QString source;
-    if (IsFile(path))
-        source = path;
-    else if (IsFile(name + QLatin1Char('.') + extension))
-        source = name + QLatin1Char('.') + extension;
+    LocatePicture(path, name, extension, &source);
     if (source.size() < 2) {
         MessageBox(QString::fromUtf8(missingWarning).replace(QStringLiteral("%s"), name), MB_ICONWARNING);
         return false;

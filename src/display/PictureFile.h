@@ -30,7 +30,9 @@ qint64 SetPictureBudgetBytes(qint64 bytes);
 // (why, when given, says what was wrong). A PNG file goes through our own reader.
 // Given a drawn size, a larger picture is decoded shrunk to it (never enlarged).
 // Every caller naming the same unchanged file at the same size gets the same shared
-// pixels. overBudget, when given, tells a refusal for the budget from the others.
+// pixels. A picture whose reader has no scaled decode (GIF, BMP) is decoded whole,
+// within the budget, and that decode serves its other sizes until the event loop runs
+// again. overBudget, when given, tells a refusal for the budget from the others.
 QImage ReadPicture(const QString& file, QString* why = nullptr, QSize drawn = QSize(), bool* overBudget = nullptr);
 // Decodes the picture shrunk to at most fit (each side), outside the shared pictures
 // and the budget, its sides not held to kMaxPixelSide (a map's world); a set stop
@@ -38,6 +40,10 @@ QImage ReadPicture(const QString& file, QString* why = nullptr, QSize drawn = QS
 QImage DecodePicture(const QString& file, QSize fit, QString& why, const std::atomic<bool>* stop = nullptr);
 // The natural size of the picture in the file, from its header; invalid when unknown.
 QSize PictureSize(const QString& file);
+// The bytes a decode of the picture shrunk to fit holds, from its header: the shrunk
+// picture for a PNG or a reader with scaled decode, the whole picture for one without
+// (GIF, BMP), which is refused when that passes the budget; -1 when unknown.
+qint64 PictureDecodeBytes(const QString& file, QSize fit);
 // Decoded bytes of the shared pictures held now.
 qint64 PictureBytesHeld();
 // Shows the one message naming the pictures refused for the budget since the last,

@@ -21,6 +21,7 @@
 #include "model/UDPTargetCommand.h"
 #include "platform/Archive.h"
 #include "platform/Logging.h"
+#include "platform/ProjectFiles.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "visuals/ChartCustomGauge.h"
@@ -191,8 +192,9 @@ QString CbvxlinkDoc::ReadProjectFile(const QString& path)
         return file.errorString();
     // replay files travel with the project: their paths resolve against its folder
     m_strReadFolder = QFileInfo(path).absolutePath();
-    // so are the custom gauges' face pictures
+    // so are the custom gauges' face pictures and the pictures of graphics and buttons
     CChartCustomGauge::SetPictureFolders({m_strReadFolder});
+    vx::SetProjectFolder(m_strReadFolder);
     try {
         CArchive ar(bytes);
         Serialize(ar);

@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -100,10 +101,26 @@ public:
     quint8* Row() { return m_row.data(); }
     bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
+    bool Shrinks() const { return m_W != m_w || m_H != m_h; }
+
+    // Whether row y of the source goes into the picture: at most kRowsPerTarget rows,
+    // spread over the block, go into a target row, so a picture shrunk far costs its
+    // decode, not a sum over every pixel.
+    bool Samples(int y) const
+    {
+        if (!Shrinks())
+            return true;
+        const int target = int(qint64(y) * m_H / m_h);
+        const int first = int((qint64(target) * m_h + m_H - 1) / m_H);
+        const int last = int((qint64(target + 1) * m_h + m_H - 1) / m_H);   // past the block
+        const int step = qMax(1, (last - first) / kRowsPerTarget);
+        return (y - first) % step == 0 && (y - first) / step < kRowsPerTarget;
+    }
+
     // The row just read into Row() is row y of the source.
     void Take(int y)
     {
-        if (m_W == m_w && m_H == m_h) {
+        if (!Shrinks()) {
             // not shrunk: the row is the picture's row, premultiplied
             auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(y));
             const quint8* p = m_row.data();
@@ -117,12 +134,7 @@ public:
         if (target != m_nTarget)
             Flush();
         m_nTarget = target;
-        // at most kRowsPerTarget rows, spread over the block, go into a target row:
-        // a picture shrunk far costs its decode, not a sum over every pixel
-        const int first = int((qint64(target) * m_h + m_H - 1) / m_H);
-        const int last = int((qint64(target + 1) * m_h + m_H - 1) / m_H);   // past the block
-        const int step = qMax(1, (last - first) / kRowsPerTarget);
-        if ((y - first) % step != 0 || (y - first) / step >= kRowsPerTarget)
+        if (!Samples(y))
             return;
         ++m_nRows;
         const quint8* p = m_row.data();
@@ -319,6 +331,45 @@ QImage ReadPngFitted(const QString& path, QSize fit, QString* why, const std::at
     image.reset();
     const QSize to(qBound(1, fit.width(), whole.width()), qBound(1, fit.height(), whole.height()));
     return to == whole.size() ? whole : whole.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ShrinkPicture(const QImage& whole, QSize fit)
+{
+    if (whole.isNull())
+        return QImage();
+    RowShrinker shrinker(fit, nullptr);
+    if (!shrinker.Begin(whole.width(), whole.height()))
+        return QImage();
+    const int w = whole.width();
+    // the kinds a picture decoded whole comes in are read as they are; others a row at a time
+    const QImage::Format format = whole.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                        || format == QImage::Format_Indexed8;
+    const QList<QRgb> colours = whole.colorTable();
+    for (int y = 0; y < whole.height(); ++y) {
+        if (!shrinker.Samples(y))
+            continue;
+        quint8* out = shrinker.Row();
+        if (direct) {
+            const uchar* line = whole.constScanLine(y);
+            for (int x = 0; x < w; ++x, out += 4) {
+                QRgb c = 0;
+                if (format == QImage::Format_Indexed8)
+                    c = line[x] < colours.size() ? colours[line[x]] : 0;
+                else
+                    c = reinterpret_cast<const QRgb*>(line)[x] | (format == QImage::Format_RGB32 ? 0xFF000000u : 0u);
+                out[0] = quint8(qRed(c));
+                out[1] = quint8(qGreen(c));
+                out[2] = quint8(qBlue(c));
+                out[3] = quint8(qAlpha(c));
+            }
+        } else {
+            const QImage row = whole.copy(0, y, w, 1).convertToFormat(QImage::Format_RGBA8888);
+            std::memcpy(out, row.constScanLine(0), size_t(w) * 4);
+        }
+        shrinker.Take(y);
+    }
+    return shrinker.Finish();
 }
 
 QImage PngToImage(const PngImage& image)

@@ -53,6 +53,9 @@ QImage PngToImage(const PngImage& image);
 // time, so only the shrunk picture is held (an interlaced file is read whole first). A set stop ends the read between rows (null image). A null image with the
 // reason in why when the file is refused.
 QImage ReadPngFitted(const QString& path, QSize fit, QString* why, const std::atomic<bool>* stop = nullptr);
+// A picture decoded whole, shrunk to at most fit (each side; never enlarged) the same
+// way, as premultiplied ARGB: only the rows it samples are read. Null when too large.
+QImage ShrinkPicture(const QImage& whole, QSize fit);
 // Blends the part of the image starting at (sx, sy), at most w x h, onto the
 // target at (x, y): background * (255 - alpha) / 256 + premultiplied colour. The
 // part is clipped to the image (negative offsets included) and to the target.

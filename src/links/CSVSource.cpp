@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/Numbers.h"
 #include "platform/Logging.h"
+#include "platform/ProjectFiles.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
 
@@ -187,12 +188,7 @@ bool CCSVSource::ResolveFileAgainst(const QString& projectFolder)
 {
     const QString path = GetFilePath();
     const QString name = GetFileName();
-    const QDir folder(projectFolder);
-    QString resolved;
-    if (!path.isEmpty() && QDir::isRelativePath(path))
-        resolved = QDir::cleanPath(folder.filePath(path));
-    else if (!QFileInfo::exists(path) && !name.isEmpty() && QFileInfo::exists(folder.filePath(name)))
-        resolved = QDir::cleanPath(folder.filePath(name));
+    const QString resolved = vx::ResolveAgainstProject(path, name, projectFolder);
     if (resolved.isEmpty() || resolved == path)
         return false;
     SetFile(resolved, name.isEmpty() ? QFileInfo(resolved).fileName() : name);

@@ -107,20 +107,24 @@ bool IsAllowedWebAddress(const QUrl& url)
 
 namespace {
 
-// The path as the server reads it: percent escapes decoded once (so "%2e%2e%2f" is
-// "../", while "%252e" stays the literal "%2e"). A step up, a rooted path, a
-// backslash (a separator to some servers) or a control character in it is refused.
-bool StaysBelow(const QString& path)
+// Plain segments only: letters, digits and "-_.~", no empty segment, none that
+// starts or ends with a dot. Whatever a server might decode, normalise or strip into a
+// step up ("%252e%252e", "..;", "%c0%ae", full-width dots, "...") is never plain, so
+// nothing depends on how the server reads the path.
+bool IsPlainPath(const QString& path)
 {
-    const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
-    if (decoded.startsWith(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')))
+    if (path.isEmpty())
         return false;
-    for (const QChar c : decoded)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    const QStringList segments = path.split(QLatin1Char('/'));
+    return std::all_of(segments.begin(), segments.end(), [](const QString& s) {
+        if (s.isEmpty() || s.startsWith(QLatin1Char('.')) || s.endsWith(QLatin1Char('.')))
             return false;
-    const QStringList segments = decoded.split(QLatin1Char('/'));
-    return std::none_of(segments.begin(), segments.end(),
-                        [](const QString& s) { return s == QStringLiteral("..") || s == QStringLiteral("."); });
+        return std::all_of(s.begin(), s.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_'
+                   || u == '.' || u == '~';
+        });
+    });
 }
 
 } // namespace
@@ -129,7 +133,7 @@ QUrl AddressUnder(const QString& base, const QString& path)
 {
     const QUrl baseUrl(WithSlash(base));
     const QUrl relative(path);
-    if (!baseUrl.isValid() || !relative.isValid() || !relative.isRelative() || !StaysBelow(path))
+    if (!baseUrl.isValid() || !relative.isValid() || !relative.isRelative() || !IsPlainPath(path))
         return QUrl();
     const QUrl address = baseUrl.resolved(relative);
     if (address.scheme() != baseUrl.scheme() || address.authority() != baseUrl.authority()

@@ -41,8 +41,10 @@ WebSettings ReadWebSettings();
 
 // HTTPS, or HTTP to a loopback host; a host is required.
 bool IsAllowedWebAddress(const QUrl& url);
-// The address joined to the base (which must end in '/') when it stays under the
-// base: no "..", no other host or scheme. Empty when it does not.
+// The address joined to the base (which must end in '/') when the path is a plain
+// file name or plain segments (letters, digits, "-_.~"; no segment empty or
+// starting or ending with a dot), so it stays under the base however the server
+// reads it. Empty when it is not.
 QUrl AddressUnder(const QString& base, const QString& path);
 
 // The four parts of this program's version, and the query parameters made of them.

@@ -12,10 +12,15 @@
 #include "platform/Random.h"
 #include "platform/UiServices.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
+#include <QScopeGuard>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -117,6 +122,55 @@ void CChartMapPath::Serialize(CArchive& ar)
 // ---------------------------------------------------------------------------
 // Creation and record
 
+// A world picture's decode, shared by its thread and the map that asked for it: a
+// map that chooses another picture or closes sets stop and leaves, and the thread
+// drops what it read (a PNG stops between rows; another reader runs to its end).
+struct CChartMap::WorldRead
+{
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};   // the thread's last step
+    std::mutex lock;
+    QImage picture;
+    QString why;
+    // read on the user-interface thread only: the map is there while its notifier is
+    CChartMap* map = nullptr;
+    QPointer<QObject> notifier;
+};
+
+namespace {
+
+// Decodes of maps that closed meanwhile; each ends by itself and is joined here, at
+// the latest when the program ends.
+struct AbandonedWorldReads
+{
+    std::mutex lock;
+    std::vector<std::pair<std::thread, std::shared_ptr<CChartMap::WorldRead>>> threads;
+    void Add(std::thread thread, std::shared_ptr<CChartMap::WorldRead> read)
+    {
+        std::lock_guard guard(lock);
+        std::erase_if(threads, [](auto& t) {
+            if (!t.second->done.load())
+                return false;
+            t.first.join();
+            return true;
+        });
+        threads.emplace_back(std::move(thread), std::move(read));
+    }
+    ~AbandonedWorldReads()
+    {
+        for (auto& t : threads)
+            t.first.join();
+    }
+};
+
+AbandonedWorldReads& Abandoned()
+{
+    static AbandonedWorldReads reads;
+    return reads;
+}
+
+} // namespace
+
 CChartMap::CChartMap()
 {
     m_rcWorld = RECT{0, 0, qint32(m_fWorldWidth), qint32(m_fWorldHeight)};
@@ -126,6 +180,8 @@ CChartMap::CChartMap()
 
 CChartMap::~CChartMap()
 {
+    if (m_worldThread.joinable())
+        Abandoned().Add(std::move(m_worldThread), m_pWorldLast);
     StopWorldPicture();
     m_selectedPaths.RemoveAll();
     m_pConstruction = nullptr;
@@ -342,20 +398,11 @@ bool CChartMap::SetWorldImage(const QString& fileName)
     reader.setDecideFormatFromContent(true);
     // the size is read from the header, so an enormous picture is refused before it is decoded
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxWorldPixels) {
-        vx::MessageBox(QStringLiteral("The picture %1 is too large for a map (%2 x %3 pixels).")
-                           .arg(fileName)
-                           .arg(size.width())
-                           .arg(size.height()),
-                       vx::MB_OK | vx::MB_ICONERROR);
-        return false;
-    }
     if (!size.isValid() || size.isEmpty()) {
         vx::MessageBox(QStringLiteral("The picture %1 could not be read: %2").arg(fileName, reader.errorString()),
                        vx::MB_OK | vx::MB_ICONERROR);
         return false;
     }
-    StopWorldPicture();
     // a picture whose pixels would pass the picture budget is decoded shrunk to it
     // and drawn over the world's full size
     QSize fit = size;
@@ -364,24 +411,49 @@ bool CChartMap::SetWorldImage(const QString& fileName)
         const double k = std::sqrt(double(vx::PictureBudgetBytes()) / bytes);
         fit = QSize(qMax(1, int(size.width() * k)), qMax(1, int(size.height() * k)));
     }
+    // one whose reader cannot shrink it while decoding (GIF, BMP) must fit whole
+    if (qint64(size.width()) * size.height() > kMaxWorldPixels
+        || vx::PictureDecodeBytes(fileName, fit) > vx::PictureBudgetBytes()) {
+        vx::MessageBox(QStringLiteral("The picture %1 is too large for a map (%2 x %3 pixels).")
+                           .arg(fileName)
+                           .arg(size.width())
+                           .arg(size.height()),
+                       vx::MB_OK | vx::MB_ICONERROR);
+        return false;
+    }
+    StopWorldPicture();
     m_strWorldFile = fileName;
     m_worldReadSize = size;
-    m_bStopWorld.store(false);
+    auto read = std::make_shared<WorldRead>();
+    read->map = this;
+    read->notifier = &m_worldNotifier;
+    m_pWorldRead = read;
+    m_pWorldLast = read;
     const quint64 generation = ++m_nWorldGeneration;
-    m_worldThread = std::thread([this, fileName, fit, generation] {
+    // the decode given up before this one ends first, so two are never held at once
+    m_worldThread = std::thread([read, fileName, fit, generation, before = std::move(m_worldThread)]() mutable {
+        const auto finished = qScopeGuard([&read] { read->done.store(true); });
+        if (before.joinable())
+            before.join();
         QString why;
-        QImage picture = vx::DecodePicture(fileName, fit, why, &m_bStopWorld);
-        if (m_bStopWorld.load())
+        QImage picture = read->stop.load() ? QImage() : vx::DecodePicture(fileName, fit, why, &read->stop);
+        if (read->stop.load())
             return;
         if (!picture.isNull())
             picture.convertTo(QImage::Format_RGB32);   // in place: the same depth
         {
-            std::lock_guard lock(m_worldLock);
-            m_worldRead = std::move(picture);
-            m_strWorldWhy = why;
+            std::lock_guard lock(read->lock);
+            read->picture = std::move(picture);
+            read->why = why;
         }
-        QMetaObject::invokeMethod(
-            &m_worldNotifier, [this, generation] { FinishWorldPicture(generation); }, Qt::QueuedConnection);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [read, generation] {
+                    if (read->notifier)
+                        read->map->FinishWorldPicture(generation);
+                },
+                Qt::QueuedConnection);
     });
     MarkForRender();
     return true;
@@ -389,32 +461,35 @@ bool CChartMap::SetWorldImage(const QString& fileName)
 
 void CChartMap::StopWorldPicture()
 {
-    m_bStopWorld.store(true);
-    if (m_worldThread.joinable())
-        m_worldThread.join();
-    std::lock_guard lock(m_worldLock);
-    m_worldRead = QImage();
+    // the decode is left to end by itself: choosing or closing never waits for it
+    if (m_pWorldRead)
+        m_pWorldRead->stop.store(true);
+    m_pWorldRead.reset();
 }
 
 void CChartMap::WaitForWorldPicture()
 {
+    if (m_worldThread.joinable())
+        m_worldThread.join();
     FinishWorldPicture(m_nWorldGeneration);
 }
 
 void CChartMap::FinishWorldPicture(quint64 generation)
 {
     // a picture asked for before the last, or taken already, is passed over
-    if (generation != m_nWorldGeneration || !m_worldThread.joinable())
+    if (generation != m_nWorldGeneration || !m_pWorldRead)
         return;
-    m_worldThread.join();
+    // queuing this call was the thread's last step
+    if (m_worldThread.joinable())
+        m_worldThread.join();
     QImage picture;
     QString why;
     {
-        std::lock_guard lock(m_worldLock);
-        picture = std::move(m_worldRead);
-        m_worldRead = QImage();
-        why = m_strWorldWhy;
+        std::lock_guard lock(m_pWorldRead->lock);
+        picture = std::move(m_pWorldRead->picture);
+        why = m_pWorldRead->why;
     }
+    m_pWorldRead.reset();
     if (picture.isNull()) {
         vx::MessageBox(QStringLiteral("The picture %1 could not be read: %2").arg(m_strWorldFile, why),
                        vx::MB_OK | vx::MB_ICONERROR);

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -225,7 +226,9 @@ public:
     // that fails to decode later gives its message then.
     bool SetWorldImage(const QString& fileName);
     // Whether a world picture is being read.
-    bool IsLoadingWorld() const { return m_worldThread.joinable(); }
+    bool IsLoadingWorld() const { return m_pWorldRead != nullptr; }
+    // A world picture's decode, shared with its thread.
+    struct WorldRead;
     // Waits for the picture being read and shows it, for callers without an event loop.
     void WaitForWorldPicture();
     // One wheel step: 0.01 up or down within (0.01, 100).
@@ -359,12 +362,11 @@ private:
     std::vector<const CChartMapPath*> m_moving;        // paths a drag moves now
     std::vector<const CChartMapPath*> m_sceneLeftOut;  // those the scene was drawn without
     bool m_bToldPathFiles = false;   // the log said where the paths are kept
-    // The world picture being read: the thread decodes into m_worldRead (m_worldLock)
-    // and queues FinishWorldPicture on m_worldNotifier; a stop ends a PNG between rows.
-    std::atomic<bool> m_bStopWorld{false};
-    std::mutex m_worldLock;
-    QImage m_worldRead;
-    QString m_strWorldWhy;
+    // The world picture being read: the thread decodes into the shared read and queues
+    // FinishWorldPicture while m_worldNotifier lives; a read given up (another picture
+    // chosen, the map closed) ends by itself, a PNG between rows.
+    std::shared_ptr<WorldRead> m_pWorldRead;   // while one is awaited
+    std::shared_ptr<WorldRead> m_pWorldLast;   // that of m_worldThread
     QString m_strWorldFile;
     QSize m_worldSize;       // the shown picture's natural size: the world's units
     QSize m_worldReadSize;   // that of the picture being read

@@ -10,11 +10,13 @@
 #include "display/GraphicButton.h"
 #include "display/GraphicMgr.h"
 #include "display/PictureFile.h"
+#include "platform/ProjectFiles.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -115,6 +117,11 @@ private Q_SLOTS:
     void pictureDecodedToItsPlace_data();
     void pictureDecodedToItsPlace();
     void picturesPastTheBudgetKeepTheirOutline();
+    void wholeDecodesWithinTheBudget_data();
+    void wholeDecodesWithinTheBudget();
+    void wholeDecodeServesEverySize();
+    void picturesFoundBesideTheProject_data();
+    void picturesFoundBesideTheProject();
     void missingPictureAfterArchiveKeepsPlace();
     void exportCopiesOnlyPictures();
     void copySettings();
@@ -511,6 +518,136 @@ void TestGraphics::picturesPastTheBudgetKeepTheirOutline()
     graphics[0].reset();
     QCOMPARE(graphics[2]->LoadImageFile(dir.filePath("p2.png"), "p2", "png", QSize(100, 100)), 1);
     QCOMPARE(vx::PictureBytesHeld(), qint64(80000));
+}
+
+// A reader without scaled decode (BMP, GIF) holds the whole picture while it decodes,
+// however small the graphic: one whose whole size would pass the budget is refused
+// from its header, as a picture past the budget is, while a PNG of the same size is
+// read row by row and shrunk.
+void TestGraphics::wholeDecodesWithinTheBudget_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("shown");
+    // budget 100,000 bytes; drawn at 20 x 20 (1,600 bytes)
+    QTest::newRow("BMP whole past the budget") << "big.bmp" << 200 << false;
+    QTest::newRow("BMP whole within it") << "small.bmp" << 150 << true;
+    QTest::newRow("PNG whole past the budget") << "big.png" << 200 << true;
+}
+
+void TestGraphics::wholeDecodesWithinTheBudget()
+{
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    const qint64 previous = vx::SetPictureBudgetBytes(100000);
+    const auto restore = qScopeGuard([previous] { vx::SetPictureBudgetBytes(previous); });
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(0, 160, 0));
+    const QString path = dir.filePath(name);
+    QVERIFY(image.save(path));
+    m_ui.Clear();
+    CGraphic g;
+    g.m_nKind = GRAPHIC_IMAGE;
+    g.SetBounds(RECT{0, 0, 20, 20});
+    const QFileInfo info(path);
+    QCOMPARE(g.LoadImageFile(path, info.completeBaseName(), info.suffix(), QSize(20, 20)), shown ? 1 : 0);
+    QCOMPARE(g.m_image.isNull(), !shown);
+    QCOMPARE(g.m_image.size(), shown ? QSize(20, 20) : QSize(0, 0));
+    if (shown) {
+        QCOMPARE(g.m_image.pixelColor(10, 10), QColor(0, 160, 0));
+        return;
+    }
+    QCOMPARE(g.m_rect, (RECT{0, 0, 20, 20}));   // its outline stays
+    QTRY_COMPARE(m_ui.Messages().size(), 1);
+    QVERIFY(m_ui.Messages().first().text.contains(name));
+    QCOMPARE(vx::PictureDecodeBytes(path, QSize(20, 20)), qint64(side) * side * 4);
+}
+
+// Graphics showing one BMP at several sizes were each given a decode of the whole
+// file: one decode now serves every size while the project is read. The file is
+// changed behind the reader's back (same length, same time): the sizes asked for
+// before the event loop runs still show the first decode, a later one the new file.
+void TestGraphics::wholeDecodeServesEverySize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tank.bmp"));
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(QColor(200, 0, 0));
+    QVERIFY(image.save(path));
+    const QDateTime written = QFileInfo(path).lastModified();
+    const auto load = [&](QSize drawn) {
+        auto g = std::make_unique<CGraphic>();
+        g->m_nKind = GRAPHIC_IMAGE;
+        g->SetBounds(RECT{0, 0, drawn.width(), drawn.height()});
+        g->LoadImageFile(path, QStringLiteral("tank"), QStringLiteral("bmp"), drawn);
+        return g;
+    };
+    const auto first = load(QSize(30, 20));
+    QCOMPARE(first->m_image.size(), QSize(30, 20));
+
+    image.fill(QColor(0, 0, 200));
+    QVERIFY(image.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+
+    for (const QSize drawn : {QSize(40, 30), QSize(60, 45), QSize(120, 90)}) {
+        const auto g = load(drawn);
+        QCOMPARE(g->m_image.size(), drawn);
+        QCOMPARE(g->m_image.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(200, 0, 0));
+    }
+    QCoreApplication::processEvents();   // the read is over: the whole decode goes
+    const auto later = load(QSize(50, 40));
+    QCOMPARE(later->m_image.pixelColor(25, 20), QColor(0, 0, 200));
+}
+
+// A project copied elsewhere with its pictures beside it finds them there, as it
+// finds its replay files: a stored path that is gone falls back to the file name
+// beside the project, and a relative path is taken from the project's folder.
+void TestGraphics::picturesFoundBesideTheProject_data()
+{
+    QTest::addColumn<QString>("path");     // as stored; "@" stands for the project folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("found");    // below the project folder; empty: none
+    QTest::newRow("old full path") << "/gone/old project/valve.png" << "valve" << 2 << "valve.png";
+    QTest::newRow("full path still there") << "@/parts/valve.png" << "valve" << 1 << "parts/valve.png";
+    QTest::newRow("relative path") << "parts/valve.png" << "other" << 1 << "parts/valve.png";
+    QTest::newRow("name reaching out") << "/gone/pump.png" << "../outside/pump" << 0 << "";
+    QTest::newRow("nothing beside") << "/gone/pump.png" << "pump" << 0 << "";
+}
+
+void TestGraphics::picturesFoundBesideTheProject()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    QFETCH(QString, found);
+    QTemporaryDir root;
+    const QString project = root.filePath(QStringLiteral("new place"));
+    QVERIFY(QDir().mkpath(project + "/parts") && QDir().mkpath(root.filePath("outside")));
+    WritePng(project + "/valve.png", 12, 10, Qt::red);
+    WritePng(project + "/parts/valve.png", 14, 10, Qt::green);
+    WritePng(root.filePath("outside/pump.png"), 16, 10, Qt::blue);
+    const QString previous = vx::ProjectFolder();
+    vx::SetProjectFolder(project);
+    const auto restore = qScopeGuard([previous] { vx::SetProjectFolder(previous); });
+    path.replace(QLatin1Char('@'), project);
+
+    QString located;
+    QCOMPARE(vx::LocatePicture(path, name, QStringLiteral("png"), &located), result);
+    QCOMPARE(located, found.isEmpty() ? QString() : QDir(project).filePath(found));
+    CGraphic g;
+    g.m_nKind = GRAPHIC_IMAGE;
+    QCOMPARE(g.LoadImageFile(path, name, QStringLiteral("png")), result);
+    QCOMPARE(g.m_bFileMissing, result == 0);
+    if (result != 0) {
+        QCOMPARE(g.m_strImagePath, path);   // the stored strings stay as they were
+        QCOMPARE(g.m_image.width(), found.startsWith("parts") ? 14 : 12);
+    }
 }
 
 void TestGraphics::missingPictureAfterArchiveKeepsPlace()

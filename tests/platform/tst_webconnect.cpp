@@ -255,9 +255,24 @@ void TestWebConnect::addressUnderBase_data()
     QTest::newRow("encoded root") << "%2fetc/passwd" << QString();
     QTest::newRow("encoded current folder") << "%2e/v2.php" << QString();
     QTest::newRow("encoded NUL") << "v2.bin%00.php" << QString();
-    QTest::newRow("double-encoded parent stays literal")
-        << "%252e%252e%252fevil.bin" << "https://h.example/info/%252e%252e%252fevil.bin";
+    // a name is plain or refused, whatever a server decodes or normalises on its way
+    QTest::newRow("double-encoded parent") << "%252e%252e%252fevil.bin" << QString();
+    QTest::newRow("double-encoded dots, plain slash") << "%252e%252e/evil.bin" << QString();
+    QTest::newRow("path parameter after dots") << "..;/evil.bin" << QString();
+    QTest::newRow("path parameter in a segment") << "notes;x=1/v2.php" << QString();
+    QTest::newRow("overlong UTF-8 dots") << "%c0%ae%c0%ae/evil.bin" << QString();
+    QTest::newRow("full-width dots") << QString::fromUtf16(u"\uFF0E\uFF0E/evil.bin") << QString();
+    QTest::newRow("one-dot leader dots") << QString::fromUtf16(u"\u2024\u2024/evil.bin") << QString();
+    QTest::newRow("three dots") << ".../evil.bin" << QString();
+    QTest::newRow("trailing dot") << "notes./v2.php" << QString();
+    QTest::newRow("hidden file") << ".htaccess" << QString();
+    QTest::newRow("empty segment") << "notes//v2.php" << QString();
+    QTest::newRow("space encoded") << "v2%20.bin" << QString();
+    QTest::newRow("query") << "v2.bin?x=1" << QString();
+    QTest::newRow("fragment") << "v2.bin#x" << QString();
+    QTest::newRow("empty") << "" << QString();
     QTest::newRow("dots inside a name") << "vistrel..2.bin" << "https://h.example/info/vistrel..2.bin";
+    QTest::newRow("plain segments") << "v2/Vistrel_2-1.bin~" << "https://h.example/info/v2/Vistrel_2-1.bin~";
 }
 
 void TestWebConnect::addressUnderBase()

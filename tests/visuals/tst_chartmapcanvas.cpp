@@ -4,9 +4,11 @@
 #include "ChartTesting.h"
 #include "PixelTesting.h"
 #include "ScriptedUi.h"
+#include "display/PictureFile.h"
 #include "visuals/ChartMap.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +77,10 @@ private Q_SLOTS:
     void objectsAreDrawnAtTheirRingPositions();
     void undecodablePictureIsRefused();
     void worldPictureArrivesLater();
+    void laterChoiceReplacesADecode_data();
+    void worldPastTheBudgetDecodedWholeIsRefused_data();
+    void worldPastTheBudgetDecodedWholeIsRefused();
+    void laterChoiceReplacesADecode();
     void wideWorldPictureIsTaken_data();
     void wideWorldPictureIsTaken();
     void shiftClicksLayDownAndCloseAPath();
@@ -226,6 +232,66 @@ void TestChartMapCanvas::worldPictureArrivesLater()
         QVERIFY(gone.map->SetWorldImage(file));
     }
     QTest::qWait(20);   // nothing of the maps that went arrives
+}
+
+void TestChartMapCanvas::laterChoiceReplacesADecode_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("BMP, then PNG") << "a.bmp" << "b.png";
+    QTest::newRow("PNG, then BMP") << "a.png" << "b.bmp";
+}
+
+// A picture chosen while another decodes takes its place at once: the first one's
+// decode is left to end by itself and never shows, and only the second arrives.
+void TestChartMapCanvas::laterChoiceReplacesADecode()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    CanvasRig rig;
+    QImage picture(1000, 800, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    QVERIFY(picture.save(rig.dir.filePath(first)));
+    picture = QImage(900, 700, QImage::Format_RGB32);
+    picture.fill(vx::ToQColor(kWorldColour));
+    QVERIFY(picture.save(rig.dir.filePath(second)));
+    QVERIFY(rig.map->SetWorldImage(rig.dir.filePath(first)));
+    QVERIFY(rig.map->SetWorldImage(rig.dir.filePath(second)));
+    QTRY_VERIFY(!rig.map->IsLoadingWorld());
+    QCOMPARE(rig.map->m_worldPicture.size(), QSize(900, 700));
+    QCOMPARE(QPointF(rig.map->m_fWorldWidth, rig.map->m_fWorldHeight), QPointF(900, 700));
+    QTest::qWait(20);
+    QCOMPARE(rig.map->m_worldPicture.size(), QSize(900, 700));
+    QCOMPARE(At(rig.Static(), 200, 150), kWorldColour);
+}
+
+void TestChartMapCanvas::worldPastTheBudgetDecodedWholeIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("BMP") << "w.bmp" << false;
+    QTest::newRow("PNG") << "w.png" << true;
+}
+
+// A world whose reader cannot shrink it while decoding (BMP, GIF) would be held whole:
+// past the picture budget it is refused from its header, where a PNG is read shrunk.
+void TestChartMapCanvas::worldPastTheBudgetDecodedWholeIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    ScriptedUi ui;
+    const qint64 previous = vx::SetPictureBudgetBytes(200000);   // 300 x 300 needs 360,000
+    const auto restore = qScopeGuard([previous] { vx::SetPictureBudgetBytes(previous); });
+    CanvasRig rig;
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(vx::ToQColor(kWorldColour));
+    QVERIFY(picture.save(rig.dir.filePath(name)));
+    QCOMPARE(rig.map->SetWorldImage(rig.dir.filePath(name)), taken);
+    rig.map->WaitForWorldPicture();
+    QCOMPARE(ui.Messages().size(), taken ? 0 : 1);
+    QCOMPARE(rig.map->m_worldPicture.isNull(), !taken);
+    if (taken)
+        QCOMPARE(QPointF(rig.map->m_fWorldWidth, rig.map->m_fWorldHeight), QPointF(300, 300));
 }
 
 void TestChartMapCanvas::wideWorldPictureIsTaken_data()

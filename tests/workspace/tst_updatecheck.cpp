@@ -59,6 +59,7 @@ private Q_SLOTS:
     void checkBoxFollowsSetting();
     void installWithGoodSignature();
     void installWithBadSignatureSaysSo();
+    void downloadOutsideBaseIsRefused_data();
     void downloadOutsideBaseIsRefused();
     void cancelLeavesProgram();
     void startupCheckSpeaksOnlyForUpdates_data();
@@ -322,15 +323,31 @@ void TestUpdateCheck::installWithBadSignatureSaysSo()
     QVERIFY2(status.contains("signature check") && status.endsWith("Varnhold Vistrel is unchanged."), qPrintable(status));
 }
 
+void TestUpdateCheck::downloadOutsideBaseIsRefused_data()
+{
+    // the download name as the reply gives it (Latin-1 text)
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("parent") << QByteArray("../../evil");
+    QTest::newRow("double-encoded dots") << QByteArray("%252e%252e/evil");
+    QTest::newRow("path parameter after dots") << QByteArray("..;/evil");
+    QTest::newRow("overlong UTF-8 dots") << QByteArray("%c0%ae%c0%ae/evil");
+    QTest::newRow("full-width dots, encoded") << QByteArray("%EF%BC%8E%EF%BC%8E/evil");
+    QTest::newRow("full-width dots, raw bytes") << QByteArray("\xEF\xBC\x8E\xEF\xBC\x8E/evil");
+}
+
 void TestUpdateCheck::downloadOutsideBaseIsRefused()
 {
-    auto dialog = OpenChecked("6|x|Ready.|../../evil|0|0|0|1|0|0||Go");
+    QFETCH(QByteArray, name);
+    // the server would serve it: only the name is refused
+    m_server->Set("/dl/" + QString::fromLatin1(name), kProgram);
+    auto dialog = OpenChecked("6|x|Ready.|" + name + "|0|0|0|1|0|0||Go");
     QVERIFY(dialog);
     QSignalSpy installed(dialog.get(), &CdlgUpdateCheck::installFinished);
     ClickControl(*dialog, "c1157");
     QCOMPARE(installed.size(), 1);
     QCOMPARE(installed.first().first().toInt(), int(CWebGrab::DOWNLOAD_FAILED));
     QVERIFY(!m_server->Targets().join('\n').contains("evil"));
+    QCOMPARE(dialog->BandText(), QStringLiteral("Update Not Installed"));
 }
 
 void TestUpdateCheck::cancelLeavesProgram()
