@@ -14,6 +14,7 @@
 #include "model/OutputTemplate.h"
 #include "model/System.h"
 #include "platform/UiServices.h"
+#include "visuals/ChartCustomGauge.h"
 
 #include <QFileInfo>
 
@@ -96,6 +97,15 @@ CComponentFactory::CComponentFactory(CMainFrameCore& frame, CSystem& system, Cbv
         m_frame.Hooks().SetDocumentModified();
         vx::WriteOutput(vx::OUTPUT_DESIGN, text);
     };
+    m_report = [](const QString& text) { vx::MessageBox(text, vx::MB_OK | vx::MB_ICONERROR); };
+}
+
+bool CComponentFactory::AsksTheUser(const COutputTemplate& entry)
+{
+    if (entry.IsCustom())
+        return false;
+    return (entry.m_nCategory == COMPONENT_GRAPHIC && entry.Subtype() == GRAPHIC_IMAGE)
+           || (entry.m_nCategory == COMPONENT_OUTPUT_WINDOW && entry.Subtype() == OUTPUTWIN_IMAGEBUTTON);
 }
 
 POINT CComponentFactory::DropPoint(int x, int y, const RECT& canvas, POINT scroll)
@@ -114,6 +124,38 @@ void CComponentFactory::Log(const QString& text)
 {
     if (m_log)
         m_log(text);
+}
+
+void CComponentFactory::Report(const QString& text)
+{
+    if (m_report)
+        m_report(text);
+}
+
+void CComponentFactory::ForgetForeignSource(qint32 category, CNode& component)
+{
+    const auto forget = [this](qint32& sourceId) {
+        if (sourceId != 0 && !m_frame.FindDataSource(sourceId))
+            sourceId = 0;
+    };
+    switch (category) {
+    case COMPONENT_INPUT_WINDOW: {
+        auto& window = static_cast<CUDPGauge&>(component);
+        forget(window.m_nSourceId);
+        for (CGaugeChannelBinding& binding : window.m_Bindings)
+            forget(binding.m_nSourceId);
+        break;
+    }
+    case COMPONENT_CHART:
+        if (auto* gauge = static_cast<CChart&>(component).HelperAs<CChartCustomGauge>())
+            forget(gauge->m_nSourceId);
+        break;
+    case COMPONENT_OUTPUT_WINDOW:
+        forget(static_cast<COutputWindow&>(component).m_nSourceId);
+        break;
+    default:
+        break;
+    }
 }
 
 void CComponentFactory::CommonEnd()
@@ -406,19 +448,19 @@ CNode* CComponentFactory::AddFromFile(int x0, int y0, const COutputTemplate& ent
 {
     // a vanished file is refused instead of making an empty component
     if (!QFileInfo::exists(entry.m_strSourceFile)) {
-        vx::MessageBox(QStringLiteral("The custom gauge file %1 no longer exists.").arg(entry.m_strSourceFile),
-                       vx::MB_OK | vx::MB_ICONERROR);
+        Report(QStringLiteral("The custom gauge file %1 no longer exists.").arg(entry.m_strSourceFile));
         return nullptr;
     }
     QString error;
     qint32 category = 0;
     CNode* component = m_system.ReadCustomGaugeFile(entry.m_strSourceFile, &category, &error);
     if (!component) {
-        vx::MessageBox(error, vx::MB_OK | vx::MB_ICONERROR);
+        Report(error);
         return nullptr;
     }
     if (categoryOut)
         *categoryOut = category;
+    ForgetForeignSource(category, *component);
     const qint32 tab = CurrentTab();
     switch (category) {
     case COMPONENT_INPUT_WINDOW: {

@@ -42,6 +42,9 @@ public:
     // The component made at canvas point (x0, y0), or null when nothing was made
     // (cancelled, refused, a kind without a component). category receives its family.
     CNode* AddComponent(int x0, int y0, const COutputTemplate& entry, qint32* category = nullptr);
+    // The entry opens a dialog of its own before its component is complete (an
+    // image, an image button).
+    static bool AsksTheUser(const COutputTemplate& entry);
     CGraphic* PlaceImageGraphic(int x0, int y0, qint32 tabId);
 
     // What the factory asks of the user and the activity log; tests script them.
@@ -51,6 +54,8 @@ public:
     // down pictures. False: cancelled.
     std::function<bool(COutputWindow&, ImageChoice&, ImageChoice&)> m_editImageButton;
     std::function<void(const QString&)> m_log;
+    // Why a gallery entry could not be placed (an error box by default).
+    std::function<void(const QString&)> m_report;
 
 private:
     CUDPGauge* AddInputWindow(int x0, int y0, const COutputTemplate& entry);
@@ -60,6 +65,10 @@ private:
     bool FinishImageButton(COutputWindow* window, int x0, int y0);
     CNode* AddFromFile(int x0, int y0, const COutputTemplate& entry, qint32* category);
     void Log(const QString& text);
+    void Report(const QString& text);
+    // A gallery element names the source of the project it was saved from; with no
+    // such source here, it names none.
+    void ForgetForeignSource(qint32 category, CNode& component);
     void CommonEnd();
     qint32 CurrentTab() const;
 

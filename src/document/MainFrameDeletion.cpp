@@ -17,6 +17,17 @@
 #include "model/ModelLock.h"
 #include "model/Subscriber.h"
 #include "model/System.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+// Every deletion leaves a line in the activity log, named as the canvas shows the element.
+void Logged(const QString& line)
+{
+    vx::WriteOutput(vx::OUTPUT_DESIGN, line);
+}
+
+} // namespace
 
 bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
 {
@@ -29,6 +40,7 @@ bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
         auto* window = static_cast<CUDPGauge*>(element);
         if (!system.m_listInputWindows.Contains(window))
             return false;
+        Logged(QStringLiteral("Deleted sensor window: %1").arg(window->m_strTitle));
         m_dataSourceMgr.UnsubscribeConsumer(window, SUBSCRIBER_INPUT_WINDOW);
         system.UnsnapWindow(window);
         system.m_listSelectedInputWindows.Remove(window);
@@ -39,6 +51,7 @@ bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
         auto* window = static_cast<COutputWindow*>(element);
         if (!system.m_listOutputWindows.Contains(window))
             return false;
+        Logged(QStringLiteral("Deleted output control: %1").arg(window->m_strName));
         m_dataSourceMgr.UnsubscribeConsumer(window, SUBSCRIBER_OUTPUT_WINDOW);
         system.DeleteOutputWindow(window);   // detaches it from its target first
         return true;
@@ -47,6 +60,7 @@ bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
         auto* chart = static_cast<CChart*>(element);
         if (!system.m_listCharts.Contains(chart))
             return false;
+        Logged(QStringLiteral("Deleted chart: %1").arg(chart->m_strTitle));
         m_dataSourceMgr.UnsubscribeConsumer(chart, SUBSCRIBER_CHART);
         if (auto* timeline = chart->HelperAs<CChartCSVTimeline>())
             for (CDataSourceVL* entry : m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
@@ -60,6 +74,7 @@ bool CMainFrameCore::DeleteElement(qint32 type, CNode* element)
         auto* graphic = static_cast<CGraphic*>(element);
         if (!system.m_graphicMgr.m_graphics.Contains(graphic))
             return false;
+        Logged(QStringLiteral("Deleted graphic: %1").arg(graphic->m_strName));
         system.m_graphicMgr.DeleteGraphic(graphic);
         return true;
     }

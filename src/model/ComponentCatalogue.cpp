@@ -68,6 +68,17 @@ bool FirstReportOf(const QString& path)
     return true;
 }
 
+QString MissingIconText(const QString& icon)
+{
+    return QStringLiteral("Missing a bitmap icon file for this control: %1").arg(icon);
+}
+
+void ReportMissingIcon(const QString& text)
+{
+    qCWarning(lcModel).noquote() << text;
+    vx::WriteOutput(vx::OUTPUT_DESIGN, text);
+}
+
 } // namespace
 
 int CSystem::BuiltInTemplateCount()
@@ -83,7 +94,9 @@ void CSystem::BuildComponentCatalogue()
             new COutputTemplate(entry.subtype, QString::fromLatin1(entry.name), entry.category, entry.image));
 
     // sub-folders are not searched; files are taken in name order; only regular
-    // files are read (a FIFO named *.vlcg would block start-up for ever)
+    // files are read (a FIFO named *.vlcg would block start-up for ever); icons
+    // missing from a folder of many files make one line that counts them
+    QStringList missing;
     for (const QString& folder : vx::CustomGaugeFolders()) {
         const QFileInfoList files =
             QDir(folder).entryInfoList({QStringLiteral("*.vlcg")}, QDir::Files | QDir::Readable, QDir::Name);
@@ -95,9 +108,19 @@ void CSystem::BuildComponentCatalogue()
                 continue;
             if (header.category < 1 || header.category > 999)
                 continue;
-            AddCustomGaugeTemplate(file.filePath(), file.completeBaseName(), header.category);
+            const QString name = file.completeBaseName();
+            const COutputTemplate* entry = AddGalleryTemplate(file.filePath(), name, header.category);
+            if (const QString icon = vx::CustomGaugeIconPath(file.filePath(), name);
+                entry->m_strIconFile.isEmpty() && FirstReportOf(icon))
+                missing << icon;
         }
     }
+    if (missing.size() == 1)
+        ReportMissingIcon(MissingIconText(missing.first()));
+    else if (missing.size() > 1)
+        ReportMissingIcon(QStringLiteral("Missing a bitmap icon file for %1 controls, the first: %2")
+                              .arg(missing.size())
+                              .arg(missing.first()));
 
     m_nPresetCount = 0;
     vx::FillStandardScalePresets(m_scalePresets);
@@ -106,17 +129,21 @@ void CSystem::BuildComponentCatalogue()
 
 COutputTemplate* CSystem::AddCustomGaugeTemplate(const QString& path, const QString& name, qint32 category)
 {
+    COutputTemplate* entry = AddGalleryTemplate(path, name, category);
+    const QString icon = vx::CustomGaugeIconPath(path, name);
+    if (entry->m_strIconFile.isEmpty() && FirstReportOf(icon))
+        ReportMissingIcon(MissingIconText(icon));
+    return entry;
+}
+
+COutputTemplate* CSystem::AddGalleryTemplate(const QString& path, const QString& name, qint32 category)
+{
     const QString icon = vx::CustomGaugeIconPath(path, name);
     auto* entry = new COutputTemplate(COMPONENT_FROM_FILE, name, category, COutputTemplate::kCustomImage);
     m_listOutputTemplates.AddTail(entry);
     entry->m_strSourceFile = path;
-    if (QFileInfo(icon).isFile()) {
+    if (QFileInfo(icon).isFile())
         entry->m_strIconFile = icon;
-    } else if (FirstReportOf(icon)) {
-        const QString text = QStringLiteral("Missing a bitmap icon file for this control: %1").arg(icon);
-        qCWarning(lcModel).noquote() << text;
-        vx::WriteOutput(vx::OUTPUT_DESIGN, text);
-    }
     return entry;
 }
 

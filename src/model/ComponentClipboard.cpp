@@ -20,6 +20,24 @@ void SetTab(CChart* chart, qint32 tabId)
     chart->SetTabId(tabId);
 }
 
+// A title of the default form "<kind> (ID: n)" names the copy's own id, not the
+// original's; any other title stays as the user wrote it.
+void Retitle(QString& title, qint32 oldId, qint32 newId)
+{
+    const QString oldEnd = QStringLiteral(" (ID: %1)").arg(oldId);
+    if (title.endsWith(oldEnd))
+        title = title.left(title.size() - oldEnd.size()) + QStringLiteral(" (ID: %1)").arg(newId);
+}
+template <typename T> void Retitle(T*, qint32, qint32) {}
+void Retitle(CUDPGauge* window, qint32 oldId, qint32 newId)
+{
+    Retitle(window->m_strTitle, oldId, newId);
+}
+void Retitle(CChart* chart, qint32 oldId, qint32 newId)
+{
+    Retitle(chart->m_strTitle, oldId, newId);
+}
+
 // Takes the copies out of the clipboard's list into the model's, each with a fresh
 // id there and the tab, after place() has moved it.
 template <typename T>
@@ -30,7 +48,9 @@ QList<T*> MoveInto(CNodeList& from, CNodeList& to, qint32 tabId, const std::func
         place(component);
         SetTab(component, tabId);
         vx::ModelLocker lock(vx::ModelLock());
+        const qint32 oldId = component->id;
         component->id = to.GetUniqueRandomId(32000);
+        Retitle(component, oldId, component->id);
         to.AddTail(component);
         moved.append(component);
     }

@@ -95,6 +95,8 @@ public:
     void BuildComponentCatalogue();
     static int BuiltInTemplateCount();
     COutputTemplate* AddCustomGaugeTemplate(const QString& path, const QString& name, qint32 category);
+    // The same without telling of a missing icon (the entry's icon file stays empty).
+    COutputTemplate* AddGalleryTemplate(const QString& path, const QString& name, qint32 category);
     // The custom entry of a gallery file (letter case ignored); null for the empty text.
     COutputTemplate* FindTemplateByName(const QString& path) const;
     // Custom gauge files (SystemCustomGauges.cpp). Writing goes through a temporary

@@ -207,6 +207,7 @@ void CListModels::FillCustomGauges(const CNodeList& catalogue)
 {
     clear();
     m_nItemCount = 0;
+    QList<const COutputTemplate*> unreadable;   // told once per file, many in one line
     for (COutputTemplate* entry : catalogue.Items<COutputTemplate>()) {
         if (entry->m_strIconFile.isEmpty())
             continue;
@@ -214,16 +215,22 @@ void CListModels::FillCustomGauges(const CNodeList& catalogue)
         if (picture.isNull()) {
             if (!m_reportedIcons.contains(entry->m_strIconFile)) {
                 m_reportedIcons.insert(entry->m_strIconFile);
-                const QString text = QStringLiteral("Cannot find the icon bitmap file (%1) for the custom gauge (%2)")
-                                         .arg(entry->m_strIconFile, entry->m_strName);
-                qCWarning(lcWorkspace).noquote() << text;
-                vx::WriteOutput(vx::OUTPUT_DESIGN, text);
+                unreadable << entry;
             }
             continue;
         }
         entry->m_nRow = m_nItemCount;
         AddEntry(*entry, QIcon(QPixmap::fromImage(picture.scaled(kIconSize, kIconSize))));
     }
+    if (unreadable.isEmpty())
+        return;
+    const COutputTemplate& first = *unreadable.first();
+    QString text = QStringLiteral("Cannot find the icon bitmap file (%1) for the custom gauge (%2)")
+                       .arg(first.m_strIconFile, first.m_strName);
+    if (unreadable.size() > 1)
+        text += QStringLiteral(", nor those of %1 more custom gauges").arg(unreadable.size() - 1);
+    qCWarning(lcWorkspace).noquote() << text;
+    vx::WriteOutput(vx::OUTPUT_DESIGN, text);
 }
 
 void CListModels::ClearAll()

@@ -202,14 +202,20 @@ void CMainFrame::RegisterEnvironmentCommands()
                              != (system->m_listSelectedOutputWindows.GetCount() > 1));
         });
 
-    // the clipboard stays as it is while the live system writes
-    const auto copy = [this] {
-        if (CSystem* system = m_core.m_pSystem; system && !system->SimulationSenderRuns())
+    // the clipboard stays as it is while the live system writes, and the status line says why
+    const auto refusedWhileLive = [view](const CSystem& system) {
+        if (!system.SimulationSenderRuns())
+            return false;
+        view->ShowLiveHint(QStringLiteral("The system is live: stop it to copy or paste elements."));
+        return true;
+    };
+    const auto copy = [this, refusedWhileLive] {
+        if (CSystem* system = m_core.m_pSystem; system && !refusedWhileLive(*system))
             system->m_clipboard.CopySelection();
     };
-    const auto paste = [this, view, &tabs] {
+    const auto paste = [this, view, &tabs, refusedWhileLive] {
         CSystem* system = m_core.m_pSystem;
-        if (!m_pDoc || !system || system->SimulationSenderRuns())
+        if (!m_pDoc || !system || refusedWhileLive(*system))
             return;
         m_pDoc->PasteComponents(tabs.m_nCurrentTabId, [view](const QString& line) { view->LogDesignAction(line); });
         view->RedrawAll();
@@ -238,9 +244,12 @@ void CMainFrame::RegisterEnvironmentCommands()
         CDisplayTab* tab = currentTab();
         if (!tab)
             return;
+        const QString oldName = tab->m_strName;
         CdlgTabProperties dlg(*tab, tab->m_pBackgroundGraphic, this);
         if (dlg.exec() != QDialog::Accepted)
             return;
+        if (tab->m_strName != oldName)
+            view->LogDesignAction(QStringLiteral("Renamed the %1 view to %2.").arg(oldName, tab->m_strName));
         display.m_crBackground = tab->m_crBackground;
         const CGraphic* old = tab->m_pBackgroundGraphic;
         // only a picture other than the one in use is loaded again, and only that is logged

@@ -70,16 +70,27 @@ void CMainFrame::RegisterProjectCommands()
 {
     using R = CCommandRegistry;
     // "New" and "Open..." stay the application's: both ask about unsaved changes first
-    // printing: the print dialog first, or straight to the default printer, or a preview
-    m_commands.Add(R::View, ID_FILE_PRINT, [this] {
+    // printing: the print dialog first, or straight to the default printer, or a preview;
+    // a page no printer took is said, not dropped
+    const auto print = [this](QPrinter& printer) {
+        if (m_pView->PrintCanvas(printer))
+            return;
+        const QString text = printer.printerName().isEmpty() && printer.outputFileName().isEmpty()
+                                 ? QStringLiteral("The canvas was not printed: there is no printer.")
+                                 : QStringLiteral("The canvas was not printed: %1 did not take the page.")
+                                       .arg(printer.printerName().isEmpty() ? printer.outputFileName()
+                                                                            : printer.printerName());
+        vx::MessageBox(text, vx::MB_OK | vx::MB_ICONWARNING);
+    };
+    m_commands.Add(R::View, ID_FILE_PRINT, [this, print] {
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() == QDialog::Accepted)
-            m_pView->PrintCanvas(printer);
+            print(printer);
     });
-    m_commands.Add(R::View, ID_FILE_PRINT_DIRECT, [this] {
+    m_commands.Add(R::View, ID_FILE_PRINT_DIRECT, [print] {
         QPrinter printer(QPrinter::HighResolution);
-        m_pView->PrintCanvas(printer);
+        print(printer);
     });
     m_commands.Add(R::View, ID_FILE_PRINT_PREVIEW, [this] {
         QPrintPreviewDialog preview(this);

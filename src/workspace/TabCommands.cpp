@@ -46,10 +46,13 @@ template <typename T, typename TabOf> std::optional<qint32> FirstTabOf(const CNo
 
 } // namespace
 
-// The tab the menu was opened on: the one the last hit test found, else the current one.
+// The tab the menu was opened on: the one under the right click, else the one the
+// last hit test found, else the current one.
 CDisplayTab* CMainFrame::MenuTab() const
 {
     CDisplayTabMgr& tabs = const_cast<CMainFrameCore&>(m_core).m_displayTabMgr;
+    if (CDisplayTab* clicked = m_pView->MenuTab(); clicked && tabs.m_tabs.Contains(clicked))
+        return clicked;
     const HitRecord& hit = m_pView->Hit();
     auto* hitTab = static_cast<CDisplayTab*>(hit.m_pObject);
     if (hit.m_nType == CDisplayTabMgr::HIT_TAB && tabs.m_tabs.Contains(hitTab))

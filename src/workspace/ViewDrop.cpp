@@ -13,6 +13,7 @@
 #include "model/ModelLock.h"
 #include "model/OutputTemplate.h"
 #include "model/System.h"
+#include "platform/UiServices.h"
 #include "workspace/ComponentPalette.h"
 #include "workspace/MainFrame.h"
 #include "workspace/bvxlinkView.h"
@@ -24,10 +25,12 @@
 
 namespace {
 
-// Drops are taken in design mode only, and over the canvas.
+const char* const kLiveDropRefused = "The system is live: stop it to place \"%1\" (it asks for its picture first).";
+
+// Drops are taken over the canvas, while live as in design.
 bool Accepts(const CbvxlinkView& view, const QMimeData* data, const QPoint& at)
 {
-    return !view.IsLive() && data && data->hasFormat(palette::MimeType())
+    return data && data->hasFormat(palette::MimeType())
            && const_cast<CbvxlinkView&>(view).Display().m_rcCanvas.PtInRect(at.x(), at.y());
 }
 
@@ -121,7 +124,7 @@ void KeepDroppedInView(CDisplay& display, CMainFrameCore& core, CNode& element)
 
 void CbvxlinkView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!IsLive() && event->mimeData() && event->mimeData()->hasFormat(palette::MimeType()))
+    if (event->mimeData() && event->mimeData()->hasFormat(palette::MimeType()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -150,20 +153,37 @@ void CbvxlinkView::dropEvent(QDropEvent* event)
 CNode* CbvxlinkView::DropPaletteItem(int x, int y, const COutputTemplate& entry)
 {
     CSystem* system = m_pMainFrame->Core().m_pSystem;
-    if (!system || IsLive())
+    if (!system)
         return nullptr;
+    const bool live = LiveRuns();
+    // a dialog over a half-made element would keep the running threads from it
+    if (live && CComponentFactory::AsksTheUser(entry)) {
+        ShowLiveHint(QString::fromLatin1(kLiveDropRefused).arg(entry.m_strName));
+        return nullptr;
+    }
     const POINT centre = CComponentFactory::DropPoint(x, y, m_display.m_rcCanvas, m_display.m_ptScroll);
     CComponentFactory factory(m_pMainFrame->Core(), *system, this);
     factory.m_log = [this](const QString& text) { LogDesignAction(text); };
-    CNode* made = factory.AddComponent(centre.x, centre.y, entry);
-    if (made) {
-        // dropped near an edge, a wide element lies wholly in view, clear of the source
-        // and target panels; beside another window, it moves clear of what that one
-        // draws around it, and stays in view
-        KeepDroppedInView(m_display, m_pMainFrame->Core(), *made);
-        if (m_display.MakeRoomFor(*made))
+    QString refused;
+    factory.m_report = [&refused](const QString& text) { refused = text; };
+    CNode* made = nullptr;
+    {
+        // while live the threads see the element only once it is complete
+        vx::ModelLocker lock(vx::ModelLock(), std::defer_lock);
+        if (live)
+            lock.lock();
+        made = factory.AddComponent(centre.x, centre.y, entry);
+        if (made) {
+            // dropped near an edge, a wide element lies wholly in view, clear of the source
+            // and target panels; beside another window, it moves clear of what that one
+            // draws around it, and stays in view
             KeepDroppedInView(m_display, m_pMainFrame->Core(), *made);
+            if (m_display.MakeRoomFor(*made))
+                KeepDroppedInView(m_display, m_pMainFrame->Core(), *made);
+        }
     }
+    if (!refused.isEmpty())
+        vx::MessageBox(refused, vx::MB_OK | vx::MB_ICONERROR);
     RedrawAll();
     return made;
 }

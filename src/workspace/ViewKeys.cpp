@@ -81,6 +81,14 @@ void CbvxlinkView::keyPressEvent(QKeyEvent* event)
             RenderAndPresent();
         return;
     }
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_pMainFrame->Commands().Execute(ID_SELECT_ALL);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        CancelGesture();
+        return;
+    }
     int dx = 0;
     int dy = 0;
     switch (event->key()) {
@@ -98,6 +106,18 @@ void CbvxlinkView::keyPressEvent(QKeyEvent* event)
     // a nudged panel must be saved like a dragged one
     if (any)
         m_pMainFrame->SetDocumentModified();
+    RedrawAll();
+}
+
+void CbvxlinkView::CancelGesture()
+{
+    // a band or a drag under way ends here: later moves find no pressed element
+    m_hit.Reset();
+    m_bMoving = false;
+    m_bMoved = false;
+    if (CSystem* system = m_pMainFrame->Core().m_pSystem)
+        system->DeselectAll();
+    SyncGraphicRibbon();
     RedrawAll();
 }
 
@@ -177,7 +197,7 @@ QMenu* CbvxlinkView::CreateCanvasMenu(int menuId)
                 limit(g != nullptr);
                 check(g && g->m_bLocked);
             } else if (menuId == 442 && id == ID_SWITCH_TO_VIEW) {
-                limit(m_nMenuTabId != tabs.m_nCurrentTabId);
+                limit(m_pMenuTab != tabs.ResolveTab(tabs.m_nCurrentTabId));
             } else if (menuId == 449 && id == ID_SWITCH_TO_TAB_VIEW) {
                 limit(tabs.m_tabs.GetCount() >= 2);
             } else if (menuId == 449 && id == ID_LOCK_ALL) {

@@ -32,7 +32,6 @@
 namespace {
 
 const char* const kLiveDoubleClickHint = "The system is live: stop it to open this element's properties.";
-constexpr int kLiveHintMs = 6000;
 
 constexpr int kHandleFirst = 126;   // graphic corner handles 126..129
 constexpr int kChartHandleFirst = 26;
@@ -456,8 +455,7 @@ bool CbvxlinkView::PressLiveWindow(COutputWindow* window, const QPoint& p, bool 
 
 void CbvxlinkView::ShowLiveDoubleClickHint()
 {
-    if (QStatusBar* bar = m_pMainFrame->statusBar())
-        bar->showMessage(QString::fromLatin1(kLiveDoubleClickHint), kLiveHintMs);
+    ShowLiveHint(QString::fromLatin1(kLiveDoubleClickHint));
 }
 
 void CbvxlinkView::OnLeftDrag(const QPoint& p, Qt::KeyboardModifiers keys)
@@ -745,8 +743,10 @@ void CbvxlinkView::OnRButtonUp(const QPoint& p)
         if (tabHit.m_nType == CDisplayTabMgr::HIT_NEWTAB)
             return;
         if (strip == CDisplayTabMgr::HIT_TAB) {
-            m_nMenuTabId = tabHit.m_pObject ? static_cast<CDisplayTab*>(tabHit.m_pObject)->id : 0;
+            // the menu's commands act on this tab, not on the current one
+            m_pMenuTab = static_cast<CDisplayTab*>(tabHit.m_pObject);
             ShowContextMenu(442, mapToGlobal(p));
+            m_pMenuTab = nullptr;
             return;
         }
     }

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-void CbvxlinkView::PrintCanvas(QPrinter& printer)
+bool CbvxlinkView::PrintCanvas(QPrinter& printer)
 {
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
@@ -22,7 +22,7 @@ void CbvxlinkView::PrintCanvas(QPrinter& printer)
     info.sizeMmY = qRound(pageMm.height());
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
+        return false;
     m_display.DrawForPrint(painter, info);
-    painter.end();
+    return painter.end();
 }

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QStatusBar>
 
 namespace {
 
@@ -206,6 +207,13 @@ void CbvxlinkView::LogDesignAction(const QString& text)
 {
     m_pMainFrame->SetDocumentModified();
     m_pMainFrame->WriteOutput(vx::OUTPUT_DESIGN, text);
+}
+
+void CbvxlinkView::ShowLiveHint(const QString& text)
+{
+    constexpr int kLiveHintMs = 6000;
+    if (QStatusBar* bar = m_pMainFrame->statusBar())
+        bar->showMessage(text, kLiveHintMs);
 }
 
 void CbvxlinkView::ShowOverlay(bool shown)

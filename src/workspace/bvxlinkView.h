@@ -60,6 +60,8 @@ public:
     // The document is marked modified and the line goes to tab 1 of the activity log.
     void LogDesignAction(const QString& text);
     void ShowOverlay(bool shown);
+    // Why something does nothing while live, on the status line for a few seconds.
+    void ShowLiveHint(const QString& text);
 
     // The properties dialog of the first selected element of the type (a canvas hit
     // type: 25, 31, 70 or 72); OK applies it and redraws (ViewProperties.cpp).
@@ -82,6 +84,8 @@ public:
     // the caller owns it. Null for an unknown id.
     QMenu* CreateCanvasMenu(int menuId);
     void ShowContextMenu(int menuId, const QPoint& globalPos);
+    // The tab under the right click while its menu is open; null otherwise.
+    CDisplayTab* MenuTab() const { return m_pMenuTab; }
     // A palette entry dropped at view point (x, y): the factory makes its component
     // at the grid-cut canvas point (ViewDrop.cpp). Null when nothing was made.
     CNode* DropPaletteItem(int x, int y, const COutputTemplate& entry);
@@ -99,8 +103,8 @@ public:
     bool SelectionHasValueOrRanged() const;
 
     // The canvas on a printer's page (ViewPrint.cpp): what DrawForPrint makes of the
-    // page the printer offers. Nothing without a document or a rendered canvas.
-    void PrintCanvas(QPrinter& printer);
+    // page the printer offers. False when the printer took nothing (none at hand).
+    bool PrintCanvas(QPrinter& printer);
 
     CDisplay& Display() { return m_display; }
     CStatusOverlay& Overlay() { return m_overlay; }
@@ -155,6 +159,8 @@ private:
     // A double click that opens nothing while live says why on the status line.
     void ShowLiveDoubleClickHint();
     void OnChar(const QString& text);
+    // Escape: the selection is cleared and a band or drag under way ends.
+    void CancelGesture();
 
     CMainFrame* m_pMainFrame;
     CDisplay m_display;
@@ -168,7 +174,7 @@ private:
     QPoint m_ptButtonDown;
     bool m_bMoving = false;
     bool m_bMoved = false;        // something moved or resized: the release logs it
-    qint32 m_nMenuTabId = 0;      // the tab under a right click on the strip
+    CDisplayTab* m_pMenuTab = nullptr;   // the tab under a right click, while its menu is open
     double m_dStartRatio = 0.0;   // a graphic's aspect ratio at the start of a resize
     QTimer m_senderWatch;         // single shot: draws the panel again (FollowStartingSender)
     int m_nSenderWatchTries = 0;

@@ -233,17 +233,20 @@ void TestChartKinds::everyKindLivesTheSameLife()
     CChart* copy = pasted.charts.front();
     QVERIFY(copy != chart);
     const QByteArray copied = KindsRecord(*copy);
-    // the copy has an id and a place of its own
+    // the copy has an id and a place of its own, and a default title names that id
     {
         const qint32 id = chart->id;
         const RECT bitmap = chart->m_rcBitmap, place = chart->m_rcChart;
+        const QString title = chart->m_strTitle;
         chart->id = copy->id;
         chart->m_rcBitmap = copy->m_rcBitmap;
         chart->m_rcChart = copy->m_rcChart;
+        chart->m_strTitle.replace(QStringLiteral(" (ID: %1)").arg(id), QStringLiteral(" (ID: %1)").arg(copy->id));
         const QByteArray asCopy = KindsRecord(*chart);
         chart->id = id;
         chart->m_rcBitmap = bitmap;
         chart->m_rcChart = place;
+        chart->m_strTitle = title;
         qsizetype differs = 0;
         while (differs < qMin(copied.size(), asCopy.size()) && copied[differs] == asCopy[differs])
             ++differs;

@@ -3,6 +3,7 @@
 // numbering; gallery entries whose file is gone or damaged are refused.
 
 #include "ChartTesting.h"
+#include "LifecycleRig.h"
 #include "ProjectTesting.h"
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void cancelledImageChoicesMakeNothing();
     void galleryEntriesAreReadOrRefused_data();
     void galleryEntriesAreReadOrRefused();
+    void galleryElementNamesOnlyASourceOfThisProject_data();
+    void galleryElementNamesOnlyASourceOfThisProject();
     void everyChartKindReopensDrawn();
 
 private:
@@ -430,6 +433,36 @@ void TestComponentFactory::galleryEntriesAreReadOrRefused()
         QVERIFY(made->id != source->id);
         QCOMPARE(made->m_nKind, INPUTWIN_TEXT);
     }
+}
+
+void TestComponentFactory::galleryElementNamesOnlyASourceOfThisProject_data()
+{
+    QTest::addColumn<bool>("sourceHere");
+    QTest::newRow("saved in another project") << false;
+    QTest::newRow("a source of this project") << true;
+}
+
+// A gallery gauge placed in a new project showed the old project's "[SRC ID: ...]".
+void TestComponentFactory::galleryElementNamesOnlyASourceOfThisProject()
+{
+    QFETCH(bool, sourceHere);
+    qint32 sourceId = 4242;
+    if (sourceHere) {
+        UdpSourceSettings settings;
+        settings.port = LifecycleRig::FreeUdpPort();
+        CDataSourceVL* entry = m_f->frame.AddUDPSource(settings);
+        QVERIFY(entry);
+        sourceId = entry->id;
+    }
+    CComponentFactory factory = Factory();
+    auto* saved = static_cast<CUDPGauge*>(factory.AddComponent(40, 40, *ComponentFactoryEntry(System(), QStringLiteral("Text Value"))));
+    saved->m_nSourceId = sourceId;
+    const QString path = vx::CustomGaugesFolder() + QStringLiteral("Level.vlcg");
+    QVERIFY(System().WriteCustomGaugeFile(saved, 70, path, QString()));
+    System().BuildComponentCatalogue();
+    auto* made = static_cast<CUDPGauge*>(factory.AddComponent(kX0, kY0, *ComponentFactoryEntry(System(), QStringLiteral("Level"))));
+    QVERIFY(made);
+    QCOMPARE(made->m_nSourceId, sourceHere ? sourceId : 0);
 }
 
 // Every chart the palette makes, saved and opened again in a view, is bound to it

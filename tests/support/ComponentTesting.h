@@ -34,6 +34,16 @@ inline qint32 TabOf(CNode* component, qint32 category)
     }
 }
 
+// The title that names the element's id in its default form; null for the families without one.
+inline QString* IdTitleOf(CNode* component, qint32 category)
+{
+    switch (category) {
+    case COMPONENT_CHART: return &static_cast<CChart*>(component)->m_strTitle;
+    case COMPONENT_INPUT_WINDOW: return &static_cast<CUDPGauge*>(component)->m_strTitle;
+    default: return nullptr;
+    }
+}
+
 inline void SetTab(CNode* component, qint32 category, qint32 tab)
 {
     switch (category) {
@@ -91,6 +101,11 @@ inline QByteArray RecordAsOriginal(CNode* copy, qint32 category, const CNode* or
 {
     const qint32 id = copy->id;
     const qint32 tab = TabOf(copy, category);
+    // a default title names the copy's own id
+    QString* title = IdTitleOf(copy, category);
+    const QString copyTitle = title ? *title : QString();
+    if (title)
+        title->replace(QStringLiteral(" (ID: %1)").arg(id), QStringLiteral(" (ID: %1)").arg(original->id));
     copy->id = original->id;
     SetTab(copy, category, TabOf(const_cast<CNode*>(original), category));
     MoveBy(copy, category, -dx, -dy);
@@ -98,6 +113,8 @@ inline QByteArray RecordAsOriginal(CNode* copy, qint32 category, const CNode* or
     MoveBy(copy, category, dx, dy);
     SetTab(copy, category, tab);
     copy->id = id;
+    if (title)
+        *title = copyTitle;
     return bytes;
 }
 

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -92,6 +93,7 @@ struct CommandRig : ProjectOnSharedFrame
             frame.Commands().Execute(CLiveRunControl::ID_BUTTON_STARTSIM);
         doc.SetModifiedFlag(false);
         ui.Clear();
+        frame.statusBar()->clearMessage();
     }
     CSystem& System() { return doc.System(); }
     CDisplay& Display() { return frame.View()->Display(); }
@@ -103,6 +105,8 @@ struct CommandRig : ProjectOnSharedFrame
         const QListWidget* list = frame.OutputPane()->List(vx::OUTPUT_DESIGN);
         return !list->findItems(text, Qt::MatchExactly).isEmpty();
     }
+    // The status line says the live system keeps a command from acting.
+    bool SaysLive() const { return frame.statusBar()->currentMessage().contains(QStringLiteral("live")); }
     // The canvas's last hit is the tab: its menu was opened there.
     void HitTab(CDisplayTab* tab)
     {
@@ -284,14 +288,16 @@ const std::map<QString, Case>& Cases()
               r.System().m_graphicMgr.Select(r.graphic, true, false, false);
           },
           [](CommandRig& r) {
-              // nothing is copied while the live system writes
+              // nothing is copied while the live system writes, and the status line says why
               const int expected = r.frame.View()->IsLive() ? 0 : 1;
               QCOMPARE(r.System().m_clipboard.m_inputWindows.GetCount(), expected);
               QCOMPARE(r.System().m_clipboard.m_graphics.GetCount(), expected);
+              QCOMPARE(r.SaysLive(), r.frame.View()->IsLive());
           }}},
         {"paste",
          {33224, true, true, Unset,
           [](CommandRig& r) {
+              r.input->m_strTitle = QStringLiteral("Gauge (ID: 11)");
               r.System().SelectInputWindow(r.input, true, false);
               r.System().m_clipboard.CopySelection();
               r.frame.View()->ActivateTab(r.pumps);
@@ -299,8 +305,26 @@ const std::map<QString, Case>& Cases()
           [](CommandRig& r) {
               const bool live = r.frame.View()->IsLive();
               QCOMPARE(r.System().m_listInputWindows.GetCount(), live ? 1 : 2);
-              if (!live)
-                  QCOMPARE(static_cast<CUDPGauge*>(r.System().m_listInputWindows.Last())->m_nTabId, 5);
+              QCOMPARE(r.SaysLive(), live);
+              if (live)
+                  return;
+              const auto* copy = static_cast<CUDPGauge*>(r.System().m_listInputWindows.Last());
+              QCOMPARE(copy->m_nTabId, 5);
+              // a default title names the copy's own id
+              QVERIFY(copy->id != 11);
+              QCOMPARE(copy->m_strTitle, QStringLiteral("Gauge (ID: %1)").arg(copy->id));
+              QCOMPARE(r.input->m_strTitle, QStringLiteral("Gauge (ID: 11)"));
+          }}},
+        {"paste keeps a title of the user's",
+         {33224, true, true, Unset,
+          [](CommandRig& r) {
+              r.input->m_strTitle = QStringLiteral("Boiler (ID: 7)");
+              r.System().SelectInputWindow(r.input, true, false);
+              r.System().m_clipboard.CopySelection();
+          },
+          [](CommandRig& r) {
+              QCOMPARE(static_cast<CUDPGauge*>(r.System().m_listInputWindows.Last())->m_strTitle,
+                       QStringLiteral("Boiler (ID: 7)"));
           }}},
         {"select all objects",
          {33228, true, true, Unset, [](CommandRig& r) { r.chart->SetTabId(5); },
@@ -392,6 +416,7 @@ const std::map<QString, Case>& Cases()
           },
           [](CommandRig& r) {
               QCOMPARE(r.main->m_strName, QStringLiteral("Renamed"));
+              QVERIFY(r.Logged("Renamed the Main View view to Renamed."));
               QCOMPARE(r.Display().m_crBackground, COLORREF(0x202020));
               // no picture was chosen: nothing is said of one
               QVERIFY(!r.Logged("Changed background image file to ."));

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -250,6 +251,8 @@ private Q_SLOTS:
     void arrowKeysNudge();
     void typedCharacters_data();
     void typedCharacters();
+    void selectionKeys_data();
+    void selectionKeys();
     void rightClickMenus_data();
     void rightClickMenus();
     void menuItemsFollowTheirCommands();
@@ -454,6 +457,9 @@ void TestCanvasMouse::deleteAsks()
     QCOMPARE(rig.system.m_listInputWindows.GetCount() + rig.system.m_listOutputWindows.GetCount(), windowsLeft);
     QCOMPARE(rig.system.m_graphicMgr.GetCount(), 1);   // never by this key
     QCOMPARE(rig.doc.IsModified(), answer == vx::IDYES && !question.isEmpty());
+    // every element that went left a line
+    const QStringList deleted = rig.ui.Lines(vx::OUTPUT_DESIGN).filter(QRegularExpression(QStringLiteral("^Deleted ")));
+    QCOMPARE(deleted.size(), 3 - windowsLeft);
 }
 
 void TestCanvasMouse::arrowKeysNudge_data()
@@ -508,6 +514,54 @@ void TestCanvasMouse::typedCharacters()
         QCoreApplication::sendEvent(rig.view, &press);
     }
     QCOMPARE(g->m_strText, text);
+}
+
+// The scene: windows a and b, output o and graphic g on the current tab, window x on
+// another tab; the band runs from (60, 80) to (420, 360). Ctrl+A and Escape did
+// nothing on the canvas.
+void TestCanvasMouse::selectionKeys_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("band");   // Escape comes while a rubber band over a, b and o is drawn
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Ctrl+A selects the tab's elements") << "" << false << int(Qt::Key_A) << int(Qt::ControlModifier)
+                                                        << "a b g o";
+    QTest::newRow("a alone types nothing and selects nothing") << "" << false << int(Qt::Key_A) << 0 << "";
+    QTest::newRow("Escape clears the selection") << "a g o" << false << int(Qt::Key_Escape) << 0 << "";
+    QTest::newRow("Escape ends a rubber band") << "" << true << int(Qt::Key_Escape) << 0 << "";
+    QTest::newRow("without Escape the band selects") << "" << true << int(Qt::Key_Shift) << 0 << "a b o";
+}
+
+void TestCanvasMouse::selectionKeys()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, band);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, after);
+    CanvasMouseRig rig;
+    rig.Window("a", Box(100, 100, 80, 40));
+    rig.Window("b", Box(300, 100, 80, 40));
+    rig.Output("o", Box(300, 300, 80, 40));
+    rig.Graphic("g", Box(600, 300, 80, 40));   // outside the band
+    CUDPGauge* x = rig.Window("x", Box(500, 100, 80, 40));
+    x->m_nTabId = rig.view->Display().CurrentTabId() + 1;
+    rig.Select(before);
+    const QPoint start = rig.At(60, 80);
+    const QPoint end = rig.At(420, 360);
+    if (band) {
+        QTest::mousePress(rig.view, Qt::LeftButton, {}, start);
+        rig.Move(rig.At(200, 200), Qt::LeftButton);
+        rig.Move(end, Qt::LeftButton);
+    }
+    QTest::keyClick(rig.view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (band) {
+        rig.Move(end + QPoint(4, 4), Qt::LeftButton);
+        QTest::mouseRelease(rig.view, Qt::LeftButton, {}, end + QPoint(4, 4));
+    }
+    QCOMPARE(rig.Selected(), after);
 }
 
 void TestCanvasMouse::rightClickMenus_data()

@@ -8,6 +8,8 @@
 #include "charts/Chart.h"
 #include "display/Graphic.h"
 #include "display/UDPGauge.h"
+#include "display/OutputWindow.h"
+#include "document/LiveRunControl.h"
 #include "document/bvxlinkDoc.h"
 #include "model/CustomGaugeFolder.h"
 #include "model/OutputTemplate.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,9 +97,12 @@ private Q_SLOTS:
     void palettesShowTheirFamilies();
     void customGaugesAreListedOnceWithTheirIcons();
     void missingIconIsLoggedOnce();
+    void missingIconsMakeOneLine_data();
+    void missingIconsMakeOneLine();
     void dropPlacesAtTheGridAndTheProjectKeepsIt_data();
     void dropPlacesAtTheGridAndTheProjectKeepsIt();
     void foreignDragsAreRefused();
+    void dropWhileLivePlacesOrSaysWhy();
     void chartsAreOfferedOnlyWhenAProjectCanHoldThem();
 
 private:
@@ -187,6 +193,35 @@ void TestPalettes::missingIconIsLoggedOnce()
     QVERIFY(w.ui.Messages().isEmpty());
 }
 
+void TestPalettes::missingIconsMakeOneLine_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("line");   // its start
+    QTest::newRow("one") << 1 << "Missing a bitmap icon file for this control: ";
+    QTest::newRow("many") << 7 << "Missing a bitmap icon file for 7 controls, the first: ";
+}
+
+// A gallery folder of many files without icons wrote one line per file.
+void TestPalettes::missingIconsMakeOneLine()
+{
+    QFETCH(int, files);
+    QFETCH(QString, line);
+    Workspace w;
+    CSystem& system = w.doc.System();
+    for (int i = 0; i < files; ++i)
+        QVERIFY(system.WriteCustomGaugeFile(nullptr, COMPONENT_GRAPHIC,
+                                            vx::CustomGaugesFolder() + QStringLiteral("Bare%1.vlcg").arg(i), QString()));
+    w.ui.Clear();
+    system.BuildComponentCatalogue();
+    const QStringList lines = w.ui.Lines(vx::OUTPUT_DESIGN);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(line), qPrintable(lines.first()));
+    QVERIFY(lines.first().endsWith(QStringLiteral("Bare0.bmp")));
+    // told once: the next rebuild is silent
+    system.BuildComponentCatalogue();
+    QCOMPARE(w.ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
+}
+
 void TestPalettes::dropPlacesAtTheGridAndTheProjectKeepsIt_data()
 {
     QTest::addColumn<int>("pane");
@@ -241,6 +276,63 @@ void TestPalettes::foreignDragsAreRefused()
     broken.setData(palette::MimeType(), QByteArray("25\nzero\n54\nRectangle\n"));
     QVERIFY(!DropOn(view, broken, QPoint(200, 200)));
     QCOMPARE(w.doc.System().m_graphicMgr.GetCount(), 0);
+}
+
+// While live a drop did nothing and said nothing. It places the element as in
+// design; an entry that first asks for a picture is refused, and the status line says why.
+void TestPalettes::dropWhileLivePlacesOrSaysWhy()
+{
+    Workspace w;
+    w.frame.resize(1200, 800);
+    CbvxlinkView& view = *w.frame.View();
+    view.resize(900, 700);
+    CSystem& system = w.doc.System();
+    w.frame.Commands().Execute(CLiveRunControl::ID_BUTTON_STARTSIM);
+    QVERIFY(view.IsLive());
+    QVERIFY(system.SimulationSenderRuns());
+    const struct
+    {
+        int pane;
+        const char* entry;
+        bool placed;
+    } drops[] = {
+        {CMainFrame::ID_CHECK_SHOWCOMMANDPANE, "Command Button", true},
+        {CMainFrame::ID_CHECK_SHOWCOMMANDPANE, "Command Button", true},
+        {CMainFrame::ID_CHECK_SHOWCOMMANDPANE, "Data Marker", true},
+        {CMainFrame::ID_CHECK_PANE_COMPONENTS, "Simple Gauge", true},
+        {CMainFrame::ID_CHECK_SHOWCOMMANDPANE, "Custom Image Button", false},
+        {CMainFrame::ID_CHECK_SHOWGRAPHICSPANE, "Image", false},
+    };
+    const auto count = [&system] {
+        return system.m_listOutputWindows.GetCount() + system.m_listInputWindows.GetCount()
+               + system.m_graphicMgr.GetCount();
+    };
+    // points inside the canvas as it is laid out now, one a little right of the other
+    const RECT& canvas = view.Display().m_rcCanvas;
+    int x = canvas.left + 60;
+    for (const auto& drop : drops) {
+        const QString name = QString::fromLatin1(drop.entry);
+        w.frame.statusBar()->clearMessage();
+        CListModels* list = w.frame.Palette(drop.pane);
+        const int row = RowOf(*list, name);
+        QVERIFY2(row >= 0, drop.entry);
+        std::unique_ptr<QMimeData> data = DragData(*list, row);
+        const int before = count();
+        QVERIFY2(DropOn(view, *data, QPoint(x, (canvas.top + canvas.bottom) / 2)), drop.entry);
+        x += 16;
+        QCOMPARE(count(), before + (drop.placed ? 1 : 0));
+        const QString said = w.frame.statusBar()->currentMessage();
+        QVERIFY2(drop.placed == said.isEmpty(), qPrintable(said));
+        if (!drop.placed)
+            QVERIFY2(said.contains(name) && said.contains(QStringLiteral("live")), qPrintable(said));
+    }
+    QCOMPARE(system.CountOutputWindowsOfKind(OUTPUTWIN_BUTTON), 2);
+    QCOMPARE(system.CountOutputWindowsOfKind(OUTPUTWIN_DATAMARKER), 1);
+    QCOMPARE(system.m_listInputWindows.GetCount(), 1);
+    // nothing asked for a picture or shown a box
+    QVERIFY(w.ui.Messages().isEmpty());
+    w.frame.Commands().Execute(CLiveRunControl::ID_BUTTON_STARTSIM);
+    QVERIFY(!system.SimulationSenderRuns());
 }
 
 // A chart of a kind the project file cannot hold yet made the project unsavable:

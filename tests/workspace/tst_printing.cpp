@@ -1,5 +1,5 @@
 // Printing the canvas: the page goes through the renderer's print drawing into a
-// real PDF file; printing with no printer at hand does nothing and says nothing.
+// real PDF file; printing with no printer at hand says so.
 
 #include "FrameTesting.h"
 #include "model/System.h"
@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,7 +16,7 @@ class TestPrinting : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void canvasPrintsToAPdfPage();
-    void quickPrintWithoutPrinterIsHarmless();
+    void quickPrintWithoutPrinterSaysSo();
 };
 
 void TestPrinting::canvasPrintsToAPdfPage()
@@ -41,13 +42,17 @@ void TestPrinting::canvasPrintsToAPdfPage()
     QVERIFY(info.m_dPixelsPerMmX > 0.0);
 }
 
-void TestPrinting::quickPrintWithoutPrinterIsHarmless()
+// "Quick Print" with no printer did nothing visible.
+void TestPrinting::quickPrintWithoutPrinterSaysSo()
 {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer: a quick print would print");
     FrameWithProject f;
     QVERIFY(f.frame.Commands().HasHandler(57608));
     QVERIFY(f.frame.Commands().Update(57609).m_bEnabled);
     f.frame.Commands().Execute(57608);
-    QCOMPARE(f.ui.Messages().size(), 0);
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QCOMPARE(f.ui.Messages().first().text, QStringLiteral("The canvas was not printed: there is no printer."));
 }
 
 QTEST_MAIN(TestPrinting)

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -73,6 +74,9 @@ CWizardFrame::CWizardFrame(const QString& caption, const QStringList& headings, 
 
 void CWizardFrame::AddPage(QWidget* page)
 {
+    // Tab leaves a description box for the next control, as in every other box
+    for (QPlainTextEdit* edit : page->findChildren<QPlainTextEdit*>())
+        edit->setTabChangesFocus(true);
     m_pPages->addWidget(page);
 }
 
@@ -80,6 +84,13 @@ void CWizardFrame::RaisePage(int n)
 {
     if (n >= 1 && n <= m_pPages->count())
         m_pPages->setCurrentIndex(n - 1);
+    // typing goes to the page's first box at once
+    QWidget* page = m_pPages->currentWidget();
+    for (QWidget* w = page ? page->nextInFocusChain() : nullptr; w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     update();
 }
 

@@ -11,6 +11,8 @@ CdlgProjectInfo::CdlgProjectInfo(CSystem& system, QWidget* parent)
     m_ui->setupUi(this);
     m_ui->c1001->setText(m_system.m_strName);
     m_ui->c1112->setPlainText(m_system.m_strDescription);
+    // Tab goes on to the buttons
+    m_ui->c1112->setTabChangesFocus(true);
     connect(m_ui->c1, &QPushButton::clicked, this, &CdlgProjectInfo::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -8,6 +8,8 @@
 
 #include <QColorDialog>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -72,7 +74,17 @@ QString CdlgTabProperties::MissingImageText(const QString& path)
 void CdlgTabProperties::SetChosenColor(COLORREF colour)
 {
     m_crChosen = colour;
-    m_ui->c408->setStyleSheet(QStringLiteral("background-color: %1;").arg(vx::ToQColor(colour).name()));
+    // a swatch of the colour as the button's picture: a style sheet colour is not
+    // painted by every style
+    const QSize size(40, 14);
+    QPixmap swatch(size);
+    swatch.fill(vx::ToQColor(colour));
+    QPainter painter(&swatch);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    m_ui->c408->setIconSize(size);
+    m_ui->c408->setIcon(QIcon(swatch));
 }
 
 bool CdlgTabProperties::ImageEditNamesFile() const

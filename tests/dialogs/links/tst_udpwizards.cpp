@@ -10,6 +10,7 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/UdpSocket.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHostAddress>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -64,6 +66,8 @@ class TestUdpWizards : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void typingStartsInTheNameAndTabLeavesTheDescription_data();
+    void typingStartsInTheNameAndTabLeavesTheDescription();
     void sourcePortRule_data();
     void sourcePortRule();
     void sourcePortOfAnotherSourceIsTaken();
@@ -76,6 +80,42 @@ private Q_SLOTS:
     void editedTargetKeepsItsOwnPort();
     void targetFromTheWizardSends();
 };
+
+void TestUdpWizards::typingStartsInTheNameAndTabLeavesTheDescription_data()
+{
+    QTest::addColumn<bool>("source");
+    QTest::newRow("new source") << true;
+    QTest::newRow("new target") << false;
+}
+
+// The wizard opened with no box focused, so the first typed text was lost, and Tab
+// in the description typed a tab character instead of moving on.
+void TestUdpWizards::typingStartsInTheNameAndTabLeavesTheDescription()
+{
+    QFETCH(bool, source);
+    ScriptedUi ui;
+    CUDPManager manager;
+    std::unique_ptr<QDialog> wizard;
+    if (source)
+        wizard = std::make_unique<CdlgWizUDPSourceBase>(UdpSourceSettings(), manager);
+    else
+        wizard = std::make_unique<CdlgWizUDPTargetBase>(UdpTargetSettings(), manager);
+    wizard->show();
+    QVERIFY(QTest::qWaitForWindowActive(wizard.get()));
+    auto* name = UdpWizardsFind<QLineEdit>(*wizard, "c1001");
+    name->clear();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pumps"));
+    QCOMPARE(name->text(), QStringLiteral("Pumps"));
+
+    auto* description = UdpWizardsFind<QPlainTextEdit>(*wizard, "c1003");
+    description->setPlainText(QStringLiteral("Tank"));
+    description->setFocus();
+    QTRY_VERIFY(description->hasFocus());
+    QTest::keyClick(description, Qt::Key_Tab);
+    QVERIFY(!description->hasFocus());
+    QCOMPARE(description->toPlainText(), QStringLiteral("Tank"));
+}
 
 void TestUdpWizards::sourcePortRule_data()
 {

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void tabChoicePreselects();
     void projectInformation_data();
     void projectInformation();
+    void projectDescriptionPassesTab();
     void backgroundPictureReplacedOnlyWhenTheNewOneLoads_data();
     void backgroundPictureReplacedOnlyWhenTheNewOneLoads();
 
@@ -121,8 +122,14 @@ void TestTabDialogs::tabPropertiesOkWritesTheTab()
     QCOMPARE(name->text(), QStringLiteral("Engine"));
     QCOMPARE(name->selectedText(), QStringLiteral("Engine"));
     QCOMPARE(dlg.ChosenColor(), COLORREF(0x808080));
+    // the colour button shows the tab's colour, and then the chosen one
+    auto* colour = FindControl<QPushButton>(dlg, "c408");
+    dlg.show();
+    const auto shown = [colour] { return colour->grab().toImage().pixelColor(colour->rect().center()); };
+    QCOMPARE(shown(), QColor(0x80, 0x80, 0x80));
     name->setText(QStringLiteral("Pumps"));
     dlg.SetChosenColor(0x00FF00);
+    QCOMPARE(shown(), QColor(0x00, 0xFF, 0x00));
     ClickControl(dlg, "c1");
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(tab.m_strName, QStringLiteral("Pumps"));
@@ -237,6 +244,22 @@ void TestTabDialogs::projectInformation_data()
     QTest::newRow("OK") << "c1" << "Rig 2" << "two lines\nof text";
     QTest::newRow("OK with an empty name") << "c1" << "" << "";
     QTest::newRow("Cancel") << "c2" << "Untitled" << "old";
+}
+
+// In the description box Tab typed a tab character, so the buttons were out of reach.
+void TestTabDialogs::projectDescriptionPassesTab()
+{
+    CSystem system;
+    system.m_strDescription = QStringLiteral("Pumps");
+    CdlgProjectInfo dlg(system);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* description = FindControl<QPlainTextEdit>(dlg, "c1112");
+    description->setFocus();
+    QTRY_VERIFY(description->hasFocus());
+    QTest::keyClick(description, Qt::Key_Tab);
+    QVERIFY(!description->hasFocus());
+    QCOMPARE(description->toPlainText(), QStringLiteral("Pumps"));
 }
 
 void TestTabDialogs::projectInformation()
