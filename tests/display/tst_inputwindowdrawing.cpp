@@ -93,6 +93,8 @@ class TestInputWindowDrawing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void dialTextStandsOutFromItsFace_data();
+    void dialTextStandsOutFromItsFace();
     void needleEnds_data();
     void needleEnds();
     void clampedNeedle();
@@ -778,6 +780,36 @@ void TestInputWindowDrawing::nullCanvasDrawsNothing()
     w.Draw(p, nullptr, false, 0, 0);
     p.end();
     QCOMPARE(image.pixelColor(10, 10), kWhite);
+}
+
+void TestInputWindowDrawing::dialTextStandsOutFromItsFace_data()
+{
+    QTest::addColumn<int>("faceStyle");   // 0 bordered, 1 simple
+    QTest::addColumn<int>("face");
+    for (int style : {0, 1})
+        for (int face = 0; face < 13; ++face)
+            QTest::newRow(qPrintable(QStringLiteral("%1 face %2").arg(style == 0 ? "bordered" : "simple").arg(face)))
+                << style << face;
+}
+
+// A new simple gauge drew dark grey numbers and a black needle on a dark face: the
+// face's art is light exactly where the window writes its text and needle dark.
+void TestInputWindowDrawing::dialTextStandsOutFromItsFace()
+{
+    QFETCH(int, faceStyle);
+    QFETCH(int, face);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_CIRCULAR;
+    w.m_nFaceStyle = faceStyle;
+    w.SetBackgroundImage(face);
+    const QImage& cell =
+        vx::ImageList(faceStyle == 0 ? vx::IMAGES_FACES_BORDERED : vx::IMAGES_FACES_SIMPLE).at(face);
+    // inside the face, between its centre and its ticks, above the needle's pivot
+    const QColor faceColour = cell.pixelColor(64, 36);
+    const QColor text = vx::ToQColor(w.m_crText);
+    QVERIFY2(std::abs(faceColour.lightness() - text.lightness()) >= 100,
+             qPrintable(QStringLiteral("face %1, text %2").arg(faceColour.lightness()).arg(text.lightness())));
 }
 
 QTEST_MAIN(TestInputWindowDrawing)
