@@ -236,7 +236,8 @@ int main(int argc, char** argv)
     auto* ground = static_cast<CUDPGauge*>(add("Horizontal Chart", 805, 100));
     Bind(ground, item, sourceId, GROUNDSPEED, QStringLiteral("Groundspeed"));
     Scale(ground, 0.0, 300.0);
-    auto* attitude = static_cast<CUDPGauge*>(add("PitchRoll", 80, 210));
+    // below the source and target panels at the top left, its title clear of them
+    auto* attitude = static_cast<CUDPGauge*>(add("PitchRoll", 80, 250));
     Bind(attitude, item, sourceId, PITCH, QStringLiteral("Attitude"));
     attitude->m_nRollSensorItemId = item->id;
     attitude->m_nRollSensorExtId = item->m_nExternalId;

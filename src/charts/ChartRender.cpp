@@ -278,6 +278,7 @@ struct LineScale
     double yMin;
     double t;
     int left;
+    int rightEdge;
 };
 
 // Walks a trace's samples from `i` back to the plot's left edge into the path, column
@@ -299,7 +300,8 @@ void WalkLine(ColumnPath& path, const LineScale& scale, const double* values, co
         const double v = values[size_t(at)];
         x = Px(scale.right - (scale.t - times[size_t(at)]) * scale.xScale);
         const int y = Px(scale.bottom - (v - scale.yMin) * scale.yScale);
-        const int cx = std::max(scale.left, x);
+        // a sample ahead of the clock (a replay's own times) stays at the right edge
+        const int cx = std::clamp(x, scale.left, std::max(scale.left, scale.rightEdge));
         if (open && cx == column) {
             low = std::min(low, y);
             high = std::max(high, y);
@@ -561,6 +563,11 @@ void CChart::DrawValueAxis(QPainter& p)
         const int labelWidth = m_rcYLabelSize.Width();
         const int labelHeight = m_rcYLabelSize.Height();
         const int half = labelHeight / 2;
+        // every grid line keeps its tick, but only every n-th its number, n as small
+        // as keeps the numbers apart (a tall range with a small step has far more
+        // steps than the axis has rows of text)
+        const double apart = std::ceil(double(QFontMetrics(m_axisFont).height() + 2) / double(g));
+        const int every = std::isfinite(apart) ? int(std::clamp(apart, 1.0, double(kMaxGridLines))) : 1;
         double v = m_dYMin;
         int y = plot.bottom;
         for (int k = 0; k <= kMaxGridLines && v <= m_dYMax && y > plot.top - half + 1;) {
@@ -568,7 +575,8 @@ void CChart::DrawValueAxis(QPainter& p)
             const RECT box{m_rcYLabels.left, boxTop, m_rcYLabels.left + labelWidth, boxTop + labelHeight};
             if (plot.top < y && y < plot.bottom)
                 p.fillRect(plot.left, y - 1, 5, 3, Colour(m_crGrid));
-            DrawText(p, box, Qt::AlignRight | Qt::AlignVCenter, FormatLabel(v, m_nDecimals), m_crAxisText);
+            if (k % every == 0)
+                DrawText(p, box, Qt::AlignRight | Qt::AlignVCenter, FormatLabel(v, m_nDecimals), m_crAxisText);
             ++k;
             y = Px(double(plot.bottom) - double(k) * double(g));
             v += m_dMajorStep;
@@ -601,7 +609,11 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
         return;
     const RECT& plot = m_rcPlot;
     const auto yOf = [this, &plot](double v) { return Px(double(plot.bottom) - (v - m_dYMin) * m_dYScale); };
-    const auto xOf = [this, &plot, t](double time) { return Px(double(plot.right) - (t - time) * m_dXScale); };
+    // a sample ahead of the clock (a replay's own times) stays at the plot's right
+    // edge, its mark inside as one at the left edge is
+    const auto xOf = [this, &plot, t](double time) {
+        return std::min(plot.right - 2, Px(double(plot.right) - (t - time) * m_dXScale));
+    };
 
     const QRect box(0, 0, m_rcBitmap.Width(), m_rcBitmap.Height());
     size_t k = 0;
@@ -626,7 +638,7 @@ void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::
                 // the plain line: a full trace holds thousands of samples, walked every frame
                 // while the clock runs
                 const LineScale scale{double(plot.right), double(plot.bottom), m_dXScale, m_dYScale, m_dYMin, t,
-                                      plot.left};
+                                      plot.left, plot.right};
                 drawn = i > 0 && lastX > plot.left;
                 if (drawn)
                     largest = smallest = s.values[size_t(i) - 1];

@@ -725,21 +725,20 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
     }
     const qint64 position = log ? log->GetFilePosition() : 0;
     lines[2] = QStringLiteral("Rows: %1, Pos: %2").arg(log ? log->m_nRowsWritten.load() : 0).arg(qint32(position));
-    // the activity marks stand inside the window's right edge, one above the other:
-    // placed half across the edge they ran over the border and the neighbour
-    constexpr int kMark = 24;
+    // the activity marks stand side by side in the top right corner, inside the
+    // window (half across the edge they ran over the border and the neighbour), in
+    // the first line's row: the file name beside them ends short of them (elided),
+    // while the figures below keep the whole width (cut short, they said nothing)
+    constexpr int kMark = 18;
+    const int top = R.top + 2;
     const int x = R.right - kMark - 3;
-    const int top = R.top + 3;
-    const int bottom = R.bottom - kMark - 3;
-    // a line beside a mark ends short of it (a long one elided): the figures ran into it
-    const auto besideMark = [&](const RECT& line) {
-        return (line.top < top + kMark && line.bottom > top) || (line.top < bottom + kMark && line.bottom > bottom);
-    };
-    for (const QString& line : lines) {
+    const int bottom = top;
+    const int left = x - kMark - 2;
+    for (int i = 0; i < 3; ++i) {
         RECT shown = box;
-        shown.right = besideMark(box) ? x - 2 : R.right - 2;
+        shown.right = i == 0 ? left - 2 : R.right - 2;
         if (shown.Width() > 0)
-            CTGraphics::DrawText(p, line, shown, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+            CTGraphics::DrawText(p, lines[i], shown, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         box.Offset(0, 20);
     }
     if (m_bShowOutline) {
@@ -748,11 +747,11 @@ void CUDPGauge::DrawDataLog(QPainter& p, const CGaugeCanvas& canvas, const RECT&
     }
     if (live) {
         canvas.DrawListImage(p, CGaugeCanvas::kList32, s_frame, x, bottom, kMark, kMark);
-        canvas.DrawListImage(p, CGaugeCanvas::kList32, 9, x, top, kMark, kMark);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 9, left, top, kMark, kMark);
         s_frame = s_frame >= 7 ? 0 : s_frame + 1;
     } else {
         canvas.DrawListImage(p, CGaugeCanvas::kList32, 8, x, bottom, kMark, kMark);
-        canvas.DrawListImage(p, CGaugeCanvas::kList32, 10, x, top, kMark, kMark);
+        canvas.DrawListImage(p, CGaugeCanvas::kList32, 10, left, top, kMark, kMark);
     }
 }
 

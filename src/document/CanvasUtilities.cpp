@@ -79,7 +79,19 @@ RECT FreePanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, const R
 
 namespace {
 
-// Every element of every tab: a new panel's feed is drawn over them.
+// What an element paints beside its rectangle: a title up to 42 pixels above, scale
+// numbers beside and under it, binding labels ("[BVX ID: 0]", "[SRC ID: 1]") to its
+// left.
+constexpr int kLabelsAbove = 44;
+constexpr int kLabelsLeft = 110;
+constexpr int kLabelsRight = 44;
+constexpr int kLabelsBelow = 44;
+// Room kept between a new panel and a graphic.
+constexpr int kPanelGap = 6;
+// A raw feed's length below its panel while it is open.
+constexpr int kFeedLength = 1404;
+
+// Where every element of every tab paints: a new panel is drawn over them all.
 QList<RECT> Elements(const CMainFrameCore& frame)
 {
     QList<RECT> taken;
@@ -87,16 +99,44 @@ QList<RECT> Elements(const CMainFrameCore& frame)
     if (!system)
         return taken;
     vx::ModelLocker lock(vx::ModelLock());
+    const auto take = [&](const RECT& at) {
+        if (!at.IsEmpty())
+            taken << RECT{at.left - kLabelsLeft, at.top - kLabelsAbove, at.right + kLabelsRight,
+                          at.bottom + kLabelsBelow};
+    };
     for (CUDPGauge* window : system->m_listInputWindows.Items<CUDPGauge>())
-        taken << window->m_rcWindow;
+        take(window->m_rcWindow);
     for (COutputWindow* window : system->m_listOutputWindows.Items<COutputWindow>())
-        taken << window->m_rect;
+        take(window->m_rect);
     for (CChart* chart : system->m_listCharts.Items<CChart>())
-        taken << chart->m_rcChart;
+        take(chart->m_rcChart);
     for (CGraphic* graphic : system->m_graphicMgr.m_graphics.Items<CGraphic>())
-        taken << graphic->m_rect;
+        if (!graphic->m_rect.IsEmpty())
+            taken << graphic->m_rect.Inflated(kPanelGap);
     for (CBVComponent* component : system->m_listComponents.Items<CBVComponent>())
-        taken << component->m_rect;
+        if (!component->m_rect.IsEmpty())
+            taken << component->m_rect.Inflated(kPanelGap);
+    return taken;
+}
+
+// Every panel with its raw feed while that is open.
+QList<RECT> PanelsAndFeeds(const CMainFrameCore& frame)
+{
+    QList<RECT> taken;
+    const auto take = [&](RECT panel, bool feedOpen) {
+        if (panel.IsEmpty())
+            return;
+        if (feedOpen)
+            panel.bottom += kFeedLength;
+        // panels stack 2 pixels apart
+        taken << panel.Inflated(1);
+    };
+    for (CDataSourceVL* entry : frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+        if (const CDataSourceBase* source = entry->Source())
+            take(source->m_rcPanel, source->GetShowActivity());
+    for (CDataTargetVL* entry : frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        if (const CDataTargetBase* target = entry->Target())
+            take(target->m_rcPanel, target->GetShowActivity());
     return taken;
 }
 
@@ -108,33 +148,38 @@ bool CoversNone(const RECT& r, const QList<RECT>& taken)
     return true;
 }
 
-RECT WithFeed(RECT panel)
-{
-    panel.bottom += kNewFeedReach;
-    return panel;
-}
-
 } // namespace
 
 RECT FreeNewPanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, int step, int rightEdge)
 {
-    constexpr int kRowsTried = 8;
-    const RECT stacked = FreePanelPlace(frame, wanted, pitch);
-    const QList<RECT> elements = Elements(frame);
-    if (CoversNone(WithFeed(stacked), elements) || step == 0 || wanted.Width() <= 0)
+    if (wanted.Width() <= 0 || wanted.Height() <= 0)
+        return wanted;
+    QList<RECT> taken = Elements(frame);
+    taken += PanelsAndFeeds(frame);
+    // the stack's next place when nothing is in its way there
+    if (const RECT stacked = FreePanelPlace(frame, wanted, pitch); CoversNone(stacked, taken))
         return stacked;
-    const QList<RECT> panels = OtherPanels(frame, nullptr);
+    // below everything drawn every place is free: the walk ends there at the latest
+    qint32 lowest = wanted.top;
+    for (const RECT& t : taken)
+        lowest = qMax(lowest, t.bottom);
     const qint32 width = wanted.Width();
-    // near the top first: a place far down the canvas is out of sight
-    for (int row = 0; row < kRowsTried; ++row) {
-        for (qint32 left = wanted.left; left >= 0 && left + width <= qMax(rightEdge, wanted.right); left += step) {
+    const qint32 right = qMax(rightEdge, wanted.right);
+    const int down = qMax(1, pitch);
+    // near the top first, each row from the wanted side across
+    for (qint32 top = wanted.top; top <= lowest; top += down) {
+        for (qint32 left = wanted.left; left >= 0 && left + width <= right; left += step) {
             RECT panel = wanted;
-            panel.MoveTo(left, wanted.top + row * pitch);
-            if (CoversNone(panel, panels) && CoversNone(WithFeed(panel), elements))
+            panel.MoveTo(left, top);
+            if (CoversNone(panel, taken))
                 return panel;
+            if (step == 0)
+                break;
         }
     }
-    return stacked;
+    RECT below = wanted;
+    below.MoveTo(wanted.left, lowest + kPanelGap);
+    return below;
 }
 
 int ArrangeSourcePanels(CMainFrameCore& frame)

@@ -31,14 +31,12 @@ int ArrangeTargetPanels(CMainFrameCore& frame, int canvasWidth);
 // down in steps of the pitch, that overlaps no source or target panel except the
 // one whose panel rectangle is `self` (null: none is left out).
 RECT FreePanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, const RECT* self = nullptr);
-// How far below a new panel its open feed is kept clear of elements: about what the
-// canvas shows at the window's opening size.
-constexpr int kNewFeedReach = 600;
-// A new panel's place: FreePanelPlace when the panel and its feed below it cover no
-// element there (panels are drawn on every tab); else the first place free of panels
-// whose feed covers no element, looked for from the wanted top down a few pitches,
-// each row from the wanted left in steps of `step` pixels (right for a positive step)
-// while the panel stays within 0..rightEdge; with none, FreePanelPlace as before.
+// A new panel's place (its raw feed closed): FreePanelPlace when that covers no
+// element of any tab (panels are drawn on every tab, an element's titles and labels
+// beside it count) nor another panel's open feed; else the first such place from the
+// wanted top down, a pitch at a time, each row from the wanted left in steps of `step`
+// pixels (right for a positive step) while the panel stays within 0..rightEdge; at the
+// latest below everything drawn.
 RECT FreeNewPanelPlace(const CMainFrameCore& frame, RECT wanted, int pitch, int step, int rightEdge);
 // Every selected chart, input window and output window goes to the tab; selected
 // graphics stay where they are. Returns how many moved.

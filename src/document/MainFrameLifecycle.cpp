@@ -112,7 +112,7 @@ QString CMainFrameCore::NextCsvSourceName() const
     return vx::Format("CSVSource%d", m_csvSourceMgr.GetCount() + 1);
 }
 
-// A new panel and its open feed cover no element of any tab where a place allows.
+// A new panel opens with its feed closed, where it covers no element of any tab.
 RECT CMainFrameCore::NextSourcePanel() const
 {
     const RECT wanted{0, m_nPanelTop, kPanelWidth, m_nPanelTop + kPanelHeight};
@@ -208,7 +208,8 @@ CDataSourceVL* CMainFrameCore::AddUDPSource(const UdpSourceSettings& settings, b
 
     ApplyUdpLayout(*source, settings);
     ApplyPrefix(*source, settings.usePrefix, settings.prefix);
-    source->m_bShowActivity = settings.showActivity;
+    // its raw feed opens on a double click on its top bar, not over the canvas
+    source->m_bShowActivity = false;
 
     CUDPSource* raw = source.get();
     CDataSourceVL* entry = m_dataSourceMgr.AddSource(raw->id, SOURCE_UDP, raw);
@@ -282,6 +283,8 @@ CDataSourceVL* CMainFrameCore::AddCSVSource(const CsvSourceSettings& settings, b
         vx::ModelLocker lock(vx::ModelLock());
         m_csvSourceMgr.m_sources.AddTail(source.release());
     }
+    // its raw feed opens on a double click on its top bar, not over the canvas
+    raw->SetShowActivity(false);
     const RECT panel = NextSourcePanel();
     raw->m_rcPanel = panel;
     raw->MovePanel(panel.left, panel.top);
@@ -322,6 +325,7 @@ CDataTargetVL* CMainFrameCore::AddUDPTarget(const UdpTargetSettings& settings, b
     CDataTargetVL* entry = m_dataTargetMgr.AddTarget(raw->id, TARGET_UDP, raw);
     if (!entry)
         return nullptr;
+    raw->SetShowActivity(false);
     raw->m_rcPanel = NextTargetPanel();
     {
         vx::ModelLocker lock(vx::ModelLock());

@@ -88,6 +88,8 @@ CDataSourceVL* CMainFrameCore::ConnectCOMSource(const SerialSourceSettings& sett
         return nullptr;
     m_serialPortMgr.AddPort(port.release());
     CreateCOMTargetForPort(raw, 0);
+    // its raw feed opens on a double click on its top bar, not over the canvas
+    raw->SetShowActivity(false);
     const RECT panel = NextSourcePanel();
     raw->m_rcPanel = panel;
     raw->MovePanel(panel.left, panel.top);
@@ -107,6 +109,7 @@ CCOMTarget* CMainFrameCore::CreateCOMTargetForPort(CSerialPort* port, qint32 id)
     CDataTargetVL* entry = m_dataTargetMgr.AddTarget(target->id, TARGET_COM, target.get());
     if (!entry)
         return nullptr;
+    target->SetShowActivity(false);
     target->m_rcPanel = NextTargetPanel();
     CCOMTarget* raw = target.release();
     m_comTargetsMgr.AddTarget(raw);

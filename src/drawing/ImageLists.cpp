@@ -184,8 +184,8 @@ void DrawSpinner(QPainter& p, int i, int size)
 
 void DrawFace(QPainter& p, int i, bool bordered)
 {
-    // Dark faces at even indexes, light ones at odd; the hue changes every pair.
-    const bool dark = i % 2 == 0;
+    // dark where the windows draw light numbers on it; the hue changes every pair
+    const bool dark = vx::IsDarkDialFace(bordered, i);
     const QRectF r = bordered ? QRectF(10, 10, 108, 108) : QRectF(4, 4, 120, 120);
     QRadialGradient g(QPointF(54, 48), 70);
     const QColor base = dark ? QColor::fromHsv((i / 2 * 37) % 360, 60, 60) : QColor::fromHsv((i / 2 * 37) % 360, 20, 240);
@@ -472,6 +472,13 @@ const QImage* ScaledCell(const QPainter& painter, int listId, int index, const Q
 }
 
 } // namespace
+
+bool IsDarkDialFace(bool bordered, int face)
+{
+    if (bordered)
+        return face == 5 || face == 6 || face == 8 || face == 12 || face == 22 || face == 25;
+    return face != 0 && face != 3;
+}
 
 const QList<QImage>& ImageList(int listId)
 {

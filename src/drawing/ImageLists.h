@@ -30,6 +30,11 @@ enum ImageListId : int {
     IMAGES_TABS = 9001,         // 110 x 28: 1 tab, 2 current tab, 7 new-tab button
 };
 
+// Whether a dial face of the bordered (or simple) faces list is dark: its scale
+// numbers, value and needle are then drawn light. The art and the windows' text
+// colour both follow it.
+bool IsDarkDialFace(bool bordered, int face);
+
 // The list's cells (empty for an unknown id). User-interface thread.
 const QList<QImage>& ImageList(int listId);
 int ImageListCellWidth(int listId);

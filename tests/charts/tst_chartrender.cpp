@@ -33,6 +33,9 @@ private Q_SLOTS:
     void scalesFollowThePlot();
     void lineTraceThroughKnownPoints();
     void lineTraceStylesStayInThePlot();
+    void samplesAheadOfTheClockStayInThePlot();
+    void valueLabelsKeepApart_data();
+    void valueLabelsKeepApart();
     void secondLinesAndGrid();
     void timeTextKeepsOffTheTitle_data();
     void timeTextKeepsOffTheTitle();
@@ -203,6 +206,83 @@ void TestChartRender::lineTraceStylesStayInThePlot()
         QCOMPARE(PixelAt(img, 10, 145), QColor(0xF4, 0xF4, 0xF4));   // left of the plot
         QCOMPARE(PixelAt(img, 16, 145), kRed);                        // the sample at the edge
     }
+}
+
+// A trace fed from a replay carries the file's own times, which may run ahead of the
+// chart's clock: its line ran past the plot's right edge to the chart's frame.
+void TestChartRender::samplesAheadOfTheClockStayInThePlot()
+{
+    for (qint32 style : {TRACE_POLYLINE, TRACE_DOTS, TRACE_MARKERS, TRACE_STEMS}) {
+        CSystem system;
+        system.m_dElapsed = 3760.0;
+        CChart chart;
+        MakeBareChart(chart, CHART_LINE, kBare, 0.0, 270.0, &system);
+        chart.m_dTimeSpan = 3760.0;   // 0.1 px per ms
+        chart.Rescale();
+        // the two older samples lie 5 and 10 seconds ahead of the clock
+        ChartTrace* trace = AddDataTrace(chart, 1, 1, 0x0000FF, 10, {{50.0, 13760.0}, {100.0, 8760.0}, {200.0, 9000.0}});
+        trace->m_nDrawStyle = style;
+        chart.Render();
+        const QImage& img = chart.Bitmap();
+        // right of the newest sample's column (390), up to the chart's frame (399), nothing of the trace
+        for (int x = chart.m_rcPlot.right + 1; x < img.width() - 1; ++x)
+            for (int y = 0; y < img.height(); ++y)
+                QVERIFY2(PixelAt(img, x, y) != kRed, qPrintable(QStringLiteral("style %1 at %2, %3").arg(style).arg(x).arg(y)));
+    }
+}
+
+void TestChartRender::valueLabelsKeepApart_data()
+{
+    QTest::addColumn<int>("height");   // of the chart
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("labels");   // value labels drawn
+    // a dropped chart's 140-pixel plot with the range 0 to 300 and the default step
+    QTest::newRow("31 steps in 140 px") << 170 << 300.0 << 10.0 << -1;
+    QTest::newRow("roomy steps: every one labelled") << 310 << 100.0 << 25.0 << 5;
+    QTest::newRow("49 steps in 40 px") << 70 << 49.0 << 1.0 << -1;
+}
+
+// With a tall range and a small step the value axis wrote a number at every grid
+// line, one over the other: numbers thin out to what the axis holds.
+void TestChartRender::valueLabelsKeepApart()
+{
+    QFETCH(int, height);
+    QFETCH(double, maximum);
+    QFETCH(double, step);
+    QFETCH(int, labels);
+    CChart chart;
+    MakeBareChart(chart, CHART_LINE, RECT{0, 0, 300, height}, 0.0, maximum);
+    chart.m_bShowYLabels = true;
+    chart.m_nFlags = CHART_FLAG_WIDE_LABELS;
+    chart.SetRange(0.0, maximum, step, 5.0);
+    chart.m_crAxisText = 0x0000FF;   // red
+    chart.Resize();
+    chart.Rescale();
+    chart.Render();
+    const QImage& img = chart.Bitmap();
+    // the rows of the label column holding text, as runs apart from one another
+    int runs = 0;
+    int run = 0;
+    int longest = 0;
+    bool before = false;
+    for (int y = 0; y < img.height(); ++y) {
+        bool any = false;
+        for (int x = chart.m_rcYLabels.left; x < chart.m_rcYLabels.right; ++x) {
+            const QColor c = PixelAt(img, x, y);
+            any = any || (c.red() > 150 && c.blue() < 120);
+        }
+        if (any && !before)
+            ++runs;
+        run = any ? run + 1 : 0;
+        longest = qMax(longest, run);
+        before = any;
+    }
+    // no two numbers touch: each run is one line of text
+    QVERIFY2(longest <= QFontMetrics(chart.m_axisFont).height(), qPrintable(QString::number(longest)));
+    QVERIFY(runs >= 2);   // the bottom's and at least one more
+    if (labels > 0)
+        QCOMPARE(runs, labels);
 }
 
 void TestChartRender::secondLinesAndGrid()

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QtTest>
@@ -92,6 +93,8 @@ class TestInputWindowDrawing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void dialTextStandsOutFromItsFace_data();
+    void dialTextStandsOutFromItsFace();
     void needleEnds_data();
     void needleEnds();
     void clampedNeedle();
@@ -567,19 +570,23 @@ void TestInputWindowDrawing::dataLogTextEndsLeftOfItsMarks_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("rows");
-    QTest::newRow("palette size, long figures") << 60 << "log" << 1234567890;
-    QTest::newRow("palette size, long file name") << 60 << "a_rather_long_recording_name" << 12;
-    QTest::newRow("tall window") << 120 << "a_rather_long_recording_name" << 1234567890;
+    QTest::addColumn<int>("bytes");   // written to the log's file so far
+    QTest::newRow("palette size, long figures") << 60 << "log" << 1234567890 << 0;
+    QTest::newRow("palette size, the figures as a user sees them") << 60 << "log" << 222 << 18234;
+    QTest::newRow("palette size, long file name") << 60 << "a_rather_long_recording_name" << 12 << 0;
+    QTest::newRow("tall window") << 120 << "a_rather_long_recording_name" << 1234567890 << 0;
 }
 
 // The "Rows: N, Pos: P" figure (and a long file name) ran on into the status marks
-// at the window's right edge: every line beside a mark ends left of the marks'
-// column. A canvas that draws no marks leaves that column to the text alone.
+// at the window's right edge, and then was cut short of them: the marks keep to the
+// first line's row, whose file name ends left of them, and the figures keep the
+// window's width. A canvas that draws no marks leaves that corner to the text alone.
 void TestInputWindowDrawing::dataLogTextEndsLeftOfItsMarks()
 {
     QFETCH(int, height);
     QFETCH(QString, title);
     QFETCH(int, rows);
+    QFETCH(int, bytes);
     CUDPGauge w;
     Quiet(w);
     w.m_nKind = INPUTWIN_DATALOG;
@@ -593,6 +600,12 @@ void TestInputWindowDrawing::dataLogTextEndsLeftOfItsMarks()
     log.m_strFileTitle = title;
     log.m_strFileExt = QStringLiteral("csv");
     log.m_nRowsWritten = rows;
+    QTemporaryDir dir;
+    if (bytes > 0) {
+        log.m_file.setFileName(dir.filePath(QStringLiteral("log.csv")));
+        QVERIFY(log.m_file.open(QIODevice::WriteOnly));
+        QVERIFY(log.m_file.write(QByteArray(bytes, 'x')) == bytes);
+    }
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     const CGaugeCanvas canvas;   // draws no marks
@@ -608,17 +621,24 @@ void TestInputWindowDrawing::dataLogTextEndsLeftOfItsMarks()
                 n += image.pixelColor(x, y) != background ? 1 : 0;
         return n;
     };
-    constexpr int kMark = 24;
-    const int marksLeft = rc.right - kMark - 3;
-    // the three lines stand 20 pixels apart from the top; the marks sit in the
-    // top and bottom corners
+    constexpr int kMark = 18;
+    const int marksLeft = rc.right - 2 * kMark - 5;
+    // the three lines stand 20 pixels apart from the top; the marks sit side by side
+    // in the top right corner, in the first line's row
     const QRect lines(rc.left + 2, rc.top + 2, rc.right - rc.left - 4, 58);
-    const QRect topMark(marksLeft, rc.top + 3, kMark, kMark);
-    const QRect bottomMark(marksLeft, rc.bottom - kMark - 3, kMark, kMark);
+    const QRect marks(marksLeft, rc.top + 2, rc.right - 3 - marksLeft, kMark);
     QVERIFY(inked(lines.intersected(QRect(rc.left, rc.top, marksLeft - rc.left, height))) > 0);   // text is drawn
-    QCOMPARE(inked(topMark.adjusted(-1, 0, 0, 0)), 0);
-    QCOMPARE(inked(bottomMark.adjusted(-1, 0, 0, 0)), 0);
+    QCOMPARE(inked(marks.adjusted(-1, 0, 0, 0)), 0);
     QCOMPARE(PaintedOutside(image, rc), 0);
+    // "Rows: N, Pos: P" keeps the whole width: where it fits it is drawn whole, its
+    // ink reaching as far right as its width (it was cut to "Rows: 222, Pos: 1...")
+    const QString figures = QStringLiteral("Rows: %1, Pos: %2").arg(rows).arg(qint32(log.GetFilePosition()));
+    const int width = QFontMetrics(canvas.Font(3)).horizontalAdvance(figures);
+    const int lineLeft = rc.left + 6;
+    if (lineLeft + width <= rc.right - 2) {
+        const QRect third(lineLeft, rc.top + 42, width, 18);
+        QVERIFY(inked(QRect(third.right() - 8, third.top(), 8, third.height())) > 0);
+    }
 }
 
 void TestInputWindowDrawing::scrollRowsEndAtTheWindow_data()
@@ -760,6 +780,36 @@ void TestInputWindowDrawing::nullCanvasDrawsNothing()
     w.Draw(p, nullptr, false, 0, 0);
     p.end();
     QCOMPARE(image.pixelColor(10, 10), kWhite);
+}
+
+void TestInputWindowDrawing::dialTextStandsOutFromItsFace_data()
+{
+    QTest::addColumn<int>("faceStyle");   // 0 bordered, 1 simple
+    QTest::addColumn<int>("face");
+    for (int style : {0, 1})
+        for (int face = 0; face < 13; ++face)
+            QTest::newRow(qPrintable(QStringLiteral("%1 face %2").arg(style == 0 ? "bordered" : "simple").arg(face)))
+                << style << face;
+}
+
+// A new simple gauge drew dark grey numbers and a black needle on a dark face: the
+// face's art is light exactly where the window writes its text and needle dark.
+void TestInputWindowDrawing::dialTextStandsOutFromItsFace()
+{
+    QFETCH(int, faceStyle);
+    QFETCH(int, face);
+    CUDPGauge w;
+    Quiet(w);
+    w.m_nKind = INPUTWIN_CIRCULAR;
+    w.m_nFaceStyle = faceStyle;
+    w.SetBackgroundImage(face);
+    const QImage& cell =
+        vx::ImageList(faceStyle == 0 ? vx::IMAGES_FACES_BORDERED : vx::IMAGES_FACES_SIMPLE).at(face);
+    // inside the face, between its centre and its ticks, above the needle's pivot
+    const QColor faceColour = cell.pixelColor(64, 36);
+    const QColor text = vx::ToQColor(w.m_crText);
+    QVERIFY2(std::abs(faceColour.lightness() - text.lightness()) >= 100,
+             qPrintable(QStringLiteral("face %1, text %2").arg(faceColour.lightness()).arg(text.lightness())));
 }
 
 QTEST_MAIN(TestInputWindowDrawing)

@@ -200,24 +200,40 @@ void TestCanvasUtilities::arrangeAndNewPanelsPassOverOtherPanels()
 
 void TestCanvasUtilities::newPanelsAndFeedsLeaveElementsFree_data()
 {
-    QTest::addColumn<QRect>("window");   // an input window on some tab
-    QTest::addColumn<QPoint>("place");   // where a new source panel goes
-    QTest::newRow("nothing in the way: the stack's place") << QRect(600, 0, 100, 100) << QPoint(0, 32);
-    QTest::newRow("a window under the stack: beside it") << QRect(0, 200, 200, 100) << QPoint(270, 32);
-    QTest::newRow("nowhere free: the stack's place") << QRect(0, 0, 1100, 900) << QPoint(0, 32);
+    QTest::addColumn<QRect>("window");      // an input window on some tab
+    QTest::addColumn<QRect>("openPanel");   // a panel already there with its feed open (empty: none)
+    QTest::addColumn<QPoint>("place");      // where a new source panel goes
+    const QRect none;
+    QTest::newRow("nothing in the way: the stack's place") << QRect(600, 0, 100, 100) << none << QPoint(0, 32);
+    QTest::newRow("a window's title reaches the stack's place: beside it")
+        << QRect(0, 110, 200, 100) << none << QPoint(270, 32);
+    QTest::newRow("a window far below: its own feed is closed") << QRect(0, 200, 200, 100) << none << QPoint(0, 32);
+    QTest::newRow("another panel's open feed: beside it") << QRect(900, 600, 50, 50) << QRect(0, 32, 360, 42)
+                                                           << QPoint(450, 32);
+    QTest::newRow("nowhere free near the top: below everything") << QRect(0, 0, 1100, 900) << none
+                                                                  << QPoint(0, 950);
 }
 
-// A new source's panel and its open feed covered windows and charts on every tab:
-// they take a place where no element lies, when there is one.
+// A new source's panel and its raw feed covered windows and charts on every tab: the
+// panel opens with its feed closed, where no element nor another panel's feed lies.
 void TestCanvasUtilities::newPanelsAndFeedsLeaveElementsFree()
 {
     QFETCH(QRect, window);
+    QFETCH(QRect, openPanel);
     QFETCH(QPoint, place);
     CMainFrameCore& frame = m_f->frame;
     auto* gauge = new CUDPGauge;
     gauge->m_rcWindow = RECT{window.left(), window.top(), window.left() + window.width(), window.top() + window.height()};
     gauge->m_nTabId = 7;   // not the shown tab: panels are drawn on every tab
     System().m_listInputWindows.AddTail(gauge);
+    if (!openPanel.isEmpty()) {
+        auto* source = new CCSVSource;
+        source->m_rcPanel = RECT{openPanel.left(), openPanel.top(), openPanel.left() + openPanel.width(),
+                                 openPanel.top() + openPanel.height()};
+        source->SetShowActivity(true);
+        frame.m_csvSourceMgr.m_sources.AddTail(source);
+        frame.m_dataSourceMgr.AddSource(0, SOURCE_CSV, source);
+    }
     const RECT panel = canvas::FreeNewPanelPlace(frame, RECT{0, 32, 360, 74}, 44, 90, 1024);
     QCOMPARE(QPoint(panel.left, panel.top), place);
     QCOMPARE(panel.Width(), 360);

@@ -185,6 +185,20 @@ void TestExamples::nothingDrawnRunsOverANeighbour()
             for (int j = i + 1; j < placed.size(); ++j)
                 QVERIFY2(!placed[i].second.intersects(placed[j].second),
                          qPrintable(QStringLiteral("%1: %2 and %3").arg(tab->m_strName, named(placed[i]), named(placed[j]))));
+        // the source and target panels, drawn on every tab, and their open raw feeds
+        // cover none of it (they stood over the Airspeed dial's title and the ball)
+        QList<std::pair<QString, QRect>> panels;
+        const auto panel = [&](const QString& name, const RECT& r, bool feedOpen) {
+            panels.append({name, QRect(r.left, r.top, r.Width(), r.Height() + (feedOpen ? 1404 : 0))});
+        };
+        for (CDataSourceVL* entry : f.frame.m_dataSourceMgr.m_entries.Items<CDataSourceVL>())
+            panel(entry->Source()->m_strName, entry->Source()->m_rcPanel, entry->Source()->GetShowActivity());
+        for (CDataTargetVL* entry : f.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+            panel(entry->Target()->m_strName, entry->Target()->m_rcPanel, entry->Target()->GetShowActivity());
+        for (const auto& p : panels)
+            for (const auto& e : placed)
+                QVERIFY2(!p.second.intersects(e.second),
+                         qPrintable(QStringLiteral("%1: panel %2 over %3").arg(tab->m_strName, named(p), named(e))));
     }
 }
 

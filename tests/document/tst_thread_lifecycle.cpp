@@ -88,6 +88,9 @@ void TestLifecycle::newUdpSourcesStackTheirPanelsAndLogTheStart()
     QCOMPARE(udp->m_strName, QString("UDPSource1"));
     QCOMPARE(udp->m_rcPanel, (RECT{0, 32, 360, 74}));
     QCOMPARE(second->Source()->m_rcPanel, (RECT{0, 76, 360, 118}));
+    // their raw feeds open on a double click, not over the canvas
+    QVERIFY(!udp->GetShowActivity());
+    QVERIFY(!second->Source()->GetShowActivity());
     QCOMPARE(second->Source()->m_strName, QString("CSVSource1"));
     QCOMPARE(rig.frame.m_udpManager.m_sources.GetCount(), 1);
     QCOMPARE(rig.frame.m_csvSourceMgr.GetCount(), 1);
@@ -343,6 +346,8 @@ void TestLifecycle::serialSourceComesWithItsTarget()
     QCOMPARE(target->GetPort(), port);
     QCOMPARE(target->m_nPortId, port->id);
     QCOMPARE(target->m_rcPanel, (RECT{550, 32, 910, 74}));
+    QVERIFY(!port->GetShowActivity());
+    QVERIFY(!target->GetShowActivity());
     QTRY_VERIFY_WITH_TIMEOUT(target->m_sender.GetThread()->IsRunning(), kLifecycleWait);
 
     // reconfiguring keeps the port object and what hangs on it
@@ -389,6 +394,7 @@ void TestLifecycle::targetsHangFromTheRightEdge()
     QVERIFY(first && second);
     QCOMPARE(first->Target()->m_rcPanel, (RECT{674, 32, 1034, 74}));
     QCOMPARE(second->Target()->m_rcPanel, (RECT{450, 76, 810, 118}));
+    QVERIFY(!first->Target()->GetShowActivity());
     QCOMPARE(first->Target()->m_strName, QString("untitled"));
     QCOMPARE(rig.frame.m_udpManager.m_targets.GetCount(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(first->Target()->m_sender.GetThread()->IsRunning(), kLifecycleWait);

@@ -435,7 +435,7 @@ void TestDialogFit::innerDialogs()
         seen = show(dialog);
     } else if (which == QLatin1String("Bookmark")) {
         CChartCSVBookmark bookmark;
-        CdlgBookmark dialog(&bookmark, parent);
+        CdlgBookmark dialog(&bookmark, parent, 399);   // as a new one: its row is chosen too
         seen = show(dialog);
     } else if (which == QLatin1String("Timeline Dataset")) {
         CChartCSVDataSet dataSet;

@@ -450,10 +450,13 @@ const std::map<QString, Case>& Cases()
          {32829, true, true, Unset, nothing, [](CommandRig& r) { QCOMPARE(r.source->GetSensorItemCount(), 1); }}},
         {"export sensors, no sensors",
          {33245, false, false, Unset, [](CommandRig& r) { r.source->DeleteSensorItem(r.sensor); }, nothing}},
+        // (a new panel's raw feed starts closed: opened first, the command closes it)
         {"show source activity",
-         {32830, true, true, On, nothing, [](CommandRig& r) { QVERIFY(!r.source->GetShowActivity()); }}},
+         {32830, true, true, On, [](CommandRig& r) { r.source->SetShowActivity(true); },
+          [](CommandRig& r) { QVERIFY(!r.source->GetShowActivity()); }}},
         {"show target activity",
-         {32828, true, true, On, nothing, [](CommandRig& r) { QVERIFY(!r.target->GetShowActivity()); }}},
+         {32828, true, true, On, [](CommandRig& r) { r.target->SetShowActivity(true); },
+          [](CommandRig& r) { QVERIFY(!r.target->GetShowActivity()); }}},
         {"add command", {33110, true, true, Unset, [](CommandRig&) { CancelNextDialog(); }, [](CommandRig& r) {
                              QCOMPARE(r.target->GetCommandCount(), 1);
                          }}},

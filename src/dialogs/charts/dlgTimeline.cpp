@@ -12,6 +12,7 @@
 #include "ui_dlgTimelineDataset.h"
 
 #include <QListWidget>
+#include <cstdlib>
 
 namespace {
 
@@ -41,12 +42,21 @@ qint32 SelectedId(const QListWidget* list)
 
 // ---------------------------------------------------------------- bookmark
 
-CdlgBookmark::CdlgBookmark(CChartCSVBookmark* bookmark, QWidget* parent)
+CdlgBookmark::CdlgBookmark(CChartCSVBookmark* bookmark, QWidget* parent, qint32 lastRow)
     : QDialog(parent), m_pBookmark(bookmark), m_ui(new Ui::dlgBookmark)
 {
     m_ui->setupUi(this);
-    if (m_pBookmark)
+    if (m_pBookmark) {
         m_ui->c1001->setText(m_pBookmark->m_strName);
+        m_strProposedName = m_pBookmark->m_strName;
+    }
+    const bool chooseRow = m_pBookmark && lastRow >= 0;
+    m_ui->rowLabel->setVisible(chooseRow);
+    m_ui->row->setVisible(chooseRow);
+    if (chooseRow) {
+        m_ui->row->setRange(0, lastRow);
+        m_ui->row->setValue(m_pBookmark->m_nRow);
+    }
     connect(m_ui->c1, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->c2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -58,8 +68,17 @@ CdlgBookmark::~CdlgBookmark()
 
 void CdlgBookmark::accept()
 {
-    if (m_pBookmark)
-        m_pBookmark->m_strName = m_ui->c1001->text();
+    if (m_pBookmark) {
+        QString name = m_ui->c1001->text();
+        if (m_ui->row->isVisibleTo(this)) {
+            const qint32 row = m_ui->row->value();
+            // the proposed "Marker n" follows the row chosen; a name typed stays
+            if (name == m_strProposedName && row != m_pBookmark->m_nRow)
+                name = QStringLiteral("Marker %1").arg(row);
+            m_pBookmark->m_nRow = row;
+        }
+        m_pBookmark->m_strName = name;
+    }
     QDialog::accept();
 }
 
@@ -179,14 +198,48 @@ void CdlgTimeline::UpdateControls()
     m_ui->c1121->setEnabled(m_nDataViewId != 0);
 }
 
+namespace {
+
+// The first row from `from` on (else before it) whose marker stands clear of every
+// bookmark's name on the bar: bookmarks added at the same row were drawn over each
+// other. The row itself when the bar's size or the file's rows are not known.
+qint32 FreeBookmarkRow(const CNodeList& bookmarks, qint32 from, qint32 totalRows, qint32 barWidth)
+{
+    constexpr qint32 kNameWidth = 44;   // a name's box is 40 pixels wide
+    if (totalRows <= 0 || barWidth <= 0)
+        return from;
+    const auto xOf = [&](qint32 row) { return qint64(row) * barWidth / totalRows; };
+    const auto clear = [&](qint32 row) {
+        for (const CChartCSVBookmark* b : bookmarks.Items<CChartCSVBookmark>())
+            if (std::abs(xOf(row) - xOf(b->m_nRow)) < kNameWidth)
+                return false;
+        return true;
+    };
+    // a step of about a pixel's rows
+    const qint32 step = qMax<qint32>(1, totalRows / barWidth);
+    for (qint32 row = qBound(0, from, totalRows - 1); row < totalRows; row += step)
+        if (clear(row))
+            return row;
+    for (qint32 row = qBound(0, from, totalRows - 1); row >= 0; row -= step)
+        if (clear(row))
+            return row;
+    return from;
+}
+
+} // namespace
+
 void CdlgTimeline::AddBookmark()
 {
-    // a new bookmark marks the row the timeline stands at; its name is asked for
-    const qint32 row = m_pTimeline ? m_pTimeline->m_nCurrentRow : 0;
+    // a new bookmark marks the row the timeline stands at, or the nearest one after
+    // it clear of the others; its row and name are asked for
+    const qint32 current = m_pTimeline ? m_pTimeline->m_nCurrentRow : 0;
+    const qint32 totalRows = m_pTimeline ? m_pTimeline->m_nTotalRows : 0;
+    const qint32 barWidth = m_pTimeline ? m_pTimeline->m_nBarRight - m_pTimeline->m_nBarLeft : 0;
+    const qint32 row = FreeBookmarkRow(m_working.m_bookmarks, current, totalRows, barWidth);
     CChartCSVBookmark* bookmark = m_working.AddBookmark(row, QStringLiteral("Marker %1").arg(row));
     if (!bookmark)
         return;
-    CdlgBookmark dialog(bookmark, this);
+    CdlgBookmark dialog(bookmark, this, qMax(0, qMax(totalRows - 1, row)));
     if (dialog.exec() != QDialog::Accepted)
         m_working.m_bookmarks.RemoveAndDelete(bookmark);
     m_working.LayoutBookmarks();

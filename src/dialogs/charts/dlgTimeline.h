@@ -22,7 +22,8 @@ class CdlgBookmark : public QDialog
 {
     Q_OBJECT
 public:
-    CdlgBookmark(CChartCSVBookmark* bookmark, QWidget* parent = nullptr);
+    // lastRow >= 0: the bookmark's row is chosen too, from 0 to lastRow (a new one).
+    CdlgBookmark(CChartCSVBookmark* bookmark, QWidget* parent = nullptr, qint32 lastRow = -1);
     ~CdlgBookmark() override;
 
 public Q_SLOTS:
@@ -30,6 +31,7 @@ public Q_SLOTS:
 
 private:
     CChartCSVBookmark* m_pBookmark;
+    QString m_strProposedName;
     Ui::dlgBookmark* m_ui;
 };
 

@@ -20,6 +20,34 @@ bool CanRead(const QString& path)
     return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
+// What the file holds: its data rows (the header row not counted when there is one)
+// and the values of its first data row; nothing for a file that can not be read.
+struct CsvShape
+{
+    qint64 rows = 0;
+    int values = 0;
+};
+
+bool ShapeOf(const QString& path, bool headerRow, CsvShape& shape)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    qint64 lines = 0;
+    QByteArray firstData;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(1 << 20).trimmed();
+        if (line.isEmpty())
+            continue;
+        ++lines;
+        if (lines == (headerRow ? 2 : 1))
+            firstData = line;
+    }
+    shape.rows = headerRow ? qMax<qint64>(0, lines - 1) : lines;
+    shape.values = firstData.isEmpty() ? 0 : int(firstData.count(',')) + 1;
+    return true;
+}
+
 } // namespace
 
 CdlgCSVSource::CdlgCSVSource(const CsvSourceSettings& settings, QWidget* parent)
@@ -48,7 +76,10 @@ CdlgCSVSource::CdlgCSVSource(const CsvSourceSettings& settings, QWidget* parent)
             m_settings.sampleRate = rate;
     });
     connect(m_ui->c1025, &QCheckBox::clicked, this, [this](bool on) { m_settings.loop = on; });
-    connect(m_ui->c1029, &QCheckBox::clicked, this, [this](bool on) { m_settings.headerRow = on; });
+    connect(m_ui->c1029, &QCheckBox::clicked, this, [this](bool on) {
+        m_settings.headerRow = on;
+        ShowFileShape();
+    });
     connect(m_ui->c1364, &QCheckBox::clicked, this, [this] {
         m_settings.useTimeColumn = !m_settings.useTimeColumn;
         Refresh();
@@ -81,12 +112,23 @@ void CdlgCSVSource::Refresh()
     m_ui->c1366->setEnabled(m_settings.useTimeColumn);
 
     const QString path = m_ui->c1153->text();
+    ShowFileShape();
     const bool accepted = IsReadableCsv(path);
     m_ui->c1->setEnabled(accepted);
     if (accepted)
         m_settings.usePrefix = false;
     else
         vx::MessageBox(QString::fromLatin1(kBadFile), vx::MB_OK | vx::MB_ICONERROR);
+}
+
+void CdlgCSVSource::ShowFileShape()
+{
+    CsvShape shape;
+    const QString path = m_ui->c1153->text().trimmed();
+    const bool known = ShapeOf(path, m_settings.headerRow, shape)
+                       || ShapeOf(QDir::current().filePath(QFileInfo(path).fileName()), m_settings.headerRow, shape);
+    m_ui->c1022->setText(known ? QString::number(shape.rows) : QString());
+    m_ui->c1023->setText(known ? QString::number(shape.values) : QString());
 }
 
 void CdlgCSVSource::Browse()

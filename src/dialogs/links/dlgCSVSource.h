@@ -34,6 +34,8 @@ public Q_SLOTS:
 private:
     void Refresh();
     void Browse();
+    // "Rows in Data File" and "Values Per Row" of the chosen file.
+    void ShowFileShape();
 
     CsvSourceSettings m_settings;
     Ui::dlgCSVSource* m_ui;

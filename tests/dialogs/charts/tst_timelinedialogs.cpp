@@ -197,6 +197,40 @@ private Q_SLOTS:
         QCOMPARE(view->m_nColumn, 2);
     }
 
+    // Bookmarks added in the dialog all landed on row 0, drawn over each other: each
+    // new one is proposed at the first row whose name clears the others' on the bar,
+    // and its row may be chosen.
+    void addedBookmarksKeepApart()
+    {
+        TimelineRig rig;
+        CChartCSVTimeline& t = rig.Timeline();
+        t.m_nTotalRows = 400;   // on a bar of 800 pixels: 2 pixels a row
+        CdlgTimeline dialog(&t, rig.frame.m_dataSourceMgr);
+        for (int i = 0; i < 3; ++i) {
+            WhenModalShows<CdlgBookmark>([](CdlgBookmark& d) { ClickControl(d, "c1"); });
+            ClickControl(dialog, "c401");
+        }
+        WhenModalShows<CdlgBookmark>([](CdlgBookmark& d) {
+            QSpinBox* row = FindControl<QSpinBox>(d, "row");
+            QCOMPARE(row->maximum(), 399);
+            row->setValue(300);
+            ClickControl(d, "c1");
+        });
+        ClickControl(dialog, "c401");
+        ClickControl(dialog, "c1");
+        QList<qint32> rows;
+        for (const CChartCSVBookmark* b : t.m_bookmarks.Items<CChartCSVBookmark>())
+            rows << b->m_nRow;
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.last(), 300);
+        QCOMPARE(Names(t.m_bookmarks).last(), QStringLiteral("Marker 300"));
+        // their markers stand at least a name's width (40 pixels, 20 rows) apart
+        for (int i = 0; i < rows.size(); ++i)
+            for (int j = i + 1; j < rows.size(); ++j)
+                QVERIFY2(std::abs(rows[i] - rows[j]) >= 20, qPrintable(QStringLiteral("%1 and %2").arg(rows[i]).arg(rows[j])));
+        QCOMPARE(Names(t.m_bookmarks).first(), QStringLiteral("Marker 0"));
+    }
+
     void choosingSourceBindsOnOk()
     {
         TimelineRig rig;

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void newSourceOpensReady();
     void fileChecks_data();
     void fileChecks();
+    void chosenFileShowsItsRowsAndValues_data();
+    void chosenFileShowsItsRowsAndValues();
     void timeColumnOffStoresMinusOne();
     void rateOutsideTheRangeIsNotTaken();
     void helpOpensItsPage();
@@ -100,6 +102,41 @@ void TestCsvSourceDialog::fileChecks()
         QCOMPARE(dialog.Settings().filePath, path);
     else
         QVERIFY(ui.Messages().constLast().text.contains("cannot be read"));
+}
+
+void TestCsvSourceDialog::chosenFileShowsItsRowsAndValues_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("values");
+    QTest::newRow("header row, CR LF") << QByteArray("Sensor,Time,A,B\r\nS,0,1,2\r\nS,100,3,4\r\n") << true << "2" << "4";
+    QTest::newRow("no header, LF, no last line end") << QByteArray("S,0,1\nS,100,3") << false << "2" << "3";
+    QTest::newRow("blank lines are no rows") << QByteArray("S,0\n\n\nS,1\n\n") << false << "2" << "2";
+    QTest::newRow("empty file") << QByteArray() << true << "0" << "0";
+}
+
+// "Rows in Data File" and "Values Per Row" stayed empty after a file was chosen.
+void TestCsvSourceDialog::chosenFileShowsItsRowsAndValues()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, values);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "rows.csv", bytes);
+    QVERIFY(!path.isEmpty());
+    ScriptedUi ui;
+    CsvSourceSettings settings;
+    settings.headerRow = !header;
+    CdlgCSVSource dialog{settings};
+    QVERIFY(CsvSourceDialogFind<QLineEdit>(dialog, "c1022")->text().isEmpty());   // no file yet
+    ui.PushFileName(path);
+    QTest::mouseClick(CsvSourceDialogFind<QPushButton>(dialog, "c1154"), Qt::LeftButton);
+    // the header row box is turned to the row's setting after the file is chosen
+    QTest::mouseClick(CsvSourceDialogFind<QCheckBox>(dialog, "c1029"), Qt::LeftButton);
+    QCOMPARE(CsvSourceDialogFind<QLineEdit>(dialog, "c1022")->text(), rows);
+    QCOMPARE(CsvSourceDialogFind<QLineEdit>(dialog, "c1023")->text(), values);
 }
 
 void TestCsvSourceDialog::timeColumnOffStoresMinusOne()
