@@ -2,8 +2,9 @@
 // widths of 1,000,000, 1,000 text items of 300 characters at 1,000 pixels, and all
 // of these together, beside the same gauge at ordinary values. For each it prints
 // the first frame on the canvas (the still picture made and the moving part drawn
-// over it), a following live frame, and, with the designer open on it, the longest
-// the designer's window went without answering over two seconds.
+// over it), a following live frame, and, with the designer open on it, the time it
+// took to open and the longest its window then went without answering over two
+// seconds. An argument gives one side to draw at instead of 300 and 1,000.
 
 #include "charts/Chart.h"
 #include "charts/ChartKinds.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -153,7 +155,11 @@ int main(int argc, char** argv)
     std::printf("custom gauge at the record's caps (ms; target: first frame and designer gap under 100)\n");
     std::printf("%-10s %-6s %5s %12s %10s %13s %14s\n", "scenario", "mode", "side", "first frame", "live frame",
                 "designer open", "designer gap");
-    for (const int side : {300, 1000}) {
+    // `bench_custom_gauge_caps 300` draws at that side only
+    std::vector<int> sides = {300, 1000};
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        sides = {std::atoi(argv[1])};
+    for (const int side : sides) {
         for (const bool track : {false, true}) {
             for (const Scenario& s : scenarios) {
                 CSystem system;
