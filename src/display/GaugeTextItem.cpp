@@ -60,11 +60,34 @@ void CGaugeTextItem::CopyFrom(const CGaugeTextItem& other)
 
 void CGaugeTextItem::Draw(QPainter& painter)
 {
+    Draw(painter, QRect(), 0);
+}
+
+QFont CGaugeTextItem::DrawnFont(int maxPixels) const
+{
+    QFont font = m_font;
+    if (maxPixels > 0 && font.pixelSize() > maxPixels)
+        font.setPixelSize(maxPixels);
+    return font;
+}
+
+void CGaugeTextItem::Draw(QPainter& painter, const QRect& reach, int maxPixels)
+{
+    const QFont font = DrawnFont(maxPixels);
+    QString text = m_strText;
+    if (!reach.isEmpty()) {
+        // no character but a mark is narrower than 0.15 of the font's height
+        const int pixels = font.pixelSize() > 0 ? font.pixelSize() : 16;
+        const qint64 room = qint64(reach.right()) - m_nX + 1;
+        const qint64 most = room <= 0 ? 0 : room / qMax(1, int(pixels * 0.15)) + 2;
+        if (text.size() > most)
+            text.truncate(int(most));
+    }
     painter.save();
-    painter.setFont(m_font);
+    painter.setFont(font);
     if (m_rcText.IsEmpty()) {
-        const QFontMetrics metrics(m_font);
-        const QRect r = metrics.boundingRect(m_strText);
+        const QFontMetrics metrics(font);
+        const QRect r = metrics.boundingRect(text);
         m_rcText = RECT{m_nX, m_nY, m_nX + r.width() + 4, m_nY + metrics.height()};
     }
     if (m_bSelected) {
@@ -73,8 +96,7 @@ void CGaugeTextItem::Draw(QPainter& painter)
         painter.drawRect(m_rcText.ToQRect().adjusted(0, 0, -1, -1));
     }
     painter.setPen(vx::ToQColor(m_crText));
-    painter.drawText(QRect(m_nX, m_nY, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     m_strText);
+    painter.drawText(QRect(m_nX, m_nY, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Geometry.h"
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <optional>
@@ -21,6 +22,11 @@ public:
     CGaugeTextItem();
 
     void Draw(QPainter& painter);
+    // Drawn with its font no taller than maxPixels (0: as it is), and only the characters
+    // that can reach into `reach` (empty: all): what lies beyond is never seen.
+    void Draw(QPainter& painter, const QRect& reach, int maxPixels);
+    // The font it is drawn with under that cap.
+    QFont DrawnFont(int maxPixels) const;
     void SetText(const QString& text);
     void SetFont(const LogFontRecord& font);
     // False when the item has no font; out is zeroed first.

@@ -19,6 +19,8 @@
 namespace {
 
 using vx::customgauge::kMaxDivisions;
+using vx::customgauge::StoredFloat;
+using vx::customgauge::StoredInt;
 
 // Products are cut toward zero before the centre is added, as the dial's integer
 // geometry takes them; NaN and huge values stay on the picture's far side.
@@ -220,7 +222,7 @@ void CChartCustomGauge::SetMajorDivisions(qint32 n)
     // no division would divide the sweep by zero; thousands would be one grey smear
     n = std::clamp(n, 1, kMaxDivisions);
     m_nMajorDivisions = n;
-    m_fMajorStepAngle = float(m_dSweep / n);
+    m_fMajorStepAngle = StoredFloat(m_dSweep / n);
     m_fMinorStepAngle = m_nMinorDivisions != 0 ? m_fMajorStepAngle / float(m_nMinorDivisions) : 0.0f;
     const double step = m_dRange / n;
     m_listMajorTicks.DeleteAll();
@@ -249,26 +251,26 @@ void CChartCustomGauge::SetMajorTickLength(qint32 length)
     m_nMajorTickLength = length;
     for (CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>())
         tick->SetLength(length, false);
-    m_fAxisRadius = m_fGaugeRadius - 4.0f - float(m_nTickOffset);
-    m_fMajorTickInnerRadius = m_fAxisRadius - float(length);
-    m_fLabelRadius = m_fMajorTickInnerRadius - m_fLabelOffset;
+    m_fAxisRadius = StoredFloat(double(m_fGaugeRadius) - 4.0 - m_nTickOffset);
+    m_fMajorTickInnerRadius = StoredFloat(double(m_fAxisRadius) - length);
+    m_fLabelRadius = StoredFloat(double(m_fMajorTickInnerRadius) - double(m_fLabelOffset));
     UpdateScaleGeometry();
 }
 
 void CChartCustomGauge::SetTickOffset(qint32 pixels)
 {
     m_nTickOffset = pixels;
-    m_fAxisRadius = m_fGaugeRadius - 4.0f - float(pixels);
-    m_fMajorTickInnerRadius = m_fAxisRadius - float(m_nMajorTickLength);
-    m_fLabelRadius = m_fMajorTickInnerRadius - m_fLabelOffset;
+    m_fAxisRadius = StoredFloat(double(m_fGaugeRadius) - 4.0 - pixels);
+    m_fMajorTickInnerRadius = StoredFloat(double(m_fAxisRadius) - m_nMajorTickLength);
+    m_fLabelRadius = StoredFloat(double(m_fMajorTickInnerRadius) - double(m_fLabelOffset));
     UpdateScaleGeometry();
 }
 
 void CChartCustomGauge::SetMinorTickLength(qint32 length)
 {
     m_nMinorTickLength = length;
-    m_fMinorTickOuterRadius = m_fGaugeRadius - 4.0f - float(m_nMinorTickOffset);
-    m_fMinorTickInnerRadius = m_fMinorTickOuterRadius - float(length);
+    m_fMinorTickOuterRadius = StoredFloat(double(m_fGaugeRadius) - 4.0 - m_nMinorTickOffset);
+    m_fMinorTickInnerRadius = StoredFloat(double(m_fMinorTickOuterRadius) - length);
     Invalidate();
 }
 
@@ -353,8 +355,8 @@ void CChartCustomGauge::Layout(const RECT& rc)
     m_rcValueBox = m_rcDial;
     m_rcCap = RECT{m_ptCapCentre.x - m_nCapRadius, m_ptCapCentre.y - m_nCapRadius, m_ptCapCentre.x + m_nCapRadius,
                    m_ptCapCentre.y + m_nCapRadius};
-    m_fMinorTickOuterRadius = m_fGaugeRadius - 4.0f - float(m_nMinorTickOffset);
-    m_fMinorTickInnerRadius = m_fMinorTickOuterRadius - float(m_nMinorTickLength);
+    m_fMinorTickOuterRadius = StoredFloat(double(m_fGaugeRadius) - 4.0 - m_nMinorTickOffset);
+    m_fMinorTickInnerRadius = StoredFloat(double(m_fMinorTickOuterRadius) - m_nMinorTickLength);
     SetMajorTickLength(m_nMajorTickLength);
     UpdateScaleGeometry();
     UpdateTextItemPositions();
@@ -408,7 +410,7 @@ void CChartCustomGauge::RecreateValueFont()
 
 void CChartCustomGauge::UpdateArcGeometry(CArc& arc)
 {
-    arc.m_fRadiusFraction = m_fGaugeRadius != 0.0f ? arc.m_fRadius / m_fGaugeRadius : 0.0f;
+    arc.m_fRadiusFraction = m_fGaugeRadius != 0.0f ? StoredFloat(double(arc.m_fRadius) / m_fGaugeRadius) : 0.0f;
     const auto ends = [this, &arc](double value) {
         const float relative = float(RelativeAngle(value));
         const float radians = float(ScreenAngle(double(relative)) * kRadians);
@@ -432,7 +434,7 @@ void CChartCustomGauge::UpdateRangeArcs()
     for (CArc& arc : m_arcs) {
         if (!arc.m_bShown)
             continue;
-        arc.m_fRadius = arc.m_fRadiusFraction * m_fGaugeRadius;
+        arc.m_fRadius = StoredFloat(double(arc.m_fRadiusFraction) * m_fGaugeRadius);
         const float fraction = arc.m_fRadiusFraction;
         UpdateArcGeometry(arc);
         // an empty gauge must not lose the proportion the arc keeps
@@ -493,8 +495,8 @@ void CChartCustomGauge::UpdateTextItemPositions()
 {
     const double p = 2.0 * std::trunc(double(m_fGaugeRadius));
     for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>()) {
-        const qint32 x = Cut(double(item->m_fRelX) * p);
-        const qint32 y = Cut(double(item->m_fRelY) * p);
+        const qint32 x = StoredInt(double(item->m_fRelX) * p);
+        const qint32 y = StoredInt(double(item->m_fRelY) * p);
         RECT& r = item->m_rcText;
         r.right += x - r.left;
         r.bottom += y - r.top;
@@ -560,8 +562,9 @@ void CChartCustomGauge::LoadFaceImage()
         return;
     if (m_nImageKind == GAUGE_IMAGE_PNG) {
         m_pPngImage = LoadPngFile(file);
-        m_nImageWidth = m_pPngImage ? m_pPngImage->width : 0;
-        m_nImageHeight = m_pPngImage ? m_pPngImage->height : 0;
+        // the record keeps the size only up to the largest picture side it takes back
+        m_nImageWidth = m_pPngImage ? qint32(std::min<qint64>(m_pPngImage->width, vx::kMaxPixelSide)) : 0;
+        m_nImageHeight = m_pPngImage ? qint32(std::min<qint64>(m_pPngImage->height, vx::kMaxPixelSide)) : 0;
     } else {
         QImageReader reader(file);
         const QSize size = reader.size();

@@ -24,7 +24,9 @@
 #include "drawing/TGraphics.h"
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Numbers.h"
+#include "visuals/ChartCustomGaugeLimits.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -267,6 +269,73 @@ void SmoothEllipse(QPainter& p, const RECT& r, COLORREF colour)
     p.restore();
 }
 
+// What one gauge may cost to draw is bounded by what the picture can show: a pen is
+// never wider than the dial, ticks closer than they can be told apart are one band,
+// labels too close to read are thinned out, and texts stop once they have laid a few
+// coats of ink over the whole picture (a damaged or hand-made record may ask for a
+// million of each).
+constexpr double kApart = 1.5;          // pixels between ticks that can be told apart
+constexpr qint64 kTextInkLayers = 4;    // coats of text over the whole picture
+
+int Fitted(qint32 width, int diameter)
+{
+    return std::clamp(width, 0, std::max(1, diameter));
+}
+
+// The part of the gauge the painter can show, in the gauge's pixels.
+QRect VisibleArea(const QPainter& p)
+{
+    const QPaintDevice* device = p.device();
+    if (!device)
+        return {};
+    bool invertible = false;
+    const QTransform back = p.deviceTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    QRect area = back.mapRect(QRectF(0, 0, device->width(), device->height())).toAlignedRect();
+    if (p.hasClipping())
+        area &= p.clipBoundingRect().toAlignedRect();
+    return area;
+}
+
+// The distance from the point to the area's farthest corner: nothing farther is seen.
+double Reach(const QRect& area, const POINT& c)
+{
+    double far = 0.0;
+    for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()})
+        far = std::max(far, std::hypot(double(corner.x() - c.x) + 1.0, double(corner.y() - c.y) + 1.0));
+    return far;
+}
+
+// How far apart `count` ticks a step of `stepDeg` apart stand at radius r: the
+// step's arc, or, when they go round more than once, what the circle leaves each.
+double TickSpacing(double stepDeg, int count, double r)
+{
+    const double along = std::abs(stepDeg) * CChartCustomGauge::kRadians * r;
+    const double round = 2.0 * M_PI * r / std::max(1, count);
+    return std::min(along, round);
+}
+
+// A ring between two radii from a screen angle over a span (degrees, clockwise on the
+// screen), in one colour: ticks that cannot be told apart.
+void Band(QPainter& p, const POINT& c, double inner, double outer, double startDeg, double spanDeg, const QColor& colour)
+{
+    if (inner > outer)
+        std::swap(inner, outer);
+    inner = std::max(0.0, inner);
+    outer = std::max(0.0, outer);
+    const double mid = (inner + outer) / 2.0;
+    p.save();
+    p.setPen(QPen(colour, std::max(1.0, outer - inner), Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF box(c.x - mid, c.y - mid, 2.0 * mid, 2.0 * mid);
+    if (std::abs(spanDeg) >= 360.0 || !std::isfinite(spanDeg))
+        p.drawEllipse(box);
+    else
+        p.drawArc(box, int(std::lround(-std::fmod(startDeg, 360.0) * 16.0)), int(std::lround(-spanDeg * 16.0)));
+    p.restore();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -392,9 +461,27 @@ void CChartCustomGauge::MakeLayers()
 
 void CChartCustomGauge::DrawTextItems(QPainter& p)
 {
-    if (m_bShowTextItems)
-        for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>())
-            item->Draw(p);
+    if (!m_bShowTextItems)
+        return;
+    const QRect visible = VisibleArea(p);
+    // no text is taller than the dial; what reaches past the picture by up to a
+    // diameter is still measured (the designer's preview shows it)
+    const int tallest = std::max(1, m_nDiameter);
+    const QRect reach = visible.adjusted(-m_nDiameter, -m_nDiameter, m_nDiameter, m_nDiameter);
+    const qint64 budget = kTextInkLayers * qint64(visible.width()) * qint64(visible.height());
+    qint64 spent = 0;
+    for (CGaugeTextItem* item : m_listTextItems.Items<CGaugeTextItem>()) {
+        const QFont font = item->DrawnFont(tallest);
+        const qint64 pixels = font.pixelSize() > 0 ? font.pixelSize() : 16;
+        // right of and below its corner, no character wider than two heights
+        const qint64 wide = std::min<qint64>(qint64(item->m_strText.size()) * pixels * 2, vx::kMaxFileCoordinate);
+        const QRect could = QRect(item->m_nX, item->m_nY, int(wide), int(pixels * 2)) & visible;
+        const qint64 ink = could.isEmpty() ? 0 : qint64(could.width()) * could.height();
+        if (ink > 0 && spent + ink > budget)
+            continue;
+        spent += ink;
+        item->Draw(p, reach, tallest);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -403,14 +490,15 @@ void CChartCustomGauge::DrawTextItems(QPainter& p)
 void CChartCustomGauge::DrawFace(QPainter& p)
 {
     RECT face = m_rcFace;
-    const QPen borderPen(Colour(m_crBorder), m_nBorderWidth);
+    const int border = Fitted(m_nBorderWidth, m_nDiameter);
+    const QPen borderPen(Colour(m_crBorder), border);
     if (m_nBorderWidth == 0) {
         p.setPen(Qt::NoPen);
     } else {
         p.setPen(borderPen);
         // a wide pen stays inside the face
-        if (m_nBorderWidth > 2)
-            m_rcFace = face.Inflated(-(m_nBorderWidth / 2));
+        if (border > 2)
+            m_rcFace = face.Inflated(-(border / 2));
     }
     const QBrush faceBrush(Colour(m_crFace));
     p.setBrush(faceBrush);
@@ -523,6 +611,14 @@ void CChartCustomGauge::DrawFace(QPainter& p)
             text.Offset(0, -40);
             p.setPen(Qt::black);
             CTGraphics::DrawText(p, QStringLiteral("No Valid File Yet"), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            // and, on the line under it, which file is gone
+            const QString gone = !m_strImagePath.isEmpty() ? QFileInfo(m_strImagePath).fileName()
+                                 : m_strImageTitle.isEmpty() ? QString()
+                                                             : m_strImageTitle + QLatin1Char('.') + m_strImageExtension;
+            if (!gone.isEmpty()) {
+                text.Offset(0, QFontMetrics(p.font()).height());
+                CTGraphics::DrawText(p, gone, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
         }
         break;
     default:
@@ -545,7 +641,7 @@ void CChartCustomGauge::DrawFaceOutline(QPainter& p)
         p.setPen(Qt::NoPen);
         p.drawEllipse(EllipseBox(m_rcFace, p.pen()));
     } else {
-        p.setPen(QPen(Colour(m_crBorder), m_nBorderWidth));
+        p.setPen(QPen(Colour(m_crBorder), Fitted(m_nBorderWidth, m_nDiameter)));
         p.drawEllipse(EllipseBox(m_rcFace, p.pen()));
     }
     p.restore();
@@ -580,9 +676,12 @@ void CChartCustomGauge::DrawRangeArcs(QPainter& p)
     p.save();
     p.setBrush(Qt::NoBrush);
     for (const CArc& arc : m_arcs) {
-        if (!arc.m_bShown)
+        // a row whose stop is its start spans nothing (its ends meet, as a full ring's do)
+        if (!arc.m_bShown || RelativeAngle(arc.m_dStopValue) == RelativeAngle(arc.m_dStartValue))
             continue;
-        p.setPen(arc.m_pen);
+        QPen pen = arc.m_pen;
+        pen.setWidthF(std::min(pen.widthF(), double(std::max(1, m_nDiameter))));
+        p.setPen(pen);
         Arc(p, arc.m_rcBounds, arc.m_ptEnd, arc.m_ptStart);
     }
     p.restore();
@@ -590,6 +689,18 @@ void CChartCustomGauge::DrawRangeArcs(QPainter& p)
 
 void CChartCustomGauge::DrawMinorTicks(QPainter& p)
 {
+    const int count = m_nMajorDivisions * std::max(0, m_nMinorDivisions - 1);
+    if (count <= 0)
+        return;
+    // beyond the picture's farthest corner a tick is not seen
+    const double reach = Reach(VisibleArea(p), m_ptCentre);
+    const double inner = std::clamp(double(m_fMinorTickInnerRadius), -reach, reach);
+    const double outer = std::clamp(double(m_fMinorTickOuterRadius), -reach, reach);
+    if (TickSpacing(m_fMinorStepAngle, count, std::max(std::abs(inner), std::abs(outer))) <= kApart) {
+        Band(p, m_ptCentre, std::abs(inner), std::abs(outer), ScreenAngle(0.0),
+             double(m_fMajorStepAngle) * m_nMajorDivisions * double(m_fDirection), Colour(m_crMinorTick));
+        return;
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Colour(m_crMinorTick), 1));
@@ -597,9 +708,9 @@ void CChartCustomGauge::DrawMinorTicks(QPainter& p)
         for (int j = 1; j < m_nMinorDivisions; ++j) {
             const float relative = float(j) * m_fMinorStepAngle + float(i) * m_fMajorStepAngle;
             const double a = ScreenAngle(double(relative));
-            const POINT inner = PointAt(a, double(m_fMinorTickInnerRadius));
-            const POINT outer = PointAt(a, double(m_fMinorTickOuterRadius));
-            p.drawLine(inner.x, inner.y, outer.x, outer.y);
+            const POINT from = PointAt(a, inner);
+            const POINT to = PointAt(a, outer);
+            p.drawLine(from.x, from.y, to.x, to.y);
         }
     }
     p.restore();
@@ -612,13 +723,33 @@ void CChartCustomGauge::DrawMajorTicks(QPainter& p)
     if (m_bShowTickLabels) {
         const CChartMajorTick* last = m_listMajorTicks.Last() ? static_cast<CChartMajorTick*>(m_listMajorTicks.Last())
                                                               : nullptr;
+        const int width = Fitted(m_nMajorTickWidth, m_nDiameter);
+        const double reach = Reach(VisibleArea(p), m_ptCentre);
+        const double outer = std::min(std::abs(double(m_fTickRadius)), reach);
+        const double inner = std::clamp(double(m_fTickRadius) - m_nMajorTickLength, -reach, reach);
+        // ticks that touch along their length are one band; an empty range puts them all in one place
+        const int ticks = m_listMajorTicks.GetCount();
+        const double step = m_dRange != 0.0 && std::isfinite(m_dRange) ? double(m_fMajorStepAngle) : 0.0;
+        const bool band =
+            ticks > 2 && TickSpacing(step, ticks - 1, std::max(outer, std::abs(inner))) <= std::max(kApart, double(width));
+        if (band)
+            Band(p, m_ptCentre, std::abs(inner), outer, ScreenAngle(0.0),
+                 double(m_fMajorStepAngle) * m_nMajorDivisions * double(m_fDirection), Colour(m_crMajorTick));
+        // labels closer than a quarter of their height are thinned to every stride-th
+        const double labelAt = std::min(std::abs(double(m_fTickRadius) - m_nMajorTickLength - m_fLabelOffset), reach);
+        const double apart = TickSpacing(step, ticks - 1, labelAt);
+        const double needed = std::clamp(m_nTickLabelSize, 1, 400) * 0.25;
+        const int stride = apart >= needed ? 1 : apart <= 0.0 ? std::max(1, ticks) : int(std::ceil(needed / apart));
         int k = 0;
         for (const CChartMajorTick* tick : m_listMajorTicks.Items<CChartMajorTick>()) {
-            const bool label = k == 0 ? m_bShowMinLabel : (last && tick->id == last->id ? m_bShowMaxLabel : true);
+            const bool label = (k == 0 ? m_bShowMinLabel : (last && tick->id == last->id ? m_bShowMaxLabel : true))
+                               && k % stride == 0;
             // the tick in its pen, then its label in the label colour (a one-pixel line
             // in the tick's colour lies inside the tick already drawn)
-            p.setPen(QPen(Colour(m_crMajorTick), m_nMajorTickWidth, Qt::SolidLine, Qt::FlatCap));
-            tick->Draw(p, false, m_nMajorTickWidth, m_crMajorTick);
+            if (!band) {
+                p.setPen(QPen(Colour(m_crMajorTick), width, Qt::SolidLine, Qt::FlatCap));
+                tick->Draw(p, false, width, m_crMajorTick);
+            }
             if (label) {
                 p.setPen(Colour(m_crTickLabel));
                 tick->Draw(p, true, 1, m_crMajorTick);
@@ -644,7 +775,7 @@ void CChartCustomGauge::DrawMajorTicks(QPainter& p)
             p.drawArc(QRectF(square.left + 0.5, square.top + 0.5, side, side), int(std::lround(-from * 16.0)),
                       int(std::lround(-(to - from) * 16.0)));
         } else {
-            p.setPen(QPen(Colour(m_crAxis), m_nAxisWidth, Qt::SolidLine, Qt::FlatCap));
+            p.setPen(QPen(Colour(m_crAxis), Fitted(m_nAxisWidth, m_nDiameter), Qt::SolidLine, Qt::FlatCap));
             p.setBrush(Qt::NoBrush);
             Arc(p, square, m_ptScaleEnd, m_ptScaleStart);
         }
@@ -744,7 +875,11 @@ void CChartCustomGauge::DrawValue(QPainter& p, double value)
     if (m_bNeedleMode)
         box.Offset(0, m_bSemiCircle ? -40 : 40);
     p.save();
-    p.setFont(m_valueFont);
+    QFont font = m_valueFont;
+    // no taller than the dial
+    if (font.pixelSize() > std::max(1, m_nDiameter))
+        font.setPixelSize(std::max(1, m_nDiameter));
+    p.setFont(font);
     p.setPen(Colour(m_crValue));
     CTGraphics::DrawText(p, vx::FormatFixed(value, std::clamp(m_nValuePrecision, 0, 30)), box,
                          DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -754,7 +889,7 @@ void CChartCustomGauge::DrawValue(QPainter& p, double value)
 void CChartCustomGauge::DrawNeedle(QPainter& p, double needleAngle)
 {
     p.save();
-    const QPen pen(Colour(m_crNeedle), m_nNeedleOutlineWidth);
+    const QPen pen(Colour(m_crNeedle), Fitted(m_nNeedleOutlineWidth, m_nDiameter));
     p.setPen(pen);
     if (!m_bNarrowNeedle) {
         if (m_bNeedleBody) {
@@ -781,7 +916,7 @@ void CChartCustomGauge::DrawCap(QPainter& p)
     p.save();
     p.setBrush(Colour(m_crCapFill));
     if (m_nCapBorderWidth > 1) {
-        p.setPen(QPen(Colour(m_crCapBorder), m_nCapBorderWidth));
+        p.setPen(QPen(Colour(m_crCapBorder), Fitted(m_nCapBorderWidth, m_nDiameter)));
         p.drawEllipse(EllipseBox(m_rcCap, p.pen()));
     } else {
         p.setPen(Qt::NoPen);
@@ -836,14 +971,19 @@ void CChartCustomGauge::DrawBindingLabels(QPainter& p, const RECT& R, int x)
         p.setPen(Qt::black);
         CTGraphics::DrawText(p, text, r, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
     };
+    // a round face leaves the corners free for the labels; a PNG face is drawn square
+    // over them, so the labels stand above and below the gauge instead
+    const bool square = m_nFaceFill == GAUGE_FACE_PICTURE && m_bImageValid && m_nImageKind == GAUGE_IMAGE_PNG
+                        && m_pPngImage;
+    const int out = square ? 12 : 0;
     if (m_bShowCompanionBinding) {
-        mark(m_pCompanionInput != nullptr, R.left + x - 4, R.top - 5);
-        line(RECT{R.left + x - 30, R.top - 4, R.left + x - 8, R.top + 10},
+        mark(m_pCompanionInput != nullptr, R.left + x - 4, R.top - 5 - out);
+        line(RECT{R.left + x - 30, R.top - 4 - out, R.left + x - 8, R.top + 10 - out},
              QStringLiteral("[BVX ID: %1]").arg(m_nCompanionInputId));
     }
     if (m_bShowSourceBinding) {
-        mark(m_pBoundSensor != nullptr, R.left + x - 4, R.bottom - 8);
-        RECT T{R.left + x - 30, R.bottom - 10, R.left + x - 8, R.bottom + 4};
+        mark(m_pBoundSensor != nullptr, R.left + x - 4, R.bottom - 8 + out);
+        RECT T{R.left + x - 30, R.bottom - 10 + out, R.left + x - 8, R.bottom + 4 + out};
         if (m_nSourceId != 0) {
             line(T, QStringLiteral("[SRC ID: %1]").arg(m_nSourceId));
             T.Offset(0, 14);

@@ -102,8 +102,20 @@ struct GaugeRecord
     float hiddenArcFraction = 0.0f;
     float firstArcRadius = 80.0f;
     float gaugeRadius = 150.0f;
+    double scaleStart = 0.0;
     double scaleEnd = 360.0;
+    bool firstArcShown = false;
+    qint32 majorTickLength = 10;
+    qint32 tickOffset = 0;
+    float labelOffset = 30.0f;
+    QByteArray extraArcBytes;   // the records of the extra arcs counted above
 };
+
+// An extra arc's record: id, start, stop, radius, fraction, shown, colour, width, name, reserved.
+QByteArray ExtraArcBytes(qint32 id, float radius, float fraction)
+{
+    return ByteBuilder().i32(id).f64(0.0).f64(500.0).f32(radius).f32(fraction).b(true).i32(0xFF).i32(3).str(QString()).zeros(8);
+}
 
 QByteArray TextItemBytes(qint32 id, const QString& text, qint32 x, qint32 y, COLORREF colour)
 {
@@ -124,11 +136,11 @@ QByteArray RecordBytes(const GaugeRecord& r, const QByteArray& textItems = QByte
 {
     ByteBuilder b;
     b.i32(0).i32(0);                                       // demo period, reserved
-    b.i32(1).i32(3).i32(30).i32(5).i32(10).i32(5).i32(1);  // tick widths, reserved, lengths, border
+    b.i32(1).i32(3).i32(30).i32(5).i32(r.majorTickLength).i32(5).i32(1);  // tick widths, reserved, lengths, border
     b.i32(1).i32(18).i32(10).i32(r.majorDivisions).i32(5);
     b.i32(300).i32(10).i32(30);                            // diameter, dial margin, track width
     b.i32(10).i32(1).i32(28).i32(28).i32(400);
-    b.i32(0).i32(0).i32(r.faceFill).i32(r.imagePath.isEmpty() ? 0 : 2);
+    b.i32(r.tickOffset).i32(0).i32(r.faceFill).i32(r.imagePath.isEmpty() ? 0 : 2);
     b.i32(255).i32(1);
     b.i32(0).i32(0).i32(0).i32(0).i32(0).i32(30);
     b.i32(0).i32(0).i32(0).i32(r.companionId).i32(0);
@@ -136,13 +148,13 @@ QByteArray RecordBytes(const GaugeRecord& r, const QByteArray& textItems = QByte
     b.zeros(32 + 80 + 4);
     b.b(true).b(true);                                     // companion and source binding shown
     b.zeros(8);
-    b.f64(0.0).f64(1000.0).f64(1000.0).f64(r.value).f64(r.angle).f64(0.0).f64(r.scaleEnd);
+    b.f64(0.0).f64(1000.0).f64(1000.0).f64(r.value).f64(r.angle).f64(r.scaleStart).f64(r.scaleEnd);
     b.b(true).b(true).b(true).b(true).b(true).b(true).b(false).b(true).b(true).b(false);
     b.b(true).b(false).b(false);
     b.b(false).b(false).b(true).b(true).b(false).b(false);
     b.b(false).b(true).b(false).b(true);
     b.f32(141.0f).f32(146.0f).f32(136.0f).f32(146.0f);
-    b.f32(1.0f).f32(270.0f).f32(r.gaugeRadius).f32(106.0f).f32(30.0f);
+    b.f32(1.0f).f32(270.0f).f32(r.gaugeRadius).f32(106.0f).f32(r.labelOffset);
     b.f32(36.0f).f32(7.2f).f32(20.0f).f32(12.0f);
     b.i32(0).i32(0);                                       // image size
     b.str(QStringLiteral("Arial")).str(QString()).str(QString()).str(QStringLiteral("Arial"));
@@ -151,9 +163,10 @@ QByteArray RecordBytes(const GaugeRecord& r, const QByteArray& textItems = QByte
     b.i32(0).i32(0).i32(0xFFFFFF).i32(0).i32(0);
     b.i32(0).i32(0).i32(0).i32(0);                         // value offset, image offset
     b.i32(r.textItems).bytes(textItems);
-    b.i32(r.extraArcs);
+    b.i32(r.extraArcs).bytes(r.extraArcBytes);
     for (int i = 0; i < 4; ++i)
-        b.f64(0.0).f64(0.0).f32(i == 0 ? r.firstArcRadius : 80.0f).f32(r.hiddenArcFraction).b(false).i32(0).i32(1)
+        b.f64(0.0).f64(i == 0 && r.firstArcShown ? 500.0 : 0.0).f32(i == 0 ? r.firstArcRadius : 80.0f)
+            .f32(r.hiddenArcFraction).b(i == 0 && r.firstArcShown).i32(0).i32(1)
             .str(QString())
             .zeros(8);
     return b;
@@ -181,6 +194,10 @@ private Q_SLOTS:
     void pictureFaces_data();
     void pictureFaces();
     void missingPictureIsLookedForInTheGalleryOnly();
+    void missingPictureIsNamed();
+    void rangeArcSpans_data();
+    void rangeArcSpans();
+    void bindingLabelsBesideASquarePicture();
     void needleVersusTrack_data();
     void needleVersusTrack();
     void staticThenDynamicIsTheWhole_data();
@@ -193,6 +210,8 @@ private Q_SLOTS:
     void recordCutShortIsRefused();
     void hostileRecords_data();
     void hostileRecords();
+    void savedFormOfAnAcceptedRecordLoads_data();
+    void savedFormOfAnAcceptedRecordLoads();
     void arcBoundsHoldAnyRadius_data();
     void arcBoundsHoldAnyRadius();
     void copyIsDeep();
@@ -523,6 +542,96 @@ void TestCustomGauge::missingPictureIsLookedForInTheGalleryOnly()
     CChartCustomGauge::SetPictureFolders({});
 }
 
+// Dark pixels in the rows under "No Valid File Yet", between the labels of the scale.
+int InkUnderTheMessage(const QImage& image)
+{
+    int ink = 0;
+    for (int y = 121; y <= 140; ++y)
+        for (int x = 80; x <= 220; ++x)
+            ink += Luma(At(image, x, y)) < 300 ? 1 : 0;
+    return ink;
+}
+
+// "No Valid File Yet" alone left the user guessing which file had gone: the line
+// under it names the file.
+void TestCustomGauge::missingPictureIsNamed()
+{
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.m_nFaceFill = GAUGE_FACE_PICTURE;
+    g.m_nImageKind = GAUGE_IMAGE_PNG;
+    g.LoadFaceImage();
+    QVERIFY(!g.m_bImageValid);
+    QCOMPARE(InkUnderTheMessage(Picture(g, QStringLiteral("no-file-named"), true)), 0);
+    QTemporaryDir dir;
+    g.m_strImagePath = dir.filePath(QStringLiteral("dial-gone.png"));
+    g.m_strImageTitle = QStringLiteral("dial-gone");
+    g.m_strImageExtension = QStringLiteral("png");
+    g.LoadFaceImage();
+    QVERIFY(!g.m_bImageValid);
+    QVERIFY(InkUnderTheMessage(Picture(g, QStringLiteral("missing-file-named"), true)) > 20);
+}
+
+void TestCustomGauge::rangeArcSpans_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("stop");
+    QTest::addColumn<double>("probe");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("zero span: nowhere") << 300.0 << 300.0 << 800.0 << false;
+    QTest::newRow("zero span: nowhere, beside it") << 300.0 << 300.0 << 320.0 << false;
+    QTest::newRow("a span: inside it") << 300.0 << 600.0 << 450.0 << true;
+    QTest::newRow("a span: not outside it") << 300.0 << 600.0 << 800.0 << false;
+    QTest::newRow("the whole scale: a full ring") << 0.0 << 1000.0 << 800.0 << true;
+}
+
+void TestCustomGauge::rangeArcSpans()
+{
+    QFETCH(double, start);
+    QFETCH(double, stop);
+    QFETCH(double, probe);
+    QFETCH(bool, drawn);
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.m_bShowValue = false;
+    g.SetRangeArc(0, QString(), start, stop, 70, 6, vx::Rgb(255, 0, 0));
+    const QImage image = Picture(g, QStringLiteral("range-arc"), true);
+    const POINT at = g.PointAt(g.ScreenAngle(g.RelativeAngle(probe)), 70.0);
+    QCOMPARE(Near(At(image, at.x, at.y), vx::Rgb(255, 0, 0), 60), drawn);
+}
+
+// A square picture face covers the corners where the binding labels stood: they
+// move out above and below the gauge.
+void TestCustomGauge::bindingLabelsBesideASquarePicture()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("square.png"));
+    QImage picture(300, 300, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255));
+    QVERIFY(picture.save(path, "PNG"));
+    CChart chart;
+    CChartCustomGauge& g = *PaletteGauge(chart);
+    g.SetFaceImage(path, QStringLiteral("square"), QStringLiteral("png"));
+    QVERIFY(g.m_bImageValid);
+    g.m_nSourceId = 3;
+    QImage canvas(600, 600, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    const RECT R{150, 150, 450, 450};
+    {
+        QPainter p(&canvas);
+        g.DrawBindingLabels(p, R, 20);
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (At(canvas, x, y) == 0xFFFFFF)
+                continue;
+            (R.PtInRect(x, y) ? inside : outside) += 1;
+        }
+    QCOMPARE(inside, 0);
+    QVERIFY(outside > 50);
+}
+
 void TestCustomGauge::needleVersusTrack_data()
 {
     QTest::addColumn<bool>("needle");
@@ -813,6 +922,64 @@ void TestCustomGauge::arcBoundsHoldAnyRadius()
     arc.SetCentre(100, 20);
     QCOMPARE(QRect(arc.m_nLeft, arc.m_nTop, arc.m_nRight, arc.m_nBottom), edges);
     QCOMPARE(arc.m_rcBounds, (RECT{edges.x(), edges.y(), edges.width(), edges.height()}));
+}
+
+// A record whose every value passes the reader, but whose derived values (an arc's
+// share of the radius, a text item's place, the radii and steps the layout works
+// out) would not: loaded on a chart, saved and loaded again, twice over.
+void TestCustomGauge::savedFormOfAnAcceptedRecordLoads_data()
+{
+    QTest::addColumn<QByteArray>("gauge");
+    const int m = vx::kMaxFileCoordinate;
+    GaugeRecord r;
+    r.gaugeRadius = 0.001f;
+    r.firstArcShown = true;
+    r.firstArcRadius = 10000.0f;
+    r.hiddenArcFraction = 1.0f;
+    QTest::newRow("a shown range arc of an ordinary radius on a tiny gauge") << RecordBytes(r);
+    r = GaugeRecord();
+    r.gaugeRadius = 0.001f;
+    r.extraArcs = 1;
+    r.extraArcBytes = ExtraArcBytes(5, 10000.0f, 1.0f);
+    QTest::newRow("an extra arc of an ordinary radius on a tiny gauge") << RecordBytes(r);
+    r = GaugeRecord();
+    r.gaugeRadius = 1.0f;
+    r.textItems = 1;
+    QTest::newRow("a text item far out on a tiny gauge") << RecordBytes(r, TextItemBytes(9, QStringLiteral("far"), m, -m, 0));
+    r = GaugeRecord();
+    r.tickOffset = -m;
+    r.majorTickLength = -m;
+    r.labelOffset = float(-m);
+    QTest::newRow("tick offset, length and label offset at the bounds") << RecordBytes(r);
+    r = GaugeRecord();
+    r.majorDivisions = 1;
+    r.scaleStart = -m;
+    r.scaleEnd = m;
+    QTest::newRow("a scale arc over the whole stored range") << RecordBytes(r);
+}
+
+void TestCustomGauge::savedFormOfAnAcceptedRecordLoads()
+{
+    QFETCH(QByteArray, gauge);
+    CChart palette;
+    CChartCustomGauge& g = *PaletteGauge(palette);
+    const QByteArray whole = StoreRecord(palette);
+    const QByteArray own = StoreRecord(g);
+    QVERIFY(whole.endsWith(own));
+    QByteArray record = whole.left(whole.size() - own.size()) + gauge;
+    for (int round = 0; round < 3; ++round) {
+        CChart chart;
+        try {
+            QCOMPARE(LoadRecord(chart, record), 0);
+        } catch (const CArchiveException& e) {
+            QFAIL(qPrintable(QStringLiteral("round %1 refused: %2").arg(round).arg(e.Message())));
+        }
+        // placed as a loaded project places it, drawn, then saved
+        chart.Create(StandInView(), nullptr, chart.m_rcChart);
+        chart.Resize();
+        Picture(*chart.HelperAs<CChartCustomGauge>(), QStringLiteral("saved-form"));
+        record = StoreRecord(chart);
+    }
 }
 
 void TestCustomGauge::hostileRecords()

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -86,8 +87,14 @@ CdlgCustomGauge::CdlgCustomGauge(CChart& edited, CSystem* system, CMainFrameCore
     m_pPreview->setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPreview->setMouseTracking(false);
     m_pArcHint = m_ui->arcHint;
-    for (CMyEdit* box : findChildren<CMyEdit*>())
+    for (CMyEdit* box : findChildren<CMyEdit*>()) {
         box->SetOwner(this);
+        // left with Tab (or another box taking the focus): as Enter
+        connect(box, &QLineEdit::editingFinished, this, [this, box] {
+            if (m_nLastChanged == box->ControlId())
+                CommitTypedBox();
+        });
+    }
     // Enter is looked at before any control sees it
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -208,6 +215,34 @@ void CdlgCustomGauge::reject()
 {
     m_timer.stop();
     QDialog::reject();
+}
+
+void CdlgCustomGauge::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // at the size it opens with: the layout may still grow it to its least size
+        if (layout())
+            layout()->activate();
+        // placed here rather than by the platform, whose guess of the window frames may
+        // differ from one opening to the next: a click aimed at a control finds it
+        const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        const QScreen* shown = over && over->screen() ? over->screen() : screen();
+        if (!shown)
+            shown = QGuiApplication::primaryScreen();
+        const QRect room = shown ? shown->availableGeometry() : QRect();
+        const QRect area = over && over->isVisible() ? over->geometry() : room;
+        if (!area.isEmpty()) {
+            QRect placed(QPoint(0, 0), size());
+            placed.moveCenter(area.center());
+            if (!room.isEmpty()) {
+                placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - placed.width())));
+                placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - placed.height())));
+            }
+            // the window's own area, whatever frame the platform draws around it
+            setGeometry(placed);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 // ---------------------------------------------------------------- showing the gauge
@@ -350,29 +385,54 @@ void CdlgCustomGauge::FillTextItemList()
 
 void CdlgCustomGauge::UpdateGaugePreview()
 {
-    if (!m_pPreview)
+    // drawn at once (a new text item is measured, the preview's box follows it); the
+    // preview's clock then only draws what moves over it
+    m_bStillStale = true;
+    EnsurePreview();
+    if (m_pPreview)
+        m_pPreview->update();
+}
+
+void CdlgCustomGauge::EnsurePreview() const
+{
+    if (!m_pPreview || (!m_bStillStale && !m_bMovingStale))
         return;
     const int d = m_rcWorking.Width();
     if (d <= 0)
         return;
     CChartCustomGauge* gauge = WorkingGauge();
+    const auto drawMoving = [this, gauge] {
+        m_bMovingStale = false;
+        m_previewBitmap = m_previewStill;
+        if (!gauge || m_previewBitmap.isNull())
+            return;
+        QPainter p(&m_previewBitmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-m_previewBox.topLeft());
+        gauge->DrawDynamic(p);
+    };
+    if (!m_bStillStale) {
+        drawMoving();
+        return;
+    }
+    m_bStillStale = false;
     // a new text item is measured when first drawn: once measured it may widen the box
     for (int pass = 0; pass < 2; ++pass) {
         const QRect box = m_bDragging && !m_previewBox.isEmpty() ? m_previewBox : PreviewBoxFor(gauge);
         if (pass == 1 && box == m_previewBox)
             break;
         m_previewBox = box;
-        if (m_previewBitmap.size() != box.size())
-            m_previewBitmap = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
-        m_previewBitmap.fill(vx::ToQColor(m_crPreviewBackground));
+        if (m_previewStill.size() != box.size())
+            m_previewStill = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        m_previewStill.fill(vx::ToQColor(m_crPreviewBackground));
         if (gauge) {
-            QPainter p(&m_previewBitmap);
+            QPainter p(&m_previewStill);
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(-box.topLeft());
-            gauge->Draw(p, false);
+            gauge->DrawStatic(p);
         }
+        drawMoving();
     }
-    m_pPreview->update();
 }
 
 // The gauge's square and every text item's place: an item may reach past the dial.
@@ -391,6 +451,7 @@ QRect CdlgCustomGauge::PreviewBoxFor(CChartCustomGauge* gauge) const
 
 QRectF CdlgCustomGauge::PreviewTarget() const
 {
+    EnsurePreview();
     if (!m_pPreview || m_previewBox.isEmpty())
         return {};
     // inside the frame line
@@ -404,6 +465,7 @@ QRectF CdlgCustomGauge::PreviewTarget() const
 // Scaled to the preview's width, the diameter written at the top right.
 void CdlgCustomGauge::PaintPreview(QWidget& control)
 {
+    EnsurePreview();
     QPainter p(&control);
     p.fillRect(control.rect(), palette().window());
     if (!m_previewBitmap.isNull()) {
@@ -425,7 +487,7 @@ int CdlgCustomGauge::SetGaugeSize(int d)
     m_fAspect = 1.0f;
     if (!m_pPreview)
         return 0;
-    m_previewBitmap = QImage(qMax(1, d), qMax(1, d), QImage::Format_ARGB32_Premultiplied);
+    m_bStillStale = true;
     if (CChartCustomGauge* gauge = WorkingGauge()) {
         m_working.m_rcChart = m_rcWorking;
         gauge->Layout(m_rcWorking);
@@ -471,7 +533,9 @@ void CdlgCustomGauge::OnTimer()
     } else {
         m_working.DemoTick();
     }
-    UpdateGaugePreview();
+    // only the needle or the track moved
+    m_bMovingStale = true;
+    m_pPreview->update();
 }
 
 void CdlgCustomGauge::ApplyValueRange()
@@ -492,6 +556,14 @@ void CdlgCustomGauge::ApplyValueRange()
 
 bool CdlgCustomGauge::eventFilter(QObject* watched, QEvent* event)
 {
+    // a click on any other control (a spin arrow or a colour button takes no focus)
+    // first settles what was typed, before that control refreshes every box
+    if (event->type() == QEvent::MouseButtonPress && m_nLastChanged != 0) {
+        const auto* box = findChild<CMyEdit*>(QStringLiteral("c%1").arg(m_nLastChanged));
+        const auto* pressed = qobject_cast<QWidget*>(watched);
+        if (box && pressed && pressed != box && !box->isAncestorOf(pressed))
+            CommitTypedBox();
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && WorkingGauge() && ApplyEnter())
@@ -669,6 +741,33 @@ bool CdlgCustomGauge::ApplyEnter()
             }
             break;
         }
+        case 1328: {
+            // a picture named in full becomes the face, as "Browse..." makes it
+            const QFileInfo file(text(1328).trimmed());
+            if (file.isFile()) {
+                g.SetFaceImage(file.absoluteFilePath(), file.completeBaseName(), file.suffix());
+                accepted = true;
+            }
+            break;
+        }
+        case 1337:
+        case 1339: {
+            const int offset = integer(box);
+            if (offset >= 0 && offset <= vx::kMaxFileCoordinate) {
+                (box == 1337 ? g.m_ptImageOffset.x : g.m_ptImageOffset.y) = offset;
+                accepted = true;
+            }
+            break;
+        }
+        case 1341:
+        case 1343: {
+            const int side = integer(box);
+            if (side >= 0 && side <= vx::kMaxPixelSide) {
+                (box == 1341 ? g.m_nImageWidth : g.m_nImageHeight) = side;
+                accepted = true;
+            }
+            break;
+        }
         case 1357: {
             const int d = integer(1357);
             if (d >= kMinDiameter && d <= kMaxDiameter) {
@@ -688,12 +787,30 @@ bool CdlgCustomGauge::ApplyEnter()
     return !passOn;
 }
 
+void CdlgCustomGauge::CommitTypedBox()
+{
+    if (m_nLastChanged == 0 || !WorkingGauge())
+        return;
+    // a value Enter does not take gives way to the gauge's, as Enter in the box does
+    if (!ApplyEnter()) {
+        UpdateControls();
+        UpdateGaugePreview();
+    }
+}
+
 // ---------------------------------------------------------------- dialogs of the designer
+
+QString CdlgCustomGauge::PictureFilter()
+{
+    // a chooser takes the patterns of the last parentheses, split at spaces: the label's
+    // own list keeps its commas and would match no file
+    return QStringLiteral("All Picture Files(*.png, *.bmp,*.jpeg,*.jpg,*.gif,*.tiff) "
+                          "(*.png *.bmp *.jpeg *.jpg *.gif *.tiff)");
+}
 
 void CdlgCustomGauge::BrowseFaceImage()
 {
-    const QString path = vx::Ui().GetOpenFileName(
-        QString(), QStringLiteral("*.*"), QStringLiteral("All Picture Files(*.png, *.bmp,*.jpeg,*.jpg,*.gif,*.tiff)"));
+    const QString path = vx::Ui().GetOpenFileName(QString(), QStringLiteral("*.*"), PictureFilter());
     CChartCustomGauge* g = WorkingGauge();
     if (!path.isEmpty() && g) {
         const QFileInfo file(path);

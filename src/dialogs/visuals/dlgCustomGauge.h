@@ -55,8 +55,16 @@ public:
 
     // The gauge as the preview draws it over the preview background: the gauge's
     // square and whatever text items reach past it (PreviewBox, in gauge pixels).
-    const QImage& PreviewBitmap() const { return m_previewBitmap; }
-    QRect PreviewBox() const { return m_previewBox; }
+    const QImage& PreviewBitmap() const
+    {
+        EnsurePreview();
+        return m_previewBitmap;
+    }
+    QRect PreviewBox() const
+    {
+        EnsurePreview();
+        return m_previewBox;
+    }
     // Gauge pixels of a point of the preview control, and the preview point of the
     // middle of a gauge pixel.
     QPoint ToGauge(const QPoint& at) const;
@@ -67,6 +75,7 @@ public:
     // CMyEditOwner
     void SetLastChangedBox(int id) override { m_nLastChanged = id; }
     void UpdateControls() override;
+    // Something of the gauge changed: the still part of the preview is drawn anew.
     void UpdateGaugePreview() override;
 
     void FillTextItemList();
@@ -75,6 +84,11 @@ public:
     int SetGaugeSize(int d);
     // Enter: applies the box changed last. True when the key is consumed.
     bool ApplyEnter();
+    // Leaving a typed box (Tab, a click elsewhere) does what Enter does: what was typed
+    // is kept when Enter would take it, else the box shows the gauge's value again.
+    void CommitTypedBox();
+    // The picture chooser's filter: the label as the user knows it, then the kinds it names.
+    static QString PictureFilter();
     // "Export Face...": asks for a path, then writes the face (no needle, no value).
     void ExportFace();
     // The face alone, d x d over the preview background, written to the path in the
@@ -84,6 +98,8 @@ public:
 public Q_SLOTS:
     void accept() override;
     void reject() override;
+    // Opens centred over the window it belongs to (else the screen), the same place every time.
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +124,9 @@ private:
     bool StepTypedArcBox(int n, int column, int direction, int lo, int hi);
     void ShowArcHint();
     QRect PreviewBoxFor(CChartCustomGauge* gauge) const;
+    // Draws what is due: after a change the still part of the gauge and what moves over
+    // it; after a tick of the preview's clock only what moves, over the kept still part.
+    void EnsurePreview() const;
     void OnTimer();
     // Mouse on the preview (gauge pixels).
     void PressPreview(const QPoint& at);
@@ -135,8 +154,11 @@ private:
     int m_nLastChanged = 0;
     COLORREF m_crPreviewBackground = kPreviewBackground;
     QFont m_previewFont;
-    QImage m_previewBitmap;
-    QRect m_previewBox;
+    mutable QImage m_previewStill;
+    mutable QImage m_previewBitmap;
+    mutable QRect m_previewBox;
+    mutable bool m_bStillStale = true;
+    mutable bool m_bMovingStale = true;
     // while a text item is dragged the preview keeps its scale
     bool m_bDragging = false;
     bool m_arcTyped[4] = {};

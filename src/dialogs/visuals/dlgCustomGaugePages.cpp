@@ -211,6 +211,9 @@ void CdlgCustomGauge::ConnectBackground()
             qint32& value = field ? g->*field : g->m_ptImageOffset.*axis;
             if (fromZero && value + dir < 0)
                 return;
+            // a picture size the record could not take back would make the saved file unreadable
+            if (field && (value + dir < 0 || value + dir > vx::kMaxPixelSide))
+                return;
             value += dir;
             Repaint();
             UpdateControls();

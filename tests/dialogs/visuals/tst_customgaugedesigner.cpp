@@ -26,6 +26,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +39,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <cmath>
 
@@ -141,6 +145,16 @@ double Field(const CdlgCustomGauge& d, const QString& name)
         return g.m_arcs[0].m_bShown ? 1 : 0;
     if (name == "arc1Stop")
         return g.m_arcs[0].m_dStopValue;
+    if (name == "imageWidth")
+        return g.m_nImageWidth;
+    if (name == "imageHeight")
+        return g.m_nImageHeight;
+    if (name == "imageOffsetX")
+        return g.m_ptImageOffset.x;
+    if (name == "textX")
+        return d.SelectedTextItem() ? d.SelectedTextItem()->m_nX : -1;
+    if (name == "textY")
+        return d.SelectedTextItem() ? d.SelectedTextItem()->m_nY : -1;
     qFatal("no field %s", qPrintable(name));
     return 0;
 }
@@ -193,6 +207,11 @@ private Q_SLOTS:
     void exportFaceWritesTheFace();
     void exportAsksBeforeOverwriting_data();
     void exportAsksBeforeOverwriting();
+    void typedValueKeptWhenLeft_data();
+    void typedValueKeptWhenLeft();
+    void imageFileTypedInFull();
+    void pictureChooserListsEveryKindItNames();
+    void opensAtTheSamePlaceEachTime();
     void chooserBindsSourceSensorElement();
     void chooserAddsTemplateAndElement();
     void chooserCancelKeepsTheBinding();
@@ -695,6 +714,132 @@ void TestCustomGaugeDesigner::exportAsksBeforeOverwriting()
              QStringLiteral("The bitmap file %1 already exists. Do you want to overwrite this file?").arg(path));
     QCOMPARE(QImage(path).size(), written ? QSize(300, 300) : QSize(0, 0));
     QCOMPARE(QFileInfo(path).size() == 3, !written);
+}
+
+void TestCustomGaugeDesigner::typedValueKeptWhenLeft_data()
+{
+    QTest::addColumn<QString>("first");   // "text": a new text item chosen in the list
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("tab");        // left with Tab, else by a click on a spin arrow
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("name, Tab") << "" << "c1001" << "Pump" << true << "title" << "Pump";
+    QTest::newRow("name, a spin arrow") << "" << "c1001" << "Pump" << false << "title" << "Pump";
+    QTest::newRow("text x offset, Tab") << "text" << "c1305" << "40" << true << "textX" << "40";
+    QTest::newRow("text y offset, a spin arrow") << "text" << "c1307" << "60" << false << "textY" << "60";
+    QTest::newRow("picture width, Tab") << "c532" << "c1341" << "120" << true << "imageWidth" << "120";
+    QTest::newRow("picture height, a spin arrow") << "c532" << "c1343" << "90" << false << "imageHeight" << "90";
+    QTest::newRow("picture x offset, Tab") << "c532" << "c1337" << "7" << true << "imageOffsetX" << "7";
+    QTest::newRow("max, Tab") << "" << "c1248" << "250" << true << "maximum" << "250";
+    // what Enter would not take gives way to the gauge's value, as with Enter
+    QTest::newRow("diameter out of bounds, Tab") << "" << "c1357" << "19" << true << "diameter" << "300";
+}
+
+// Typed values left with Tab went back to the old value as soon as another control
+// was used; only Return kept them. Leaving a box now does what Return does.
+void TestCustomGaugeDesigner::typedValueKeptWhenLeft()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, tab);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    CustomGaugeDesignerFixture f;
+    CdlgCustomGauge d(f.chart, &f.system, &f.core);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    if (first == QLatin1String("text")) {
+        ClickControl(d, "c1304");
+        CustomGaugeDesignerC<QListWidget>(d, "c1303")->setCurrentRow(0);
+        QVERIFY(d.SelectedTextItem());
+    } else if (!first.isEmpty()) {
+        ClickControl(d, first.toLatin1().constData());
+    }
+    const QByteArray name = box.toLatin1();
+    auto* edit = CustomGaugeDesignerC<QLineEdit>(d, name.constData());
+    CustomGaugeDesignerType(d, name.constData(), typed);
+    QVERIFY(edit->hasFocus());
+    if (tab)
+        QTest::keyClick(edit, Qt::Key_Tab);
+    // another control used: it refreshes every box
+    if (tab)
+        ClickControl(d, "c1324");
+    else   // an arrow takes no focus: the box is left by the mouse alone
+        QTest::mouseClick(CustomGaugeDesignerC<CSpinArrows>(d, "c1333")->findChild<QToolButton*>(QStringLiteral("up")),
+                          Qt::LeftButton);
+    const QString now = field == QLatin1String("title") ? d.WorkingChart().m_strTitle : QString::number(Field(d, field));
+    QCOMPARE(now, expected);
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(d.LastChangedBox(), 0);
+}
+
+// A full path typed into "Image File:" and confirmed with Return is taken as "Browse..." takes it.
+void TestCustomGaugeDesigner::imageFileTypedInFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("face.png"));
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255));
+    QVERIFY(picture.save(path, "PNG"));
+    CustomGaugeDesignerFixture f;
+    CdlgCustomGauge d(f.chart, &f.system, &f.core);
+    d.show();
+    ClickControl(d, "c532");
+    // a name where nothing is: refused, the box shows the gauge's own again
+    CustomGaugeDesignerType(d, "c1328", dir.filePath(QStringLiteral("gone.png")));
+    Enter(d, "c1328");
+    QVERIFY(d.WorkingGauge()->m_strImagePath.isEmpty());
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1328")->text(), QString());
+    CustomGaugeDesignerType(d, "c1328", path);
+    Enter(d, "c1328");
+    const CChartCustomGauge& g = *d.WorkingGauge();
+    QCOMPARE(g.m_strImagePath, path);
+    QCOMPARE(g.m_nFaceFill, qint32(GAUGE_FACE_PICTURE));
+    QCOMPARE(g.m_nImageKind, qint32(GAUGE_IMAGE_PNG));
+    QVERIFY(g.m_bImageValid);
+    QCOMPARE(g.m_nImageWidth, 64);
+    QCOMPARE(CustomGaugeDesignerC<QLineEdit>(d, "c1328")->text(), path);
+}
+
+// The chooser's filter kept the commas of its label in its patterns, so it listed no
+// picture at all. The label stays; the patterns are every kind it names.
+void TestCustomGaugeDesigner::pictureChooserListsEveryKindItNames()
+{
+    const QString filter = CdlgCustomGauge::PictureFilter();
+    QVERIFY(filter.startsWith(QStringLiteral("All Picture Files(*.png, *.bmp,*.jpeg,*.jpg,*.gif,*.tiff)")));
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setNameFilter(filter);
+    auto* model = chooser.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    const QStringList patterns = model->nameFilters();
+    for (const char* name : {"face.png", "face.bmp", "face.jpeg", "face.jpg", "face.gif", "face.tiff"})
+        QVERIFY2(QDir::match(patterns, QString::fromLatin1(name)), name);
+    QVERIFY(!QDir::match(patterns, QStringLiteral("notes.txt")));
+}
+
+// The designer opened at another place the second time, so a click aimed at "Data
+// Source..." met "Show Name". It opens centred over its window, every time.
+void TestCustomGaugeDesigner::opensAtTheSamePlaceEachTime()
+{
+    QWidget main;
+    main.setGeometry(50, 150, 700, 460);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QList<QPoint> places;
+    for (int round = 0; round < 2; ++round) {
+        CustomGaugeDesignerFixture f;
+        CdlgCustomGauge d(f.chart, &f.system, &f.core, &main);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QPoint off = d.geometry().center() - main.geometry().center();
+        QVERIFY2(off.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        places << CustomGaugeDesignerC<QWidget>(d, "c1013")->mapToGlobal(QPoint(4, 4));
+        d.reject();
+    }
+    QCOMPARE(places.at(1), places.at(0));
 }
 
 void TestCustomGaugeDesigner::chooserBindsSourceSensorElement()
