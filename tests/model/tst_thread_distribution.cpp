@@ -61,7 +61,10 @@ void TestThreadDistribution::distributionWhileConsumersComeAndGo()
     CUDPTargetCommand* command = target.AddCommand(0, QStringLiteral("Set"), QStringLiteral("SET"));
     command->m_nCommandType = COMMAND_VALUES;
 
+    // the receiver finds a template by its name as soon as it is listed: it is filled
+    // under the lock
     const auto addTemplate = [&](const QString& idText) {
+        vx::ModelLocker lock(vx::ModelLock());
         CUDPSourceSensorItem* item = source->AddSensor(0, idText);
         item->m_strExtName = idText;
         for (int i = 0; i < kElements; ++i)
