@@ -22,6 +22,9 @@
 
 namespace {
 
+// A save and a receiver overlapped within a second or two.
+constexpr qint64 kModelWalkMs = 3000;
+
 enum class ModelWalk { Save, ConsoleScreen, Copy, DataLogDialog };
 
 qint32 RowsLogged(const CUDPGauge* window)
@@ -110,8 +113,9 @@ void TestThreadModelWalks::walkWhileRowsArrive()
     QElapsedTimer clock;
     clock.start();
     int walks = 0;
-    // walked until rows kept coming all the while (the receiver is slow under a sanitizer)
-    while (walks < 20 || RowsLogged(window) - rowsBefore < 200) {
+    // walked for a few seconds, and until rows kept coming all the while (the receiver
+    // is slow under a sanitizer)
+    while (clock.elapsed() < kModelWalkMs || walks < 20 || RowsLogged(window) - rowsBefore < 200) {
         QVERIFY2(clock.elapsed() < 60000, "the rows stopped coming");
         switch (walk) {
         case ModelWalk::Save:
