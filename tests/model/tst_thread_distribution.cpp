@@ -134,7 +134,11 @@ void TestThreadDistribution::distributionWhileConsumersComeAndGo()
                 window->m_pLogger->Open(dir.filePath(QStringLiteral("log%1.csv").arg(round)), {}, {});
             }
         }
-        item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window->id, k, window, true)->m_nChannel = round % 5;
+        {
+            // the receiver reads the channel as soon as the subscription is listed
+            vx::ModelLocker lock(vx::ModelLock());
+            item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window->id, k, window, true)->m_nChannel = round % 5;
+        }
         alive << Consumer{window, SUBSCRIBER_INPUT_WINDOW};
 
         CChart* chart = nullptr;
