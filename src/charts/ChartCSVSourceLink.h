@@ -32,10 +32,11 @@ public:
     // that timeline. Taken under vx::ModelLock().
     virtual void RegisterTimeline(CChartCSVTimeline* timeline) = 0;
     virtual void UnregisterTimeline(const CChartCSVTimeline* timeline) = 0;
-    // One line of the file, read by the timeline itself, handed to the source's
-    // row processing as a stepped row (subscribers get its values; the replay's
-    // counters stay).
-    virtual void HandSteppedLine(const QString& line) = 0;
+    // One line of the file (line `row`, the next one starting at byte nextOffset),
+    // read by the timeline itself, handed to the source's row processing as a
+    // stepped row (subscribers get its values; the replay's counters stay). The
+    // replay goes on from the line after it, as from where the play-head stands.
+    virtual void HandSteppedLine(const QString& line, qint32 row, qint64 nextOffset) = 0;
     // The transport buttons: the source's data reset (its replay from the top),
     // the live system's run or stop.
     virtual void ResetReplay() = 0;

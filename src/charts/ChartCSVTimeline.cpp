@@ -158,8 +158,11 @@ void CChartCSVTimeline::Load(CsvTimelineJob job)
     if (job.buildIndex) {
         // nothing is stepped to or drawn from the index until the new one is there
         m_index.Clear();
-        m_nFirstRow = 0;
-        m_nTotalRows = 0;
+        {
+            vx::ModelLocker lock(vx::ModelLock());
+            m_nFirstRow = 0;
+            m_nTotalRows = 0;
+        }
         m_nValueRow = -1;
         for (CChartCSVDataSet* dataSet : m_datasets.Items<CChartCSVDataSet>())
             dataSet->ClearValues();
@@ -232,29 +235,32 @@ void CChartCSVTimeline::TakeIndex(CsvLineIndex index)
     m_index = std::move(index);
     m_nValueRow = -1;
     const qint64 lines = m_index.Count();
-    m_nFirstRow = m_bLoadHeader && lines > 0 ? 1 : 0;
-    m_nTotalRows = qint32(qMin<qint64>(lines - m_nFirstRow, std::numeric_limits<qint32>::max()));
+    const qint32 firstRow = m_bLoadHeader && lines > 0 ? 1 : 0;
+    const qint32 totalRows = qint32(qMin<qint64>(lines - firstRow, std::numeric_limits<qint32>::max()));
     m_nAverageLineLength = lines > 0 ? qint32(qMin<qint64>(m_index.FileSize() / lines, 1 << 30)) : 0;
     vx::Trace(lcCharts, QStringLiteral("Updated byte positions for each new line character...\n"));
 
+    // the replay reads the row counts and the time column under the model lock
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        m_nFirstRow = firstRow;
+        m_nTotalRows = totalRows;
+        // the replay sets the current time from the same column
+        m_nTimeColumn = qMax(-1, m_nLoadTimeColumn);
+    }
     double start = 0.0;
     double end = 0.0;
-    const qint32 column = m_nLoadTimeColumn;
-    if (column >= 0) {
-        // the replay sets the current time from the same column
-        m_nTimeColumn = column;
-        if (!ReadTimeRange(column, start, end))
+    if (m_nTimeColumn >= 0) {
+        if (!ReadTimeRange(m_nTimeColumn, start, end))
             start = end = 0.0;
-    } else {
-        m_nTimeColumn = -1;
-        if (m_nLoadRate > 0)
-            end = double(float(m_nTotalRows) / float(m_nLoadRate)) * 1000.0;
+    } else if (m_nLoadRate > 0) {
+        end = double(float(totalRows) / float(m_nLoadRate)) * 1000.0;
     }
     {
         vx::ModelLocker lock(vx::ModelLock());
         SetTimeRange(start, end);
     }
-    m_cursors.SetRowRange(0, m_nTotalRows);
+    m_cursors.SetRowRange(0, totalRows);
 }
 
 bool CChartCSVTimeline::ReadTimeRange(qint32 column, double& start, double& end)
@@ -311,7 +317,7 @@ bool CChartCSVTimeline::ReadLineAt(qint64 offset, QString& line)
     return true;
 }
 
-int CChartCSVTimeline::ReadRowAt(qint64 offset, QString& out)
+int CChartCSVTimeline::ReadRowAt(qint32 row, QString& out)
 {
     ICsvTimelineSource* source = Source();
     if (!source) {
@@ -320,9 +326,10 @@ int CChartCSVTimeline::ReadRowAt(qint64 offset, QString& out)
     }
     if (!m_file.isOpen())
         OpenOwnFile(*source);
-    if (!ReadLineAt(offset, out) || out.isEmpty())
+    if (!ReadLineAt(m_index.Offset(row), out) || out.isEmpty())
         return 0;
-    source->HandSteppedLine(out);
+    const qint64 next = row < LastRow() ? m_index.Offset(row + 1) : m_index.FileSize();
+    source->HandSteppedLine(out, row, next);
     return int(out.size());
 }
 
@@ -337,7 +344,7 @@ bool CChartCSVTimeline::StepTo(qint32 row)
             m_dCurrentTime = double(row) * double(m_fSamplePeriod);
     }
     QString text;
-    m_nLastLineLength = ReadRowAt(m_index.Offset(row), text);
+    m_nLastLineLength = ReadRowAt(row, text);
     const QString status = QStringLiteral("Data Row [%1] %2").arg(row).arg(text);
     {
         vx::ModelLocker lock(vx::ModelLock());
@@ -493,6 +500,8 @@ void CChartCSVTimeline::CopyFrom(const CChartCSVTimeline& other)
 {
     if (&other == this)
         return;
+    // this may be the timeline a replay moves and reads (a dialog's copy taken back)
+    vx::ModelLocker lock(vx::ModelLock());
     m_nSourceId = other.m_nSourceId;
     m_nSpareInt = other.m_nSpareInt;
     m_nDataSetGap = other.m_nDataSetGap;
@@ -504,10 +513,7 @@ void CChartCSVTimeline::CopyFrom(const CChartCSVTimeline& other)
     m_dTickInterval = other.m_dTickInterval;
     m_dStartTime = other.m_dStartTime;
     m_dEndTime = other.m_dEndTime;
-    {
-        vx::ModelLocker lock(vx::ModelLock());
-        m_dCurrentTime = other.m_dCurrentTime;
-    }
+    m_dCurrentTime = other.m_dCurrentTime;
     m_fTickSpacing = other.m_fTickSpacing;
     m_fBarWidth = other.m_fBarWidth;
     m_fRowsPerMs = other.m_fRowsPerMs;
@@ -516,6 +522,7 @@ void CChartCSVTimeline::CopyFrom(const CChartCSVTimeline& other)
     m_strStartText = other.m_strStartText;
     m_strEndText = other.m_strEndText;
     m_nTotalRows = other.m_nTotalRows;
+    lock.unlock();
     m_pSelectedBookmark = nullptr;
     m_pHitDataSet = nullptr;
     m_bookmarks.DeleteAll();

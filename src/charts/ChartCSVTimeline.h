@@ -62,10 +62,10 @@ public:
     int StepRow(int delta);
     // Reads the row and hands it to the source; false when the row has no offset.
     bool StepTo(qint32 row);
-    // Reads the line at the offset through the timeline's own file and hands it to
-    // the source's row processing as a stepped row. The line's length, 0 when
-    // nothing was read.
-    int ReadRowAt(qint64 offset, QString& out);
+    // Reads the row through the timeline's own file and hands it to the source's
+    // row processing as a stepped row; the replay goes on after it. The line's
+    // length, 0 when nothing was read.
+    int ReadRowAt(qint32 row, QString& out);
 
     CChartCSVBookmark* AddBookmark(qint32 row, const QString& name);
     CChartCSVBookmark* FindBookmarkAt(qint32 x) const;

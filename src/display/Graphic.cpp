@@ -371,13 +371,14 @@ int CGraphic::LoadImageFile(const QString& path, const QString& name, const QStr
     return result;
 }
 
-int CGraphic::ExportImageFile(const QString& folder) const
+int CGraphic::ExportImageFile(const QString& folder, QStringList* notWritten) const
 {
     if (m_nKind != GRAPHIC_IMAGE)
         return 0;
     return vx::ExportPicture(folder, m_strImagePath, m_strImageName, m_strImageExt,
                              "The image: %s could not be found. Please serach your system and place this file in the "
-                             "console export directory when complete. Exporting will continue...")
+                             "console export directory when complete. Exporting will continue...",
+                             notWritten)
                ? 1
                : 0;
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPen>
 #include <QString>
+#include <QStringList>
 
 class CArchive;
 class QPainter;
@@ -88,7 +89,7 @@ public:
     // Given the size the picture is drawn at, a larger picture is decoded shrunk to it.
     int LoadImageFile(const QString& path, const QString& name, const QString& extension, QSize drawn = QSize());
     // Kind 3: copies the picture file into the folder; 1 when copied.
-    int ExportImageFile(const QString& folder) const;
+    int ExportImageFile(const QString& folder, QStringList* notWritten = nullptr) const;
 
     // The shape at its rectangle moved by (dx, dy), with its focus frame and handle
     // icons while selected (cells of the 16 x 16 icon strip; plain squares without one).

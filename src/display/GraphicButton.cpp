@@ -45,14 +45,14 @@ int CGraphicButton::LoadPressedImage(const QString& path, const QString& name, c
     return LoadFace(m_pressed, path, name, extension);
 }
 
-int CGraphicButton::ExportImageFiles(const QString& folder) const
+int CGraphicButton::ExportImageFiles(const QString& folder, QStringList* notWritten) const
 {
     static const char kMissing[] = "The image: %s could not be found. Please search your system and place this file in "
                                    "the console export directory when complete. Exporting will continue...";
     int copied = 0;
     for (const ButtonFace* face : {&m_normal, &m_pressed}) {
         if (!face->bMissing)
-            copied += vx::ExportPicture(folder, face->strPath, face->strName, face->strExt, kMissing) ? 1 : 0;
+            copied += vx::ExportPicture(folder, face->strPath, face->strName, face->strExt, kMissing, notWritten) ? 1 : 0;
     }
     return copied;
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class CArchive;
 
@@ -33,7 +34,7 @@ public:
     int LoadNormalImage(const QString& path, const QString& name, const QString& extension);
     int LoadPressedImage(const QString& path, const QString& name, const QString& extension);
     // Copies the faces found into the folder; the number copied.
-    int ExportImageFiles(const QString& folder) const;
+    int ExportImageFiles(const QString& folder, QStringList* notWritten = nullptr) const;
 
     ButtonFace m_normal;
     ButtonFace m_pressed;

@@ -426,7 +426,7 @@ void ReportPicturesOverBudget()
 }
 
 bool ExportPicture(const QString& folder, const QString& path, const QString& name, const QString& extension,
-                   const char* missingWarning)
+                   const char* missingWarning, QStringList* notWritten)
 {
     QString source;
     LocatePicture(path, name, extension, &source);
@@ -447,7 +447,11 @@ bool ExportPicture(const QString& folder, const QString& path, const QString& na
     if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return true;
     QFile::remove(destination);
-    return QFile::copy(source, destination);
+    if (QFile::copy(source, destination))
+        return true;
+    if (notWritten)
+        notWritten->append(fileName);
+    return false;
 }
 
 } // namespace vx

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -53,7 +54,9 @@ void ReportPicturesOverBudget();
 // "<name>.<extension>" with any folder part of that name dropped, so nothing is
 // written outside the folder. Without a source the warning (with the name in its %s)
 // is shown; a source that does not read as a picture is not copied. True when copied.
+// A picture that could not be written there (a full disk) adds its file name to
+// notWritten.
 bool ExportPicture(const QString& folder, const QString& path, const QString& name, const QString& extension,
-                   const char* missingWarning);
+                   const char* missingWarning, QStringList* notWritten = nullptr);
 
 } // namespace vx

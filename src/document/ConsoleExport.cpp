@@ -21,7 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -43,6 +46,17 @@ bool IsPlainName(const QString& name)
 QString WithSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool HasPictures(CSystem& system, const CDisplayTabMgr& tabs)
+{
+    const auto image = [](const CGraphic* graphic) { return graphic->m_nKind == GRAPHIC_IMAGE; };
+    const auto button = [](const COutputWindow* window) {
+        return window->m_nKind == OUTPUTWIN_IMAGEBUTTON && window->m_pImageButton;
+    };
+    const auto any = [](const auto& items, const auto& test) { return std::any_of(items.begin(), items.end(), test); };
+    return any(system.m_graphicMgr.m_graphics.Items<CGraphic>(), image) || any(tabs.m_tabGraphics.Items<CGraphic>(), image)
+           || any(system.m_listOutputWindows.Items<COutputWindow>(), button);
 }
 
 } // namespace
@@ -134,24 +148,37 @@ QStringList ConsoleOwnFiles(const QString& screenFileName)
 }
 
 int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QString& folder,
-                        const QStringList& kept)
+                        const QStringList& kept, QStringList* notWritten)
 {
+    QStringList failed;
+    const auto report = qScopeGuard([&failed, notWritten, &folder] {
+        for (const QString& name : failed)
+            WriteOutput(OUTPUT_DESIGN, QStringLiteral("The picture %1 could not be written to the folder %2.")
+                                           .arg(name, QDir::toNativeSeparators(folder)));
+        if (notWritten)
+            notWritten->append(failed);
+    });
     // The pictures are copied into a folder of their own first: only there does each
     // show the name it takes, and a name of the console's own is then never written.
-    const QTemporaryDir staging(WithSlash(folder) + QStringLiteral(".pictures-XXXXXX"));
-    if (!staging.isValid()) {
-        WriteOutput(OUTPUT_DESIGN, QStringLiteral("No picture was exported: the folder %1 cannot be written.")
-                                       .arg(QDir::toNativeSeparators(folder)));
+    // A folder that cannot hold one (a full disk) leaves them in the temporary folder:
+    // each picture then fails by name when it is moved.
+    std::optional<QTemporaryDir> staging;
+    staging.emplace(WithSlash(folder) + QStringLiteral(".pictures-XXXXXX"));
+    if (!staging->isValid())
+        staging.emplace();
+    if (!staging->isValid()) {
+        if (HasPictures(system, tabs))
+            failed << QStringLiteral("(every picture: no folder to gather them in could be made)");
         return 0;
     }
-    const QString picturesFolder = staging.path();
+    const QString picturesFolder = staging->path();
     for (CGraphic* graphic : system.m_graphicMgr.m_graphics.Items<CGraphic>())
-        graphic->ExportImageFile(picturesFolder);
+        graphic->ExportImageFile(picturesFolder, &failed);
     for (CGraphic* graphic : tabs.m_tabGraphics.Items<CGraphic>())
-        graphic->ExportImageFile(picturesFolder);
+        graphic->ExportImageFile(picturesFolder, &failed);
     for (COutputWindow* window : system.m_listOutputWindows.Items<COutputWindow>()) {
         if (window->m_nKind == OUTPUTWIN_IMAGEBUTTON && window->m_pImageButton)
-            window->m_pImageButton->ExportImageFiles(picturesFolder);
+            window->m_pImageButton->ExportImageFiles(picturesFolder, &failed);
     }
 
     int copied = 0;
@@ -167,6 +194,8 @@ int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QStri
         QFile::remove(destination);
         if (QFile::rename(pictures.filePath(name), destination))
             ++copied;
+        else
+            failed << name;
     }
     return copied;
 }
@@ -240,7 +269,13 @@ ConsoleBuildResult BuildConsole(CbvxlinkDoc& doc, const QString& consoleFolder, 
 
     CMainFrameCore& frame = doc.Frame();
     result.pictures = ExportConsoleImages(doc.System(), frame.m_displayTabMgr, consoleFolder,
-                                          ConsoleOwnFiles(screenFileName));
+                                          ConsoleOwnFiles(screenFileName), &result.picturesNotWritten);
+    if (!result.picturesNotWritten.isEmpty()) {
+        // the screen file names them: the console would show empty frames in their place
+        result.error = QStringLiteral("These pictures could not be written to the console folder: %1")
+                           .arg(result.picturesNotWritten.join(QStringLiteral(", ")));
+        MessageBox(result.error, MB_ICONERROR);
+    }
     step(65);
 
     result.runtimeCopied = CopyConsoleBaseApp(programFolder, consoleFolder, ConsoleRuntimeName());
@@ -253,8 +288,9 @@ ConsoleBuildResult BuildConsole(CbvxlinkDoc& doc, const QString& consoleFolder, 
     if (result.initWritten) {
         result.written << kInitFileName;
     } else {
-        result.error = QStringLiteral("The console file init.dat could not be written: %1").arg(why);
-        MessageBox(result.error, MB_ICONERROR);
+        const QString initError = QStringLiteral("The console file init.dat could not be written: %1").arg(why);
+        MessageBox(initError, MB_ICONERROR);
+        result.error = result.error.isEmpty() ? initError : result.error + QLatin1Char('\n') + initError;
     }
     step(95);
 

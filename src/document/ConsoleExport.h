@@ -42,9 +42,11 @@ bool WriteConsoleInitFile(const CDataSourceMgr& sources, const QString& folder, 
 // folder under their bare file names; only files that read as pictures are copied.
 // A picture named like one of the kept files (the console's own: screen file,
 // "init.dat", runtime program) is skipped with a line in the log; names compare as
-// the file system does. The number of files copied.
+// the file system does. The number of files copied; the file names of pictures that
+// could not be written into the folder (a full disk, something in the way) go to
+// notWritten.
 int ExportConsoleImages(CSystem& system, const CDisplayTabMgr& tabs, const QString& folder,
-                        const QStringList& kept = {});
+                        const QStringList& kept = {}, QStringList* notWritten = nullptr);
 // The console's own files, which no picture may replace.
 QStringList ConsoleOwnFiles(const QString& screenFileName);
 
@@ -62,6 +64,7 @@ struct ConsoleBuildResult
     bool runtimeCopied = false;
     bool initWritten = false;
     int pictures = 0;
+    QStringList picturesNotWritten;
     QString error;          // what stopped or spoilt the build, empty when nothing did
     QStringList written;    // the files written, for the finish page
     bool Succeeded() const { return screenWritten && initWritten && runtimeCopied && error.isEmpty(); }
@@ -69,7 +72,8 @@ struct ConsoleBuildResult
 
 // The "Create Runtime" step: screen file, pictures, runtime program and "init.dat" in
 // the console folder, the progress (15, 35, 65, 85, 95, 100) reported on the way and
-// the outcome logged on tab 1. A screen file that cannot be written stops the build.
+// the outcome logged on tab 1. A screen file that cannot be written stops the build;
+// a picture that cannot be written spoils it.
 ConsoleBuildResult BuildConsole(CbvxlinkDoc& doc, const QString& consoleFolder, const QString& title,
                                 const ConsoleOptions& options, const QString& attribution,
                                 const QString& programFolder, const std::function<void(int)>& progress = {});

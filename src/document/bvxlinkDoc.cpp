@@ -268,6 +268,9 @@ QString CbvxlinkDoc::StoreToFile(const QString& path, const std::function<void(C
 {
     CArchive ar;
     try {
+        // receivers rewrite logged columns and value texts as rows arrive: the walk
+        // holds the model lock; the archive is in memory, so the disk write need not
+        vx::ModelLocker lock(vx::ModelLock());
         write(ar);
     } catch (const CArchiveException& e) {
         return e.Message();

@@ -123,7 +123,7 @@ public:
     bool TimelineLiveRuns() const override;
     void RegisterTimeline(CChartCSVTimeline* timeline) override;
     void UnregisterTimeline(const CChartCSVTimeline* timeline) override;
-    void HandSteppedLine(const QString& line) override;
+    void HandSteppedLine(const QString& line, qint32 row, qint64 nextOffset) override;
     void ResetReplay() override;
     void ToggleLiveSystem() override;
 

@@ -12,6 +12,7 @@
 #include "model/System.h"
 
 #include <QFileInfo>
+#include <limits>
 
 namespace {
 
@@ -68,7 +69,7 @@ void CCSVSource::UnregisterTimeline(const CChartCSVTimeline* timeline)
         m_pTimeline = nullptr;
 }
 
-void CCSVSource::HandSteppedLine(const QString& line)
+void CCSVSource::HandSteppedLine(const QString& line, qint32 row, qint64 nextOffset)
 {
     CDataReceiver* receiver = GetReceiver();
     if (!receiver)
@@ -76,6 +77,9 @@ void CCSVSource::HandSteppedLine(const QString& line)
     QStringList fields;
     CDataReceiver::SplitCsvLine(line, fields);
     receiver->ProcessCsvRow(fields, true);
+    // Play goes on from the row the play-head shows, not from where the replay stopped
+    if (row < std::numeric_limits<qint32>::max())
+        receiver->ContinueCsvAt(nextOffset, row + 1);
 }
 
 void CCSVSource::ResetReplay()

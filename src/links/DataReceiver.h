@@ -106,6 +106,10 @@ public:
     // Reopens the replay file at its start (row count 0): 2 when the full path
     // opened it, 1 the file name in the current directory, 0 none.
     int OpenCsvFile();
+    // The replay goes on at line `line`, which starts at byte `position` (after a row
+    // the CSV timeline stepped to): a row waiting for its time is dropped and the
+    // pacing starts again there, as after a reopen.
+    void ContinueCsvAt(qint64 position, qint32 line);
     QString ReadFirstLine(QFile& file);
     // Reads an open file to its end: the last line, and the number of lines.
     QString ReadLastLine(QFile& file, int* lineCount = nullptr);
@@ -239,7 +243,7 @@ private:
     qint64 m_nPeriodMicroseconds = 0;
     std::atomic<int> m_nSampleRate{100};
     QString m_strLastRow;
-    quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or rewound
+    quint64 m_nCsvGeneration = 0;   // grows when the file is reopened at its start or the replay moved
     // Lines of the file counted from 0, as the CSV timeline numbers its rows: a header
     // and a blank line are lines too.
     qint32 m_nLineNumber = 0;       // the line at the read position

@@ -516,6 +516,18 @@ int CDataReceiver::OpenCsvFile()
     return ReopenCsvFile(true);
 }
 
+void CDataReceiver::ContinueCsvAt(qint64 position, qint32 line)
+{
+    CsvLock lock(m_csvLock);
+    if (position < 0 || line < 0)
+        return;
+    m_nReadPosition = position;
+    m_nBytesRead = position;
+    m_nLineNumber = line;
+    m_nLastLine = line - 1;
+    ++m_nCsvGeneration;
+}
+
 QString CDataReceiver::ReadFirstLine(QFile& file)
 {
     CsvLock lock(m_csvLock);

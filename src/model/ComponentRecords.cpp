@@ -4,6 +4,7 @@
 #include "display/Graphic.h"
 #include "display/OutputWindow.h"
 #include "display/UDPGauge.h"
+#include "model/ModelLock.h"
 #include "model/OutputTemplate.h"
 #include "model/System.h"
 #include "platform/Archive.h"
@@ -30,6 +31,8 @@ bool IsPlacedFamily(qint32 category)
 
 void StoreComponent(CArchive& ar, CNode* component, qint32 category)
 {
+    // a receiver may be rewriting what the record holds (logged columns, value texts)
+    ModelLocker lock(ModelLock());
     switch (category) {
     case COMPONENT_GRAPHIC:
         static_cast<CGraphic*>(component)->Serialize(ar);

@@ -15,6 +15,7 @@ namespace vx {
 
 // Graphic, chart, input window or output window (ComponentType 25, 31, 70, 72).
 bool IsPlacedFamily(qint32 category);
+// Walks the component under vx::ModelLock() (a receiver may be feeding it).
 void StoreComponent(CArchive& ar, CNode* component, qint32 category);
 // A new component of the family with its record loaded; null for another category.
 // Throws CArchiveException when the record is damaged.

@@ -1,7 +1,7 @@
 // A CSV timeline stepped and drawn on this thread while its source's replay runs on
 // its own thread and moves the same timeline: both reach the source's subscribers,
-// and neither disturbs the other's place in the file. Also run under
-// ThreadSanitizer, where any race between them is reported.
+// and the replay goes on from the row stepped to. Also run under ThreadSanitizer,
+// where any race between them is reported.
 
 #include "ThreadTesting.h"
 #include "TimelineRig.h"
@@ -18,6 +18,7 @@ class tst_ThreadTimeline : public QObject
 private Q_SLOTS:
     void stepsWhileTheReplayRuns();
     void deletedWhileTheReplayRuns();
+    void playGoesOnFromTheSteppedRow();
 };
 
 void tst_ThreadTimeline::stepsWhileTheReplayRuns()
@@ -68,6 +69,35 @@ void tst_ThreadTimeline::deletedWhileTheReplayRuns()
         QVERIFY(rig.Registered() != timeline.get() || !rig.Registered());
     }
     QVERIFY(!rig.Registered());
+}
+
+// Play after the play-head was dragged back went on from where the replay had
+// stopped, not from the row shown.
+void tst_ThreadTimeline::playGoesOnFromTheSteppedRow()
+{
+    TimelineRig rig;
+    rig.Write(TimelineRows(300));
+    rig.source->m_nSampleRate = 2000;
+    rig.system.LaunchSimulationSender(new IdleWorker);
+    rig.system.StartSimulationSender();
+    QVERIFY(rig.Start());
+    rig.source->GetReceiver()->SetSampleRate(2000);
+    CChartCSVTimeline& t = rig.Timeline();
+    t.BindSource(TimelineRig::kSourceId);
+    // the replay reaches the end of the file and the live system stops
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Received().size(), 300, 20000);
+    rig.system.GetSimulationSender()->Pause();
+
+    QVERIFY(t.StepTo(168));
+    QCOMPARE(rig.Received().size(), 301);
+    QCOMPARE(rig.Received().last(), 268.0);
+    QCOMPARE(rig.system.ResumeSimulationSender(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Received().size(), 301 + 131, 20000);
+    const QList<double> played = rig.Received().mid(301);
+    for (int i = 0; i < played.size(); ++i)
+        QCOMPARE(played[i], 269.0 + i);
+    vx::ModelLocker lock(vx::ModelLock());
+    QCOMPARE(t.m_nCurrentRow, 299);
 }
 
 QTEST_MAIN(tst_ThreadTimeline)

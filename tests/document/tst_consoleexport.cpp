@@ -81,6 +81,7 @@ private Q_SLOTS:
     void buildWithRuntimeLogsSuccess();
     void picturesNeverReplaceConsoleFiles();
     void unwritableConsoleFolderIsReported();
+    void pictureNotWrittenIsReported();
     void existingFolderAsksBeforeOverwriting();
 
 private:
@@ -430,6 +431,40 @@ void TestConsoleExport::unwritableConsoleFolderIsReported()
     QVERIFY(r.error.startsWith("The console screen file"));
     QCOMPARE(m_f->ui.Messages().size(), 1);
     QVERIFY(!m_f->ui.Lines(vx::OUTPUT_DESIGN).join('\n').contains("Successfully exported"));
+}
+
+// A picture that could not be written (here a folder of its name is in the way, as a
+// full disk stops it) was dropped without a word and the build logged its success.
+void TestConsoleExport::pictureNotWrittenIsReported()
+{
+    QTemporaryDir pictures;
+    for (const char* name : {"logo", "photo"}) {
+        auto* g = new CGraphic;
+        g->m_nKind = GRAPHIC_IMAGE;
+        g->m_strImageName = QString::fromLatin1(name);
+        g->m_strImageExt = "png";
+        g->m_strImagePath = WritePicture(pictures.filePath(QStringLiteral("%1.png").arg(name)));
+        System().m_graphicMgr.m_graphics.AddTail(g);
+    }
+    const QString program = m_dir->filePath("program");
+    QDir().mkpath(program);
+    QVERIFY(projecttest::WriteFile(program + "/scrivane", "MZ runtime"));
+    const QString console = vx::MakeConsoleFolder(m_dir->path(), "Demo");
+    QVERIFY(QDir().mkpath(console + "logo.png/inside"));
+
+    const vx::ConsoleBuildResult r = vx::BuildConsole(*m_f->doc, console, "Demo", Options(1, 0, 0), "a", program);
+    QVERIFY(!r.Succeeded());
+    QCOMPARE(r.pictures, 1);
+    QCOMPARE(r.picturesNotWritten, QStringList{"logo.png"});
+    QVERIFY(r.error.contains("logo.png"));
+    QVERIFY(!QImage(console + "photo.png", "PNG").isNull());
+    QCOMPARE(m_f->ui.Messages().size(), 1);
+    QVERIFY(m_f->ui.Messages().first().text.contains("logo.png"));
+    const QString log = m_f->ui.Lines(vx::OUTPUT_DESIGN).join('\n');
+    QVERIFY(!log.contains("Successfully exported"));
+    QVERIFY(log.contains(QStringLiteral("The picture logo.png could not be written to the folder %1.").arg(console)));
+    QVERIFY(log.contains("with 1 copied graphic files, but These pictures could not be written to the console folder: "
+                         "logo.png"));
 }
 
 void TestConsoleExport::existingFolderAsksBeforeOverwriting()

@@ -162,8 +162,10 @@ void TestLifecycle::takenPortOffersOneRetry()
     QVERIFY(holder.Open() && holder.SetReuseAddress() && holder.Bind(0));
     const int port = holder.LocalPort();
 
+    // made before the rig, so that it outlives the receiver thread writing through it
+    ReleasingUi ui;
     LifecycleRig rig;
-    ReleasingUi ui;   // replaces the rig's scripted answers
+    vx::SetUi(&ui);   // replaces the rig's scripted answers
     ui.m_pHolder = releaseFirst ? &holder : nullptr;
     ui.PushAnswer(answer);
     CDataSourceVL* entry = rig.AddUdpSource(port);

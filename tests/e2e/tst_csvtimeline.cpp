@@ -4,7 +4,9 @@
 // (keyboard only), then clicks on ">" step the recording: the needles of the dials
 // bound to that source, on the example's first tab, stand where that row of the
 // file puts them. A click on the bar adds a marker at the row under the pointer.
-// Saved and reopened, the timeline keeps its source and the marker.
+// Saved and reopened, the timeline keeps its source and the marker. Reopened again,
+// the play-head dragged along the bar and Play: the replay goes on from the row
+// dragged to, as the current time saved after Stop tells.
 
 #include "ChartTesting.h"
 #include "ProgramWindow.h"
@@ -20,15 +22,18 @@
 #include "links/DataSourceMgr.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
+#include "model/ModelLock.h"
 #include "model/OutputTemplate.h"
 #include "model/System.h"
 #include "platform/CSVFile.h"
 #include "platform/Numbers.h"
 #include "workspace/ComponentPalette.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QtMath>
+#include <algorithm>
 
 using namespace xkit;
 
@@ -38,6 +43,8 @@ constexpr QSize kTimelineSize(840, 120);
 constexpr int kSteps = 3;              // clicks on ">" from the first line
 constexpr double kMarkerAt = 0.7;      // where on the bar the marker goes
 constexpr double kMinTurn = 12.0;      // degrees a needle must turn to be told apart
+constexpr double kDragTo = 0.5;        // where on the bar the play-head is dragged
+constexpr int kNudge = 2;              // pixels an arrow key moves a selected element
 
 QRect CsvTimelineE2ERect(const RECT& r)
 {
@@ -65,6 +72,11 @@ struct Plan
     QPoint barClick;          // the bar click, the timeline's own coordinates
     qint32 markerRow = -1;    // the row the click marks
     QRect markerBox;          // the marker's box, the timeline's own coordinates
+    QPoint playHead;          // where the play-head (centre cursor) is taken at row 0
+    QPoint dragTo;            // where it is let go
+    double dragTime = 0.0;    // the time of the row it is let go at, ms
+    QRect play;               // the play button
+    QRect status;             // the row's text, new with every row replayed
 };
 
 QRgb FromColorRef(COLORREF c)
@@ -129,6 +141,21 @@ bool MakePlan(const QString& project, Plan& plan)
         return false;
     timeline->LayoutIn(rc);
     plan.forward = CsvTimelineE2ERect(timeline->m_rcButtons[CChartCSVTimeline::BUTTON_FORWARD]);
+    plan.play = CsvTimelineE2ERect(timeline->m_rcButtons[CChartCSVTimeline::BUTTON_PLAY]);
+    plan.status = CsvTimelineE2ERect(timeline->m_rcStatus);
+    TimelineCursors& cursors = timeline->m_cursors;
+    cursors.SetPosition(0);
+    plan.playHead = QPoint(cursors.centreX, cursors.centreY - 8);
+    plan.dragTo = QPoint(timeline->m_nBarLeft + qRound(kDragTo * timeline->m_fBarWidth), plan.playHead.y());
+    // the row under the drop, as the drag steps to it, and that row's time
+    if (!timeline->StepTo(std::clamp(cursors.RowAtX(plan.dragTo.x()), timeline->FirstRow(), timeline->LastRow())))
+        return false;
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        plan.dragTime = timeline->m_dCurrentTime;
+    }
+    if (!(plan.dragTime > 10000.0))
+        return false;
     plan.barClick = QPoint(timeline->m_nBarLeft + qRound(kMarkerAt * timeline->m_fBarWidth), timeline->m_nBarY);
     if (timeline->OnClick(plan.barClick) != CChartCSVTimeline::CLICK_BAR)
         return false;
@@ -187,6 +214,7 @@ struct SavedTimeline
     int timelines = 0;
     qint32 sourceId = 0;
     QList<qint32> markerRows;
+    double currentTime = 0.0;
 };
 
 bool ReadSaved(const QString& path, const QRect& at, SavedTimeline& out)
@@ -201,6 +229,7 @@ bool ReadSaved(const QString& path, const QRect& at, SavedTimeline& out)
             continue;
         ++out.timelines;
         out.sourceId = t->m_nSourceId;
+        out.currentTime = t->m_dCurrentTime;
         for (const CChartCSVBookmark* b : t->m_bookmarks.Items<CChartCSVBookmark>())
             out.markerRows << b->m_nRow;
     }
@@ -214,6 +243,7 @@ class TestCsvTimelineE2E : public QObject
 private Q_SLOTS:
     void initTestCase();
     void stepsMarksSavesReopens();
+    void playGoesOnFromTheDraggedRow();
 
 private:
     QString Shot(const QString& name);
@@ -224,6 +254,7 @@ private:
     VirtualDisplay m_display;
     std::unique_ptr<ProgramWindow> m_program;
     Plan m_plan;
+    QRect m_timeline;   // where the first test placed the timeline, canvas coordinates
 };
 
 } // namespace
@@ -322,6 +353,7 @@ void TestCsvTimelineE2E::stepsMarksSavesReopens()
     QVERIFY(m_display.Drag(iconAt, canvas + want));
     QVERIFY2(WaitFor([&] { return m_display.Grab(onScreen) != empty; }, kStepDeadlineMs),
              qPrintable(QStringLiteral("no timeline where it was dropped ") + Shot("dropped")));
+    m_timeline = timeline;
 
     // its properties by a double click on its face; the source list has the focus:
     // the example's only CSV source, then OK
@@ -398,6 +430,58 @@ void TestCsvTimelineE2E::stepsMarksSavesReopens()
                  },
                  kStepDeadlineMs),
              qPrintable(QStringLiteral("the reopened timeline shows no marker ") + Shot("reopened")));
+    QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
+    QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
+}
+
+// Play after the play-head was dragged went on from where the replay had stood, not
+// from the row the play-head showed.
+void TestCsvTimelineE2E::playGoesOnFromTheDraggedRow()
+{
+    // the project the first test saved: the timeline bound to the CSV source
+    QVERIFY2(m_program && !m_timeline.isEmpty(), "the first test placed no timeline");
+    const QString reopened = m_program->Reopen();
+    QVERIFY2(reopened.isEmpty(), qPrintable(reopened));
+    QVERIFY(!m_program->Live());
+    QCOMPARE(m_program->ClickTabStrip(2, 3), QString());
+    QTest::qWait(300);
+    const QPoint at = m_timeline.translated(m_program->Canvas()).topLeft();
+
+    // the play-head from the first row to the middle of the bar, the live system stopped
+    QVERIFY(m_display.Drag(at + m_plan.playHead, at + m_plan.dragTo));
+    QTest::qWait(300);
+    Shot(QStringLiteral("dragged"));
+
+    // Play: rows come (the status line shows each), then Stop
+    const QRect status = m_plan.status.translated(at);
+    const QImage before = m_display.Grab(status);
+    QVERIFY(m_display.Click(at + m_plan.play.center()));
+    QVERIFY2(m_program->WaitLive(true), qPrintable(QStringLiteral("Play did not start the live system ") + Shot("play")));
+    QVERIFY2(WaitFor([&] { return m_display.Grab(status) != before; }, kStepDeadlineMs),
+             qPrintable(QStringLiteral("no row was replayed ") + Shot("playing")));
+    QTest::qWait(1000);
+    QVERIFY(m_display.Click(at + m_plan.play.center()));
+    QVERIFY2(m_program->WaitLive(false), qPrintable(QStringLiteral("Stop did not stop the live system ") + Shot("stop")));
+    Shot(QStringLiteral("stopped"));
+
+    // nudged, so that there is something to save; the saved current time is where the
+    // replay stood
+    QVERIFY(m_display.Click(at + QPoint(kTimelineSize.width() / 2, kTimelineSize.height() - 30)));
+    QTest::qWait(300);
+    QVERIFY(m_display.Key(QStringLiteral("Right")));
+    QCOMPARE(m_program->ShowHomeCategory(), QString());
+    QCOMPARE(m_program->ClickRibbon("id_button_save"), QString());
+    QVERIFY2(m_program->App().WaitForMessageBox(), "no question before saving");
+    QVERIFY(m_display.Key(QStringLiteral("y")));
+    const QString project = QDir(m_program->WorkDir()).filePath(QStringLiteral("example.bvxl"));
+    SavedTimeline saved;
+    QVERIFY2(WaitFor([&] { return ReadSaved(project, m_timeline.translated(kNudge, 0), saved) && saved.timelines == 1; },
+                     kStepDeadlineMs),
+             "the nudged timeline was not saved");
+    QVERIFY2(saved.currentTime > m_plan.dragTime && saved.currentTime < m_plan.dragTime + 60000.0,
+             qPrintable(QStringLiteral("dragged to %1 ms, the replay stood at %2 ms after Play")
+                            .arg(m_plan.dragTime)
+                            .arg(saved.currentTime)));
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
     QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
 }

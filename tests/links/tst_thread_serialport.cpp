@@ -535,8 +535,8 @@ void TestSerialPort::reopenMovesToTheNewDevice()
     PtyPair second;
     QVERIFY(first.Open());
     QVERIFY(second.Open());
+    Tap tap;   // outlives the port, whose monitor hands bytes to it until the port goes
     CSerialPort port;
-    Tap tap;
     tap.Attach(port);
     QVERIFY(OpenOnPty(port, first));
     QCOMPARE(port.StartPortThread(), 1);

@@ -61,7 +61,10 @@ void TestThreadDistribution::distributionWhileConsumersComeAndGo()
     CUDPTargetCommand* command = target.AddCommand(0, QStringLiteral("Set"), QStringLiteral("SET"));
     command->m_nCommandType = COMMAND_VALUES;
 
+    // the receiver finds a template by its name as soon as it is listed: it is filled
+    // under the lock
     const auto addTemplate = [&](const QString& idText) {
+        vx::ModelLocker lock(vx::ModelLock());
         CUDPSourceSensorItem* item = source->AddSensor(0, idText);
         item->m_strExtName = idText;
         for (int i = 0; i < kElements; ++i)
@@ -131,7 +134,11 @@ void TestThreadDistribution::distributionWhileConsumersComeAndGo()
                 window->m_pLogger->Open(dir.filePath(QStringLiteral("log%1.csv").arg(round)), {}, {});
             }
         }
-        item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window->id, k, window, true)->m_nChannel = round % 5;
+        {
+            // the receiver reads the channel as soon as the subscription is listed
+            vx::ModelLocker lock(vx::ModelLock());
+            item->Subscribe(SUBSCRIBER_INPUT_WINDOW, window->id, k, window, true)->m_nChannel = round % 5;
+        }
         alive << Consumer{window, SUBSCRIBER_INPUT_WINDOW};
 
         CChart* chart = nullptr;

@@ -66,8 +66,9 @@ CdlgSensorDataLog::CdlgSensorDataLog(CUDPGauge& window, const CDataSourceMgr& so
     m_ui->c1197->setRange(0, kMaxPrecision);
     m_ui->c1197->setValue(2);
 
+    // the receiver rewrites the columns row by row: copied under the model lock, shown after
+    vx::ModelLocker modelLock(vx::ModelLock());
     m_window.ExchangeSettings(false, m_record);
-    m_ui->c1001->setText(m_record.m_strTitle);
     if (const CSensorDataLogger* logger = m_window.m_pLogger) {
         for (const CSensorDataLoggerItem* item : logger->m_items.Items<CSensorDataLoggerItem>()) {
             auto* copy = new CSensorDataLoggerItem;
@@ -85,6 +86,8 @@ CdlgSensorDataLog::CdlgSensorDataLog(CUDPGauge& window, const CDataSourceMgr& so
         m_bSensorId = logger->m_bSensorIdColumn;
         m_bLineFeed = logger->m_bLineFeed;
     }
+    modelLock.unlock();
+    m_ui->c1001->setText(m_record.m_strTitle);
     m_ui->c1200->setText(m_strPath);
 
     m_ui->c1207->installEventFilter(this);
