@@ -168,7 +168,7 @@ bool CCSVSource::NoteFileOpened(bool opened)
     return !opened && !wasMissing;
 }
 
-void CCSVSource::ReportMissingFile(const QString& lookedFor)
+void CCSVSource::ReportMissingFile(const QString& lookedFor, const QString& reason)
 {
     if (lookedFor.isEmpty())
         return;
@@ -177,8 +177,12 @@ void CCSVSource::ReportMissingFile(const QString& lookedFor)
         vx::ModelLocker lock(vx::ModelLock());
         name = m_strName;
     }
-    const QString text = QStringLiteral("CSV source \"%1\": the file \"%2\" could not be opened; nothing is replayed.")
-                             .arg(name, QDir::toNativeSeparators(lookedFor));
+    const QString file = QDir::toNativeSeparators(lookedFor);
+    const QString text =
+        reason.isEmpty()
+            ? QStringLiteral("CSV source \"%1\": the file \"%2\" could not be opened; nothing is replayed.").arg(name, file)
+            : QStringLiteral("CSV source \"%1\": the file \"%2\" could not be opened (%3); nothing is replayed.")
+                  .arg(name, file, reason);
     vx::Trace(lcLinks, text);
     vx::WriteOutput(vx::OUTPUT_DESIGN, text);
     vx::Ui().RequestRedraw();

@@ -72,7 +72,8 @@ public:
     // file lock): true for the first miss after a success (or at the start), which
     // ReportMissingFile then reports once, naming the path looked for.
     bool NoteFileOpened(bool opened);
-    void ReportMissingFile(const QString& lookedFor);
+    // reason: why the file was refused when it exists (not a regular file).
+    void ReportMissingFile(const QString& lookedFor, const QString& reason = QString());
 
     // The template a row is for and where its values begin, or null: with the prefix
     // on, field 0 must be the prefix (any case), the key is field 1 and the values

@@ -19,6 +19,7 @@
 class CCSVSource;
 class CDataSourceBase;
 class CFrameLinks;
+class CSystem;
 class CUDPManager;
 class CUDPSource;
 
@@ -123,6 +124,7 @@ protected:
     int Run() override;
     // Ends a blocking receive (socket) as well as the start-event wait.
     void Wake() override;
+    void Abandoned() override;
 
 private:
     int RunUdp();
@@ -230,6 +232,10 @@ private:
     void CsvRewind();
     // A short real-time wait that a start, resume or stop cuts short.
     void CsvIdle();
+    // The live system's start sets the start event while the replay runs; false when
+    // there is no system or event to register.
+    bool BeginLiveWaits(CSystem* system);
+    void EndLiveWaits();
     double CsvRowTime(const CCSVSource& source, const QStringList& fields) const;
     qint64 ReadLineAt(QFile& file, qint64 position, QByteArray& line, bool* lineFeed);
 
@@ -260,6 +266,7 @@ private:
     qint64 m_nHandOverEndUs = 0;    // rows due before this go without a wait (on m_stopwatch)
     bool m_bRowsSinceRewind = false;
     bool m_bLiveWakes = false;      // the live system's start sets the start event
+    CSystem* m_pLiveSystem = nullptr;   // the system it is registered with (attached worker or Abandoned)
     qint64 m_nTailPosition = -1;    // an unterminated last line seen once, and the
     qint64 m_nTailLength = -1;      // file's length then
     QByteArray m_csvLine;           // bytes of the line being read (file lock)

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // Gaps in the time column this long or longer are replayed without waiting.
@@ -59,29 +61,6 @@ bool TimelineHolds(const CCSVSource& source)
     return timeline && timeline->m_bRowLimitOn && timeline->m_nCurrentRow >= timeline->m_nReplayLimit;
 }
 
-// Registers an event with the system for the life of the object.
-class LiveWaiter
-{
-public:
-    LiveWaiter(CSystem* system, vx::AutoResetEvent* event) : m_pSystem(event ? system : nullptr), m_pEvent(event)
-    {
-        if (m_pSystem)
-            m_pSystem->AddLiveWaiter(m_pEvent);
-    }
-    ~LiveWaiter()
-    {
-        if (m_pSystem)
-            m_pSystem->RemoveLiveWaiter(m_pEvent);
-    }
-    bool Registered() const { return m_pSystem != nullptr; }
-    LiveWaiter(const LiveWaiter&) = delete;
-    LiveWaiter& operator=(const LiveWaiter&) = delete;
-
-private:
-    CSystem* m_pSystem;
-    vx::AutoResetEvent* m_pEvent;
-};
-
 const CCSVSource* CsvParent(const CDataSourceBase* source)
 {
     return source && source->Kind() == SOURCE_CSV ? static_cast<const CCSVSource*>(source) : nullptr;
@@ -121,8 +100,12 @@ int CDataReceiver::RunCsv()
     auto& source = static_cast<CCSVSource&>(*m_pSource);
     m_nPeriodMicroseconds = PeriodUs(m_nSampleRate);
     // the live system's start sets the start event too
-    const LiveWaiter liveWaiter(source.m_pSystem, GetStartEvent());
-    m_bLiveWakes = liveWaiter.Registered();
+    struct LiveWaits
+    {
+        CDataReceiver& receiver;
+        ~LiveWaits() { receiver.EndLiveWaits(); }
+    } liveWaits{*this};
+    m_bLiveWakes = BeginLiveWaits(source.m_pSystem);
     while (!IsStopRequested()) {
         if (!WaitForStart())
             break;
@@ -158,7 +141,8 @@ void CDataReceiver::CsvStep(CCSVSource& source)
     }
     QString line;
     CsvMark mark;
-    switch (ReadReplayLine(line, mark)) {
+    // a read that hangs (a stalled network file) must not keep a stop from giving the replay up
+    switch (Unattached([&] { return ReadReplayLine(line, mark); })) {
     case CsvLine::Closed:
         source.UpdateRate(0);
         CsvIdle();
@@ -460,7 +444,8 @@ int CDataReceiver::ReadNextRow(QStringList& fields, bool fromReplayFile)
         line = ReadNextLine(m_csvFile);
     } else {
         QFile file(m_strCsvPath);
-        if (file.open(QIODevice::ReadOnly))
+        const int fd = CCSVFile::OpenRegularForReading(m_strCsvPath);
+        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             line = ReadNextLine(file);
     }
     m_strLastRow = line;
@@ -475,20 +460,42 @@ int CDataReceiver::ReopenCsvFile(bool fromStart)
         path = source->GetFilePath();
         name = source->GetFileName();
     }
-    int opened = 0;
+    // the full path first, then the name in the current directory; opened outside the
+    // file lock, so the timeline's steps never wait for it, and detached from the source,
+    // so a stop can give the replay up while an open hangs (a stalled network file)
+    struct Tried
+    {
+        int fd = -1;
+        int opened = 0;
+        QString openedName;
+        QString refusal;
+    };
+    const Tried tried = Unattached([&] {
+        Tried t;
+        const QString candidates[] = {path, name};
+        for (int i = 0; i < 2 && t.fd < 0; ++i) {
+            QString refusal;
+            t.fd = CCSVFile::OpenRegularForReading(candidates[i], &refusal);
+            if (t.fd >= 0) {
+                t.opened = 2 - i;
+                t.openedName = candidates[i];
+            } else if (t.refusal.isEmpty()) {
+                t.refusal = refusal;
+            }
+        }
+        return t;
+    });
+    int opened = tried.opened;
     bool newlyMissing = false;
     {
         CsvLock lock(m_csvLock);
         m_csvFile.close();
-        if (!path.isEmpty()) {
-            m_csvFile.setFileName(path);
-            if (m_csvFile.open(QIODevice::ReadOnly))
-                opened = 2;
-        }
-        if (!opened && !name.isEmpty()) {
-            m_csvFile.setFileName(name);
-            if (m_csvFile.open(QIODevice::ReadOnly))
-                opened = 1;
+        if (opened) {
+            m_csvFile.setFileName(tried.openedName);
+            if (!m_csvFile.open(tried.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(tried.fd);
+                opened = 0;
+            }
         }
         m_nFileLength = opened ? m_csvFile.size() : 0;
         if (fromStart) {
@@ -507,8 +514,30 @@ int CDataReceiver::ReopenCsvFile(bool fromStart)
     }
     // the lamp goes red and the user learns which path was looked for
     if (newlyMissing)
-        static_cast<CCSVSource*>(m_pSource)->ReportMissingFile(path.isEmpty() ? name : path);
+        static_cast<CCSVSource*>(m_pSource)->ReportMissingFile(path.isEmpty() ? name : path, tried.refusal);
     return opened;
+}
+
+bool CDataReceiver::BeginLiveWaits(CSystem* system)
+{
+    if (!system || !GetStartEvent())
+        return false;
+    system->AddLiveWaiter(GetStartEvent());
+    m_pLiveSystem = system;
+    return true;
+}
+
+void CDataReceiver::EndLiveWaits()
+{
+    if (m_pLiveSystem)
+        m_pLiveSystem->RemoveLiveWaiter(GetStartEvent());
+    m_pLiveSystem = nullptr;
+}
+
+void CDataReceiver::Abandoned()
+{
+    // the system outlives this call, not the replay: it must not set the event later
+    EndLiveWaits();
 }
 
 int CDataReceiver::OpenCsvFile()

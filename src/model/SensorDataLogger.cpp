@@ -37,17 +37,23 @@ void SkipReservedGroups(CArchive& ar)
 // id, precision, text flag, two strings of at least one byte, a double, four int32 and the reserved groups
 constexpr qint32 MinItemRecordBytes = 3 * 4 + 2 * 1 + 8 + 4 * 4 + 5 * 4 + 5 * 8 + 5;
 
+// Whether the open file is the one at path now.
+bool IsFileAt(const QFile& file, const QString& path)
+{
+    struct stat open {};
+    struct stat named {};
+    if (!file.isOpen() || ::fstat(file.handle(), &open) != 0)
+        return false;
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // Writes to a file that was deleted or renamed away succeed and are lost; see whether
 // the open file is still the one at its path.
 bool StillAtPath(const QFile& file)
 {
-    struct stat open {};
-    struct stat named {};
-    if (::fstat(file.handle(), &open) != 0)
-        return false;
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
-        return false;
-    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return IsFileAt(file, file.fileName());
 }
 
 } // namespace
@@ -213,6 +219,25 @@ bool CSensorDataLogger::WriteCSVRow(QIODevice& file, const QStringList& fields)
     const QByteArray bytes = CCSVFile::EncodeRow(fields, true);
     const bool ok = file.write(bytes) == bytes.size();
     ++m_nRowsWritten;
+    return ok;
+}
+
+bool CSensorDataLogger::ClearFile(const QString& path, const QStringList* header)
+{
+    std::lock_guard lock(m_lock);
+    QFile other(path);
+    QFile* file = &m_file;
+    bool ok = false;
+    if (IsFileAt(m_file, path)) {
+        // appending: the next row goes to the new end
+        ok = m_file.resize(0);
+    } else {
+        file = &other;
+        ok = other.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    m_nRowsWritten = 0;
+    if (ok && header)
+        ok = WriteCSVRow(*file, *header);
     return ok;
 }
 

@@ -67,6 +67,11 @@ public:
     // Writes one row, always ended by a line feed, to the given file and counts it
     // (the header row). Returns whether the whole row was written.
     bool WriteCSVRow(QIODevice& file, const QStringList& fields);
+    // Empties the file at path (the open log file in place, so that logging goes on into
+    // it) under the logger's lock: no row is written into a file being replaced. With a
+    // header, that row is written first and counted; the count starts over. False when
+    // the file could not be emptied or the header written.
+    bool ClearFile(const QString& path, const QStringList* header = nullptr);
     // The next data row carries this text as its last field.
     void SetMarkerText(const QString& text);
 

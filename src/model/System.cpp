@@ -394,13 +394,14 @@ void CSystem::StartClock()
 
 void CSystem::UpdateElapsed()
 {
-    m_dElapsed = double(vx::TickMs()) - m_dStartTime;
+    // the tick wraps every 49.7 days: only its difference is right across the wrap
+    m_dElapsed = double(vx::TicksSince(m_dStartTime));
 }
 
 double CSystem::GetRunTimeMs() const
 {
     if (SimulationSenderRuns())
-        return double(vx::TickMs()) - m_dStartTime;
+        return double(vx::TicksSince(m_dStartTime));
     return m_dElapsed;
 }
 

@@ -5,7 +5,12 @@
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 ChunkBytes = 64 * 1024;
@@ -231,4 +236,32 @@ void CCSVFile::WriteRow(const QStringList& fields, bool keepEmptyLast)
     const QByteArray bytes = EncodeRow(fields, true, keepEmptyLast);
     if (m_writer->write(bytes) != bytes.size())
         ThrowWriteError(m_writer->errorString());
+}
+
+int CCSVFile::OpenRegularForReading(const QString& path, QString* refusal)
+{
+    if (refusal)
+        refusal->clear();
+    if (path.isEmpty())
+        return -1;
+    // O_NONBLOCK: the open of a named pipe returns at once instead of waiting for a writer
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (refusal)
+            *refusal = QStringLiteral("it is not a regular file");
+        return -1;
+    }
+    // reads of a regular file never wait for data; the flag is dropped for QFile's sake
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }

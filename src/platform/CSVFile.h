@@ -68,6 +68,12 @@ public:
     static qint64 ReadLine(QIODevice& device, QByteArray& line, qsizetype maxBytes, QByteArray& chunk,
                            bool* lineFeed = nullptr, qint64* length = nullptr);
 
+    // Opens a file for reading without ever waiting in the open: a named pipe with no
+    // writer, a device or a folder is refused instead (refusal, when given, says why;
+    // empty for a file that could not be opened at all). The descriptor, close-on-exec,
+    // for QFile::open(int, ...), or -1.
+    static int OpenRegularForReading(const QString& path, QString* refusal = nullptr);
+
 private:
     bool ReadLineBytes(QByteArray& line);
     [[noreturn]] void ThrowWriteError(const QString& detail);

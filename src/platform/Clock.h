@@ -57,8 +57,13 @@ IClock& Clock();
 void SetClock(IClock* clock);
 
 inline quint32 TickMs() { return Clock().TickMs(); }
+// Milliseconds from one tick kept as a number to a later one, right across the tick's wrap.
+inline quint32 TicksBetween(double fromTick, double toTick)
+{
+    return quint32(qint64(toTick)) - quint32(qint64(fromTick));
+}
 // Milliseconds from a tick kept as a number until now, right across the tick's wrap.
-inline quint32 TicksSince(double startTick) { return TickMs() - quint32(qint64(startTick)); }
+inline quint32 TicksSince(double startTick) { return TicksBetween(startTick, TickMs()); }
 inline void SleepMs(qint64 ms) { Clock().SleepMs(ms); }
 
 // Elapsed time on the high-resolution counter.

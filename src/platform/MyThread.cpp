@@ -24,6 +24,9 @@ std::vector<CMyThread*>& Orphans()
     return *list;
 }
 
+// The thread object whose Run the calling thread is running.
+thread_local const CMyThread* t_pCurrent = nullptr;
+
 } // namespace
 
 CMyThread::CMyThread() = default;
@@ -61,17 +64,30 @@ bool CMyThread::Begin()
     return true;
 }
 
+bool CMyThread::OnWorker() const
+{
+    return t_pCurrent == this;
+}
+
 void CMyThread::ThreadMain()
 {
+    t_pCurrent = this;
     int code = -1;
+    m_attachLock.lock();
     try {
-        code = Run();
+        // a stop that timed out before the worker got here has given it up already
+        if (!m_bAbandoned)
+            code = Run();
+    } catch (const GivenUp&) {
+        // given up by its owner: nothing of the owner's is touched any more
     } catch (const std::exception& e) {
         vx::Trace(lcLinks, QStringLiteral("Thread %1 ended with an exception: %2")
                                .arg(m_strThreadName, QString::fromLocal8Bit(e.what())));
     } catch (...) {
         vx::Trace(lcLinks, QStringLiteral("Thread %1 ended with an exception").arg(m_strThreadName));
     }
+    m_attachLock.unlock();
+    t_pCurrent = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_endLock);
         m_bEnded = true;
@@ -163,11 +179,25 @@ void CMyThread::StopAndDelete(CMyThread*& thread, int timeoutMs)
                             QStringLiteral("Thread %1 did not stop within %2 ms; it is left to end on its own.")
                                 .arg(t->m_strThreadName.isEmpty() ? QStringLiteral("(unnamed)") : t->m_strThreadName)
                                 .arg(timeoutMs));
-            std::lock_guard<std::mutex> lock(OrphanLock());
-            Orphans().push_back(t);
+            // what the worker uses goes as soon as this returns: it must be unable to reach it
+            t->Abandon();
+            if (t->HasEnded()) {
+                delete t;
+            } else {
+                std::lock_guard<std::mutex> lock(OrphanLock());
+                Orphans().push_back(t);
+            }
         }
     }
     ReapOrphans();
+}
+
+void CMyThread::Abandon()
+{
+    std::lock_guard<std::mutex> lock(m_attachLock);
+    if (!m_bAbandoned && !HasEnded())
+        Abandoned();
+    m_bAbandoned = true;
 }
 
 int CMyThread::ReapOrphans()

@@ -14,6 +14,14 @@
 // running at exit are left alone. Subclasses make that rare by overriding Wake for
 // every call they block in (socket, port).
 //
+// The owner frees what the worker uses (its source, the system) right after the stop,
+// so a worker is only given up where it cannot reach those: while Run works it is
+// attached to its owner, and only calls wrapped in Unattached (a file open or read
+// that no wake ends) leave it. A stop that times out waits until the worker is in
+// such a call (or has ended), calls Abandoned there, and marks it: when the call
+// returns, the worker unwinds at once (CMyThread::GivenUp is thrown) without
+// touching anything of its owner's again. A worker that blocks elsewhere is waited for.
+//
 // Never stop or join a worker while holding vx::ModelLock(): the worker may be
 // waiting for that lock to finish its pass.
 
@@ -26,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace vx {
 class AutoResetEvent;
@@ -86,7 +95,21 @@ public:
     static int ReapOrphans();
     static int OrphanCount();
 
+    // Thrown out of Unattached in a worker that was given up while in it.
+    struct GivenUp
+    {
+    };
+
 protected:
+    // Runs call (which must touch nothing of the owner's) with the worker detached from
+    // its owner, so that a stop that times out may give the worker up meanwhile; then
+    // throws GivenUp if it did. Called on another thread, it only runs call.
+    template <class Call>
+    auto Unattached(Call&& call) -> decltype(call());
+    // Owner's thread, while the worker is blocked in Unattached and about to be given
+    // up: undoes what the worker registered with its owner's objects.
+    virtual void Abandoned() {}
+
     // The worker's whole work; 0 when it ended normally.
     virtual int Run() = 0;
     // Waits on the start event (timeoutMs < 0: without a time-out). True when the
@@ -95,6 +118,16 @@ protected:
 
 private:
     void ThreadMain();
+    bool OnWorker() const;
+    void LeaveOwner() { m_attachLock.unlock(); }
+    // Takes the worker back to its owner; false when it was given up meanwhile.
+    bool RejoinOwner()
+    {
+        m_attachLock.lock();
+        return !m_bAbandoned;
+    }
+    // Waits until the worker is in Unattached or has ended, and marks it given up.
+    void Abandon();
 
     QObject* m_pOwnerWnd = nullptr;
     std::atomic<int> m_nStopRequested{0};
@@ -109,7 +142,42 @@ private:
     std::condition_variable m_endCv;
     bool m_bEnded = false;
     int m_nExitCode = 0;
+    // Held by the worker while Run may touch its owner's objects.
+    std::mutex m_attachLock;
+    bool m_bAbandoned = false;   // under m_attachLock
 };
+
+template <class Call>
+auto CMyThread::Unattached(Call&& call) -> decltype(call())
+{
+    if (!OnWorker())
+        return call();
+    LeaveOwner();
+    bool given = false;
+    // taken back even when call throws
+    struct Rejoin
+    {
+        CMyThread& thread;
+        bool& given;
+        ~Rejoin() { given = !thread.RejoinOwner(); }
+    };
+    if constexpr (std::is_void_v<decltype(call())>) {
+        {
+            Rejoin rejoin{*this, given};
+            call();
+        }
+        if (given)
+            throw GivenUp{};
+    } else {
+        auto result = [&] {
+            Rejoin rejoin{*this, given};
+            return call();
+        }();
+        if (given)
+            throw GivenUp{};
+        return result;
+    }
+}
 
 // What each source and target holds for its worker: the thread object and the
 // start event, with the owner operations of the protocol. User-interface thread only.

@@ -118,10 +118,16 @@ int CChartIMUGestures::DetectGesture()
     return 0;
 }
 
+bool CChartIMUGestures::HoldOffOver() const
+{
+    // the tick wraps every 49.7 days: compared by its difference, right across the wrap
+    return double(vx::TicksSince(m_dLastGestureTime)) > m_dHoldOff;
+}
+
 void CChartIMUGestures::DetectLocked()
 {
     const float* s = m_fSmoothed;
-    if (m_nMode == ModeRecognize && double(vx::TickMs()) > m_dLastGestureTime + m_dHoldOff) {
+    if (m_nMode == ModeRecognize && HoldOffOver()) {
         const bool turning = s[GX] > m_fSwitchThreshold;
         const float v = turning ? s[AZ] : s[AX];
         const char* gesture = nullptr;
@@ -152,7 +158,7 @@ void CChartIMUGestures::DetectLocked()
             m_bNegativeSwing = false;
         }
     }
-    if (double(vx::TickMs()) > m_dLastGestureTime + m_dHoldOff)
+    if (HoldOffOver())
         m_crGesture = 0xFFFFFF;
 }
 

@@ -104,5 +104,7 @@ private:
     std::unique_lock<std::mutex> Guard() const;
     void AddSample(int group, float x, float y, float z);
     void DetectLocked();
+    // The hold-off after the last gesture has passed.
+    bool HoldOffOver() const;
     void SetWindowLengthsLocked(const qint32 lengths[kGroups]);
 };

@@ -2,6 +2,7 @@
 // the motion of its objects and the operations of the path menu.
 
 #include "drawing/TGraphics.h"
+#include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Numbers.h"
 #include "visuals/ChartMap.h"
@@ -348,7 +349,8 @@ qint32 CChartMapPathObject::Advance(double t, qint32 n)
         return m_nPosition;
     qint32 next = m_nPosition;
     if (std::abs(m_fSpeed) > 0.001f) {
-        const float moved = float(t - m_dLastMove) / 1000.0f * m_fSpeed + float(m_nPosition);
+        // the times are ticks: their difference is right across the tick's wrap
+        const float moved = float(vx::TicksBetween(m_dLastMove, t)) / 1000.0f * m_fSpeed + float(m_nPosition);
         next = std::isfinite(moved) ? vx::TruncToInt32(std::clamp(moved, -2.0e9f, 2.0e9f)) : 0;
     }
     bool lap = false;

@@ -86,9 +86,34 @@ protected:
     int Run() override
     {
         inWait = true;
-        port.Wait();
+        // a port no wake may reach: the owner may give the worker up while it waits
+        Unattached([this] { port.Wait(); });
         return IsStopRequested() ? 0 : 7;
     }
+};
+
+// Blocks where no wake reaches, then works on its owner's data, as a replay whose file
+// open hangs and that then notes the result in its source.
+class OwnerBoundWorker : public CMyThread
+{
+public:
+    OwnerBoundWorker() { ++g_alive; }
+    ~OwnerBoundWorker() override { --g_alive; }
+
+    vx::AutoResetEvent port;
+    std::atomic<bool> inWait{false};
+    int* ownerData = nullptr;   // freed by the owner after the stop
+    int abandonedCalls = 0;     // the owner's thread only
+
+protected:
+    int Run() override
+    {
+        inWait = true;
+        Unattached([this] { port.Wait(); });
+        ++*ownerData;
+        return 0;
+    }
+    void Abandoned() override { ++abandonedCalls; }
 };
 
 } // namespace
@@ -108,6 +133,7 @@ private Q_SLOTS:
     void stopWakesWhatTheThreadBlocksOn();
     void endedThreadsAreDeletedWithoutWaiting();
     void threadThatDoesNotEndBecomesAnOrphan();
+    void orphanNeverReachesWhatItsOwnerFreed();
     void relaunchReplacesThePreviousThread();
 
     void ringReadWhileWritten();
@@ -303,6 +329,27 @@ void TestThread::threadThatDoesNotEndBecomesAnOrphan()
 
     QCOMPARE(CMyThread::ReapOrphans(), 1);   // still running: kept
     stuck->port.Set();                        // it ends at last
+    QTRY_COMPARE(CMyThread::ReapOrphans(), 0);
+    QCOMPARE(g_alive.load(), 0);
+}
+
+void TestThread::orphanNeverReachesWhatItsOwnerFreed()
+{
+    ScriptedUi ui;
+    auto ownerData = std::make_unique<int>(0);
+    CThreadHolder holder;
+    auto* stuck = new OwnerBoundWorker;
+    stuck->ownerData = ownerData.get();
+    QVERIFY(holder.Launch(stuck));
+    QCOMPARE(holder.Start(), int(START_SUCCESS));
+    QTRY_VERIFY(stuck->inWait.load());
+
+    holder.StopThread(50);
+    QCOMPARE(CMyThread::OrphanCount(), 1);
+    QCOMPARE(stuck->abandonedCalls, 1);
+    ownerData.reset();   // the owner frees what the worker used
+
+    stuck->port.Set();   // the blocked call returns at last: the worker ends without touching it
     QTRY_COMPARE(CMyThread::ReapOrphans(), 0);
     QCOMPARE(g_alive.load(), 0);
 }

@@ -31,6 +31,10 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kThreadCsvReplayWaitMs = 30000;
@@ -168,7 +172,8 @@ public:
     }
     ~ThreadCsvReplayRig()
     {
-        source->StopThread();
+        if (source)
+            source->StopThread();
         system.StopSimulationSender();
     }
 
@@ -284,6 +289,7 @@ private Q_SLOTS:
     void damagedFiles();
     void managerStartsAndClosesEverySource();
     void missingFileTurnsTheLampRedWithOneMessage();
+    void namedPipeIsRefusedNotWaitedOn();
 };
 
 void TestThreadCsvReplay::pacingByTimeColumn()
@@ -813,6 +819,36 @@ void TestThreadCsvReplay::missingFileTurnsTheLampRedWithOneMessage()
     QCOMPARE(rig.source->StateIcon(), 50);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Delivered() >= 2, kThreadCsvReplayWaitMs);
     QCOMPARE(misses(), 1);
+}
+
+// A named pipe with no writer held the replay in its open for good: the stop gave it
+// up, and the source deleted under it was read as soon as a writer came.
+void TestThreadCsvReplay::namedPipeIsRefusedNotWaitedOn()
+{
+    ScriptedUi ui;
+    ThreadCsvReplayRig rig;
+    const QString pipe = rig.dir.filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    rig.source->SetFile(pipe, QStringLiteral("pipe.csv"));
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.source->StateIcon(), 49, kThreadCsvReplayWaitMs);
+    const auto refusals = [&ui] {
+        return ui.Lines(vx::OUTPUT_DESIGN).filter(QStringLiteral("(it is not a regular file)")).size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(refusals(), 1, kThreadCsvReplayWaitMs);
+    // the timeline's opens on the user-interface thread return as well
+    QCOMPARE(rig.Receiver().OpenCsvFile(), 0);
+    QStringList fields;
+    rig.Receiver().SetCsvPath(pipe);
+    QCOMPARE(rig.Receiver().ReadNextRow(fields, false), 0);
+
+    rig.source.reset();
+    QCOMPARE(CMyThread::OrphanCount(), 0);   // ended within the stop, not given up
+    // a writer now: a replay still in the open would wake on the deleted source
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    ::close(writer);
+    QCOMPARE(refusals(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestThreadCsvReplay)

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void formatElapsed_data();
     void formatElapsed();
     void clock();
+    void clockAcrossTheTickWrap();
     void simulationSenderSlot();
     void simulationSenderStartsPausesAndStops();
     void addOutputWindow_data();
@@ -334,6 +335,24 @@ void TestSystem::simulationSenderStartsPausesAndStops()
     QVERIFY(!s.GetSimulationSender());
     QVERIFY(!s.SenderStartEvent());
     vx::SetClock(nullptr);
+}
+
+void TestSystem::clockAcrossTheTickWrap()
+{
+    // started 1 s before the 32-bit millisecond tick wraps, read 2.5 s later
+    vx::ManualClock manual((qint64(1) << 32) * 1000000 - qint64(1000) * 1000000);
+    ClockScope guard(&manual);
+    CSystem s;
+    s.CreateSenderEvent();
+    auto* sender = new ParkedSender;
+    QVERIFY(s.LaunchSimulationSender(sender));
+    QCOMPARE(s.StartSimulationSender(), int(START_SUCCESS));
+    manual.AdvanceMs(2500);
+    QCOMPARE(s.GetRunTimeMs(), 2500.0);   // live rows are stamped with it
+    s.UpdateElapsed();
+    QCOMPARE(s.GetElapsedMs(), 2500.0);
+    QCOMPARE(s.FormatElapsed(), QStringLiteral("00:02:00"));
+    s.StopSimulationSender();
 }
 
 void TestSystem::addOutputWindow_data()

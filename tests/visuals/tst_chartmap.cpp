@@ -62,6 +62,7 @@ private Q_SLOTS:
     void positionsPerFootAndSpeeds();
     void advance_data();
     void advance();
+    void advanceAcrossTheTickWrap();
     void followersKeepTheirSpacing();
     void shortLengthStopsObjects();
     void ringRebuiltOnlyWhenGeometryChanges();
@@ -264,6 +265,19 @@ void TestChartMap::advance()
     ownerless.m_nPosition = position;
     ownerless.SetSpeed(speed);
     QCOMPARE(ownerless.Advance(5000.0 + elapsed, ringCount), position);
+}
+
+void TestChartMap::advanceAcrossTheTickWrap()
+{
+    // moved 100 ms before the tick wraps, advanced 900 ms after it: one second at 100/s
+    CChartMapPath owner;
+    CChartMapPathObject object;
+    object.m_pOwner = &owner;
+    object.m_nPosition = 1000;
+    object.SetSpeed(100.0f);
+    object.m_dLastMove = 4294967296.0 - 100.0;
+    QCOMPARE(object.Advance(900.0, 5000), 1100);
+    QCOMPARE(object.m_dLastMove, 900.0);
 }
 
 void TestChartMap::followersKeepTheirSpacing()

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void barGeometry();
     void barsStayBetweenTheirEnds();
     void flingDrawsGestureBox();
+    void holdOffEndsAcrossTheTickWrap();
     void hiddenMagnetometerAxesDrawOneBar();
     void kindIsRegisteredAndStored();
 
@@ -366,6 +367,35 @@ void TestIMUGestures::flingDrawsGestureBox()
     QCOMPARE(At(after, kMargin + 9, kMargin + 267), COLORREF(0x66FFFF));
     QCOMPARE(At(after, kMargin + 106, kMargin + 294), COLORREF(0x66FFFF));
     QCOMPARE(At(after, kMargin + 109, kMargin + 267), kCanvas);
+}
+
+void TestIMUGestures::holdOffEndsAcrossTheTickWrap()
+{
+    // a gesture 100 ms before the 32-bit millisecond tick wraps
+    vx::ManualClock clock((qint64(1) << 32) * 1000000 - qint64(100) * 1000000);
+    vx::SetClock(&clock);
+    CChart chart;
+    CChartIMUGestures* imu = MakeGestures(chart);
+    imu->AddAccelSample(-9.0f, 0.0f, 0.0f);
+    imu->AddAccelSample(9.0f, 0.0f, 0.0f);
+    QCOMPARE(imu->m_strGesture, QStringLiteral("Fling Left"));
+    QCOMPARE(imu->m_crGesture, COLORREF(0x66FFFF));
+
+    // within the hold-off, past the wrap: nothing new
+    clock.AdvanceMs(300);
+    imu->AddAccelSample(-9.0f, 0.0f, 0.0f);
+    QCOMPARE(imu->m_strGesture, QStringLiteral("Fling Left"));
+    QCOMPARE(imu->m_crGesture, COLORREF(0x66FFFF));
+
+    // the hold-off has passed: the box goes white and the next gesture counts
+    clock.AdvanceMs(300);
+    imu->AddAccelSample(9.0f, 0.0f, 0.0f);
+    imu->AddAccelSample(-9.0f, 0.0f, 0.0f);
+    QCOMPARE(imu->m_strGesture, QStringLiteral("Fling Right"));
+    clock.AdvanceMs(600);
+    imu->AddAccelSample(0.0f, 0.0f, 0.0f);
+    QCOMPARE(imu->m_crGesture, COLORREF(0xFFFFFF));
+    vx::SetClock(m_clock.get());
 }
 
 void TestIMUGestures::hiddenMagnetometerAxesDrawOneBar()

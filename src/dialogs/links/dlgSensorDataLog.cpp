@@ -33,7 +33,7 @@ constexpr COLORREF kText = vx::Rgb(48, 48, 48);
 constexpr double kHighlight = 1.25;
 
 // More than a line end: a file of 2 bytes or fewer counts as empty.
-bool HoldsData(const QString& path)
+bool FileHoldsData(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile() && CSensorDataLogger::GetFileLength(path) > 2;
 }
@@ -324,26 +324,25 @@ void CdlgSensorDataLog::OnHeaderRow(bool on)
             Refresh();
             return;
         }
-        EmptyFile();   // a failure shows in the file buttons
+        EmptyFile();   // by OK
     }
     m_bHeaderRow = on;
     Refresh();
 }
 
-bool CdlgSensorDataLog::EmptyFile()
+void CdlgSensorDataLog::EmptyFile()
 {
-    QFile::remove(m_strPath);
-    QFile file(m_strPath);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (m_window.m_pLogger)
-        m_window.m_pLogger->m_nRowsWritten = 0;
-    return ok;
+    m_strClearPath = m_strPath;
+}
+
+bool CdlgSensorDataLog::HoldsData(const QString& path) const
+{
+    return path != m_strClearPath && FileHoldsData(path);
 }
 
 bool CdlgSensorDataLog::WriteHeaderRow()
 {
-    QFile file(m_strPath);
-    if (!m_window.m_pLogger || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!m_window.m_pLogger)
         return false;
     QStringList fields;
     if (m_bSensorId)
@@ -355,8 +354,7 @@ bool CdlgSensorDataLog::WriteHeaderRow()
     for (const CSensorDataLoggerItem* column : m_columns.Items<CSensorDataLoggerItem>())
         fields << column->m_strName;
     // the file starts over with this row, and so does the count
-    m_window.m_pLogger->m_nRowsWritten = 0;
-    return m_window.m_pLogger->WriteCSVRow(file, fields);
+    return m_window.m_pLogger->ClearFile(m_strPath, &fields);
 }
 
 void CdlgSensorDataLog::Browse()
@@ -388,8 +386,7 @@ void CdlgSensorDataLog::ClearData()
 {
     if (QFileInfo(m_strPath).isFile() &&
         Confirmed(QStringLiteral("Are you sure you want to clear the data in this file: %1?").arg(m_strPath))) {
-        if (EmptyFile() && m_bHeaderRow)
-            WriteHeaderRow();
+        EmptyFile();   // the header row, when on, is written by OK
     }
     Refresh();
 }
@@ -399,6 +396,8 @@ void CdlgSensorDataLog::DeleteFile()
     if (QFileInfo(m_strPath).isFile() &&
         Confirmed(QStringLiteral("Are you sure you want to delete the data file: %1?").arg(m_strPath))) {
         QFile::remove(m_strPath);
+        if (m_strClearPath == m_strPath)
+            m_strClearPath.clear();
         if (m_window.m_pLogger)
             m_window.m_pLogger->m_nRowsWritten = 0;
     }
@@ -433,6 +432,10 @@ void CdlgSensorDataLog::accept()
         return;
     }
     CSensorDataLogger* logger = m_window.m_pLogger;
+    // a clear kept: through the logger, which must not write into the file meanwhile
+    if (!m_strClearPath.isEmpty() && logger && QFileInfo(m_strClearPath).isFile())
+        logger->ClearFile(m_strClearPath);
+    m_strClearPath.clear();
     // a path this short names no file: nothing to restructure
     if (m_strPath.size() > 4) {
         const bool holdsData = HoldsData(m_strPath);

@@ -77,8 +77,11 @@ private:
     void ClearData();
     void DeleteFile();
     bool WriteHeaderRow();
-    // Deletes the file and makes it again empty; the logger's count starts over.
-    bool EmptyFile();
+    // The file at the path is emptied by OK (Cancel leaves it and the logging as they
+    // were); till then the dialog counts it as empty.
+    void EmptyFile();
+    // More than a line end in the file at path, as the dialog has it.
+    bool HoldsData(const QString& path) const;
     CSensorDataLoggerItem* SelectedColumn() const;
     void DrawPreviewColumn(QPainter& painter, const CSensorDataLoggerItem& column, int number, const QRect& area,
                            bool header, quint32 cell, quint32 frame) const;
@@ -88,6 +91,7 @@ private:
     CGaugeProperties m_record;
     CNodeList m_columns;   // CSensorDataLoggerItem, owned
     QString m_strPath;
+    QString m_strClearPath;   // the file OK empties first (none: empty)
     QString m_strTitle;
     QString m_strExt;
     bool m_bHeaderRow = false;

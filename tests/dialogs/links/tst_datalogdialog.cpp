@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void previewCells();
     void cancelReopensTheLogUnchanged();
     void okAppliesAndRowsArriveOverLoopback();
+    void clearWhileRowsArrive_data();
+    void clearWhileRowsArrive();
 };
 
 void TestDataLogDialog::opensWithTheWindowsSettings()
@@ -315,8 +318,9 @@ void TestDataLogDialog::headerRowOnAFileWithData_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("on");
     QTest::addColumn<QByteArray>("after");
+    // after: the file once OK is clicked (until then it is as it was)
     QTest::newRow("empty file, no question") << QByteArray("\r\n") << int(vx::IDNO) << false << true << QByteArray("\r\n");
-    QTest::newRow("rows, yes") << QByteArray("1,2\n3,4\n") << int(vx::IDYES) << true << true << QByteArray();
+    QTest::newRow("rows, yes") << QByteArray("1,2\n3,4\n") << int(vx::IDYES) << true << true << QByteArray("\r\n");
     QTest::newRow("rows, no") << QByteArray("1,2\n3,4\n") << int(vx::IDNO) << true << false << QByteArray("1,2\n3,4\n");
     QTest::newRow("rows, cancel") << QByteArray("1,2\n") << int(vx::IDCANCEL) << true << false << QByteArray("1,2\n");
 }
@@ -340,8 +344,12 @@ void TestDataLogDialog::headerRowOnAFileWithData()
         QVERIFY(r.rig.ui.Messages().first().text.startsWith(QString("The file (%1) currently has data in it.").arg(r.path)));
     QCOMPARE(FindControl<QCheckBox>(dialog, "c1208")->isChecked(), on);
     QCOMPARE(dialog.HeaderRow(), on);
+    QCOMPARE(DataLogDialogReadAll(r.path), bytes);
+    QCOMPARE(r.Logger().m_nRowsWritten.load(), 2);
+    ClickControl(dialog, "c1");
     QCOMPARE(DataLogDialogReadAll(r.path), after);
-    QCOMPARE(r.Logger().m_nRowsWritten.load(), answer == vx::IDYES ? 0 : 2);
+    // the header row starts the count again
+    QCOMPARE(r.Logger().m_nRowsWritten.load(), on ? 1 : 2);
 }
 
 void TestDataLogDialog::clearAndDeleteAskFirst()
@@ -357,12 +365,14 @@ void TestDataLogDialog::clearAndDeleteAskFirst()
     ClickControl(*dialog, "c1201");
     QCOMPARE(DataLogDialogReadAll(r.path), QByteArray("1,2\n"));
     QCOMPARE(r.rig.ui.Messages().constLast().text, QString("Are you sure you want to clear the data in this file: %1?").arg(r.path));
-    // cleared with the header row on: the header row of the dialog's layout, counted
+    // cleared with the header row on: by OK, the header row of the dialog's layout, counted
     r.rig.ui.PushAnswer(vx::IDYES);
     ClickControl(*dialog, "c1201");
+    QCOMPARE(DataLogDialogReadAll(r.path), QByteArray("1,2\n"));
+    QVERIFY(!DataLogDialogEnabled(*dialog, "c1201"));
+    ClickControl(*dialog, "c1");
     QCOMPARE(DataLogDialogReadAll(r.path), QByteArray("Sample(n),speed\r\n"));
     QCOMPARE(r.Logger().m_nRowsWritten.load(), 1);
-    QVERIFY(DataLogDialogEnabled(*dialog, "c1201"));
 
     r.rig.ui.PushAnswer(vx::IDCANCEL);
     ClickControl(*dialog, "c423");
@@ -575,6 +585,70 @@ void TestDataLogDialog::okAppliesAndRowsArriveOverLoopback()
         },
         kDataLogDialogWait));
     QVERIFY(DataLogDialogReadAll(r.path).startsWith("Sample(n),depth\r\n2,2.25\r\n"));
+}
+
+void TestDataLogDialog::clearWhileRowsArrive_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("ok") << true;
+}
+
+// "Clear Data" replaced the file under a logger that wrote on: Cancel left nothing more
+// logged, OK lost the rows up to it. Cancel now leaves the file and the logging as they
+// were; a clear kept by OK empties the file for the rows after it.
+void TestDataLogDialog::clearWhileRowsArrive()
+{
+    QFETCH(bool, ok);
+    LogRig r;
+    QVERIFY(r.port > 0);
+    WhenModalShows<CdlgSensorDataLog>([&](CdlgSensorDataLog& d) {
+        Choose(d, "c405", 0);
+        Choose(d, "c402", 0);
+        FindControl<QListWidget>(d, "c1114")->setCurrentRow(1);   // depth
+        ClickControl(d, "c401");
+        ClickControl(d, "c1007");   // sample number
+        QTest::keyClicks(FindControl<QLineEdit>(d, "c1200"), r.path);
+        ClickControl(d, "c1");
+    });
+    QVERIFY(OpenDataLogProperties(r.rig.frame, r.window));
+
+    // 200 rows a second, also while the dialog is open
+    vx::UdpSocket peer;
+    QVERIFY(peer.Open());
+    QTimer rows;
+    rows.setInterval(5);
+    QObject::connect(&rows, &QTimer::timeout,
+                     [&] { peer.SendTo(QByteArray("T1,1.5,2.25,7"), QHostAddress::LocalHost, quint16(r.port)); });
+    rows.start();
+    QTRY_VERIFY_WITH_TIMEOUT(r.Logger().m_nRowsWritten.load() >= 5, kDataLogDialogWait);
+
+    QByteArray atClick;
+    WhenModalShows<CdlgSensorDataLog>([&](CdlgSensorDataLog& d) {
+        atClick = DataLogDialogReadAll(r.path);
+        r.rig.ui.PushAnswer(vx::IDYES);
+        ClickControl(d, "c1201");
+        QTest::qWait(100);
+        ClickControl(d, ok ? "c1" : "c2");
+    });
+    QCOMPARE(OpenDataLogProperties(r.rig.frame, r.window), ok);
+    QVERIFY(atClick.startsWith("1,2.25\r\n2,2.25\r\n"));
+    const int afterDialog = r.Logger().m_nRowsWritten.load();
+    QTRY_VERIFY_WITH_TIMEOUT(r.Logger().m_nRowsWritten.load() >= afterDialog + 5, kDataLogDialogWait);
+    rows.stop();
+    QVERIFY(r.Logger().m_file.isOpen());
+    const QByteArray after = DataLogDialogReadAll(r.path);
+    const QList<QByteArray> lines = after.split('\n');
+    if (ok) {
+        // the sample numbers start over with the cleared file, and every row after it is there
+        QVERIFY2(after.startsWith("1,2.25\r\n2,2.25\r\n3,2.25\r\n"), after.left(80).constData());
+    } else {
+        QVERIFY2(after.startsWith(atClick), after.left(80).constData());
+        QVERIFY(after.size() > atClick.size());
+    }
+    // no row is missing or torn: each counts on from the last
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        QCOMPARE(lines[i], QByteArray::number(i + 1) + ",2.25\r");
 }
 
 QTEST_MAIN(TestDataLogDialog)
