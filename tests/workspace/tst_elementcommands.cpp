@@ -926,6 +926,7 @@ void TestElementCommands::outputWindowTestSend()
     CDataTargetVL* entry = rig.frame.Core().AddUDPTarget(settings);
     QVERIFY(entry);
     CUDPTargetCommand* command = entry->Target()->AddCommand(3, QStringLiteral("ping"), QStringLiteral("PING"));
+    entry->Target()->BuildCommandText(*command);   // as the command builder leaves it
     rig.output->SetTargetCommand(command->id, command);
     rig.output->m_nSendMode = SENDMODE_COMMAND;
     entry->AttachOutputWindow(rig.output);
