@@ -20,6 +20,8 @@ constexpr qint32 kMaxActions = 10000;
 // The smallest records: every string empty (one byte each).
 constexpr qint32 kMinTestBytes = 4 * 4 + 2 * 8 + 3 + CDataConnectInfo::kRecordBytes;
 constexpr qint32 kMinActionBytes = 3 * 4 + 3 + 1 + 8 + 4 + 1 + 8 + 10 * 4 + 10 * 8 + 5 + 5;
+// Firings of a send action that wait for the target's sender, at most.
+constexpr qint32 kMaxSendsDue = 100;
 
 // A RIFF/WAVE header, which is all the sound service plays.
 bool IsWaveFile(const QString& path)
@@ -138,8 +140,15 @@ void CChartConditionTest::Serialize(CArchive& ar)
 // ---------------------------------------------------------------------------
 // CChartConditionAction
 
-int CChartConditionAction::Fire()
+int CChartConditionAction::Fire(bool newFiring)
 {
+    if (m_nType == CONDITION_SEND_COMMAND) {
+        // an alarm goes out once per firing, not for every value that keeps the
+        // condition met; a cap keeps a sender that never runs from piling them up
+        if (newFiring && m_nSendsDue < kMaxSendsDue)
+            ++m_nSendsDue;
+        return 0;
+    }
     if (m_nType != CONDITION_PLAY_SOUND)
         return 0;
     if (m_bPlayOnce) {
@@ -149,16 +158,23 @@ int CChartConditionAction::Fire()
         }
         return 0;
     }
-    const double now = double(vx::TickMs());
     if (!m_bFired) {
         m_bFired = true;
         PlaySound();
-    } else if (now - m_dLastPlayTime > m_dRepeatInterval) {
+    } else if (double(vx::TicksSince(m_dLastPlayTime)) > m_dRepeatInterval) {
+        // a tick difference, right across the 32-bit wrap of the tick
         m_dLastPlayTime = double(vx::TickMs());
         m_bFired = true;
         PlaySound();
     }
     return 0;
+}
+
+int CChartConditionAction::TakeSendsDue()
+{
+    const int due = m_nSendsDue;
+    m_nSendsDue = 0;
+    return due;
 }
 
 void CChartConditionAction::Reset()
@@ -196,8 +212,16 @@ void CChartConditionAction::PlaySound()
         vx::Ui().PlaySound(QString());
         return;
     }
-    if (SoundUsable())
-        vx::Ui().PlaySound(m_strSoundFile);
+    if (!SoundUsable())
+        return;
+    if (!m_bNoOutputReported && !vx::Ui().HasAudioOutput()) {
+        m_bNoOutputReported = true;
+        vx::WriteOutput(vx::OUTPUT_DESIGN,
+                        QStringLiteral("Condition action \"%1\": the sound %2 cannot be heard: this computer has no "
+                                       "audio output.")
+                            .arg(m_strName, m_strSoundFile));
+    }
+    vx::Ui().PlaySound(m_strSoundFile);
 }
 
 void CChartConditionAction::CopyFrom(const CChartConditionAction& other)
@@ -296,9 +320,14 @@ int CChartCondition::OnValue(qint32 testId, double value)
     for (CChartConditionTest* t : m_tests.Items<CChartConditionTest>())
         satisfied += t->m_bSatisfied ? 1 : 0;
     if (satisfied == m_tests.GetCount()) {
+        // a value that keeps the condition met fires the actions again, but only
+        // entering the triggered state is a new firing
+        const bool newFiring = m_nState != Triggered;
         SetState(Triggered);
+        if (newFiring)
+            LogFiring(false);
         for (CChartConditionAction* action : m_actions.Items<CChartConditionAction>())
-            action->Fire();
+            action->Fire(newFiring);
     } else {
         SetState(Normal);
     }
@@ -311,9 +340,18 @@ int CChartCondition::TriggerAll()
     for (CChartConditionAction* action : m_actions.Items<CChartConditionAction>())
         action->Reset();
     SetState(Triggered);
+    LogFiring(true);
     for (CChartConditionAction* action : m_actions.Items<CChartConditionAction>())
-        action->Fire();
+        action->Fire(true);
     return 0;
+}
+
+void CChartCondition::LogFiring(bool manual) const
+{
+    const QString name = m_pChart ? m_pChart->m_strTitle : QString();
+    vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Condition monitor \"%1\" triggered%2: %3 action(s) fired.")
+                                           .arg(name, manual ? QStringLiteral(" by hand") : QString(),
+                                                QString::number(m_actions.GetCount())));
 }
 
 int CChartCondition::HitTest(const QPoint& canvasPoint) const

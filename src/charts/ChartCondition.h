@@ -79,8 +79,12 @@ public:
     CChartConditionAction() = default;
 
     // A sound action plays at its first firing, then (when repeating) at most once
-    // per repeat interval; other types do nothing here. Returns 0.
-    int Fire();
+    // per repeat interval. A send action's command is due once for each new firing
+    // (the monitor entering its triggered state, or a manual trigger); the target's
+    // sender takes it (TakeSendsDue). Other types do nothing. Returns 0.
+    int Fire(bool newFiring = true);
+    // The firings whose command has not gone out yet; zero afterwards.
+    int TakeSendsDue();
     // Clears the latch and the last play time.
     void Reset();
     // Checks the sound file of a sound action once, so that a missing or unplayable
@@ -101,12 +105,14 @@ public:
     QString m_strCommandText;
     double m_dSpare = 0.0;           // stored and copied only
     qint32 m_nPlays = 0;             // run time: sounds started
+    qint32 m_nSendsDue = 0;          // run time: firings whose command is still to go out
 
 private:
     void PlaySound();
     // False (after one activity-log line per action) when the file is missing or no WAV.
     bool SoundUsable();
     int m_nSoundChecked = 0;         // run time: 0 not yet, 1 usable, -1 reported
+    bool m_bNoOutputReported = false;
 };
 
 class CChartCondition : public CChartHelper
@@ -155,5 +161,7 @@ public:
 
 private:
     void SetState(quint8 state);
+    // The activity log's line for a firing.
+    void LogFiring(bool manual) const;
     mutable std::mutex m_ownLock;
 };

@@ -3,6 +3,7 @@
 #include "display/GraphicButton.h"
 #include "display/RecordFields.h"
 #include "display/SliderControl.h"
+#include "model/CommandTarget.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
 #include "model/UDPTargetCommand.h"
@@ -366,9 +367,15 @@ int COutputWindow::HitDirection(qint32 x, qint32 y) const
 int COutputWindow::SwitchPressSlot() const
 {
     // The dialog offers slot 1's command ("Press") in the zero group and slot 0's
-    // ("Unpress") in the non-zero group: a press sends what the shown state offers.
+    // ("Unpress") in the non-zero group: a press leaves the state shown, and the
+    // slot of the state it enters (slot 1's caption is the non-zero state's) sends.
     const bool zeroState = !m_bPressed && m_dValue == 0.0;
     return zeroState ? 1 : 0;
+}
+
+bool COutputWindow::SwitchIsZero() const
+{
+    return m_dValue == 0.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -392,6 +399,16 @@ void COutputWindow::PressSlider(int hit)
     SetActive(true);
 }
 
+bool COutputWindow::LogNotSent(const CUDPTargetCommand* command) const
+{
+    const QString reason = m_pTarget ? m_pTarget->NotSendingReason() : QString();
+    if (reason.isEmpty())
+        return false;
+    vx::WriteOutput(vx::OUTPUT_DESIGN,
+                    QStringLiteral("Not sent: %1 (%2)").arg(command ? command->m_strComposed : m_strName, reason));
+    return true;
+}
+
 LiveAction COutputWindow::LiveButtonDown(CSystem* system, qint32 x, qint32 y)
 {
     vx::ModelLocker lock(vx::ModelLock());
@@ -410,7 +427,7 @@ LiveAction COutputWindow::LiveButtonDown(CSystem* system, qint32 x, qint32 y)
         } else {
             SetActive(true);
         }
-        if (m_pCommand)
+        if (m_pCommand && !LogNotSent(m_pCommand))
             vx::WriteOutput(vx::OUTPUT_DESIGN, m_pCommand->m_strComposed);
         break;
     case OUTPUTWIN_FOURWAY:
@@ -418,15 +435,19 @@ LiveAction COutputWindow::LiveButtonDown(CSystem* system, qint32 x, qint32 y)
         if (const int direction = HitDirection(x, y)) {
             PressDirection(direction);
             SetActive(true);
+            LogNotSent(m_Slots[direction].pCommand);
             action.redraw = true;
         }
         break;
     case OUTPUTWIN_SWITCH: {
+        // the click toggles the switch; a sensor bound to it sets it again with its next value
         const int slot = SwitchPressSlot();
+        m_dValue = slot == 1 ? 1.0 : 0.0;
         m_bPressed = true;
         m_Slots[slot].bPending = true;
         if (CUDPTargetCommand* command = m_Slots[slot].pCommand)
             command->m_bActive = true;
+        LogNotSent(m_Slots[slot].pCommand);
         action.redraw = true;
         break;
     }

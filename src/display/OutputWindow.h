@@ -111,8 +111,15 @@ public:
     // Kinds 2, 6, 200, 5 and 8 while pressed.
     bool IsPressed() const;
     // The slot a switch press sends: the one whose command the switch's state
-    // offers (slot 1 in the zero state, slot 0 in the non-zero state).
+    // offers (slot 1 in the zero state, slot 0 in the non-zero state), which is
+    // also the state the press enters.
     int SwitchPressSlot() const;
+    // A switch is in its zero state while its value is 0 (a click sets the value;
+    // the picture shows the non-zero state while the button is held).
+    bool SwitchIsZero() const;
+    // A press whose target cannot send now (its serial port closed) says so in the
+    // activity log, "Not sent: <command text> (<reason>)"; true when it did.
+    bool LogNotSent(const CUDPTargetCommand* command) const;
 
     // Which part a draw paints: all of it in one pass, what does not move (the
     // annotations, title and command strip: the renderer's cached picture) or what

@@ -5,6 +5,7 @@
 #include "display/RecordFields.h"
 #include "platform/Numbers.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -207,8 +208,27 @@ void CSliderControl::Draw(QPainter& painter, const QString& title, bool selected
         vx::Draw3dFrame(painter, thumb, kPressedTopLeft, kPressedBottomRight);
     else
         vx::Draw3dFrame(painter, thumb, kThumbTopLeft, kThumbBottomRight);
-    vx::DrawText(painter, shifted(m_rcThumbText), vx::WholeNumberText(m_dValue),
-                 vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP);
+    // a value with its decimals can be wider than the thumb: a smaller font keeps it on it
+    const QString text = ThumbText();
+    const RECT textRect = shifted(m_rcThumbText);
+    const QFont font = painter.font();
+    const int room = qMax(1, textRect.Width());
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > room && font.pixelSize() > 0) {
+        QFont smaller = font;
+        smaller.setPixelSize(qMax(kMinThumbTextPixels, font.pixelSize() * room / wide));
+        painter.setFont(smaller);
+    }
+    vx::DrawText(painter, textRect, text, vx::DT_CENTER | vx::DT_VCENTER | vx::DT_SINGLELINE | vx::DT_NOCLIP);
+    painter.setFont(font);
     if (selected)
         vx::DrawRectFrame(painter, shifted(m_rcWindow), 2, kSelectedFrame);
+}
+
+QString CSliderControl::ThumbText() const
+{
+    // the value as a command carries it ("%.*f" with the owner's decimals): a thumb
+    // that showed 54 while 54.69 went out misled
+    const int decimals = m_pOwner ? m_pOwner->m_nDecimals : 0;
+    return vx::FormatFixed(m_dValue, decimals);
 }

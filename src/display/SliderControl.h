@@ -48,6 +48,9 @@ public:
     // The slider moved by (dx, dy) with the painter's font and pen colour; the
     // caption is the owner's title.
     void Draw(QPainter& painter, const QString& title, bool selected, qint32 dx, qint32 dy) const;
+    // The thumb's text: the value with the owner's number of decimals, as it is sent.
+    QString ThumbText() const;
+    static constexpr int kMinThumbTextPixels = 7;
     // The y of the thumb's centre for the current value.
     qint32 ThumbCentre() const;
 

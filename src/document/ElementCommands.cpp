@@ -254,8 +254,10 @@ bool TestSendOutputWindow(CMainFrameCore& core)
         return false;
     qCDebug(lcWorkspace) << "pWindow->SetFlag(true)";
     const CMyThread* sender = target->m_sender.GetThread();
-    const bool heldSender = sender && sender->IsPaused() && !sender->IsStopRequested();
-    if (!heldSender && core.m_pSystem->SimulationSenderRuns()) {
+    // only a sender that runs and sends takes the press with its next pass; a paused
+    // one (the system paused) would keep it until the next Run
+    const bool sendingSender = sender && sender->IsRunning() && target->m_bSendEnabled;
+    if (sendingSender && core.m_pSystem->SimulationSenderRuns()) {
         w->SetActive(true);
         qCDebug(lcWorkspace) << "pUDPTarget IS NOT PAUSED";
         return false;
@@ -274,10 +276,10 @@ bool TestSendOutputWindow(CMainFrameCore& core)
         command->SetArrivedValue(w->m_nValueIndex, float(w->m_dValue));
         target->BuildCommandText(*command);
     }
-    if (auto* udp = dynamic_cast<CUDPTarget*>(target))
-        udp->DoOutputWindowAction(*w);
-    else if (auto* com = dynamic_cast<CCOMTarget*>(target))
-        com->SendCommand(command, w);
+    // sent now, whatever the sender's state, or the user is told why not
+    QString reason;
+    if (!target->SendWindowCommandNow(*w, &reason))
+        vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Test Command: not sent: %1.").arg(reason));
     return true;
 }
 

@@ -59,6 +59,19 @@ QString CCOMTarget::PanelPortText() const
     return m_pPort && !m_pPort->m_strDevicePath.isEmpty() ? m_pPort->m_strDevicePath : QStringLiteral("(none)");
 }
 
+bool CCOMTarget::TransportOpen() const
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    return m_pPort && m_pPort->IsOpen();
+}
+
+QString CCOMTarget::NotSendingReason() const
+{
+    if (TransportOpen())
+        return QString();
+    return QStringLiteral("the serial port %1 is closed").arg(PanelPortText());
+}
+
 void CCOMTarget::ClearSendBuffer()
 {
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
@@ -77,8 +90,8 @@ int CCOMTarget::SendOutputWindowCommand(COutputWindow& window)
         text.truncate(kSendBufferSize - 1);
     }
     std::memcpy(m_sendBuffer, text.constData(), size_t(text.size()));
-    if (m_pPort) {
-        m_pPort->QueueSend(text, true);
+    if (m_pPort && m_pPort->QueueSend(text, true)) {
+        CountSent();
         if (m_bShowActivity)
             m_rawRows.AddOutgoing(COMMAND_CUSTOM, m_sendBuffer, int(text.size()), true);
     }
@@ -91,7 +104,10 @@ bool CCOMTarget::QueueSerialText(const char* text, int length)
     vx::ModelLocker lock(vx::ModelLock());
     if (!m_pPort || !text || length < 0)
         return false;
-    return m_pPort->QueueSend(QByteArray(text, qMin(length, kSendBufferSize)), true);
+    if (!m_pPort->QueueSend(QByteArray(text, qMin(length, kSendBufferSize)), true))
+        return false;
+    CountSent();
+    return true;
 }
 
 void CCOMTarget::StopSending()

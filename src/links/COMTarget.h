@@ -32,8 +32,9 @@ public:
 
     int Kind() const override { return TARGET_COM; }
     qint32 GetPortId() const override { return m_nPortId; }
-    // The registry's immediate send does nothing for a serial target.
-    using CDataTargetBase::SendCommand;
+    // The registry's immediate send (the command builder's "Test"): the command's
+    // 512-byte hand-over to the port, as a press sends it. 1 sent, 0 not.
+    int SendCommand(CUDPTargetCommand& command) override { return SendCommand(&command, nullptr); }
 
     // The record (storing or loading). Loaded commands are composed at once, in list
     // order; the port binding is restored by the caller from m_nPortId. Throws
@@ -45,6 +46,9 @@ public:
     CSerialPort* GetPort() const { return m_pPort; }
     // The bound port's device, for the panel; "(none)" without a port.
     QString PanelPortText() const override;
+    // Sends go out only through an open port.
+    bool TransportOpen() const override;
+    QString NotSendingReason() const override;
 
     void ClearSendBuffer();
     // Queues the output window's own text (a slider's text and value) on the port

@@ -246,11 +246,15 @@ QString CCSVSource::PanelStateText() const
 {
     const CMyThread* thread = m_thread.GetThread();
     const char* state = "[OFF]";
-    if (m_thread.IsRunning())
+    // a file that cannot be opened replays nothing, whatever its thread does
+    const bool running = m_thread.IsRunning() && !m_bFileMissing;
+    if (running)
         state = "[ON]";
+    else if (m_bFileMissing)
+        state = "[OFF - file missing]";
     else if (thread && thread->IsPaused() && !thread->IsStopRequested())
         state = "[PAUSED]";
-    return vx::Format("%s %0.1f rows/sec", state, m_dMessagesPerSecond.load());
+    return vx::Format("%s %0.1f rows/sec", state, ShownRate(running));
 }
 
 QString CCSVSource::SampleRateText() const

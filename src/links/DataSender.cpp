@@ -156,9 +156,9 @@ void CDataSender::RunPass()
         if (m_pTarget->m_bSendEnabled) {
             for (COutputWindow* window : m_pTarget->m_boundWindows.Items<COutputWindow>())
                 WindowStep(*window);
-            if (!m_bSerialMode)
-                SendConditionMessages();
+            SendConditionMessages();
         }
+        m_pTarget->UpdateSendRate();
     } else if (m_pSystem && m_pSystem->m_bCompanionEnabled) {
         ForwardCompanionInputs(pass);
     }
@@ -332,22 +332,38 @@ void CDataSender::SendWindowCommandCOM(COutputWindow& window, int slot)
 
 void CDataSender::SendConditionMessages()
 {
-    if (!m_pSystem || !m_pUDPTarget)
+    if (!m_pSystem || !m_pTarget)
         return;
     for (CChart* chart : m_pSystem->m_listCharts.Items<CChart>()) {
         const CChartCondition* condition = chart->HelperAs<CChartCondition>();
-        if (!condition || !condition->m_bEnabled)
+        if (!condition)
             continue;
         // the properties dialog's OK replaces the actions under this lock
         std::lock_guard actionsLock(condition->ListLock());
         for (CChartConditionAction* action : condition->m_actions.Items<CChartConditionAction>()) {
             if (action->m_nType != CONDITION_SEND_COMMAND || action->m_nTargetId != m_pTarget->id)
                 continue;
+            // what the monitor's firings left for this target, once each
+            // (a disabled monitor's firings are dropped, not kept for later)
+            const int due = action->TakeSendsDue();
+            if (due == 0 || !condition->m_bEnabled)
+                continue;
             const QByteArray text = vx::ToLatin1(action->m_strCommandText);
-            int error = 0;
-            const qint64 sent = m_pUDPTarget->SendText(text, &error);
-            if (sent >= 0 && m_pTarget->m_bShowActivity)
-                m_pTarget->m_rawRows.AddOutgoing(COMMAND_CUSTOM, text.constData(), int(sent), true);
+            for (int k = 0; k < due; ++k) {
+                int error = 0;
+                qint64 sent = -1;
+                if (m_bSerialMode)
+                    sent = m_pTarget->QueueSerialText(text.constData(), int(text.size())) ? text.size() : -1;
+                else if (m_pUDPTarget)
+                    sent = m_pUDPTarget->SendText(text, &error);
+                if (sent < 0) {
+                    vx::Trace(lcLinks, vx::Format("Sender: condition command to %s failed with error: %d\n",
+                                                  qPrintable(m_pTarget->m_strName), error));
+                    continue;
+                }
+                if (m_pTarget->m_bShowActivity)
+                    m_pTarget->m_rawRows.AddOutgoing(COMMAND_CUSTOM, text.constData(), int(sent), true);
+            }
         }
     }
 }

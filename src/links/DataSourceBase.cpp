@@ -230,8 +230,21 @@ bool CDataSourceBase::HandleMatchedRow(CUDPSourceSensorItem& item, const QString
     return true;
 }
 
+double CDataSourceBase::ShownRate(bool running) const
+{
+    if (!running || !m_bRowsCounted.load())
+        return 0.0;
+    if (vx::TickMs() - m_nLastRowTick.load() > kRateQuietMs)
+        return 0.0;
+    return m_dMessagesPerSecond.load();
+}
+
 void CDataSourceBase::UpdateRate(int count)
 {
+    if (count > 0) {
+        m_nLastRowTick = vx::TickMs();
+        m_bRowsCounted = true;
+    }
     m_nRateCount += count;
     if (vx::TicksSince(m_dRateWindowStart) >= quint32(RollingStats::kRateWindowMs)) {
         m_rateStats.Push(double(m_nRateCount));

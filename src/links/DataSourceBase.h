@@ -115,6 +115,10 @@ public:
     // Adds count to the current 500 ms window; closed windows go into the rate
     // statistics, and the rate is twice their mean (windows per second).
     void UpdateRate(int count);
+    // The rate a panel shows: 0 unless the source runs and rows came within the last
+    // second (the statistics keep the last figure while nothing arrives).
+    double ShownRate(bool running) const;
+    static constexpr quint32 kRateQuietMs = 1000;
 
     QString m_strName;
     QString m_strDescription;
@@ -136,5 +140,7 @@ public:
     qint32 m_nRateCount = 0;
     double m_dRateWindowStart = 0.0;                 // tick (ms)
     std::atomic<double> m_dMessagesPerSecond{0.0};   // shown on the panel
+    std::atomic<quint32> m_nLastRowTick{0};          // tick (ms) of the latest rows
+    std::atomic<bool> m_bRowsCounted{false};
     CThreadHolder m_thread;         // the receiving thread and its start event
 };

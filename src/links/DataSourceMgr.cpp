@@ -8,6 +8,8 @@
 #include "model/UDPSourceSensorItem.h"
 #include "platform/Logging.h"
 
+#include <QList>
+#include <algorithm>
 #include <new>
 
 CDataSourceVL::CDataSourceVL()
@@ -211,13 +213,30 @@ QString SourceRowText(const CDataSourceVL& entry)
 }
 
 // Rows of the entries that pass the filter, the one with the id chosen.
+// The order of the system tree's groups and of a reopened project: UDP, serial,
+// CSV, then anything else; within a kind, the registry's order.
+int KindRank(qint32 kind)
+{
+    switch (kind) {
+    case SOURCE_UDP: return 0;
+    case SOURCE_SERIAL: return 1;
+    case SOURCE_CSV: return 2;
+    default: return 3;
+    }
+}
+
 template <typename Pass> ComboRows SourceRows(const CNodeList& entries, qint32 id, Pass pass)
 {
-    ComboRows out;
-    for (CDataSourceVL* entry : entries.Items<CDataSourceVL>()) {
+    QList<CDataSourceVL*> listed;
+    for (CDataSourceVL* entry : entries.Items<CDataSourceVL>())
         if (pass(*entry))
-            out.Add(SourceRowText(*entry), entry, id > 0 && entry->id == id);
-    }
+            listed.append(entry);
+    std::stable_sort(listed.begin(), listed.end(), [](const CDataSourceVL* a, const CDataSourceVL* b) {
+        return KindRank(a->m_nKind) < KindRank(b->m_nKind);
+    });
+    ComboRows out;
+    for (CDataSourceVL* entry : listed)
+        out.Add(SourceRowText(*entry), entry, id > 0 && entry->id == id);
     return out;
 }
 

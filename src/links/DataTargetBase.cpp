@@ -7,10 +7,28 @@
 #include "model/ModelLock.h"
 #include "model/SystemTreeItem.h"
 #include "model/UDPTargetCommand.h"
+#include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
 #include <memory>
+
+CDataTargetBase::CDataTargetBase()
+{
+    m_rateStats.SetCapacity(RollingStats::kRateWindows);
+    m_dRateWindowStart = double(vx::TickMs());
+}
+
+void CDataTargetBase::UpdateSendRate()
+{
+    m_nRateCount += m_nSentCount.exchange(0);
+    if (vx::TicksSince(m_dRateWindowStart) >= quint32(RollingStats::kRateWindowMs)) {
+        m_rateStats.Push(double(m_nRateCount));
+        m_nRateCount = 0;
+        m_dRateWindowStart = double(vx::TickMs());
+    }
+    m_dDatagramsPerSecond = m_rateStats.Mean() * 1000.0 / RollingStats::kRateWindowMs;
+}
 
 CDataTargetBase::~CDataTargetBase()
 {
@@ -85,6 +103,34 @@ int CDataTargetBase::StartSenderThread(QObject* owner)
     sender->SetThreadName((Kind() == TARGET_COM ? QStringLiteral("COMSender ") : QStringLiteral("UDPSender ")) + m_strName);
     m_sender.Launch(sender);
     return 0;
+}
+
+bool CDataTargetBase::SendWindowCommandNow(COutputWindow& window, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    vx::ModelLocker lock(vx::ModelLock());
+    auto* sender = dynamic_cast<CDataSender*>(m_sender.GetThread());
+    if (!sender)
+        return fail(QStringLiteral("the target %1 has no sender").arg(m_strName));
+    CUDPTargetCommand* command = window.GetCommand(0);
+    if (!command)
+        return fail(QStringLiteral("the window has no command"));
+    if (command->m_nCommandType < COMMAND_TEXT || command->m_nCommandType > COMMAND_CUSTOM)
+        return fail(QStringLiteral("its command is of a kind that is never sent"));
+    const bool sent = Kind() == TARGET_COM
+                          ? sender->SendCommandCOM(command, &window, CDataSender::kSerialBytes)
+                          : sender->SendCommandUDP(command, &window, CDataSender::kDatagramBytes);
+    // sent now: the sender's next pass must not send it a second time
+    window.SetActive(false);
+    command->m_bActive = false;
+    if (!sent)
+        return fail(Kind() == TARGET_COM ? QStringLiteral("the serial port of %1 is not open").arg(m_strName)
+                                         : QStringLiteral("the datagram to %1 could not be sent").arg(m_strName));
+    return true;
 }
 
 int CDataTargetBase::BuildCommandText(CUDPTargetCommand& command)
@@ -176,17 +222,21 @@ QString CDataTargetBase::PanelTitle() const
 QString CDataTargetBase::PanelStatus() const
 {
     const CMyThread* sender = m_sender.GetThread();
+    const bool held = sender && sender->IsPaused() && !sender->IsStopRequested();
+    // a sender that runs or waits says nothing of a port that takes nothing
+    if ((m_sender.IsRunning() || held) && !TransportOpen())
+        return QStringLiteral("Port: %1 [OFF - port closed]").arg(PanelPortText());
     if (m_sender.IsRunning())
         return QStringLiteral("ID: %1, [%2 commands], [ON] %3 dg/sec")
-            .arg(QString::number(id), QString::number(GetCommandCount()), vx::Format("%0.1f", m_dDatagramsPerSecond));
-    if (sender && sender->IsPaused() && !sender->IsStopRequested())
+            .arg(QString::number(id), QString::number(GetCommandCount()), vx::Format("%0.1f", m_dDatagramsPerSecond.load()));
+    if (held)
         return QStringLiteral("Port: %1 [ON - paused]").arg(PanelPortText());
     return QStringLiteral("Port: %1 [OFF]").arg(PanelPortText());
 }
 
 int CDataTargetBase::PanelActivityImage() const
 {
-    return m_sender.IsRunning() ? kImageSenderRunning : kImageSenderIdle;
+    return m_sender.IsRunning() && TransportOpen() ? kImageSenderRunning : kImageSenderIdle;
 }
 
 int CDataTargetBase::PanelRowsImage() const

@@ -11,6 +11,7 @@
 #include "model/ComboRows.h"
 #include "model/CommandTarget.h"
 #include "model/NodeList.h"
+#include "model/RollingStats.h"
 #include "platform/Geometry.h"
 #include "platform/MyThread.h"
 
@@ -38,7 +39,7 @@ struct CommandComboRows
 class CDataTargetBase : public CNode, public CCommandTarget
 {
 public:
-    CDataTargetBase() = default;
+    CDataTargetBase();
     // Stops the sender, unbinds every window bound to this target and deletes the commands.
     ~CDataTargetBase() override;
     CDataTargetBase(const CDataTargetBase&) = delete;
@@ -55,6 +56,11 @@ public:
     // Serial command targets: hands the text (without a line feed; the port appends
     // one) to the serial port. False when nothing was handed over (the default).
     virtual bool QueueSerialText(const char* text, int length);
+
+    // A test send of the window's command (slot 0's for a pad or switch) at once, on
+    // the calling thread, as the sender's pass sends it, whether the sender thread
+    // runs or waits paused. False, with the reason, when nothing went out.
+    bool SendWindowCommandNow(COutputWindow& window, QString* reason);
 
     // Composes the command with this target's sequence counter (one more per call).
     int BuildCommandText(CUDPTargetCommand& command) override;
@@ -112,6 +118,9 @@ public:
     static constexpr int kImageRowsClosed = 61;
     // The port the panel names (a UDP port number, a serial device).
     virtual QString PanelPortText() const { return QString(); }
+    // Whatever the sender does, nothing goes out while this is false (a serial
+    // target's port closed, its device gone): the panel shows it.
+    virtual bool TransportOpen() const { return true; }
     QString PanelTitle() const;
     QString PanelStatus() const;
     int PanelActivityImage() const;
@@ -140,8 +149,15 @@ public:
     CCircularTextBuffer m_rawRows;  // the latest outgoing texts
     qint32 m_nRateCount = 0;
     double m_dRateWindowStart = 0.0;
-    double m_dDatagramsPerSecond = 0.0;
+    std::atomic<double> m_dDatagramsPerSecond{0.0};
     CThreadHolder m_sender;         // the sender thread and its start event
+    std::atomic<int> m_nSentCount{0};   // sends since the sender's last pass
+    RollingStats m_rateStats;
+
+    // The transports count what went out; the sender folds the count into the
+    // panel's rate once per pass (and so brings it down when nothing goes out).
+    void CountSent() { ++m_nSentCount; }
+    void UpdateSendRate();
 
     // Drops the window's target, command and slot bindings (the serial port's
     // command lists use it too). Under vx::ModelLock().

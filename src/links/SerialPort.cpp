@@ -123,7 +123,27 @@ bool CSerialPort::OpenPort(QObject* owner, const QString& devicePath, int baud, 
     m_device.Purge();
     m_bOpen = true;
     m_bConfigured = true;
+    m_bDeviceGone = false;
     return true;
+}
+
+bool CSerialPort::ReopenDevice()
+{
+    const QString path = m_strDevicePath;
+    if (!OpenPort(m_pOwner, path, m_nBaudRate, m_cParity, m_nDataBits, m_nStopBits, m_nEventMask,
+                  m_nWriteBufferSize.load()))
+        return false;
+    if (StartPortThread() != 1)
+        return false;
+    vx::WriteOutput(vx::OUTPUT_DESIGN, QStringLiteral("Serial port %1 is open again.").arg(path));
+    return true;
+}
+
+int CSerialPort::ResumeReceiving()
+{
+    if (m_bDeviceGone.load() && !m_bOpen.load())
+        return ReopenDevice() ? 1 : 0;
+    return ResumeMonitor();
 }
 
 void CSerialPort::UpdateDcb()
@@ -256,6 +276,7 @@ void CSerialPort::DeviceGone(int error)
     m_bOpen = false;
     m_bConfigured = false;
     m_bRunning = false;
+    m_bDeviceGone = true;
     qsizetype dropped = 0;
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
@@ -265,7 +286,9 @@ void CSerialPort::DeviceGone(int error)
     if (dropped > 0)
         vx::Trace(lcLinks, QStringLiteral("Serial port %1: %2 queued texts dropped").arg(m_strMonitorPath).arg(dropped));
     const QString reason = error == 0 ? QStringLiteral("the line was hung up") : vx::SerialDevice::DescribeError(error);
-    LogFailure(QStringLiteral("Serial port %1 was closed: the device went away (%2)").arg(m_strMonitorPath, reason));
+    LogFailure(QStringLiteral("Serial port %1 was closed: the device went away (%2). When it is back, press Run or "
+                              "the source's \"Receive\" to open it again.")
+                   .arg(m_strMonitorPath, reason));
 }
 
 void CSerialPort::SetIncomingTap(IncomingTap tap)

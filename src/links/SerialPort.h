@@ -117,7 +117,9 @@ public:
     int Kind() const override { return SOURCE_SERIAL; }
     // A serial source is paused and resumed through its monitor's running flag;
     // its data reset does nothing.
-    int ResumeReceiving() override { return ResumeMonitor(); }
+    // Resuming a port whose device went away opens the device again first (the
+    // user's way back: Run, or the source pane's "Receive").
+    int ResumeReceiving() override;
     int PauseReceiving() override { return SuspendMonitor(); }
     bool IsReceiving() const override { return m_bRunning.load(); }
     int ResetData() override { return 0; }
@@ -181,6 +183,11 @@ public:
     bool IsConfigured() const { return m_bConfigured.load(); }
     bool IsRunning() const { return m_bRunning.load() && m_nThreadAlive.load() != 0; }
     bool IsThreadAlive() const { return m_nThreadAlive.load() != 0; }
+    // The device went away while the port was open; cleared when it opens again.
+    bool DeviceWentAway() const { return m_bDeviceGone.load(); }
+    // Opens the device that went away again, with the settings it had, and starts the
+    // monitor. False (with a line in the activity log) when it is still missing.
+    bool ReopenDevice();
     // Why the port is not open (open or configuration failure, vanished device); empty otherwise.
     QString GetFailureText() const;
     // Bytes read and dropped while the monitor was suspended.
@@ -285,6 +292,7 @@ private:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bConfigured{false};
     std::atomic<bool> m_bOpen{false};
+    std::atomic<bool> m_bDeviceGone{false};
     std::atomic<qint64> m_nDroppedBytes{0};
     int m_nEventMask = kDefaultEventMask;
     QString m_strMonitorPath;   // the device the running monitor serves

@@ -256,8 +256,9 @@ QString CUDPSource::GetSensorCountText() const
 
 QString CUDPSource::GetStatusText() const
 {
-    const double rate = m_dMessagesPerSecond.load();
-    switch (GetPanelState()) {
+    const PanelState state = GetPanelState();
+    const double rate = ShownRate(state == PANEL_ON);
+    switch (state) {
     case PANEL_ON: return vx::Format("[ON] %0.1f dg/sec", rate);
     case PANEL_PAUSED: return vx::Format("[PAUSED] %0.1f dg/sec", rate);
     default: return vx::Format("[OFF] %0.1f dg/sec", rate);

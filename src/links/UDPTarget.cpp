@@ -113,6 +113,8 @@ qint64 CUDPTarget::SendDatagram(const char* data, qint64 size, int* error)
         code = EDESTADDRREQ;
     else if ((sent = m_socket.SendTo(data, size, m_destAddress.address, m_destAddress.port)) < 0)
         code = m_socket.LastError();
+    else
+        CountSent();
     if (error)
         *error = code;
     return sent;

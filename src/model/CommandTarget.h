@@ -3,6 +3,8 @@
 // sources' peers in the links above the model; the model's distribution and its
 // window removal reach them only through this.
 
+#include <QString>
+
 class COutputWindow;
 class CUDPTargetCommand;
 
@@ -16,4 +18,7 @@ public:
     virtual int DetachOutputWindow(COutputWindow* window) = 0;
     // The UDP port commands go to; -1 for a target without one (a serial target).
     virtual int UdpPort() const { return -1; }
+    // Why a press cannot go out through this target now (a serial port that is
+    // closed); empty while it can.
+    virtual QString NotSendingReason() const { return QString(); }
 };

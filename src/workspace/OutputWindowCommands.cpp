@@ -2,10 +2,13 @@
 
 #include "display/OutputWindow.h"
 #include "document/ElementCommands.h"
+#include "model/ModelLock.h"
 #include "model/System.h"
 #include "workspace/ElementCommandKit.h"
 #include "workspace/MainFrame.h"
 #include "workspace/bvxlinkView.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -45,9 +48,26 @@ private:
     bool FirstHasCommand() const { return First() && First()->GetCommand(0); }
     void TestCommand()
     {
-        if (AnySelected() && TestSendOutputWindow(m_frame.Core()))
+        if (!AnySelected())
+            return;
+        const qint32 id = First()->id;
+        if (!TestSendOutputWindow(m_frame.Core()))
+            return;
+        m_frame.View()->RenderAndPresent();
+        // the test press shows for a moment; a button left drawn pressed looks stuck
+        QTimer::singleShot(kTestPressMs, m_frame.View(), [this, id] {
+            CSystem* system = m_frame.Core().m_pSystem;
+            auto* w = system ? system->m_listOutputWindows.FindAs<COutputWindow>(id) : nullptr;
+            if (!w || !w->IsButtonKind())
+                return;
+            {
+                vx::ModelLocker lock(vx::ModelLock());
+                w->m_bPressed = false;
+            }
             m_frame.View()->RenderAndPresent();
+        });
     }
+    static constexpr int kTestPressMs = 150;
     void ClearCommand()
     {
         if (AnySelected())

@@ -27,6 +27,17 @@
 
 using namespace panes;
 
+namespace {
+
+// The "Gauges" cell: how many windows and charts the template feeds.
+QString GaugeCountText(const CUDPSourceSensorItem& sensor)
+{
+    const int subscribers = sensor.GetSubscriberCount();
+    return subscribers > 0 ? QString::number(subscribers) : QStringLiteral("--");
+}
+
+} // namespace
+
 QIcon ActivityIcon(int image)
 {
     QPixmap pixmap(16, 16);
@@ -115,8 +126,7 @@ void CListUDPSourceMap::InsertSensorRow(CUDPSourceSensorItem* sensor, int row, b
     first->setData(kRowImageRole, image);
     first->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(sensor)));
     setItem(row, 0, first);
-    const int subscribers = sensor->GetSubscriberCount();
-    setItem(row, 1, CellItem(subscribers > 0 ? QString::number(subscribers) : QStringLiteral("--")));
+    setItem(row, 1, CellItem(GaugeCountText(*sensor)));
     setItem(row, 2, CellItem(sensor->m_strExtName));
     setItem(row, 3, CellItem(sensor->m_strName));
     setItem(row, 4, CellItem(sensor->m_strDescription));
@@ -150,6 +160,20 @@ CUDPSourceSensorItem* CListUDPSourceMap::SensorOfRow(int row) const
 {
     const QTableWidgetItem* first = item(row, 0);
     return first ? static_cast<CUDPSourceSensorItem*>(first->data(Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void CListUDPSourceMap::RefreshGaugeCounts()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        CUDPSourceSensorItem* sensor = SensorOfRow(row);
+        QTableWidgetItem* cell = item(row, 1);
+        // only rows of templates still listed (the rate windows follow the rows)
+        if (!sensor || !cell || !m_windows.contains(sensor))
+            continue;
+        const QString text = GaugeCountText(*sensor);
+        if (cell->text() != text)
+            cell->setText(text);
+    }
 }
 
 void CListUDPSourceMap::UpdateRates()
@@ -326,6 +350,8 @@ void CPaneUDPSource::OnSensorActivity()
 void CPaneUDPSource::UpdateControls()
 {
     CDataSourceVL* entry = CurrentSource();
+    if (entry)
+        m_pList->RefreshGaugeCounts();
     CDataSourceBase* source = entry ? entry->Source() : nullptr;
     const bool started = m_frame.m_pSystem != nullptr;
     const bool selected = source && source->GetSelectedSensorCount() > 0;

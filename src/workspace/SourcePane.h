@@ -48,6 +48,8 @@ public:
     // Rates from the templates' row counters since each row's window began; a window
     // of 2000 ms or more starts anew. Value texts are refreshed with them.
     void UpdateRates();
+    // The "Gauges" column anew: windows bound or unbound since the rows were made.
+    void RefreshGaugeCounts();
     CUDPSourceSensorItem* SensorOfRow(int row) const;
     CDataSourceVL* Entry() const { return m_pEntry; }
 

@@ -233,15 +233,22 @@ private Q_SLOTS:
     void repeatingSoundPlaysByTheRule_data()
     {
         QTest::addColumn<bool>("playOnce");
+        QTest::addColumn<qint64>("startMs");
         QTest::addColumn<QList<int>>("playedAt");
-        QTest::newRow("repeat") << false << QList<int>{0, 100, 700, 1300, 1900};
-        QTest::newRow("play once") << true << QList<int>{0};
+        // the tick far from zero, as on a running machine
+        const qint64 running = 1000000000;
+        QTest::newRow("repeat") << false << running << QList<int>{0, 100, 700, 1300, 1900};
+        QTest::newRow("play once") << true << running << QList<int>{0};
+        // the 32-bit tick wraps 250 ms in, after some 49.7 days of running
+        QTest::newRow("repeat across the tick's wrap") << false << (qint64(1) << 32) - 250
+                                                       << QList<int>{0, 100, 700, 1300, 1900};
     }
     void repeatingSoundPlaysByTheRule()
     {
         QFETCH(bool, playOnce);
+        QFETCH(qint64, startMs);
         QFETCH(QList<int>, playedAt);
-        vx::ManualClock clock(qint64(1000000) * 1000000);   // the tick far from zero, as on a running machine
+        vx::ManualClock clock(startMs * 1000000);
         ClockScope scope(&clock);
         ScriptedUi ui;
         QTemporaryDir dir;
@@ -299,8 +306,10 @@ private Q_SLOTS:
         a->m_strSoundFile = QStringLiteral("/nonexistent/ring.wav");
         for (int i = 0; i < 3; ++i)
             c.TriggerAll();
-        QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).size(), 1);
-        QVERIFY(ui.Lines(vx::OUTPUT_DESIGN).first().contains(a->m_strSoundFile));
+        // the file once; each firing has its own line (nothing said a monitor fired)
+        QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).filter(a->m_strSoundFile).size(), 1);
+        QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).filter(QStringLiteral("triggered by hand")).size(), 3);
+        QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).size(), 4);
         QVERIFY(ui.PlayedSounds().isEmpty());
         QCOMPARE(a->m_nPlays, 3);
     }

@@ -132,7 +132,8 @@ private Q_SLOTS:
     void disabledSendingSendsNothing();
     void ringKeepsWhatWasSent_data();
     void ringKeepsWhatWasSent();
-    void conditionMonitorSendsItsCommandActions();
+    void conditionMonitorSendsOncePerFiring_data();
+    void conditionMonitorSendsOncePerFiring();
     void serialModeHandsTextToThePort();
     void simulationPassForwardsInputsAndTraces();
     void simulationSendsNothingWhileForwardingIsDisabled();
@@ -356,12 +357,35 @@ void TestDataSender::ringKeepsWhatWasSent()
     });
 }
 
-void TestDataSender::conditionMonitorSendsItsCommandActions()
+void TestDataSender::conditionMonitorSendsOncePerFiring_data()
 {
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<int>("sent");
+    // the monitor's one test: value greater than 10
+    QTest::newRow("running, no value yet") << QList<double>{} << false << 0;
+    QTest::newRow("normal values only") << QList<double>{3, 4, 9} << false << 0;
+    QTest::newRow("one firing, values keep it met") << QList<double>{12, 13, 14, 15} << false << 1;
+    QTest::newRow("fired twice") << QList<double>{12, 3, 12, 13} << false << 2;
+    QTest::newRow("manual trigger") << QList<double>{} << true << 1;
+    QTest::newRow("manual trigger while met") << QList<double>{12} << true << 2;
+}
+
+void TestDataSender::conditionMonitorSendsOncePerFiring()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(bool, manual);
+    QFETCH(int, sent);
+    ScriptedUi ui;
     auto rig = std::make_unique<DataSenderRig>();
     auto* chart = AddComponent<CChart>(rig->system.m_listCharts, CHART_CONDITION);
     auto* condition = new CChartCondition;
     chart->SetHelper(condition);
+    auto* test = new CChartConditionTest;
+    test->id = 7;
+    test->m_nOperator = CONDITION_GREATER;
+    test->m_dThreshold = 10.0;
+    condition->m_tests.AddTail(test);
     auto addAction = [&](qint32 type, qint32 targetId, const QString& text) {
         auto* action = new CChartConditionAction;
         action->m_nType = type;
@@ -374,18 +398,38 @@ void TestDataSender::conditionMonitorSendsItsCommandActions()
     addAction(CONDITION_LOG_EVENT, rig->target.id, QStringLiteral("LOG"));
     AddComponent<CChart>(rig->system.m_listCharts, CHART_LINE);
 
-    rig->sender.RunPass();
-    QCOMPARE(rig->device.Receive(), QByteArray("ALARM"));
-    QCOMPARE(rig->device.Drain(), 0);
-    rig->target.m_rawRows.ForEachNewest(1, [](const CCircularTextBuffer::Slot& slot, int) {
-        QCOMPARE(slot.m_nKind, 2);
-        QVERIFY(slot.m_bText);
-        QCOMPARE(QByteArray(slot.m_bytes, slot.m_nLength), QByteArray("ALARM"));
-    });
+    // passes run between the values, as the sender's 10 ms passes do
+    QList<QByteArray> received;
+    const auto pass = [&] {
+        rig->sender.RunPass();
+        for (QByteArray d = rig->device.Poll(); !d.isNull(); d = rig->device.Poll())
+            received.append(d);
+    };
+    pass();
+    for (double value : values) {
+        condition->OnValue(7, value);
+        pass();
+        pass();
+    }
+    if (manual) {
+        condition->TriggerAll();
+        pass();
+    }
+    QCOMPARE(received, QList<QByteArray>(sent, QByteArray("ALARM")));
+    QCOMPARE(ui.Lines(vx::OUTPUT_DESIGN).filter(QStringLiteral(" triggered")).size(), sent);
+    if (sent > 0) {
+        rig->target.m_rawRows.ForEachNewest(1, [](const CCircularTextBuffer::Slot& slot, int) {
+            QCOMPARE(slot.m_nKind, 2);
+            QVERIFY(slot.m_bText);
+            QCOMPARE(QByteArray(slot.m_bytes, slot.m_nLength), QByteArray("ALARM"));
+        });
+    }
 
+    // a disabled monitor's firing sends nothing
     condition->m_bEnabled = false;
-    rig->sender.RunPass();
-    QCOMPARE(rig->device.Drain(), 0);
+    condition->TriggerAll();
+    pass();
+    QCOMPARE(received.size(), sent);
 }
 
 void TestDataSender::serialModeHandsTextToThePort()

@@ -80,8 +80,11 @@ private Q_SLOTS:
     void arrowKeysPressTheFirstPad();
     void switchSendsTheCommandOfItsState_data();
     void switchSendsTheCommandOfItsState();
+    void switchClicksToggleAndSendOnce();
     void sliderDragSendsItsValueOnce();
     void sliderButtonsStep();
+    void sliderShowsWhatItSends_data();
+    void sliderShowsWhatItSends();
     void dataValueWindowSendsOnEveryPass();
     void dataMarkerLogsAndSendsNothing();
 
@@ -194,6 +197,34 @@ void TestLivePresses::switchSendsTheCommandOfItsState()
     QCOMPARE(rig->Pass(), QList<QByteArray>());
 }
 
+// Two clicks: on, then off. Each sends the command of the state it enters, once,
+// and the switch shows that state while the button is still held.
+void TestLivePresses::switchClicksToggleAndSendOnce()
+{
+    auto rig = std::make_unique<LivePressesRig>();
+    COutputWindow* sw = rig->Window(OUTPUTWIN_SWITCH, RECT{0, 0, 128, 48});
+    LivePressesRig::SetSlot(sw, 0, rig->Command(QStringLiteral("OFF")));
+    LivePressesRig::SetSlot(sw, 1, rig->Command(QStringLiteral("ON")));
+    QList<QByteArray> received;
+    const auto passes = [&] {
+        for (int k = 0; k < 3; ++k)
+            received += rig->Pass();
+    };
+    struct Click { QByteArray sent; bool zeroAfter; };
+    const Click clicks[] = {{"ON", false}, {"OFF", true}, {"ON", false}};
+    QList<QByteArray> expected;
+    for (const Click& click : clicks) {
+        sw->LiveButtonDown(&rig->system, 10, 10);
+        QCOMPARE(sw->SwitchIsZero(), click.zeroAfter);   // held: already the new state
+        passes();
+        sw->LiveButtonUp();
+        passes();
+        QCOMPARE(sw->SwitchIsZero(), click.zeroAfter);
+        expected.append(TextDatagram(click.sent));
+        QCOMPARE(received, expected);
+    }
+}
+
 void TestLivePresses::sliderDragSendsItsValueOnce()
 {
     auto rig = std::make_unique<LivePressesRig>();
@@ -235,6 +266,36 @@ void TestLivePresses::sliderButtonsStep()
     w->LiveButtonDown(&rig->system, 20, 175);   // "-"
     QCOMPARE(w->m_dValue, 1.0);
     QCOMPARE(rig->Pass(), QList<QByteArray>{QByteArray("V,1.00")});
+}
+
+void TestLivePresses::sliderShowsWhatItSends_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("two decimals") << 54.69 << 2;
+    QTest::newRow("none: rounded, not cut") << 54.69 << 0;
+    QTest::newRow("one") << 54.65 << 1;
+    QTest::newRow("whole") << 12.0 << 3;
+}
+
+// The thumb showed the value cut to a whole number while the command carried it
+// with the window's decimals: the thumb shows the number the datagram carries.
+void TestLivePresses::sliderShowsWhatItSends()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    auto rig = std::make_unique<LivePressesRig>();
+    CUDPTargetCommand* c = rig->PrefixCommand(QStringLiteral("SLD"), 13);
+    COutputWindow* w = rig->Window(OUTPUTWIN_SLIDER, RECT{0, 0, 40, 180});
+    w->SetTargetCommand(c->id, c);
+    w->m_nDecimals = decimals;
+    w->m_pSlider->SetValue(value);
+    w->SetActive(true);
+    const QList<QByteArray> sent = rig->Pass();
+    QCOMPARE(sent.size(), 1);
+    const QByteArray text = sent[0].left(sent[0].indexOf('\r'));
+    QVERIFY(text.startsWith("SLD,"));
+    QCOMPARE(w->m_pSlider->ThumbText(), QString::fromLatin1(text.mid(4)));
 }
 
 void TestLivePresses::dataValueWindowSendsOnEveryPass()

@@ -141,14 +141,16 @@ void TestRegistries::sourceCombos()
     sources.AddSource(30, SOURCE_SERIAL, port.get());
     sources.AddSource(40, 9, bench.get());   // a kind no source has
 
+    // one order everywhere, the system tree's and a reopened project's: UDP, serial,
+    // CSV (the lists followed the order of creation, the tree the kinds)
     const ComboRows all = sources.FillSourceCombo(20);
     QCOMPARE(all.rows.size(), 4);
     QCOMPARE(all.rows[0].text, QStringLiteral("UDP: Bench"));
-    QCOMPARE(all.rows[1].text, QStringLiteral("CSV: Run1"));
-    QCOMPARE(all.rows[2].text, QStringLiteral("COM: COM Port 3"));
+    QCOMPARE(all.rows[1].text, QStringLiteral("COM: COM Port 3"));
+    QCOMPARE(all.rows[2].text, QStringLiteral("CSV: Run1"));
     QCOMPARE(all.rows[3].text, QString());
     QCOMPARE(all.rows[0].item, static_cast<void*>(benchEntry));
-    QCOMPARE(all.selected, 1);
+    QCOMPARE(all.selected, 2);
     QCOMPARE(all.Selected<CDataSourceVL>(), runEntry);
 
     const ComboRows none = sources.FillSourceCombo(99);
@@ -672,6 +674,25 @@ void TestRegistries::receiveRate()
     QCOMPARE(double(source.m_dMessagesPerSecond), 4.0);
     source.UpdateRate(3);   // an open window does not count yet
     QCOMPARE(double(source.m_dMessagesPerSecond), 4.0);
+    // a panel shows the rate only while rows come and the source runs: the last
+    // figure stayed on a paused source, and after its rows had stopped
+    QCOMPARE(source.ShownRate(true), 4.0);
+    QCOMPARE(source.ShownRate(false), 0.0);
+    clock.AdvanceMs(CDataSourceBase::kRateQuietMs + 1);
+    QCOMPARE(source.ShownRate(true), 0.0);
+    source.UpdateRate(1);
+    QCOMPARE(source.ShownRate(true), double(source.m_dMessagesPerSecond));
+
+    // a target's panel rate counts what its transport sent, folded in once per pass;
+    // it read "0.0 dg/sec" while commands went out
+    TestTarget target;
+    for (int i = 0; i < 6; ++i)
+        target.CountSent();
+    target.UpdateSendRate();
+    QCOMPARE(target.m_dDatagramsPerSecond.load(), 0.0);   // its window is still open
+    clock.AdvanceMs(500);
+    target.UpdateSendRate();
+    QCOMPARE(target.m_dDatagramsPerSecond.load(), 12.0);
 }
 
 void TestRegistries::attachAndDetachWindows()

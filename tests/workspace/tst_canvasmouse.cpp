@@ -13,6 +13,10 @@
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
 #include "links/DataTargetMgr.h"
+#include "links/UDPTarget.h"
+#include "model/ModelLock.h"
+#include "model/UDPTargetCommand.h"
+#include "platform/UdpSocket.h"
 #include "document/bvxlinkDoc.h"
 #include "model/BVComponent.h"
 #include "model/ConnectionGroup.h"
@@ -33,6 +37,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstring>
 #include <QtTest>
 
 namespace {
@@ -261,6 +266,7 @@ private Q_SLOTS:
     void chartHelperTakesTheMouse();
     void chartHelperDeclinesThePress();
     void chartHelperMenu();
+    void liveSwitchClicksToggleAndSendOnce();
     void liveDoubleClickThatOpensNothingSaysWhy_data();
     void liveDoubleClickThatOpensNothingSaysWhy();
     void doubleClickOpensAProcessingComponent_data();
@@ -679,6 +685,56 @@ void TestCanvasMouse::doubleClickOnASerialTargetsBarClosesItsList()
     QVERIFY(!entry->GetShowActivity());
     QTest::mouseDClick(r.view, Qt::LeftButton, {}, r.At(580, 104));
     QVERIFY(entry->GetShowActivity());
+}
+
+// Live clicks on a switch bound to a UDP target with its sender running: each click
+// toggles it and one datagram, the command of the state it enters, reaches the peer.
+// Every click used to send the zero state's command twice and never toggle.
+void TestCanvasMouse::liveSwitchClicksToggleAndSendOnce()
+{
+    vx::UdpSocket peer;
+    QVERIFY(peer.Open() && peer.Bind(QHostAddress::LocalHost, 0));
+    CanvasMouseRig r;
+    UdpTargetSettings settings;
+    settings.port = peer.LocalPort();
+    CDataTargetVL* entry = r.frame.Core().AddUDPTarget(settings);
+    QVERIFY(entry && entry->Target());
+    CDataTargetBase* target = entry->Target();
+    QTRY_VERIFY_WITH_TIMEOUT(target->m_sender.IsRunning(), 10000);
+    COutputWindow* sw = r.Output(QStringLiteral("switch"), Box(100, 100, 128, 48));
+    CUDPTargetCommand* on = target->AddCommand(0, QStringLiteral("on"), QStringLiteral("ON"));
+    CUDPTargetCommand* off = target->AddCommand(0, QStringLiteral("off"), QStringLiteral("OFF"));
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        sw->m_nKind = OUTPUTWIN_SWITCH;
+        for (CUDPTargetCommand* c : {on, off})
+            target->BuildCommandText(*c);
+        sw->m_Slots[0].nAction = SLOT_COMMAND;
+        sw->m_Slots[0].pCommand = off;
+        sw->m_Slots[1].nAction = SLOT_COMMAND;
+        sw->m_Slots[1].pCommand = on;
+    }
+    entry->AttachOutputWindow(sw);
+    r.view->RedrawAll();
+    r.system.LaunchSimulationSender(new IdleWorker);
+    r.system.StartSimulationSender();
+    QVERIFY(r.system.SimulationSenderRuns());
+
+    const auto next = [&peer](int waitMs) {
+        char buffer[600] = {};
+        vx::UdpSocket::Datagram info;
+        return peer.Receive(buffer, sizeof buffer, info, waitMs) == vx::UdpSocket::RecvStatus::Datagram
+                   ? QByteArray(buffer, int(info.size)).left(int(strnlen(buffer, sizeof buffer)))
+                   : QByteArray();
+    };
+    for (const QByteArray& expected : {QByteArray("ON"), QByteArray("OFF"), QByteArray("ON")}) {
+        QTest::mouseClick(r.view, Qt::LeftButton, {}, r.At(120, 124));
+        QVERIFY2(next(10000).startsWith(expected), expected.constData());
+        QCOMPARE(sw->SwitchIsZero(), expected == "OFF");
+        // several of the sender's 10 ms passes: nothing more comes
+        QCOMPARE(next(150), QByteArray());
+    }
+    r.system.StopSimulationSender();
 }
 
 void TestCanvasMouse::liveDoubleClickThatOpensNothingSaysWhy_data()

@@ -6,6 +6,7 @@
 #include "ArchiveTesting.h"
 #include "PixelTesting.h"
 #include "ScriptedUi.h"
+#include "ThreadTesting.h"
 #include "canvas/Display.h"
 #include "charts/Chart.h"
 #include "charts/ChartTrace.h"
@@ -324,6 +325,7 @@ private Q_SLOTS:
     void graphicOrderAndDeletion();
     void inputWindowMenu();
     void outputWindowClearAndDelete();
+    void outputWindowTestSend_data();
     void outputWindowTestSend();
     void rebindingLeavesTheOldTarget();
     void chartUnsubscribeAndDelete();
@@ -902,9 +904,20 @@ void TestElementCommands::outputWindowClearAndDelete()
     QVERIFY(rig.doc.IsModified());
 }
 
-// With no live system the command goes out at once; a button shows pressed.
+void TestElementCommands::outputWindowTestSend_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("no live system") << "idle";
+    QTest::newRow("system paused") << "paused";
+    QTest::newRow("live") << "live";
+}
+
+// The command goes out when "Test Command" is pressed, once, whatever the system
+// does: paused, it went out only with the next Run, and the button stayed drawn
+// pressed. A button shows pressed for a moment.
 void TestElementCommands::outputWindowTestSend()
 {
+    QFETCH(QString, state);
     vx::UdpSocket receiver;
     QVERIFY(receiver.Open() && receiver.Bind(QHostAddress::LocalHost, 0));
     ElementCommandsRig rig;
@@ -913,19 +926,37 @@ void TestElementCommands::outputWindowTestSend()
     CDataTargetVL* entry = rig.frame.Core().AddUDPTarget(settings);
     QVERIFY(entry);
     CUDPTargetCommand* command = entry->Target()->AddCommand(3, QStringLiteral("ping"), QStringLiteral("PING"));
+    entry->Target()->BuildCommandText(*command);   // as the command builder leaves it
     rig.output->SetTargetCommand(command->id, command);
-    rig.output->m_nAction = 1;
+    rig.output->m_nSendMode = SENDMODE_COMMAND;
     entry->AttachOutputWindow(rig.output);
     QCOMPARE(rig.targetEntry->Target()->m_boundWindows.GetCount(), 0);   // left its first target
+    CThreadHolder& sender = entry->Target()->m_sender;
+    QTRY_VERIFY_WITH_TIMEOUT(sender.IsRunning(), 10000);
+    if (state != QLatin1String("idle")) {
+        rig.System().LaunchSimulationSender(new IdleWorker);
+        rig.System().StartSimulationSender();
+    }
+    if (state == QLatin1String("paused")) {
+        rig.System().m_simulationSender.Pause();
+        sender.Pause();
+    }
     rig.Select(Outputs);
     QVERIFY(rig.State(32846).m_bEnabled);
     QVERIFY(rig.Run(32846));
-    QVERIFY(rig.output->m_bPressed);
     char buffer[600] = {};
     vx::UdpSocket::Datagram info;
     // the bound only ends a wait that would otherwise hang a broken build
     QCOMPARE(receiver.Receive(buffer, sizeof buffer, info, 10000), vx::UdpSocket::RecvStatus::Datagram);
     QVERIFY(QByteArray(buffer, int(info.size)).contains("PING"));
+    if (state != QLatin1String("live"))
+        QVERIFY(rig.output->m_bPressed);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.output->m_bPressed, 5000);   // and then up again
+    // a sender let go again sends it no second time
+    if (state == QLatin1String("paused"))
+        sender.Resume();
+    QCOMPARE(receiver.Receive(buffer, sizeof buffer, info, 150), vx::UdpSocket::RecvStatus::Timeout);
+    rig.System().StopSimulationSender();
 }
 
 void TestElementCommands::rebindingLeavesTheOldTarget()

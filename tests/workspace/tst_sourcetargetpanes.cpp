@@ -10,6 +10,7 @@
 #include "links/UDPTarget.h"
 #include "model/ModelLock.h"
 #include "model/RollingStats.h"
+#include "model/Subscriber.h"
 #include "model/UDPSourceSensorItem.h"
 #include "model/UDPTargetCommand.h"
 #include "platform/Numbers.h"
@@ -98,6 +99,7 @@ class TestSourceTargetPanes : public QObject
 private Q_SLOTS:
     void emptySourceShowsAllColumns();
     void sensorRowsFillTheirValueColumns();
+    void gaugesColumnFollowsBindings();
     void ratesFromRowCounters_data();
     void ratesFromRowCounters();
     void ratesFollowLoopbackTraffic();
@@ -138,6 +140,27 @@ void TestSourceTargetPanes::emptySourceShowsAllColumns()
     QCOMPARE(Text(p.sourcePane, "c1019"), QStringLiteral("--"));
     QVERIFY(!p.sourcePane.TimerRuns());
     QVERIFY(!Child<QCheckBox>(p.sourcePane, "c1053")->isEnabled());
+}
+
+// Windows bound to a template after its row was made left its "Gauges" cell at "--"
+// until the source was edited: the shown pane follows them.
+void TestSourceTargetPanes::gaugesColumnFollowsBindings()
+{
+    PaneRig p;
+    CDataSourceVL* entry = p.rig.AddCsvSource();
+    QVERIFY(entry);
+    CUDPSourceSensorItem* sensor = AddTemplate(entry, QStringLiteral("T1"), 2);
+    p.sourcePane.ShowSource(entry);
+    const CListUDPSourceMap* list = p.sourcePane.List();
+    QCOMPARE(Cell(list, 0, 1), QStringLiteral("--"));
+    for (int i = 0; i < 3; ++i)   // three windows by their ids, as a reopened project binds them
+        QVERIFY(sensor->Subscribe(SUBSCRIBER_INPUT_WINDOW, 700 + i, 0, nullptr, false));
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(list, 0, 1), QStringLiteral("3"), 5000);
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        sensor->m_subscribers.DeleteAll();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(list, 0, 1), QStringLiteral("--"), 5000);
 }
 
 void TestSourceTargetPanes::sensorRowsFillTheirValueColumns()

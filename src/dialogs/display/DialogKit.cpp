@@ -249,6 +249,14 @@ CSourceChain::CSourceChain(CDataSourceMgr& sources, QComboBox* source, QComboBox
                            QObject* parent)
     : QObject(parent), m_sources(sources), m_source(source), m_sensor(sensor), m_element(element)
 {
+    // lists filled after the dialog is shown, or refilled by a pick, would keep the
+    // width of their first contents: wide enough for a name from the start
+    for (QComboBox* box : {m_source, m_sensor, m_element}) {
+        if (!box)
+            continue;
+        box->setMinimumContentsLength(kChainNameChars);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     if (m_source)
         connect(m_source, &QComboBox::currentIndexChanged, this, &CSourceChain::OnSource);
     if (m_sensor)

@@ -126,6 +126,9 @@ public:
     // Fills the three lists for the binding.
     void Load(qint32 sourceId, qint32 sensorId, qint32 element);
 
+    // Characters of a name each list shows at least.
+    static constexpr int kChainNameChars = 30;
+
     qint32 SourceId() const { return m_nSourceId; }
     qint32 SensorId() const { return m_nSensorId; }
     qint32 SensorExtId() const { return m_nSensorExtId; }

@@ -5,6 +5,7 @@
 #include "document/MainFrameCore.h"
 #include "links/DataTargetMgr.h"
 #include "model/UDPTargetCommand.h"
+#include "platform/UiServices.h"
 
 #include "ui_dlgOutputWinFourWay.h"
 #include "ui_dlgOutputWinFourWayCmd.h"
@@ -173,6 +174,13 @@ CdlgOutputWinFourWay::CdlgOutputWinFourWay(COutputWindow& copy, CDataTargetMgr& 
     });
     for (const Direction& d : kDirections) {
         connect(vx::Control<QPushButton>(*this, d.set), &QPushButton::clicked, this, [this, d] {
+            // without a target there are no commands to list: say where they come from
+            if (!m_pEntry) {
+                vx::MessageBox(QStringLiteral("Select a Data Target first: \"Set...\" lists the commands of the chosen "
+                                              "target."),
+                               vx::MB_OK | vx::MB_ICONINFORMATION);
+                return;
+            }
             if (CdlgOutputWinFourWayCmd::Edit(m_copy, d.slot, m_pEntry, this))
                 RefreshControls();
         });

@@ -12,7 +12,9 @@
 #include "dialogs/display/DialogKit.h"
 #include "links/DataSourceMgr.h"
 #include "links/DataTargetMgr.h"
+#include "links/UDPSource.h"
 #include "links/UDPTarget.h"
+#include "model/UDPSourceSensorItem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -231,6 +233,32 @@ private Q_SLOTS:
         ClickControl(dialog, "c1");
         QCOMPARE(action.m_strSoundFile, wav);
         QCOMPARE(action.m_strSoundTitle, QStringLiteral("bell.wav"));
+    }
+
+    // The source, template and element lists were cut to some 60 pixels: each shows
+    // a whole name, the template and element lists too when they are filled by a pick.
+    void testDialogShowsWholeNames()
+    {
+        CUDPSource source;
+        source.m_strName = QStringLiteral("Engine bay thermocouples");
+        CUDPSourceSensorItem* sensor = source.AddSensor(0, QStringLiteral("Exhaust manifold probe"));
+        sensor->AddElement(0, QStringLiteral("Cylinder head temperature"));
+        Registries r;
+        r.sources.AddSource(5, SOURCE_UDP, &source);
+        CChartConditionTest test;
+        CdlgChartConditionTest dialog(test, r.sources);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ConditionDialogsC<QComboBox>(dialog, 405)->setCurrentIndex(0);
+        ConditionDialogsC<QComboBox>(dialog, 402)->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        for (int id : {405, 402, 1004}) {
+            auto* box = ConditionDialogsC<QComboBox>(dialog, id);
+            QCOMPARE(box->count(), 1);
+            const int text = box->fontMetrics().horizontalAdvance(box->itemText(0));
+            QVERIFY2(box->width() > text, qPrintable(QStringLiteral("c%1: %2 px for a name of %3 px")
+                                                        .arg(id).arg(box->width()).arg(text)));
+        }
     }
 
     // On a machine without an audio output "Test" did nothing at all: it says why instead.

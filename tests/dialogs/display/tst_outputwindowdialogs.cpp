@@ -31,7 +31,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -167,6 +169,7 @@ private Q_SLOTS:
     void outputWindowOkWritesCopy();
     void fourWaySlots();
     void commandDialogCancelKeepsSlot();
+    void fourWaySetWithoutATargetSaysWhy();
     void switchCaptionsAndSensor();
     void dataMarker();
     void imageButtonAsksForMissingFaces();
@@ -287,6 +290,34 @@ void tst_OutputWindowDialogs::fourWaySlots()
     QCOMPARE(right.nValueIndex, -1);
     QCOMPARE(right.nCompanionOutputId, 0);
     QCOMPARE(f.window.m_Slots[PAD_RIGHT].nCommandId, 0);
+}
+
+// "Set..." before a target was chosen opened a command dialog with empty lists and
+// no hint: it says where the commands come from and opens nothing.
+void tst_OutputWindowDialogs::fourWaySetWithoutATargetSaysWhy()
+{
+    OutputWindowDialogsFixture f(OUTPUTWIN_FOURWAY);
+    COutputWindow copy;
+    f.window.CopyFrom(false, copy);
+    copy.m_nTargetId = 0;
+    copy.m_pTarget = nullptr;
+    CdlgOutputWinFourWay d(copy, f.core.m_dataTargetMgr);
+    QCOMPARE(OutputWindowDialogsC<QComboBox>(d, "c1034")->currentIndex(), -1);
+    bool commandDialogShown = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* cmd = qobject_cast<CdlgOutputWinFourWayCmd*>(QApplication::activeModalWidget())) {
+            commandDialogShown = true;
+            cmd->reject();
+        }
+    });
+    guard.start(20);
+    f.ui.Clear();
+    ClickControl(d, "c1096");   // left's "Set..."
+    QVERIFY(!commandDialogShown);
+    QCOMPARE(f.ui.Messages().size(), 1);
+    QVERIFY2(f.ui.Messages().first().text.contains(QStringLiteral("Data Target")),
+             qPrintable(f.ui.Messages().first().text));
 }
 
 void tst_OutputWindowDialogs::commandDialogCancelKeepsSlot()

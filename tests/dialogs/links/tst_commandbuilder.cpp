@@ -2,8 +2,12 @@
 // object name, and what the main frame makes of their results.
 
 #include "LifecycleRig.h"
+#include "PtyPair.h"
 #include "WidgetTesting.h"
 #include "display/OutputWindow.h"
+#include "links/DataSourceMgr.h"
+#include "links/DataTargetMgr.h"
+#include "links/SerialPort.h"
 #include "links/UDPTarget.h"
 #include "dialogs/links/dlgCommandElement.h"
 #include "dialogs/links/wizCommandBuilder.h"
@@ -132,6 +136,7 @@ private Q_SLOTS:
     void valueDialogListsFreeWindows();
     void builtCommandSendsToLoopbackPeer();
     void testButtonReports();
+    void testButtonSendsThroughASerialTarget();
     void cancelledNewCommandIsDropped();
     void editingTakesTheCopyAndRebinds();
     void windowFeedingAnotherCommandIsNotBound();
@@ -422,6 +427,38 @@ void TestCommandBuilder::builtCommandSendsToLoopbackPeer()
     QCOMPARE(command->m_strName, QString("Go"));
     QCOMPARE(t.entry->SendCommand(*command), 1);
     QCOMPARE(t.Receive(), QByteArray("$VH,17,GO"));
+}
+
+// "Test" on a serial target said "Error. Could not send message." while the port
+// worked: it hands the command to the port as a press does, and reports what happened.
+void TestCommandBuilder::testButtonSendsThroughASerialTarget()
+{
+    PtyPair pty;
+    QVERIFY(pty.Open());
+    LifecycleRig rig;
+    SerialSourceSettings settings;
+    settings.devicePath = pty.SlavePath();
+    CDataSourceVL* source = rig.frame.ConnectCOMSource(settings);
+    QVERIFY(source);
+    CDataTargetVL* entry = nullptr;
+    for (CDataTargetVL* e : rig.frame.m_dataTargetMgr.m_entries.Items<CDataTargetVL>())
+        if (e->m_nKind == TARGET_COM)
+            entry = e;
+    QVERIFY(entry);
+    auto command = rig.frame.NewTargetCommand(entry);
+    command->m_strText = QStringLiteral("PING");
+    command->m_bUseExternalId = false;
+    W wizard(QStringLiteral("Command Builder"), nullptr, W::PAGE_SEQUENCE);
+    wizard.SetCommand(command.get(), entry);
+    CommandBuilderClick(wizard, "c32652");
+    CommandBuilderClick(wizard, "c1079", W::PAGE_END);
+    QCOMPARE(CommandBuilderFind<QLineEdit>(wizard, "c1082", W::PAGE_END)->text(), QString("Success. Sent Message"));
+    QVERIFY(pty.ReadFromMaster(kCommandBuilderWait).contains("PING"));
+
+    // a closed port takes nothing, and the wizard says so
+    static_cast<CSerialPort*>(source->Source())->ClosePort();
+    CommandBuilderClick(wizard, "c1079", W::PAGE_END);
+    QCOMPARE(CommandBuilderFind<QLineEdit>(wizard, "c1082", W::PAGE_END)->text(), QString("Error. Could not send message."));
 }
 
 void TestCommandBuilder::testButtonReports()
