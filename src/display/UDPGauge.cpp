@@ -2,6 +2,7 @@
 
 #include "display/GaugeProperties.h"
 #include "display/GaugeThresholds.h"
+#include "drawing/ImageLists.h"
 #include "model/CircularTextBuffer.h"
 #include "model/ModelLock.h"
 #include "model/RecordLists.h"
@@ -23,12 +24,11 @@ constexpr ModelPoint kBody[CUDPGauge::kModelPointCount] = {
 };
 constexpr ModelPoint kAxes[CUDPGauge::kAxisPointCount] = {{-40, 0, 0}, {0, -40, 0}, {0, 0, 40}};
 
-// Faces of the bordered dial drawn dark; on every other face only 0 and 3 are light.
+// The text turns light on a dark face; kinds other than the bordered dial take the
+// other faces' rule.
 bool IsDarkFace(qint32 kind, qint32 faceStyle, int face)
 {
-    if (kind == INPUTWIN_CIRCULAR && faceStyle == 0)
-        return face == 5 || face == 6 || face == 8 || face == 12 || face == 22 || face == 25;
-    return face != 0 && face != 3;
+    return vx::IsDarkDialFace(kind == INPUTWIN_CIRCULAR && faceStyle == 0, face);
 }
 
 template <typename T> void Exchange(bool storing, CArchive& ar, T& v)

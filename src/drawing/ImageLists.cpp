@@ -184,13 +184,15 @@ void DrawSpinner(QPainter& p, int i, int size)
 
 void DrawFace(QPainter& p, int i, bool bordered)
 {
-    // Dark faces at even indexes, light ones at odd; the hue changes every pair.
-    const bool dark = i % 2 == 0;
+    // dark where the window's ink turns light on it; a hue of its own for every face
+    const bool dark = IsDarkDialFace(bordered, i);
     const QRectF r = bordered ? QRectF(10, 10, 108, 108) : QRectF(4, 4, 120, 120);
     QRadialGradient g(QPointF(54, 48), 70);
-    const QColor base = dark ? QColor::fromHsv((i / 2 * 37) % 360, 60, 60) : QColor::fromHsv((i / 2 * 37) % 360, 20, 240);
-    g.setColorAt(0, base.lighter(130));
-    g.setColorAt(1, base.darker(140));
+    const int hue = (i * 47) % 360;
+    const QColor base = dark ? QColor::fromHsv(hue, 60, 60) : QColor::fromHsv(hue, 70, 232);
+    // a light face keeps its tint up to its bright centre
+    g.setColorAt(0, base.lighter(dark ? 130 : 108));
+    g.setColorAt(1, base.darker(dark ? 140 : 120));
     p.setPen(QPen(base.darker(200), 1.5));
     p.setBrush(g);
     p.drawEllipse(r);
@@ -472,6 +474,13 @@ const QImage* ScaledCell(const QPainter& painter, int listId, int index, const Q
 }
 
 } // namespace
+
+bool IsDarkDialFace(bool bordered, int face)
+{
+    if (bordered)
+        return face == 5 || face == 6 || face == 8 || face == 12 || face == 22 || face == 25;
+    return face != 0 && face != 3;
+}
 
 const QList<QImage>& ImageList(int listId)
 {

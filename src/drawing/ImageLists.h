@@ -30,6 +30,10 @@ enum ImageListId : int {
     IMAGES_TABS = 9001,         // 110 x 28: 1 tab, 2 current tab, 7 new-tab button
 };
 
+// Whether a dial face is drawn dark, so that light ink reads on it: of the bordered
+// faces 5, 6, 8, 12, 22 and 25, of the other faces all but 0 and 3.
+bool IsDarkDialFace(bool bordered, int face);
+
 // The list's cells (empty for an unknown id). User-interface thread.
 const QList<QImage>& ImageList(int listId);
 int ImageListCellWidth(int listId);
