@@ -24,7 +24,8 @@ constexpr ModelPoint kBody[CUDPGauge::kModelPointCount] = {
 };
 constexpr ModelPoint kAxes[CUDPGauge::kAxisPointCount] = {{-40, 0, 0}, {0, -40, 0}, {0, 0, 40}};
 
-// Faces of the bordered dial drawn dark; on every other face only 0 and 3 are light.
+// The text turns light on a dark face; kinds other than the bordered dial take the
+// other faces' rule.
 bool IsDarkFace(qint32 kind, qint32 faceStyle, int face)
 {
     return vx::IsDarkDialFace(kind == INPUTWIN_CIRCULAR && faceStyle == 0, face);

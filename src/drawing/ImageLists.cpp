@@ -184,13 +184,15 @@ void DrawSpinner(QPainter& p, int i, int size)
 
 void DrawFace(QPainter& p, int i, bool bordered)
 {
-    // dark where the windows draw light numbers on it; the hue changes every pair
+    // dark where the window's ink turns light on it; a hue of its own for every face
     const bool dark = vx::IsDarkDialFace(bordered, i);
     const QRectF r = bordered ? QRectF(10, 10, 108, 108) : QRectF(4, 4, 120, 120);
     QRadialGradient g(QPointF(54, 48), 70);
-    const QColor base = dark ? QColor::fromHsv((i / 2 * 37) % 360, 60, 60) : QColor::fromHsv((i / 2 * 37) % 360, 20, 240);
-    g.setColorAt(0, base.lighter(130));
-    g.setColorAt(1, base.darker(140));
+    const int hue = (i * 47) % 360;
+    const QColor base = dark ? QColor::fromHsv(hue, 60, 60) : QColor::fromHsv(hue, 70, 232);
+    // a light face keeps its tint up to its bright centre
+    g.setColorAt(0, base.lighter(dark ? 130 : 108));
+    g.setColorAt(1, base.darker(dark ? 140 : 120));
     p.setPen(QPen(base.darker(200), 1.5));
     p.setBrush(g);
     p.drawEllipse(r);

@@ -6,10 +6,14 @@
 #include "model/System.h"
 #include "workspace/ElementCommandKit.h"
 #include "workspace/MainFrame.h"
+#include "drawing/ImageLists.h"
 #include "workspace/RibbonBar.h"
+#include "workspace/RibbonControls.h"
 #include "workspace/bvxlinkView.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QPainter>
 
 namespace {
 
@@ -40,6 +44,17 @@ enum InputWindowCommand : int {
     ID_MENU_REMOVE_FROM_GROUP = 32878,
     ID_MENU_SELECT_GROUP = 32880,
 };
+
+// Faces 0 to 12 of the other dials' strip are faces; 13 and 14 are switch pictures.
+constexpr int kSimpleFaceCount = 13;
+// The bezels are shown on this face of the bordered dial.
+constexpr int kBezelBackdropFace = 1;
+
+QImage Shrunk(const QImage& cell, int size)
+{
+    return cell.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 CNodeList& InputWindowSelection(CSystem& system)
 {
@@ -78,7 +93,18 @@ private:
         }, EnableAndCheckWhen([this] { return AnySelected(); }, [this, flag] { return First()->*flag; }));
     }
     void FillScaleCombo();
+    void FillGalleries();
 };
+
+void InputWindowCommands::FillGalleries()
+{
+    // before any window is selected: the faces of the bordered dial, the first template
+    CMyRibbonBar* bar = m_frame.RibbonBar();
+    if (auto* faces = bar->FindByIDAs<CRibbonGallery>(ID_BUTTON_GAUGECIRCLE_BACK); faces && faces->ItemCount() == 0)
+        FillCircleFaceGallery(*faces, 0);
+    if (auto* borders = bar->FindByIDAs<CRibbonGallery>(ID_BUTTON_CIRCLEGAUGE_BORDER); borders && borders->ItemCount() == 0)
+        borders->AddGroup(QString(), CircleBorderPictures(CRibbonGallery::kItemSize));
+}
 
 void InputWindowCommands::FillScaleCombo()
 {
@@ -127,16 +153,19 @@ void InputWindowCommands::Register()
     AddColour(ID_BUTTON_CLR_VALUETEXT, [](CUDPGauge& w, COLORREF c) { w.m_crText = c; },
               "Changing input window value color to %X...", anySelected);
 
+    FillGalleries();
     Add(ID_BUTTON_GAUGECIRCLE_BACK, [this] {
         const std::optional<int> face = RibbonGalleryItem(m_frame, ID_BUTTON_GAUGECIRCLE_BACK);
         if (face && FrameSystem(m_frame) && SetCircleFace(*FrameSystem(m_frame), *face) > 0)
             ModifiedAndRedraw(m_frame);
+        m_frame.View()->SyncInputWindowRibbon();
     }, EnableWhen([this] { return AnyOfKind({INPUTWIN_CIRCULAR}); }));
 
     Add(ID_BUTTON_CIRCLEGAUGE_BORDER, [this] {
         const std::optional<int> border = RibbonGalleryItem(m_frame, ID_BUTTON_CIRCLEGAUGE_BORDER);
         if (border && FrameSystem(m_frame) && SetCircleBorder(*FrameSystem(m_frame), *border) > 0)
             ModifiedAndRedraw(m_frame);
+        m_frame.View()->SyncInputWindowRibbon();
     }, EnableWhen([this] { return AnyOfKind({INPUTWIN_CIRCULAR}) && FirstIsCircular() && First()->m_nFaceStyle == 0; }));
 
     FillScaleCombo();
@@ -232,6 +261,52 @@ void InputWindowCommands::Register()
 }
 
 } // namespace
+
+const QList<QImage>& CircleFacePictures(bool bordered, int size)
+{
+    static QHash<QPair<bool, int>, QList<QImage>> made;
+    auto it = made.find({bordered, size});
+    if (it != made.end())
+        return it.value();
+    const QList<QImage>& cells = vx::ImageList(bordered ? vx::IMAGES_FACES_BORDERED : vx::IMAGES_FACES_SIMPLE);
+    QList<QImage> pictures;
+    for (int i = 0; i < cells.size() && (bordered || i < kSimpleFaceCount); ++i)
+        pictures.append(Shrunk(cells[i], size));
+    return made.insert({bordered, size}, pictures).value();
+}
+
+const QList<QImage>& CircleBorderPictures(int size)
+{
+    static QHash<int, QList<QImage>> made;
+    auto it = made.find(size);
+    if (it != made.end())
+        return it.value();
+    const QList<QImage>& faces = vx::ImageList(vx::IMAGES_FACES_BORDERED);
+    QList<QImage> pictures;
+    for (const QImage& bezel : vx::ImageList(vx::IMAGES_BEZELS)) {
+        QImage cell = faces.value(kBezelBackdropFace, QImage(bezel.size(), QImage::Format_ARGB32_Premultiplied));
+        if (faces.size() <= kBezelBackdropFace)
+            cell.fill(Qt::transparent);
+        QPainter(&cell).drawImage(0, 0, bezel);
+        pictures.append(Shrunk(cell, size));
+    }
+    return made.insert(size, pictures).value();
+}
+
+void FillCircleFaceGallery(CRibbonGallery& gallery, int faceStyle)
+{
+    const bool bordered = faceStyle == 0;
+    gallery.Clear();
+    gallery.AddGroup(bordered ? QStringLiteral("Bordered") : QStringLiteral("Non-Bordered"),
+                     CircleFacePictures(bordered, CRibbonGallery::kItemSize));
+}
+
+void ShowGalleryItem(CRibbonGallery& gallery, int index, const QList<QImage>& buttonPictures)
+{
+    gallery.SelectItem(index);
+    if (index >= 0 && index < buttonPictures.size())
+        gallery.SetButtonPicture(buttonPictures[index]);
+}
 
 void RegisterInputWindowCommands(CMainFrame& frame)
 {

@@ -81,6 +81,22 @@ QPalette LookPalette(int id, const QPalette& current)
     return p;
 }
 
+// The ribbon takes the colours of the Office 2007 styles; the other looks give it its
+// light face, and the Office 2007 look with its style unchanged keeps what it has.
+CMyRibbonBar::Look RibbonLookOf(int id, CMyRibbonBar::Look current)
+{
+    switch (id) {
+    case 215: return CMyRibbonBar::LookBlue;
+    case 216: return CMyRibbonBar::LookBlack;
+    case 217: return CMyRibbonBar::LookSilver;
+    case 211:
+    case 212:
+    case 213:
+    case 214: return current;
+    default: return CMyRibbonBar::LookLight;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- colour galleries
@@ -171,6 +187,7 @@ void CMainFrame::OnApplicationLook(int id)
     qCDebug(lcWorkspace) << "CMainFrame::OnApplicationLook";
     m_nAppLook = id;
     ApplyLook(id);
+    m_wndRibbonBar->SetLook(RibbonLookOf(id, m_wndRibbonBar->CurrentLook()));
     m_wndRibbonBar->SetWindows7Look(id == ID_VIEW_APPLOOK_WINDOWS_7);
     update();
     QSettings().setValue(QStringLiteral("ApplicationLook"), id);

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 constexpr int kLargeIcon = 32;
@@ -25,25 +26,87 @@ constexpr int kSmallIcon = 16;
 constexpr int kRowsPerColumn = 3;
 constexpr int kPageHeight = 96;
 
-// The ribbon keeps one light face in every look. Its controls take their colours
-// from this palette, not the look's: a look applied after another restyles the
-// widgets with the palette it replaces, and the Black look's dark fills and light
-// ink would otherwise stay on the ribbon's boxes, edits and pressed buttons.
-QPalette RibbonPalette()
+// The ribbon's colours in one look: its ground, the page's gradient, its lines and
+// its ink. Boxes and edits keep a white field (and dark text) in every look.
+struct RibbonColours
 {
-    const QColor face(0xdf, 0xe9, 0xf5);
-    const QColor ink(0x1b, 0x2b, 0x3e);
-    QPalette p(face, face);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Active, role, ink);
-        p.setColor(QPalette::Inactive, role, ink);
-        p.setColor(QPalette::Disabled, role, QColor(0x8d, 0x99, 0xa6));
+    QColor face;
+    QColor pageTop;
+    QColor pageBottom;
+    QColor line;
+    QColor panelLine;
+    QColor caption;
+    QColor ink;
+    QColor mutedInk;
+    QColor button;
+};
+
+RibbonColours ColoursOf(CMyRibbonBar::Look look)
+{
+    switch (look) {
+    case CMyRibbonBar::LookBlue:
+        return {QColor(0xbf, 0xd7, 0xf3), QColor(0xea, 0xf2, 0xfd), QColor(0xc2, 0xd9, 0xf5), QColor(0x8d, 0xb2, 0xe3),
+                QColor(0xa3, 0xc2, 0xea), QColor(0x15, 0x42, 0x8b), QColor(0x15, 0x42, 0x8b), QColor(0x63, 0x7a, 0x9a),
+                QColor(0xdb, 0xe8, 0xf8)};
+    case CMyRibbonBar::LookBlack:
+        return {QColor(0x2b, 0x2c, 0x30), QColor(0x55, 0x58, 0x5e), QColor(0x3c, 0x3e, 0x43), QColor(0x1c, 0x1c, 0x1f),
+                QColor(0x6b, 0x6e, 0x75), QColor(0xcf, 0xd2, 0xd6), QColor(0xf0, 0xf0, 0xf0), QColor(0x9e, 0xa1, 0xa6),
+                QColor(0x62, 0x65, 0x6b)};
+    case CMyRibbonBar::LookSilver:
+        return {QColor(0xdf, 0xe2, 0xe7), QColor(0xf8, 0xf9, 0xfa), QColor(0xdf, 0xe3, 0xe8), QColor(0xa4, 0xab, 0xb5),
+                QColor(0xc2, 0xc7, 0xce), QColor(0x4a, 0x51, 0x5a), QColor(0x22, 0x26, 0x2b), QColor(0x80, 0x87, 0x90),
+                QColor(0xee, 0xf0, 0xf2)};
+    case CMyRibbonBar::LookLight:
+        break;
     }
+    return {QColor(0xdf, 0xe9, 0xf5), QColor(0xfb, 0xfd, 0xff), QColor(0xe4, 0xed, 0xf8), QColor(0xa9, 0xbf, 0xd6),
+            QColor(0xc3, 0xd3, 0xe4), QColor(0x3e, 0x5a, 0x78), QColor(0x1b, 0x2b, 0x3e), QColor(0x8d, 0x99, 0xa6),
+            QColor(0xdf, 0xe9, 0xf5)};
+}
+
+// The ribbon's controls take their colours from this palette, not the application
+// look's: a look applied after another restyles the widgets with the palette it
+// replaces, and the Black look's dark boxes and edits would otherwise stay.
+QPalette RibbonPalette(const RibbonColours& c)
+{
+    QPalette p(c.button, c.face);
+    const QColor fieldInk(0x1b, 0x2b, 0x3e);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, c.ink);
+        p.setColor(group, QPalette::ButtonText, c.ink);
+        p.setColor(group, QPalette::Text, fieldInk);
+    }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c.mutedInk);
     p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::Base, face);
+    p.setColor(QPalette::Disabled, QPalette::Base, c.face.lightness() > 128 ? c.face : QColor(0xdc, 0xdd, 0xe0));
     p.setColor(QPalette::Highlight, QColor(0x9c, 0xbf, 0xe6));
-    p.setColor(QPalette::HighlightedText, ink);
+    p.setColor(QPalette::HighlightedText, fieldInk);
     return p;
+}
+
+QString RibbonStyleSheet(const RibbonColours& c)
+{
+    return QStringLiteral(
+               "#RibbonBar { background: %1; }"
+               "#RibbonPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3);"
+               "  border-top: 1px solid %4; border-bottom: 1px solid %4; }"
+               "QFrame#RibbonPanel { border-right: 1px solid %5; }"
+               "QLabel#RibbonPanelCaption { color: %6; }"
+               // the look's palette gives its own ink (light in the Black look): the
+               // ribbon's texts take the ribbon's
+               "#RibbonBar QToolButton, #RibbonBar QCheckBox, #RibbonBar QRadioButton, #RibbonBar QLabel { color: %7; }"
+               "#RibbonBar QToolButton:disabled, #RibbonBar QCheckBox:disabled, #RibbonBar QRadioButton:disabled"
+               "  { color: %8; }"
+               // edits keep a white field in every look
+               "#RibbonBar QLineEdit { background: white; color: #1b2b3e; }"
+               "#RibbonBar QLineEdit:disabled { background: %9; color: %8; }"
+               "QTabBar#RibbonTabs::tab { padding: 4px 14px; border: 1px solid transparent; margin-right: 1px; color: %7; }"
+               "QTabBar#RibbonTabs::tab:selected { background: %2; border: 1px solid %4; border-bottom-color: %2; }"
+               "QTabBar#RibbonTabs::tab:first { background: #2f6db5; color: white; }")
+        .arg(c.face.name(), c.pageTop.name(), c.pageBottom.name(), c.line.name(), c.panelLine.name(), c.caption.name(),
+             c.ink.name(), c.mutedInk.name())
+        .arg(c.face.lightness() > 128 ? c.face.name() : QStringLiteral("#dcdde0"));
 }
 
 // A button that keeps its own label when its action changes (a second place of a
@@ -121,16 +184,135 @@ QWidget* Captioned(const QString& caption, QWidget* control, QWidget* parent)
     layout->addWidget(control, 1);
     return row;
 }
+
+// A panel of a category: its elements over its caption. Folded, one large button
+// labelled with the panel's name stands in its place and opens the elements below it.
+class CRibbonPanel : public QWidget
+{
+public:
+    CRibbonPanel(const QString& name, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("RibbonPanel"));
+        setAttribute(Qt::WA_StyledBackground, true);
+        setAccessibleName(name);
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(kMarginLeft, 2, kMarginRight, 1);
+        m_column->setSpacing(0);
+        m_body = new QWidget(this);
+        m_body->setObjectName(QStringLiteral("RibbonPanelBody"));
+        m_fold = new QToolButton(this);
+        m_fold->setObjectName(QStringLiteral("RibbonPanelFold"));
+        m_fold->setText(TwoLines(name));
+        m_fold->setToolTip(name);
+        m_fold->setPopupMode(QToolButton::InstantPopup);
+        m_fold->setAutoRaise(true);
+        m_fold->setIconSize(QSize(kLargeIcon, kLargeIcon));
+        m_fold->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        m_fold->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        auto* menu = new QMenu(m_fold);
+        m_holder = new QWidget;
+        auto* held = new QVBoxLayout(m_holder);
+        held->setContentsMargins(4, 4, 4, 4);
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(m_holder);
+        menu->addAction(action);
+        m_fold->setMenu(menu);
+        m_fold->hide();
+        m_column->addWidget(m_body, 1);
+        m_column->addWidget(m_fold, 1);
+        m_caption = new QLabel(name, this);
+        m_caption->setObjectName(QStringLiteral("RibbonPanelCaption"));
+        m_caption->setAlignment(Qt::AlignHCenter);
+        m_column->addWidget(m_caption);
+    }
+
+    QWidget* Body() const { return m_body; }
+    // The folded button shows the picture of the panel's first element that has one.
+    void OfferIcon(const QIcon& icon)
+    {
+        if (m_fold->icon().isNull() && !icon.isNull())
+            m_fold->setIcon(icon);
+    }
+    bool IsFolded() const { return m_bFolded; }
+    void SetFolded(bool folded)
+    {
+        if (folded == m_bFolded)
+            return;
+        m_bFolded = folded;
+        if (folded) {
+            m_column->removeWidget(m_body);
+            m_holder->layout()->addWidget(m_body);
+        } else {
+            m_holder->layout()->removeWidget(m_body);
+            m_body->setParent(this);
+            m_column->insertWidget(0, m_body, 1);
+        }
+        m_body->show();
+        // the folded button carries the panel's name
+        m_fold->setVisible(folded);
+        m_caption->setVisible(!folded);
+    }
+    // The width the panel takes, open or folded.
+    int Width(bool folded) const
+    {
+        const int inner = folded ? m_fold->sizeHint().width()
+                                 : qMax(m_body->sizeHint().width(), m_caption->sizeHint().width());
+        return inner + kMarginLeft + kMarginRight;
+    }
+
+private:
+    static constexpr int kMarginLeft = 4;
+    static constexpr int kMarginRight = 6;
+    QVBoxLayout* m_column;
+    QWidget* m_body;
+    QWidget* m_holder;
+    QToolButton* m_fold;
+    QLabel* m_caption;
+    bool m_bFolded = false;
+};
+
+// A category's page: its panels in a row. When the ribbon is narrower than the row,
+// panels fold from the right until the rest fits (a row that cannot fit even so
+// scrolls).
+class CRibbonPage : public QScrollArea
+{
+public:
+    explicit CRibbonPage(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    }
+    void AddPanel(CRibbonPanel* panel) { m_panels.append(panel); }
+    // Folds what the width `room` cannot hold; the layout follows at once, so that a
+    // page shown next is drawn as folded.
+    void Fit(int room)
+    {
+        QList<bool> folded(m_panels.size(), false);
+        int total = kPageMargins;
+        for (const CRibbonPanel* panel : m_panels)
+            total += panel->Width(false);
+        for (int i = int(m_panels.size()) - 1; i >= 0 && total > room; --i) {
+            total -= m_panels[i]->Width(false) - m_panels[i]->Width(true);
+            folded[i] = true;
+        }
+        for (int i = 0; i < m_panels.size(); ++i)
+            m_panels[i]->SetFolded(folded[i]);
+        if (widget() && widget()->layout())
+            widget()->layout()->activate();
+    }
+    static constexpr int kPageMargins = 4;
+
+private:
+    QList<CRibbonPanel*> m_panels;
+};
 } // namespace
 
 CMyRibbonBar::CMyRibbonBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RibbonBar"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setPalette(RibbonPalette());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 2, 0, 0);
-    column->setSpacing(0);
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("RibbonTabs"));
     m_tabs->setDrawBase(false);
@@ -138,22 +320,12 @@ CMyRibbonBar::CMyRibbonBar(QWidget* parent) : QWidget(parent)
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("RibbonPages"));
     m_pages->setFixedHeight(kPageHeight + 22);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 2, 0, 0);
+    column->setSpacing(0);
     column->addWidget(m_tabs);
     column->addWidget(m_pages);
-    setStyleSheet(QStringLiteral(
-        "#RibbonBar { background: #dfe9f5; }"
-        "#RibbonPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfdff, stop:1 #e4edf8);"
-        "  border-top: 1px solid #a9bfd6; border-bottom: 1px solid #a9bfd6; }"
-        "QFrame#RibbonPanel { border-right: 1px solid #c3d3e4; }"
-        "QLabel#RibbonPanelCaption { color: #3e5a78; }"
-        // the ribbon keeps its light face in every look, so its texts keep a dark ink
-        // (the look's palette gives light text in the Black look)
-        "#RibbonBar QToolButton, #RibbonBar QCheckBox, #RibbonBar QRadioButton, #RibbonBar QLabel { color: #1b2b3e; }"
-        "#RibbonBar QToolButton:disabled, #RibbonBar QCheckBox:disabled, #RibbonBar QRadioButton:disabled"
-        "  { color: #8d99a6; }"
-        "QTabBar#RibbonTabs::tab { padding: 4px 14px; border: 1px solid transparent; margin-right: 1px; color: #1b2b3e; }"
-        "QTabBar#RibbonTabs::tab:selected { background: #fbfdff; border: 1px solid #a9bfd6; border-bottom-color: #fbfdff; }"
-        "QTabBar#RibbonTabs::tab:first { background: #2f6db5; color: white; }"));
+    SetLook(LookLight);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
         Q_EMIT activeCategoryChanged(index);
@@ -174,19 +346,18 @@ bool CMyRibbonBar::LoadFromResource(const QString& path)
     for (int i = 0; i < m_description.m_categories.size(); ++i) {
         const RibbonCategory& category = m_description.m_categories[i];
         m_categoryIds.append(QList<int>());
-        // a category wider than the window scrolls rather than squeezing its labels
-        auto* scroller = new QScrollArea(m_pages);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setWidgetResizable(true);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        // a category wider than the window folds panels rather than squeezing its labels
+        auto* scroller = new CRibbonPage(m_pages);
         auto* page = new QWidget(scroller);
         page->setObjectName(QStringLiteral("RibbonCategory%1").arg(i));
         auto* row = new QHBoxLayout(page);
-        row->setContentsMargins(2, 2, 2, 0);
+        row->setContentsMargins(CRibbonPage::kPageMargins / 2, 2, CRibbonPage::kPageMargins / 2, 0);
         row->setSpacing(0);
-        for (const RibbonPanel& panel : category.m_panels)
-            row->addWidget(MakePanel(panel, i, page));
+        for (const RibbonPanel& panel : category.m_panels) {
+            auto* made = static_cast<CRibbonPanel*>(MakePanel(panel, i, page));
+            row->addWidget(made);
+            scroller->AddPanel(made);
+        }
         row->addStretch(1);
         scroller->setWidget(page);
         m_pages->addWidget(scroller);
@@ -200,6 +371,9 @@ bool CMyRibbonBar::LoadFromResource(const QString& path)
         keys.append(QKeySequence(a.m_strKeys, QKeySequence::PortableText));
         action->setShortcuts(keys);
     }
+    // the new controls take the ribbon's colours
+    SetLook(m_look);
+    FitPages();
     // "Home" comes up first
     SetActiveCategory(m_tabs->count() > 1 ? 1 : 0);
     return true;
@@ -322,20 +496,17 @@ QWidget* CMyRibbonBar::MakeElement(const RibbonElement& e, QWidget* parent, QWid
 
 QWidget* CMyRibbonBar::MakePanel(const RibbonPanel& panel, int category, QWidget* parent)
 {
-    auto* frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("RibbonPanel"));
-    frame->setAttribute(Qt::WA_StyledBackground, true);
-    frame->setAccessibleName(panel.m_strName);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(4, 2, 6, 1);
-    column->setSpacing(0);
-    auto* content = new QHBoxLayout;
+    auto* frame = new CRibbonPanel(panel.m_strName, parent);
+    QWidget* body = frame->Body();
+    auto* content = new QHBoxLayout(body);
+    content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(2);
     QVBoxLayout* stack = nullptr;
     int rows = 0;
     for (const RibbonElement& e : panel.m_elements) {
         QWidget* outer = nullptr;
-        MakeElement(e, frame, &outer);
+        MakeElement(e, body, &outer);
+        frame->OfferIcon(ElementIcon(e));
         if (e.m_nID != 0)
             m_categoryIds[category].append(e.m_nID);
         if (e.m_bLarge) {
@@ -355,12 +526,45 @@ QWidget* CMyRibbonBar::MakePanel(const RibbonPanel& panel, int category, QWidget
     if (stack)
         for (; rows < kRowsPerColumn; ++rows)
             stack->addStretch(1);
-    column->addLayout(content, 1);
-    auto* caption = new QLabel(panel.m_strName, frame);
-    caption->setObjectName(QStringLiteral("RibbonPanelCaption"));
-    caption->setAlignment(Qt::AlignHCenter);
-    column->addWidget(caption);
     return frame;
+}
+
+void CMyRibbonBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitPages();
+}
+
+void CMyRibbonBar::FitPages()
+{
+    // every page at once: a hidden page learns its size only when shown
+    for (int i = 0; i < m_pages->count(); ++i)
+        static_cast<CRibbonPage*>(m_pages->widget(i))->Fit(width());
+}
+
+void CMyRibbonBar::SetLook(Look look)
+{
+    m_look = look;
+    const RibbonColours colours = ColoursOf(look);
+    // A control under a style sheet takes the roles the sheet leaves open from the
+    // application's palette whenever that changes (the Black look's dark fields): each
+    // control holds the ribbon's palette with the ink the sheet gives it. The sheet
+    // starts from what a control has, so the previous look's is taken off first.
+    setStyleSheet(QString());
+    const QList<QWidget*> controls = findChildren<QWidget*>();
+    for (QWidget* control : controls)
+        control->setPalette(QPalette());
+    const QPalette palette = RibbonPalette(colours);
+    setPalette(palette);
+    setStyleSheet(RibbonStyleSheet(colours));
+    for (QWidget* control : controls) {
+        QPalette own = palette;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+                own.setBrush(group, role, control->palette().brush(group, role));
+        own.setResolveMask(~QPalette::ResolveMask(0));
+        control->setPalette(own);
+    }
 }
 
 QWidget* CMyRibbonBar::FindByID(int id) const

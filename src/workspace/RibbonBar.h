@@ -58,6 +58,10 @@ public:
     // Null for an unknown menu id.
     QMenu* CreateContextMenu(int menuId, const CCommandRegistry& registry, QWidget* parent) const;
 
+    // The ribbon's own colours for the application look: light unless one of these.
+    enum Look { LookLight, LookBlue, LookBlack, LookSilver };
+    void SetLook(Look look);
+    Look CurrentLook() const { return m_look; }
     void SetWindows7Look(bool on) { m_bWindows7Look = on; }
     bool IsWindows7Look() const { return m_bWindows7Look; }
 
@@ -65,12 +69,17 @@ Q_SIGNALS:
     void commandTriggered(int id);
     void activeCategoryChanged(int index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QAction* MakeAction(const RibbonElement& e);
     QWidget* MakeElement(const RibbonElement& e, QWidget* parent, QWidget** outer);
     QWidget* MakePanel(const RibbonPanel& panel, int category, QWidget* parent);
     void Place(int id, QWidget* control, QWidget* outer);
     void ApplyState(int id, const CCmdUI& ui);
+    // Folds the panels of each category that the ribbon's width cannot hold.
+    void FitPages();
 
     CRibbonDescription m_description;
     QTabBar* m_tabs;
@@ -80,4 +89,5 @@ private:
     QHash<QWidget*, QWidget*> m_outer;        // control -> the widget enabled with it
     QList<QList<int>> m_categoryIds;
     bool m_bWindows7Look = false;
+    Look m_look = LookLight;
 };

@@ -27,6 +27,16 @@ QToolButton* MakeSwatch(QRgb rgb, QWidget* parent)
     swatch->setToolTip(QColor(rgb).name());
     return swatch;
 }
+
+// The caption of a palette's group, in bold.
+QLabel* GroupTitle(const QString& label, QWidget* parent)
+{
+    auto* title = new QLabel(label, parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    return title;
+}
 } // namespace
 
 // ---------------------------------------------------------------- colour button
@@ -131,11 +141,8 @@ void CRibbonColorButton::RebuildPalette()
     }
     for (const Group& group : m_groups) {
         if (!group.m_strLabel.isEmpty()) {
-            auto* title = new QLabel(group.m_strLabel, content);
+            QLabel* title = GroupTitle(group.m_strLabel, content);
             title->setObjectName(QStringLiteral("colorGroupLabel"));
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
             column->addWidget(title);
         }
         auto* grid = new QGridLayout;
@@ -237,56 +244,123 @@ void CRibbonNumberEdit::Spin(int step)
 
 // ---------------------------------------------------------------- gallery
 
+namespace {
+constexpr int kGalleryColumns = 8;
+}
+
 CRibbonGallery::CRibbonGallery(QWidget* parent) : QToolButton(parent)
 {
     m_menu = new QMenu(this);
     setMenu(m_menu);
     setPopupMode(QToolButton::InstantPopup);
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        if (m_bPaletteStale)
+            RebuildPalette();
+    });
 }
 
 void CRibbonGallery::Clear()
 {
     m_groups.clear();
     m_nSelected = -1;
-    RebuildMenu();
+    m_bPaletteStale = true;
 }
 
-void CRibbonGallery::AddGroup(const QString& label, int itemCount)
+void CRibbonGallery::AddGroup(const QString& label, const QList<QImage>& items)
 {
-    m_groups.append({label, itemCount});
-    RebuildMenu();
+    m_groups.append({label, items});
+    m_bPaletteStale = true;
 }
 
 int CRibbonGallery::ItemCount() const
 {
     int count = 0;
-    for (const auto& g : m_groups)
-        count += g.second;
+    for (const Group& g : m_groups)
+        count += g.m_items.size();
     return count;
 }
 
 QStringList CRibbonGallery::GroupLabels() const
 {
     QStringList labels;
-    for (const auto& g : m_groups)
-        labels << g.first;
+    for (const Group& g : m_groups)
+        labels << g.m_strLabel;
     return labels;
 }
 
-void CRibbonGallery::RebuildMenu()
+QImage CRibbonGallery::ItemPicture(int index) const
 {
-    m_menu->clear();
-    int index = 0;
-    for (const auto& group : m_groups) {
-        m_menu->addSection(group.first);
-        for (int i = 0; i < group.second; ++i, ++index) {
-            QAction* item = m_menu->addAction(QStringLiteral("%1 %2").arg(group.first).arg(i + 1));
-            connect(item, &QAction::triggered, this, [this, index] {
-                m_nSelected = index;
-                Q_EMIT itemChosen(index);
-            });
-        }
+    for (const Group& g : m_groups) {
+        if (index >= 0 && index < g.m_items.size())
+            return g.m_items[index];
+        index -= g.m_items.size();
     }
-    if (m_groups.isEmpty())
+    return QImage();
+}
+
+void CRibbonGallery::SelectItem(int index)
+{
+    m_nSelected = index >= 0 && index < ItemCount() ? index : -1;
+    m_bPaletteStale = true;
+}
+
+void CRibbonGallery::SetButtonPicture(const QImage& picture)
+{
+    if (!picture.isNull())
+        setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+QMenu* CRibbonGallery::Palette()
+{
+    if (m_bPaletteStale)
+        RebuildPalette();
+    return m_menu;
+}
+
+void CRibbonGallery::ChooseItem(int index)
+{
+    if (index < 0 || index >= ItemCount())
+        return;
+    SelectItem(index);
+    Q_EMIT itemChosen(index);
+}
+
+void CRibbonGallery::RebuildPalette()
+{
+    m_bPaletteStale = false;
+    m_menu->clear();
+    if (m_groups.isEmpty()) {
         m_menu->addAction(QStringLiteral("(no items)"))->setEnabled(false);
+        return;
+    }
+    auto* content = new QWidget(m_menu);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(2);
+    int index = 0;
+    for (const Group& group : m_groups) {
+        if (!group.m_strLabel.isEmpty())
+            column->addWidget(GroupTitle(group.m_strLabel, content));
+        auto* grid = new QGridLayout;
+        grid->setSpacing(1);
+        for (int i = 0; i < group.m_items.size(); ++i, ++index) {
+            auto* item = new QToolButton(content);
+            item->setObjectName(QStringLiteral("galleryItem%1").arg(index));
+            item->setAutoRaise(true);
+            item->setCheckable(true);
+            item->setChecked(index == m_nSelected);
+            item->setIconSize(QSize(kItemSize, kItemSize));
+            item->setIcon(QIcon(QPixmap::fromImage(group.m_items[i])));
+            item->setFixedSize(kItemSize + 6, kItemSize + 6);
+            connect(item, &QToolButton::clicked, this, [this, index] {
+                m_menu->close();
+                ChooseItem(index);
+            });
+            grid->addWidget(item, i / kGalleryColumns, i % kGalleryColumns);
+        }
+        column->addLayout(grid);
+    }
+    auto* action = new QWidgetAction(m_menu);
+    action->setDefaultWidget(content);
+    m_menu->addAction(action);
 }

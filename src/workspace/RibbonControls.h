@@ -102,26 +102,45 @@ private:
 };
 
 // A gallery button: a palette of picture items in labelled groups, one selected.
+// Picking an item selects it and runs the button's command.
 class CRibbonGallery : public QToolButton
 {
     Q_OBJECT
 public:
+    static constexpr int kItemSize = 24;
+
     explicit CRibbonGallery(QWidget* parent = nullptr);
 
     void Clear();
-    void AddGroup(const QString& label, int itemCount);
+    // A group of items, one a picture (shown at the item size); an empty label
+    // gives a group without a caption.
+    void AddGroup(const QString& label, const QList<QImage>& items);
     int ItemCount() const;
     QStringList GroupLabels() const;
+    QImage ItemPicture(int index) const;
     int GetSelectedItem() const { return m_nSelected; }
-    void SelectItem(int index) { m_nSelected = index; }
+    // -1 selects nothing; an index past the items likewise.
+    void SelectItem(int index);
+    // The button's own picture, in place of its icon.
+    void SetButtonPicture(const QImage& picture);
+    // The palette as it would open now; its item buttons are named "galleryItem<index>".
+    QMenu* Palette();
+    // An item picked in the palette.
+    void ChooseItem(int index);
 
 Q_SIGNALS:
     void itemChosen(int index);
 
 private:
-    void RebuildMenu();
+    void RebuildPalette();
 
-    QList<QPair<QString, int>> m_groups;
+    struct Group
+    {
+        QString m_strLabel;
+        QList<QImage> m_items;
+    };
+    QList<Group> m_groups;
     int m_nSelected = -1;
+    bool m_bPaletteStale = true;
     QMenu* m_menu;
 };

@@ -21,6 +21,7 @@
 #include "dialogs/model/dlgBVComponent.h"
 #include "model/System.h"
 #include "workspace/MainFrame.h"
+#include "workspace/RibbonBar.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -32,6 +33,7 @@
 namespace {
 
 const char* const kLiveDoubleClickHint = "The system is live: stop it to open this element's properties.";
+const char* const kLiveRibbonMovedHint = "The system is live: the ribbon moved from \"%1\" to \"%2\" for the element pressed.";
 
 constexpr int kHandleFirst = 126;   // graphic corner handles 126..129
 constexpr int kChartHandleFirst = 26;
@@ -118,9 +120,16 @@ void CbvxlinkView::ShowRibbonContext(int hitType)
     case CDisplay::HIT_NONE: category = 7; break;
     default: break;
     }
+    CMyRibbonBar* ribbon = m_pMainFrame->RibbonBar();
+    const int before = ribbon ? ribbon->ActiveCategory() : -1;
     m_pMainFrame->ShowContextCategory(-1);
     if (category >= 0)
         m_pMainFrame->ShowContextCategory(category);
+    // while live a press works the panel: a move of the ribbon is easily missed, and the
+    // next click where "Run" was would land on another tab's control
+    if (ribbon && before >= 0 && ribbon->ActiveCategory() != before && LiveRuns())
+        ShowLiveHint(QString::fromLatin1(kLiveRibbonMovedHint)
+                         .arg(ribbon->CategoryName(before), ribbon->CategoryName(ribbon->ActiveCategory())));
 }
 
 void CbvxlinkView::mousePressEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include "display/UDPGauge.h"
 #include "model/System.h"
 #include "platform/Color.h"
+#include "workspace/InputWindowCommands.h"
 #include "workspace/MainFrame.h"
 #include "workspace/RibbonBar.h"
 #include "workspace/RibbonControls.h"
@@ -53,8 +54,22 @@ public:
         if (auto* combo = Find<QComboBox>(id); combo && index >= 0 && index < combo->count())
             combo->setCurrentIndex(index);
     }
+    // The background gallery offers the faces of the window's face style.
+    void Faces(int id, const CUDPGauge& w) const
+    {
+        if (auto* gallery = Find<CRibbonGallery>(id)) {
+            FillCircleFaceGallery(*gallery, w.m_nFaceStyle);
+            ShowGalleryItem(*gallery, w.m_nFaceImage, CircleFacePictures(w.m_nFaceStyle == 0, kButtonPicture));
+        }
+    }
+    void Border(int id, const CUDPGauge& w) const
+    {
+        if (auto* gallery = Find<CRibbonGallery>(id))
+            ShowGalleryItem(*gallery, w.m_nBorderImage, CircleBorderPictures(kButtonPicture));
+    }
 
 private:
+    static constexpr int kButtonPicture = 32;   // the large buttons' icon size
     template <typename T> T* Find(int id) const { return m_bar ? m_bar->FindByIDAs<T>(id) : nullptr; }
     CMyRibbonBar* m_bar;
 };
@@ -113,6 +128,9 @@ void CbvxlinkView::SyncInputWindowRibbon()
         return;
     const RibbonSync sync(m_pMainFrame);
     sync.Face(33107, w->m_strFontFace);
+    sync.Faces(32850, *w);
+    if (w->m_nKind == INPUTWIN_CIRCULAR && w->m_nFaceStyle == 0)
+        sync.Border(32851, *w);
     sync.Item(32852, w->m_nTickNumberImage);
     sync.Colour(32795, w->m_crText);
     sync.Colour(33103, w->m_crBackground);

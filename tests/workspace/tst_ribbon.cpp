@@ -15,6 +15,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -140,6 +143,9 @@ private Q_SLOTS:
     void ribbonTextStaysDarkInEveryLook();
     void ribbonControlsFollowEachLookAtOnce();
     void disabledButtonsLookDisabledInEveryLook();
+    void ribbonFaceFollowsTheLook_data();
+    void ribbonFaceFollowsTheLook();
+    void everyCategoryFitsASmallScreen();
     void panelHitTests();
     void contextMenusRouteLikeTheRibbon();
 };
@@ -657,7 +663,7 @@ void TestRibbon::ribbonControlsFollowEachLookAtOnce()
     const int home = categoryOf(1050);
     const int view = categoryOf(33154);
     QVERIFY(home >= 0 && view >= 0);
-    // the ribbon keeps its light face in every look: its boxes and edits stay light
+    // whatever the ribbon's face, its boxes and edits stay light
     for (int look : {216, 215, 217, 216, 218, 219, 216, 215}) {
         frame.Commands().Execute(look);
         QTest::qWait(50);   // the palette change reaches the widgets through posted events
@@ -698,6 +704,96 @@ void TestRibbon::disabledButtonsLookDisabledInEveryLook()
         const int unusable = inkContrast(disabled);
         QVERIFY2(unusable * 4 < usable * 3, qPrintable(QStringLiteral("look %1: enabled %2, disabled %3")
                                                            .arg(look).arg(usable).arg(unusable)));
+    }
+}
+
+void TestRibbon::ribbonFaceFollowsTheLook_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QColor>("face");   // the ribbon's ground beside its tabs
+    QTest::addColumn<bool>("darkPage");
+    QTest::newRow("Blue") << 216 << 215 << QColor(0xbf, 0xd7, 0xf3) << false;
+    QTest::newRow("Black") << 218 << 216 << QColor(0x2b, 0x2c, 0x30) << true;
+    QTest::newRow("Silver") << 216 << 217 << QColor(0xdf, 0xe2, 0xe7) << false;
+    QTest::newRow("Aqua") << 216 << 218 << QColor(0xdf, 0xe9, 0xf5) << false;
+    QTest::newRow("Windows 7") << 215 << 219 << QColor(0xdf, 0xe9, 0xf5) << false;
+    QTest::newRow("style unchanged keeps Black") << 216 << 212 << QColor(0x2b, 0x2c, 0x30) << true;
+}
+
+// The Black and Blue looks changed only the panes: the ribbon stayed light.
+void TestRibbon::ribbonFaceFollowsTheLook()
+{
+    QFETCH(int, before);
+    QFETCH(int, look);
+    QFETCH(QColor, face);
+    QFETCH(bool, darkPage);
+    CMainFrame frame;
+    frame.resize(1400, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CMyRibbonBar* ribbon = frame.RibbonBar();
+    auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabs"));
+    auto* pages = ribbon->findChild<QWidget*>(QStringLiteral("RibbonPages"));
+    QVERIFY(tabs && pages);
+    frame.Commands().Execute(before);
+    frame.Commands().Execute(look);
+    QTest::qWait(50);   // the palette change reaches the widgets through posted events
+    const QImage shot = ribbon->grab().toImage();
+    // right of the last tab, and right of Home's last panel in the page's middle
+    const QPoint ground(ribbon->width() - 6, tabs->geometry().center().y());
+    const QPoint page(ribbon->width() - 6, pages->geometry().center().y());
+    QVERIFY(tabs->tabRect(tabs->count() - 1).right() < ground.x() - 10);
+    QCOMPARE(shot.pixelColor(ground), face);
+    const int grey = qGray(shot.pixel(page));
+    QVERIFY2(darkPage ? grey < 110 : grey > 180, qPrintable(QString::number(grey)));
+}
+
+// At 1280 x 800 four categories lay past the window's right edge: their panels were
+// reachable only through a thin scroll bar under the ribbon. Every tab, and every
+// category's panels, lie inside the window.
+void TestRibbon::everyCategoryFitsASmallScreen()
+{
+    CMainFrame frame;
+    frame.resize(1280, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_COMPARE(frame.size(), QSize(1280, 800));
+    CMyRibbonBar* ribbon = frame.RibbonBar();
+    ribbon->ShowContextCategories(5);   // "Graphics" too
+    auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabs"));
+    QVERIFY(tabs);
+    const QRect window = frame.rect();
+    for (int i = 0; i < ribbon->CategoryCount(); ++i) {
+        QVERIFY(ribbon->SetActiveCategory(i));
+        QApplication::processEvents();
+        const QRect tab(tabs->mapTo(&frame, tabs->tabRect(i).topLeft()), tabs->tabRect(i).size());
+        QVERIFY2(window.contains(tab), qPrintable(ribbon->CategoryName(i)));
+        // every panel of the category shows whole, without scrolling
+        const auto panels = ribbon->findChild<QWidget*>(QStringLiteral("RibbonCategory%1").arg(i))
+                                ->findChildren<QWidget*>(QStringLiteral("RibbonPanel"), Qt::FindDirectChildrenOnly);
+        QVERIFY(!panels.isEmpty());
+        for (QWidget* panel : panels) {
+            const QString name = ribbon->CategoryName(i) + " / " + panel->accessibleName();
+            const QRect place(panel->mapTo(&frame, QPoint(0, 0)), panel->size());
+            QVERIFY2(panel->isVisible() && window.contains(place), qPrintable(name));
+            // a folded panel opens its elements below its button
+            auto* fold = panel->findChild<QToolButton*>(QStringLiteral("RibbonPanelFold"));
+            if (!fold || !fold->isVisible())
+                continue;
+            bool opened = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    auto* body = menu->findChild<QWidget*>(QStringLiteral("RibbonPanelBody"));
+                    opened = body && body->isVisible() && !body->findChildren<QWidget*>().isEmpty();
+                    menu->close();
+                }
+            });
+            poll.start(5);
+            QTest::mouseClick(fold, Qt::LeftButton);
+            QVERIFY2(opened, qPrintable(name));
+        }
     }
 }
 
