@@ -85,6 +85,10 @@ int main(int argc, char** argv)
     const int seconds = args.size() > 1 ? qMax(1, args[1].toInt()) : 20;
     const QString project = args.size() > 2 ? args[2] : ExampleProject();
 
+    if (!QFileInfo::exists(project)) {   // the program would ask about it in a message box
+        std::fprintf(stderr, "%s is missing\n", qPrintable(project));
+        return 2;
+    }
     CbvxlinkApp app;
     if (!app.InitInstance({project})) {
         std::fprintf(stderr, "the program did not start\n");
