@@ -9,6 +9,7 @@
 // display; only the window system's own share is left out) or under Xvfb.
 
 #include "BenchSupport.h"
+#include "UiHold.h"
 
 #include "app/bvxlinkApp.h"
 #include "document/LiveRunControl.h"
@@ -50,13 +51,6 @@ double ProcessCpuSeconds()
 {
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double UiThreadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
@@ -111,12 +105,12 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     wall.start();
     const double process0 = ProcessCpuSeconds();
-    const double ui0 = UiThreadCpuSeconds();
+    const double ui0 = double(ThreadCpuNs()) / 1e9;
     QHash<qint64, double> threads0;
     for (qint64 tid : bench::ThreadIds())
         threads0.insert(tid, bench::ThreadCpuSeconds(tid));
     RunFor(seconds * 1000);
-    const double ui = UiThreadCpuSeconds() - ui0;
+    const double ui = double(ThreadCpuNs()) / 1e9 - ui0;
     const double process = ProcessCpuSeconds() - process0;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     std::vector<std::pair<double, qint64>> threads;
