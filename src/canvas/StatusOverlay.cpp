@@ -244,16 +244,21 @@ void CStatusOverlay::DrawRunButton(QPainter& painter, int frame, const RECT& but
 
 void CStatusOverlay::DrawPanels(QPainter& painter)
 {
-    CTGraphics::GradientFillRect(painter, m_rcBuffer, kTop, kBottom, true);
+    // the listing pass of a live tick only names what would be shown: no fills, and
+    // no measuring where a width only places a text
+    if (!m_bListOnly)
+        CTGraphics::GradientFillRect(painter, m_rcBuffer, kTop, kBottom, true);
     if (m_pFonts)
         painter.setFont(m_pFonts->Font(CFontSet::FONT_12_BOLD));
     painter.setPen(Qt::white);
     for (int i : {PANEL_PRODUCT, PANEL_COMPANION, PANEL_PROJECT}) {
         const StatusPanel& panel = m_panels[i];
-        CTGraphics::FillSolidRect(painter, panel.m_rcTitle, kTop);
+        if (!m_bListOnly)
+            CTGraphics::FillSolidRect(painter, panel.m_rcTitle, kTop);
         FittedText(painter, panel.m_strTitle, QString(), panel.m_rcTitle,
                    (panel.m_nTitleFormat == 1 ? DT_CENTER : DT_LEFT) | DT_VCENTER | kLine);
-        CTGraphics::Draw3dRect(painter, panel.m_rcBody, 0x5C5C5C, 0xEAEAEA);
+        if (!m_bListOnly)
+            CTGraphics::Draw3dRect(painter, panel.m_rcBody, 0x5C5C5C, 0xEAEAEA);
     }
     DrawProject(painter);
     DrawCompanion(painter);
@@ -275,7 +280,7 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     // left of the run buttons when it fits there, else between them
     RECT ipRect{body.left + 2, row1.top, m_rcLeftRun.left - 2, row1.bottom};
     unsigned ipFormat = DT_LEFT;
-    if (TextWidth(painter, ip) > ipRect.Width()) {
+    if (!m_bListOnly && TextWidth(painter, ip) > ipRect.Width()) {
         ipRect = row1;
         ipFormat = DT_CENTER;
     }
@@ -318,7 +323,7 @@ void CStatusOverlay::DrawCompanion(QPainter& painter)
 
     // narrow, the first column holds its lamps alone; wide, its longest state too
     RECT c1{area.left, area.top, area.left + kLampColumn, area.bottom};
-    if (wide)
+    if (wide && !m_bListOnly)
         c1.right = qMin(area.right, qMax(Column(area, 0).right,
                                          c1.left + 22 + TextWidth(painter, QStringLiteral("Not Simulating")) + 8));
     const RECT line1{c1.left + 22, c1.top, c1.right, c1.top + 16};

@@ -1,6 +1,7 @@
 #include "workspace/bvxlinkView.h"
 
 #include "document/bvxlinkDoc.h"
+#include "drawing/ImageLists.h"
 #include "drawing/TGraphics.h"
 #include "model/DisplayTab.h"
 #include "model/DisplayTabMgr.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
+#include <algorithm>
 
 namespace {
 
@@ -169,9 +171,24 @@ void CbvxlinkView::RenderLiveFrame()
         return;
     if (m_overlay.m_bShown) {
         UpdateOverlaySources();
+        // the same texts and lamps as before: only the run buttons' animation moved,
+        // and only they are painted again (the window's paint is most of such a tick)
+        const QStringList texts = m_overlay.RenderedTexts();
+        const QList<CStatusOverlay::LampAt> lamps = m_overlay.RenderedLamps();
         if (m_overlay.RenderLive()) {
             const RECT& r = m_overlay.Rect();
-            update(QRect(r.left, r.top, r.Width(), r.Height()));
+            const auto sameLamp = [](const CStatusOverlay::LampAt& a, const CStatusOverlay::LampAt& b) {
+                return a.lamp == b.lamp && a.x == b.x && a.y == b.y;
+            };
+            const QList<CStatusOverlay::LampAt>& now = m_overlay.RenderedLamps();
+            if (texts == m_overlay.RenderedTexts() && lamps.size() == now.size()
+                && std::equal(lamps.begin(), lamps.end(), now.begin(), sameLamp)) {
+                const QSize cell(vx::ImageListCellWidth(vx::IMAGES_RUN), vx::ImageListCellHeight(vx::IMAGES_RUN));
+                for (const RECT& b : {m_overlay.LeftRunButton(), m_overlay.RightRunButton()})
+                    update(QRect(QPoint(r.left + b.left, r.top + b.top), cell));
+            } else {
+                update(QRect(r.left, r.top, r.Width(), r.Height()));
+            }
         }
     }
     m_display.RenderLive();
