@@ -6,7 +6,7 @@
 // file puts them. A click on the bar adds a marker at the row under the pointer.
 // Saved and reopened, the timeline keeps its source and the marker. Reopened again,
 // the play-head dragged along the bar and Play: the replay goes on from the row
-// dragged to, as the current time saved after Stop tells.
+// dragged to, as the play-head shows after Stop.
 
 #include "ChartTesting.h"
 #include "ProgramWindow.h"
@@ -44,7 +44,6 @@ constexpr int kSteps = 3;              // clicks on ">" from the first line
 constexpr double kMarkerAt = 0.7;      // where on the bar the marker goes
 constexpr double kMinTurn = 12.0;      // degrees a needle must turn to be told apart
 constexpr double kDragTo = 0.5;        // where on the bar the play-head is dragged
-constexpr int kNudge = 2;              // pixels an arrow key moves a selected element
 
 QRect CsvTimelineE2ERect(const RECT& r)
 {
@@ -74,7 +73,9 @@ struct Plan
     QRect markerBox;          // the marker's box, the timeline's own coordinates
     QPoint playHead;          // where the play-head (centre cursor) is taken at row 0
     QPoint dragTo;            // where it is let go
-    double dragTime = 0.0;    // the time of the row it is let go at, ms
+    int dragX = 0;            // the play-head's x at the row it is let go at
+    int aheadX = 0;           // its x a minute of the recording later
+    QPoint barSpan;           // the bar's left and right x
     QRect play;               // the play button
     QRect status;             // the row's text, new with every row replayed
 };
@@ -150,11 +151,17 @@ bool MakePlan(const QString& project, Plan& plan)
     // the row under the drop, as the drag steps to it, and that row's time
     if (!timeline->StepTo(std::clamp(cursors.RowAtX(plan.dragTo.x()), timeline->FirstRow(), timeline->LastRow())))
         return false;
+    qint32 dragRow = 0;
     {
         vx::ModelLocker lock(vx::ModelLock());
-        plan.dragTime = timeline->m_dCurrentTime;
+        dragRow = timeline->m_nCurrentRow;
     }
-    if (!(plan.dragTime > 10000.0))
+    const qint32 aheadRow = std::min(timeline->LastRow(), dragRow + qint32(60000.0f * timeline->m_fRowsPerMs));
+    plan.dragX = cursors.XOfRow(dragRow);
+    plan.aheadX = cursors.XOfRow(aheadRow);
+    plan.barSpan = QPoint(timeline->m_nBarLeft, timeline->m_nBarLeft + qRound(timeline->m_fBarWidth));
+    // room enough on both sides to tell the rows apart
+    if (plan.dragX - plan.barSpan.x() < 60 || plan.aheadX - plan.dragX < 20)
         return false;
     plan.barClick = QPoint(timeline->m_nBarLeft + qRound(kMarkerAt * timeline->m_fBarWidth), timeline->m_nBarY);
     if (timeline->OnClick(plan.barClick) != CChartCSVTimeline::CLICK_BAR)
@@ -209,12 +216,25 @@ int BlackPixels(const QImage& screen, const QRect& area)
     return black;
 }
 
+// The middle of the play-head's red pointer on the row y of the screen, between left
+// and right (the pointer's colour within a tolerance), or -1 when it is not there.
+int PlayHeadX(const QImage& screen, int y, int left, int right)
+{
+    int sum = 0;
+    int count = 0;
+    for (int x = left; x <= right; ++x)
+        if (Difference(screen.pixel(x, y), qRgb(220, 30, 30)) <= 60) {
+            sum += x;
+            ++count;
+        }
+    return count >= 2 ? qRound(double(sum) / count) : -1;
+}
+
 struct SavedTimeline
 {
     int timelines = 0;
     qint32 sourceId = 0;
     QList<qint32> markerRows;
-    double currentTime = 0.0;
 };
 
 bool ReadSaved(const QString& path, const QRect& at, SavedTimeline& out)
@@ -229,7 +249,6 @@ bool ReadSaved(const QString& path, const QRect& at, SavedTimeline& out)
             continue;
         ++out.timelines;
         out.sourceId = t->m_nSourceId;
-        out.currentTime = t->m_dCurrentTime;
         for (const CChartCSVBookmark* b : t->m_bookmarks.Items<CChartCSVBookmark>())
             out.markerRows << b->m_nRow;
     }
@@ -446,11 +465,17 @@ void TestCsvTimelineE2E::playGoesOnFromTheDraggedRow()
     QCOMPARE(m_program->ClickTabStrip(2, 3), QString());
     QTest::qWait(300);
     const QPoint at = m_timeline.translated(m_program->Canvas()).topLeft();
+    const int y = at.y() + m_plan.playHead.y();
+    const int left = at.x() + m_plan.barSpan.x() - 8;
+    const int right = at.x() + m_plan.barSpan.y() + 8;
+    const auto playHeadNear = [&](int want) {
+        return WaitFor([&] { return qAbs(PlayHeadX(m_display.Grab(), y, left, right) - want) <= 2; }, kStepDeadlineMs);
+    };
 
     // the play-head from the first row to the middle of the bar, the live system stopped
     QVERIFY(m_display.Drag(at + m_plan.playHead, at + m_plan.dragTo));
-    QTest::qWait(300);
-    Shot(QStringLiteral("dragged"));
+    QVERIFY2(playHeadNear(at.x() + m_plan.dragX),
+             qPrintable(QStringLiteral("the play-head did not follow the drag ") + Shot("dragged")));
 
     // Play: rows come (the status line shows each), then Stop
     const QRect status = m_plan.status.translated(at);
@@ -462,28 +487,23 @@ void TestCsvTimelineE2E::playGoesOnFromTheDraggedRow()
     QTest::qWait(1000);
     QVERIFY(m_display.Click(at + m_plan.play.center()));
     QVERIFY2(m_program->WaitLive(false), qPrintable(QStringLiteral("Stop did not stop the live system ") + Shot("stop")));
-    Shot(QStringLiteral("stopped"));
 
-    // nudged, so that there is something to save; the saved current time is where the
-    // replay stood
-    QVERIFY(m_display.Click(at + QPoint(kTimelineSize.width() / 2, kTimelineSize.height() - 30)));
-    QTest::qWait(300);
-    QVERIFY(m_display.Key(QStringLiteral("Right")));
+    // the replay went on from the dragged row: the play-head stands right of it, within
+    // a minute of the recording
+    int stood = -1;
+    const bool ahead = WaitFor(
+        [&] {
+            stood = PlayHeadX(m_display.Grab(), y, left, right);
+            return stood > at.x() + m_plan.dragX + 1 && stood <= at.x() + m_plan.aheadX;
+        },
+        kStepDeadlineMs);
+    QVERIFY2(ahead, qPrintable(QStringLiteral("dragged to x %1, the play-head stood at x %2 after Play (%3)")
+                                   .arg(at.x() + m_plan.dragX)
+                                   .arg(stood)
+                                   .arg(Shot(QStringLiteral("stopped")))));
     QCOMPARE(m_program->ShowHomeCategory(), QString());
-    QCOMPARE(m_program->ClickRibbon("id_button_save"), QString());
-    QVERIFY2(m_program->App().WaitForMessageBox(), "no question before saving");
-    QVERIFY(m_display.Key(QStringLiteral("y")));
-    const QString project = QDir(m_program->WorkDir()).filePath(QStringLiteral("example.bvxl"));
-    SavedTimeline saved;
-    QVERIFY2(WaitFor([&] { return ReadSaved(project, m_timeline.translated(kNudge, 0), saved) && saved.timelines == 1; },
-                     kStepDeadlineMs),
-             "the nudged timeline was not saved");
-    QVERIFY2(saved.currentTime > m_plan.dragTime && saved.currentTime < m_plan.dragTime + 60000.0,
-             qPrintable(QStringLiteral("dragged to %1 ms, the replay stood at %2 ms after Play")
-                            .arg(m_plan.dragTime)
-                            .arg(saved.currentTime)));
     QCOMPARE(m_program->ClickRibbon("id_button_exitlivelink"), QString());
-    QCOMPARE(m_program->WaitClosedWithoutQuestion(), QString());
+    QCOMPARE(m_program->AnswerNoIfAskedAndWaitClosed(), QString());
 }
 
 QTEST_MAIN(TestCsvTimelineE2E)
