@@ -137,6 +137,9 @@ void TestCustomGaugeGallery::savedGaugeIsPlacedEqual()
     QCOMPARE(placed->m_strTitle,
              QString(original->m_strTitle).replace(QString::number(original->id), QString::number(placed->id)));
     placed->m_strTitle = original->m_strTitle;
+    // this project has no source 3: the placed gauge forgets it rather than show a stale id
+    QCOMPARE(g->m_nSourceId, 0);
+    g->m_nSourceId = 3;
     const QByteArray difference = Difference(RecordAsOriginal(placed, COMPONENT_CHART, original, -200, -100),
                                              Record(original, COMPONENT_CHART));
     QVERIFY2(difference.isEmpty(), difference.constData());
