@@ -104,6 +104,9 @@ public:
     virtual void AfterBind() {}
     // A source or a template goes: pointers to it are forgotten (either may be null).
     virtual void Forget(const CDataSourceVL* /*entry*/, const CUDPSourceSensorItem* /*item*/) {}
+    // A copy from another project names a source id this one lacks: the id is dropped,
+    // so that nothing shows it until the chart is bound here.
+    virtual void ForgetSourceId(qint32 /*sourceId*/) {}
     // A value of a bound element (under the model lock, on a receiving thread); false
     // when the kind does nothing with it, so that the chart is not drawn again for it.
     virtual bool OnValue(int /*channel*/, double /*value*/, ChartValueRow& /*row*/) { return false; }

@@ -14,7 +14,6 @@
 #include "model/OutputTemplate.h"
 #include "model/System.h"
 #include "platform/UiServices.h"
-#include "visuals/ChartCustomGauge.h"
 
 #include <QFileInfo>
 
@@ -147,8 +146,10 @@ void CComponentFactory::ForgetForeignSource(qint32 category, CNode& component)
         break;
     }
     case COMPONENT_CHART:
-        if (auto* gauge = static_cast<CChart&>(component).HelperAs<CChartCustomGauge>())
-            forget(gauge->m_nSourceId);
+        if (auto* helper = static_cast<CChart&>(component).HelperAs<CChartHelper>())
+            for (const ChartBinding& binding : helper->Bindings())
+                if (binding.sourceId != 0 && !m_frame.FindDataSource(binding.sourceId))
+                    helper->ForgetSourceId(binding.sourceId);
         break;
     case COMPONENT_OUTPUT_WINDOW:
         forget(static_cast<COutputWindow&>(component).m_nSourceId);

@@ -586,6 +586,12 @@ std::vector<ChartBinding> CChartCustomGauge::Bindings() const
     return {ChartBinding::Of(m_nSourceId, m_nSensorId, m_nElementIndex)};
 }
 
+void CChartCustomGauge::ForgetSourceId(qint32 sourceId)
+{
+    if (m_nSourceId == sourceId)
+        m_nSourceId = 0;
+}
+
 void CChartCustomGauge::OnBound(const ChartBinding&, CDataSourceVL*, CUDPSourceSensorItem* item)
 {
     // the binding labels name the template the gauge shows

@@ -79,6 +79,7 @@ public:
     // One bound element shown by the needle or the track; a demo swing over the range;
     // the companion program's input named beside the dial; drawn over the canvas.
     std::vector<ChartBinding> Bindings() const override;
+    void ForgetSourceId(qint32 sourceId) override;
     void OnBound(const ChartBinding& binding, CDataSourceVL* entry, CUDPSourceSensorItem* item) override;
     bool OnValue(int channel, double value, ChartValueRow& row) override;
     bool DemoStep(quint32 tick) override;
