@@ -241,15 +241,11 @@ double CDataSourceBase::ShownRate(bool running) const
 
 void CDataSourceBase::UpdateRate(int count)
 {
+    // called for every row: the clock is read once
+    const quint32 now = vx::TickMs();
     if (count > 0) {
-        m_nLastRowTick = vx::TickMs();
+        m_nLastRowTick = now;
         m_bRowsCounted = true;
     }
-    m_nRateCount += count;
-    if (vx::TicksSince(m_dRateWindowStart) >= quint32(RollingStats::kRateWindowMs)) {
-        m_rateStats.Push(double(m_nRateCount));
-        m_nRateCount = 0;
-        m_dRateWindowStart = double(vx::TickMs());
-    }
-    m_dMessagesPerSecond = m_rateStats.Mean() * 2.0;
+    m_dMessagesPerSecond = m_rateStats.AddToRateWindow(count, m_nRateCount, m_dRateWindowStart, now);
 }

@@ -21,13 +21,8 @@ CDataTargetBase::CDataTargetBase()
 
 void CDataTargetBase::UpdateSendRate()
 {
-    m_nRateCount += m_nSentCount.exchange(0);
-    if (vx::TicksSince(m_dRateWindowStart) >= quint32(RollingStats::kRateWindowMs)) {
-        m_rateStats.Push(double(m_nRateCount));
-        m_nRateCount = 0;
-        m_dRateWindowStart = double(vx::TickMs());
-    }
-    m_dDatagramsPerSecond = m_rateStats.Mean() * 1000.0 / RollingStats::kRateWindowMs;
+    m_dDatagramsPerSecond =
+        m_rateStats.AddToRateWindow(m_nSentCount.exchange(0), m_nRateCount, m_dRateWindowStart, vx::TickMs());
 }
 
 CDataTargetBase::~CDataTargetBase()

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <new>
 
+double RollingStats::AddToRateWindow(int count, qint32& windowCount, double& windowStart, quint32 now)
+{
+    windowCount += count;
+    // across the tick's wrap too
+    if (now - quint32(qint64(windowStart)) >= quint32(kRateWindowMs)) {
+        Push(double(windowCount));
+        windowCount = 0;
+        windowStart = double(now);
+    }
+    return Mean() * 1000.0 / kRateWindowMs;
+}
+
 void RollingStats::SetCapacity(int n)
 {
     Release();

@@ -20,6 +20,10 @@ public:
     void SetCapacity(int n);
     // Pushes one value; ignored while there is no capacity.
     void Push(double x);
+    // Adds count to the open rate window (its count and its start tick in ms); once the
+    // window is kRateWindowMs old its count is pushed and a new window starts at now.
+    // Returns the mean rate a second over the windows held.
+    double AddToRateWindow(int count, qint32& windowCount, double& windowStart, quint32 now);
     // Zeroes the buffer and restarts count, sum, minimum and maximum; the
     // mean and scaled mean keep their values until the next push.
     void Clear();
