@@ -6,7 +6,6 @@
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -422,7 +421,7 @@ void CSerialPort::PostNotification(unsigned bits)
 {
     // One queued call at a time: the flags are sticky, so a burst of reads needs no more.
     if (m_pendingNotify.fetch_or(bits) == 0)
-        QMetaObject::invokeMethod(&m_notifier, [this] { DeliverNotifications(); }, Qt::QueuedConnection);
+        m_notifier.Signal();
 }
 
 void CSerialPort::DeliverNotifications()

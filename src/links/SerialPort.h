@@ -28,6 +28,7 @@
 
 #include "links/DataSourceBase.h"
 #include "platform/SerialDevice.h"
+#include "platform/ThreadWake.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -305,9 +306,9 @@ private:
     SerialDcb m_dcb;
     IncomingTap m_incomingTap;
 
-    // Queued notification calls go through this object, which lives on the thread
-    // that made the port; calls still pending when the port goes are discarded with it.
-    QObject m_notifier;
+    // Notifications run on the thread that made the port; one still pending when the
+    // port goes is discarded with it.
+    vx::ThreadWake m_notifier{[this] { DeliverNotifications(); }};
     QPointer<QObject> m_pOwner;
     std::atomic<unsigned> m_pendingNotify{0};
     quint8 m_notifyFlags[kNotificationFlagCount] = {};
