@@ -25,6 +25,13 @@ namespace {
 
 constexpr int kElementRemovalWait = 20000;
 
+// The receivers write a window's value under the model lock.
+double LockedValue(const CUDPGauge* window)
+{
+    vx::ModelLocker lock(vx::ModelLock());
+    return window->m_dValue;
+}
+
 enum Operation {
     DeleteInputWindows,
     DisconnectSensors,
@@ -223,8 +230,8 @@ void TestElementRemoval::removalWhileFed()
     CSystem& system = b.rig.system;
     CMainFrameCore& core = b.rig.frame;
     // both windows are being fed before anything is let go
-    QTRY_VERIFY_WITH_TIMEOUT(b.serialWindow->m_dValue > 0.0, kElementRemovalWait);
-    QTRY_VERIFY_WITH_TIMEOUT(b.csvWindow->m_dValue > 0.0, kElementRemovalWait);
+    QTRY_VERIFY_WITH_TIMEOUT(LockedValue(b.serialWindow) > 0.0, kElementRemovalWait);
+    QTRY_VERIFY_WITH_TIMEOUT(LockedValue(b.csvWindow) > 0.0, kElementRemovalWait);
     CDataTargetBase* udp = b.udpTarget->Target();
     CDataTargetBase* com = b.comTarget->Target();
 

@@ -52,12 +52,14 @@ CUDPSourceSensorItem* AddTemplate(CDataSourceVL* entry, const QString& key)
     return item;
 }
 
-// An element of the family on the tab, in the system model's list.
+// An element of the family on the tab, in the system model's list (the targets'
+// senders already walk the lists).
 template <typename T> T* Place(CNodeList& list, qint32 id, qint32 kind)
 {
     auto* element = new T;
     element->id = id;
     element->m_nKind = kind;
+    vx::ModelLocker lock(vx::ModelLock());
     list.AddTail(element);
     return element;
 }
@@ -160,9 +162,12 @@ void TestThreadTabDeletion::deletingATabWhileItsFeedsRun()
     auto* graphic = Place<CGraphic>(system.m_graphicMgr.m_graphics, 106, GRAPHIC_RECTANGLE);
     // one window stays on the main view, fed by the same template
     auto* stays = Place<CUDPGauge>(system.m_listInputWindows, 107, INPUTWIN_VALUE);
-    fromCsv->m_nTabId = fromPort->m_nTabId = sendsUdp->m_nTabId = sendsSerial->m_nTabId = kTabId;
-    graphic->m_nTabId = kTabId;
-    chart->SetTabId(kTabId);
+    {
+        vx::ModelLocker lock(vx::ModelLock());
+        fromCsv->m_nTabId = fromPort->m_nTabId = sendsUdp->m_nTabId = sendsSerial->m_nTabId = kTabId;
+        graphic->m_nTabId = kTabId;
+        chart->SetTabId(kTabId);
+    }
 
     CUDPSourceSensorItem* csvItem = AddTemplate(csv, QStringLiteral("A"));
     CUDPSourceSensorItem* portItem = AddTemplate(serial, QStringLiteral("T1"));
