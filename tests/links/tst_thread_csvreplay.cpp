@@ -55,9 +55,17 @@ public:
     {
         {
             std::unique_lock<std::mutex> lock(m_lock);
+            ++m_nHeld;
             m_cv.wait(lock, [&] { return HiResNs() + ms * 1000000 <= m_nLimitNs; });
+            --m_nHeld;
         }
         vx::ManualClock::SleepMs(ms);
+    }
+    // A sleep that waits at the gate: the replay is asleep until its next row.
+    bool Holds()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_nHeld > 0;
     }
     void AllowUntilMs(qint64 ms)
     {
@@ -72,6 +80,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cv;
     qint64 m_nLimitNs = 0;
+    int m_nHeld = 0;
 };
 
 // A manual clock that counts the looks at its millisecond tick: the replay takes one
@@ -620,6 +629,9 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
     // row 6 waits for 60 ms
     clock.AllowUntilMs(35);
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 6, kThreadCsvReplayWaitMs);
+    // (a pause before the replay sleeps holds row 6 with the clock still at 30 ms, and
+    // rows 9 to 11 would then be due within the gate below)
+    QTRY_VERIFY_WITH_TIMEOUT(clock.Holds(), kThreadCsvReplayWaitMs);
 
     // the live system stops while row 6 waits: it is not handed on, and the replay
     // stands before it
@@ -634,6 +646,7 @@ void TestThreadCsvReplay::holdsWhileStoppedAndGoesOnAtTheSameRow()
     // source itself while row 9 waits holds it in the same way
     QCOMPARE(rig.system.ResumeSimulationSender(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.Delivered(), 9, kThreadCsvReplayWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(clock.Holds(), kThreadCsvReplayWaitMs);
     QCOMPARE(rig.source->PauseReceiving(), 1);
     QVERIFY(rig.source->PanelStateText().startsWith(QStringLiteral("[PAUSED]")));
     clock.AllowUntilMs(qint64(1) << 40);
