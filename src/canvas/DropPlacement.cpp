@@ -91,10 +91,10 @@ bool CDisplay::MakeRoomFor(CNode& element)
         return false;
 
     // the nearest free place going right, then a row down: rows start where the drop
-    // was or just under an area, places in a row where it was or just right of an area
-    // (a row under the last area that stood in the way skipped rows with room). A free
-    // place out of sight would look to the user as if the drop was lost: with none in
-    // view the window stays where it was put.
+    // was or just under any area (not only under the last one in the way, which
+    // skipped rows with room), places in a row where it was or just right of an area.
+    // A free place out of sight would look to the user as if the drop was lost: with
+    // none in view the window stays where it was put.
     constexpr int kMustShow = 32;
     const int visibleRight = m_rcCanvas.Width() - m_ptScroll.x;
     const int visibleBottom = m_rcCanvas.Height() - m_ptScroll.y;
@@ -112,7 +112,7 @@ bool CDisplay::MakeRoomFor(CNode& element)
                 }
         return false;
     }();
-    if (!found)
+    if (!found || own.top() + shift.y() > visibleBottom - kMustShow)
         return false;
     vx::ModelLocker lock(vx::ModelLock());
     if (auto* window = dynamic_cast<CUDPGauge*>(&element)) {
