@@ -428,11 +428,7 @@ int CChartCSVTimeline::RemoveDataSet(CChartCSVDataSet* dataSet)
     if (m_pHitDataSet == dataSet)
         m_pHitDataSet = nullptr;
     m_datasets.RemoveAndDelete(dataSet);
-    qint32 top = m_rcBarHit.bottom + 40;
-    for (CChartCSVDataSet* d : m_datasets.Items<CChartCSVDataSet>()) {
-        d->MoveTo(top);
-        top = d->m_rcPlot.bottom + m_nDataSetGap;
-    }
+    StackDataSets();
     Changed(true);
     return 0;
 }
@@ -450,7 +446,42 @@ void CChartCSVTimeline::ResizeDataSet(CChartCSVDataSet* dataSet, int delta)
     }
     for (CChartCSVDataSet* d : m_datasets.Items<CChartCSVDataSet>())
         d->Relayout();
+    FitDataSets();
     Changed(true);
+}
+
+void CChartCSVTimeline::StackDataSets()
+{
+    qint32 top = m_rcBarHit.bottom + 40;
+    for (CChartCSVDataSet* d : m_datasets.Items<CChartCSVDataSet>()) {
+        d->MoveTo(top);
+        top = d->m_rcPlot.bottom + m_nDataSetGap;
+    }
+}
+
+void CChartCSVTimeline::PlaceDataSets()
+{
+    StackDataSets();
+    LayoutDataSets();
+    FitDataSets();
+    Changed(true);
+}
+
+bool CChartCSVTimeline::FitDataSets()
+{
+    // the strips hang under the bar at fixed places: at the height a timeline is
+    // dropped with, the first one already covered the status line
+    const auto* last = static_cast<const CChartCSVDataSet*>(m_datasets.Last());
+    if (!m_pChart || !m_bShowDataSets || !last)
+        return false;
+    constexpr qint32 kTallest = 8192;
+    const qint32 status = m_rcStatusStrip.Height();
+    const qint32 needed = last->m_rcPlot.bottom + m_nDataSetGap + status;
+    if (needed <= m_pChart->m_rcBitmap.Height() || needed > kTallest)
+        return false;
+    m_pChart->m_rcChart.bottom = m_pChart->m_rcChart.top + needed;
+    m_pChart->Resize();
+    return true;
 }
 
 int CChartCSVTimeline::TimelineLoadDataSet(CChartCSVDataSet& dataSet)

@@ -73,6 +73,12 @@ public:
     CChartCSVDataSet* AddDataSet(const QString& name, qint32 column);
     int RemoveDataSet(CChartCSVDataSet* dataSet);
     void ResizeDataSet(CChartCSVDataSet* dataSet, int delta);
+    // Grows the chart downwards until the status strip lies below the last strip
+    // (never shrinks it); true when it grew.
+    bool FitDataSets();
+    // The strips stacked under the bar anew, laid out along it, and the chart grown
+    // to show them: for strips made on a copy that was never laid out (the dialog's).
+    void PlaceDataSets();
     // Reads the dataset's column from the bound source's file: at once for a small
     // file, else on the loader's thread (after the index when that is still read).
     // Returns 1.
@@ -98,6 +104,7 @@ public:
     void LayoutIn(const RECT& bitmap) override;
     void LayoutBookmarks();
     void LayoutDataSets();
+    void StackDataSets();
     void DrawStatic(QPainter& p) override;
     void DrawDynamic(QPainter& p) override;
     // The action code of a click at a point in the chart's own coordinates.

@@ -1,9 +1,11 @@
 // The CSV timeline's picture, checked at computed places: the ticks of the bar, the
 // play-head after a step, the status fill for a row of unusual length, and the
-// dataset strips shown or not, and the play-head's row label clear of the buttons and
-// of the bookmarks' labels.
+// dataset strips shown or not, the play-head's row label clear of the buttons and
+// of the bookmarks' labels, and the status line clear of the strips.
 
+#include "ChartTesting.h"
 #include "TimelineRig.h"
+#include "charts/ChartKinds.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void rowLabelClearOfButtons();
     void rowLabelClearOfBookmarks_data();
     void rowLabelClearOfBookmarks();
+    void statusLineBelowStrips_data();
+    void statusLineBelowStrips();
 };
 
 namespace {
@@ -219,6 +223,87 @@ void tst_TimelineDrawing::rowLabelClearOfBookmarks()
         for (int x = label.left(); x <= label.right(); ++x)
             ink += qGray(image.pixel(x, y)) < 60 ? 1 : 0;
     QVERIFY(ink > 5);
+}
+
+
+void tst_TimelineDrawing::statusLineBelowStrips_data()
+{
+    QTest::addColumn<int>("strips");
+    QTest::addColumn<int>("grown");   // a strip made taller by its "+" button
+    QTest::newRow("one strip") << 1 << 0;
+    QTest::newRow("two strips") << 2 << 0;
+    QTest::newRow("one strip grown") << 1 << 30;
+}
+
+// The strips hang under the bar at fixed places: at the height the palette drops a
+// timeline with, the first one covered the status line ("Current time", the rows).
+void tst_TimelineDrawing::statusLineBelowStrips()
+{
+    QFETCH(int, strips);
+    QFETCH(int, grown);
+    CChart chart;
+    chart.id = 9;
+    chart.SetKind(CHART_CSVTIMELINE);
+    ChartPlacement at;
+    at.x0 = 500;
+    at.y0 = 300;
+    at.view = charttest::StandInView();
+    FindChartKind(CHART_CSVTIMELINE)->place(chart, at);
+    auto& t = *chart.HelperAs<CChartCSVTimeline>();
+    const RECT dropped = chart.m_rcChart;
+    // as the properties dialog adds them, then confirmed
+    CChartCSVTimeline working;
+    working.CopyFrom(t);
+    for (int i = 0; i < strips; ++i)
+        working.AddDataSet(QStringLiteral("View %1").arg(i + 1), i + 1);
+    t.CopyFrom(working);
+    t.PlaceDataSets();
+    for (int g = 0; g < grown; g += 10)
+        t.ResizeDataSet(static_cast<CChartCSVDataSet*>(t.m_datasets.First()), +10);
+
+    // the chart grew down only; the status strip is its last 18 rows, under the last strip
+    QCOMPARE(chart.m_rcChart.left, dropped.left);
+    QCOMPARE(chart.m_rcChart.top, dropped.top);
+    QCOMPARE(chart.m_rcChart.right, dropped.right);
+    const int h = chart.m_rcChart.Height();
+    QVERIFY(h > dropped.Height());
+    QCOMPARE(chart.m_rcBitmap.Height(), h);
+    QCOMPARE(t.m_rcStatusStrip.bottom, h);
+    QCOMPARE(t.m_rcStatusStrip.top, h - 18);
+    // the strips stand under the bar and its times, along it, one under the other
+    const CChartCSVDataSet* above = nullptr;
+    for (const CChartCSVDataSet* d : t.m_datasets.Items<CChartCSVDataSet>()) {
+        QCOMPARE(d->m_rcPlot.top, above ? above->m_rcPlot.bottom + t.m_nDataSetGap : t.m_rcBarHit.bottom + 40);
+        QCOMPARE(d->m_rcPlot.left, t.m_nBarLeft);
+        QCOMPARE(d->m_rcPlot.right, t.m_nBarRight);
+        above = d;
+    }
+    const auto* last = static_cast<const CChartCSVDataSet*>(t.m_datasets.Last());
+    QVERIFY(last->m_rcPlot.bottom <= t.m_rcStatusStrip.top);
+
+    QImage image(chart.m_rcChart.Width(), h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    t.DrawInto(p);
+    p.end();
+    // no run of a strip's face in the status strip's rows (an edge of a text's glyph
+    // may blend to the same colour, one pixel at a time)
+    const QColor face(0x2E, 0x34, 0x3F);
+    const QPoint inside(last->m_rcPlot.left + 30, last->m_rcPlot.top + last->m_rcPlot.Height() * 3 / 4);
+    QCOMPARE(image.pixelColor(inside), face);
+    for (int y = t.m_rcStatusStrip.top; y < t.m_rcStatusStrip.bottom; ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = image.pixelColor(x, y) == face ? run + 1 : 0;
+            QVERIFY2(run < 4, qPrintable(QStringLiteral("a strip's face at (%1, %2)").arg(x).arg(y)));
+        }
+    }
+
+    // removing strips leaves the size the user has
+    while (auto* d = static_cast<CChartCSVDataSet*>(t.m_datasets.First()))
+        t.RemoveDataSet(d);
+    QVERIFY(!t.FitDataSets());
+    QCOMPARE(chart.m_rcChart.Height(), h);
 }
 
 QTEST_MAIN(tst_TimelineDrawing)

@@ -335,5 +335,7 @@ bool EditTimelineProperties(QWidget* parent, CMainFrameCore& core, CChart& chart
         return false;
     core.m_dataSourceMgr.UnsubscribeConsumer(&chart, SUBSCRIBER_CHART);
     timeline->BindSource(dialog.SourceId());
+    // the copy's strips were never laid out under the bar
+    timeline->PlaceDataSets();
     return true;
 }
