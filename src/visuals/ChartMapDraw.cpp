@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -312,28 +313,42 @@ void CChartMap::DrawWorld(QPainter& p)
     p.restore();
 }
 
+namespace {
+
+// The information a path shows at its first coordinate, one line each.
+std::array<QString, 6> PathLabelLines(const CChartMapPath& path)
+{
+    return {
+        QStringLiteral("Path: %1 (ID: %2)").arg(path.m_strName).arg(path.id),
+        QStringLiteral("PathPts: %1").arg(path.RingCount()),
+        vx::Format("Path Dist: %0.0f pts", path.m_dTotalDistance),
+        path.m_fLength < 0.01f ? QStringLiteral("Set Path Length (ft)")
+                               : vx::Format("PathLength: %0.4f ft", double(path.m_fLength)),
+        vx::Format("PtsPerFt: %0.3f ft", double(path.m_fPositionsPerFoot)),
+        vx::Format("Velocity: %0.3f ft/sec", double(path.m_fVelocity)),
+    };
+}
+
+// Calls fn(x, y, line) for each line of each path's information, at its chart place.
+template <typename Fn> void ForEachPathLabel(const CNodeList& paths, Fn&& fn)
+{
+    for (const CChartMapPath* path : paths.Items<CChartMapPath>()) {
+        const CChartMapCoord* first = path->m_coords.FirstAs<CChartMapCoord>();
+        if (!first)
+            continue;
+        const std::array<QString, 6> lines = PathLabelLines(*path);
+        for (int i = 0; i < 6; ++i)
+            fn(first->m_nCanvasX, first->m_nCanvasY + 8 + 14 * i, lines[size_t(i)]);
+    }
+}
+
+} // namespace
+
 void CChartMap::DrawPathLabels(QPainter& p) const
 {
     p.setFont(chartkit::Font(CFontSet::FONT_12_BOLD));
     p.setPen(Qt::black);
-    for (const CChartMapPath* path : m_paths.Items<CChartMapPath>()) {
-        const CChartMapCoord* first = path->m_coords.FirstAs<CChartMapCoord>();
-        if (!first)
-            continue;
-        const int x = first->m_nCanvasX;
-        const int y = first->m_nCanvasY;
-        const QString lines[6] = {
-            QStringLiteral("Path: %1 (ID: %2)").arg(path->m_strName).arg(path->id),
-            QStringLiteral("PathPts: %1").arg(path->RingCount()),
-            vx::Format("Path Dist: %0.0f pts", path->m_dTotalDistance),
-            path->m_fLength < 0.01f ? QStringLiteral("Set Path Length (ft)")
-                                    : vx::Format("PathLength: %0.4f ft", double(path->m_fLength)),
-            vx::Format("PtsPerFt: %0.3f ft", double(path->m_fPositionsPerFoot)),
-            vx::Format("Velocity: %0.3f ft/sec", double(path->m_fVelocity)),
-        };
-        for (int i = 0; i < 6; ++i)
-            chartkit::TextAt(p, x, y + 8 + 14 * i, lines[i]);
-    }
+    ForEachPathLabel(m_paths, [&](int x, int y, const QString& line) { chartkit::TextAt(p, x, y, line); });
 }
 
 void CChartMap::DrawDiagnostics(QPainter& p) const
@@ -450,6 +465,13 @@ void CChartMap::DrawDynamic(QPainter& p)
     // would touch one already drawn is left out (the object and its arrow still show)
     const QFontMetrics metrics(p.font());
     std::vector<QRect> labels;
+    // the paths' information lies over the objects (it is drawn after them on the
+    // still picture): an object's label there is left out too
+    const QTransform toWorld = p.worldTransform().inverted();
+    const QFontMetrics plain(chartkit::Font(CFontSet::FONT_12_BOLD));
+    ForEachPathLabel(m_paths, [&](int x, int y, const QString& line) {
+        labels.push_back(toWorld.mapRect(QRect(x, y, plain.horizontalAdvance(line), plain.height())));
+    });
     for (const CChartMapPath* path : m_paths.Items<CChartMapPath>()) {
         const qint32 n = path->RingCount();
         if (n <= 0)

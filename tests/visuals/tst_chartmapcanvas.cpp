@@ -75,6 +75,7 @@ private Q_SLOTS:
     void corridorAndSelection();
     void backgroundSwitchedOff();
     void objectsAreDrawnAtTheirRingPositions();
+    void objectLabelsKeepOffThePathInformation();
     void undecodablePictureIsRefused();
     void worldPictureArrivesLater();
     void laterChoiceReplacesADecode_data();
@@ -191,6 +192,40 @@ void TestChartMapCanvas::objectsAreDrawnAtTheirRingPositions()
     // an object outside the ring is not drawn
     path->m_objects.FirstAs<CChartMapPathObject>()->m_nPosition = path->RingCount();
     QCOMPARE(rig.Whole(), before);
+}
+
+// The path's information lies over the objects, as on the still picture: an object's
+// label that would fall on it is left out, one elsewhere is drawn.
+void TestChartMapCanvas::objectLabelsKeepOffThePathInformation()
+{
+    CanvasRig rig;
+    rig.LoadPicture();
+    auto* path = new CChartMapPath;
+    path->id = 5;
+    path->m_bShowCoords = false;
+    path->m_bShowOuterLine = path->m_bShowInnerLine = path->m_bShowBisectors = false;
+    for (const QPoint& w : {QPoint(350, 300), QPoint(650, 300), QPoint(650, 480)})
+        path->AddCoord(0, float(w.x()), float(w.y()), QString(), 0, 4);
+    rig.map->m_paths.AddTail(path);
+    path->UpdateGeometry();
+    rig.map->UpdateCoordinatePositions();
+    path->LoadObjects(1, 101, 0.0);
+    auto* object = path->m_objects.FirstAs<CChartMapPathObject>();
+    const QImage before = rig.Static();
+    // ink in the first part of the label's cell, right of the arrow picture
+    const auto labelInked = [&](qint32 position) {
+        object->m_nPosition = position;
+        const QImage image = rig.Whole();
+        const QPoint at = CanvasRig::Canvas(path->m_ringX[size_t(position)] + 14, path->m_ringY[size_t(position)]);
+        for (int y = at.y() + 2; y < at.y() + 12; ++y)
+            for (int x = at.x(); x < at.x() + 30; ++x)
+                if (image.pixel(x, y) != before.pixel(x, y))
+                    return true;
+        return false;
+    };
+    // at the first coordinate the label would lie on "Path: ... (ID: 5)" and the lines under it
+    QVERIFY(!labelInked(0));
+    QVERIFY(labelInked(400));
 }
 
 void TestChartMapCanvas::undecodablePictureIsRefused()
