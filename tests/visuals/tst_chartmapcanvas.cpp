@@ -57,6 +57,21 @@ struct CanvasRig
         return image;
     }
     static QPoint Canvas(int wx, int wy) { return QPoint(wx - 300, wy - 250); }
+    // A plain path through (350, 300), (650, 300) and (650, 480) with one object.
+    CChartMapPath* AddObjectPath()
+    {
+        auto* path = new CChartMapPath;
+        path->id = 5;
+        path->m_bShowCoords = false;
+        path->m_bShowOuterLine = path->m_bShowInnerLine = path->m_bShowBisectors = false;
+        for (const QPoint& w : {QPoint(350, 300), QPoint(650, 300), QPoint(650, 480)})
+            path->AddCoord(0, float(w.x()), float(w.y()), QString(), 0, 4);
+        map->m_paths.AddTail(path);
+        path->UpdateGeometry();
+        map->UpdateCoordinatePositions();
+        path->LoadObjects(1, 101, 0.0);
+        return path;
+    }
 
     QTemporaryDir dir;
     CChart chart;
@@ -166,16 +181,7 @@ void TestChartMapCanvas::objectsAreDrawnAtTheirRingPositions()
 {
     CanvasRig rig;
     rig.LoadPicture();
-    auto* path = new CChartMapPath;
-    path->id = 5;
-    path->m_bShowCoords = false;
-    path->m_bShowOuterLine = path->m_bShowInnerLine = path->m_bShowBisectors = false;
-    for (const QPoint& w : {QPoint(350, 300), QPoint(650, 300), QPoint(650, 480)})
-        path->AddCoord(0, float(w.x()), float(w.y()), QString(), 0, 4);
-    rig.map->m_paths.AddTail(path);
-    path->UpdateGeometry();
-    rig.map->UpdateCoordinatePositions();
-    path->LoadObjects(1, 101, 0.0);
+    CChartMapPath* path = rig.AddObjectPath();
     path->m_objects.FirstAs<CChartMapPathObject>()->m_nPosition = 100;
     const QPoint world(path->m_ringX[100], path->m_ringY[100]);
     QCOMPARE(world, QPoint(451, 300));
@@ -200,16 +206,7 @@ void TestChartMapCanvas::objectLabelsKeepOffThePathInformation()
 {
     CanvasRig rig;
     rig.LoadPicture();
-    auto* path = new CChartMapPath;
-    path->id = 5;
-    path->m_bShowCoords = false;
-    path->m_bShowOuterLine = path->m_bShowInnerLine = path->m_bShowBisectors = false;
-    for (const QPoint& w : {QPoint(350, 300), QPoint(650, 300), QPoint(650, 480)})
-        path->AddCoord(0, float(w.x()), float(w.y()), QString(), 0, 4);
-    rig.map->m_paths.AddTail(path);
-    path->UpdateGeometry();
-    rig.map->UpdateCoordinatePositions();
-    path->LoadObjects(1, 101, 0.0);
+    CChartMapPath* path = rig.AddObjectPath();
     auto* object = path->m_objects.FirstAs<CChartMapPathObject>();
     const QImage before = rig.Static();
     // ink in the first part of the label's cell, right of the arrow picture
