@@ -360,9 +360,9 @@ void TestCsvTimelineE2E::stepsMarksSavesReopens()
     const QPoint iconAt = m_program->FindPaletteIcon(icon, true);
     QVERIFY2(!iconAt.isNull(), qPrintable(QStringLiteral("the palette shows no CSV timeline icon ") + Shot("palette")));
 
-    // dropped below the source and target panels
+    // dropped below the source and target panels, past the gap a drop keeps from them
     const QPoint canvas = m_program->Canvas();
-    const QPoint want(16 + kTimelineSize.width() / 2, CDisplayTabMgr::kTabHeight + 100 + kTimelineSize.height() / 2);
+    const QPoint want(16 + kTimelineSize.width() / 2, CDisplayTabMgr::kTabHeight + 140 + kTimelineSize.height() / 2);
     const POINT centre = CComponentFactory::DropPoint(want.x(), want.y(), RECT{0, 0, 10000, 10000}, POINT{0, 0});
     const QRect timeline(QPoint(centre.x - kTimelineSize.width() / 2, centre.y - kTimelineSize.height() / 2),
                          kTimelineSize);

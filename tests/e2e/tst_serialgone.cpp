@@ -147,6 +147,8 @@ private Q_SLOTS:
         // once: the click made while the device was gone is not sent late
         QVERIFY2(sent.count("IGN,1") == 1, sent.constData());
 
+        // the live click moves the ribbon to the command windows; Home is shown after that
+        QVERIFY(program.WaitHomeHidden());
         QCOMPARE(program.ShowHomeCategory(), QString());
         QCOMPARE(program.ClickRibbon("id_button_exitlivelink"), QString());
         QCOMPARE(program.AnswerNoIfAskedAndWaitClosed(), QString());
