@@ -1,5 +1,6 @@
 #include "drawing/TGraphics.h"
 
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
@@ -274,6 +275,26 @@ public:
 
     bool Matches(const QFont& font, int dpi) const { return dpi == m_dpi && font == m_font; }
 
+    // The text's advance as its composed glyphs place it, or false for a text that
+    // is not placed one glyph after another.
+    bool Advance(const QString& text, qreal& advance)
+    {
+        const qsizetype n = text.size();
+        if (n == 0 || n > kMostChars || text.front() == u' ' || text.back() == u' ')
+            return false;
+        qreal x = 0;
+        int previous = -1;
+        for (const QChar c : text) {
+            const int i = IndexOf(c);
+            if (i < 0 || !Usable(i) || (previous >= 0 && !PairPlaced(previous, i)))
+                return false;
+            x += m_lone[i].advance;
+            previous = i;
+        }
+        advance = x;
+        return true;
+    }
+
     // The text drawn as drawText draws it, or false (nothing drawn) when one of its
     // characters or pairs is not placed one after another.
     bool Draw(QPainter& painter, const QRect& rect, int flags, const QString& text)
@@ -373,15 +394,10 @@ private:
     QList<QPointF> m_positions;
 };
 
-// A value text seen for the first time drawn from its characters' glyphs, or false.
-bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString& text)
+// The composer of a font at a resolution: a few fonts per thread (the value fonts of
+// the windows, the axis fonts of the charts).
+GlyphComposer& ComposerFor(const QFont& font, int dpi)
 {
-    if (painter.transform().type() > QTransform::TxTranslate)
-        return false;
-    const QPaintDevice* device = painter.device();
-    const int dpi = device ? device->logicalDpiY() : 96;
-    const QFont& font = painter.font();
-    // a few fonts per thread: the value fonts of the windows
     thread_local std::vector<std::unique_ptr<GlyphComposer>> composers;
     auto found = std::find_if(composers.begin(), composers.end(), [&](const auto& c) { return c->Matches(font, dpi); });
     if (found == composers.end()) {
@@ -392,7 +408,16 @@ bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString
     }
     // the last font found first next time
     std::iter_swap(found, composers.begin());
-    return composers.front()->Draw(painter, rect, flags, text);
+    return *composers.front();
+}
+
+// A value text seen for the first time drawn from its characters' glyphs, or false.
+bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintDevice* device = painter.device();
+    return ComposerFor(painter.font(), device ? device->logicalDpiY() : 96).Draw(painter, rect, flags, text);
 }
 
 // Half away from zero.
@@ -649,6 +674,16 @@ bool CTGraphics::DrawComposedText(QPainter& painter, const QRect& rect, int flag
 bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)
 {
     return DrawLaid(painter, rect, flags, text, wider, false);
+}
+
+int CTGraphics::TextAdvance(const QFont& font, const QString& text)
+{
+    // (the composer lays its characters out without a device, as the font's metrics do;
+    // resolution 0 keeps it apart from those that draw)
+    qreal advance = 0;
+    if (ComposerFor(font, 0).Advance(text, advance))
+        return qRound(advance);
+    return QFontMetrics(font).horizontalAdvance(text);
 }
 
 void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text, bool stays)
