@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -275,24 +276,48 @@ public:
 
     bool Matches(const QFont& font, int dpi) const { return dpi == m_dpi && font == m_font; }
 
-    // The text's advance as its composed glyphs place it, or false for a text that
-    // is not placed one glyph after another.
-    bool Advance(const QString& text, qreal& advance)
+    // The text's advance as shaping gives it: each character that shaping places
+    // after its neighbours at its own advance counts that advance, and the parts between
+    // (a kerned pair, a ligature, a character from another font) are measured by
+    // `shaped` (unrounded); false when no character is placed so.
+    template <typename Shaped> bool Advance(const QString& text, qreal& advance, Shaped shaped)
     {
         const qsizetype n = text.size();
-        if (n == 0 || n > kMostChars || text.front() == u' ' || text.back() == u' ')
+        if (n == 0 || n > kMostChars)
             return false;
+        // a tab's advance depends on where it stands in the whole line
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+            return false;
+        // where the text may be cut: between two characters placed one after the other
+        const auto cut = [&](qsizetype i) {
+            const int a = IndexOf(text[i - 1]);
+            const int b = IndexOf(text[i]);
+            return a >= 0 && b >= 0 && Usable(a) && Usable(b) && PairPlaced(a, b);
+        };
         qreal x = 0;
-        int previous = -1;
-        for (const QChar c : text) {
-            const int i = IndexOf(c);
-            if (i < 0 || !Usable(i) || (previous >= 0 && !PairPlaced(previous, i)))
-                return false;
-            x += m_lone[i].advance;
-            previous = i;
+        bool composed = false;
+        qsizetype from = 0;
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (i < n && !cut(i))
+                continue;
+            if (i - from == 1 && IndexOf(text[from]) >= 0 && Usable(IndexOf(text[from]))) {
+                x += m_lone[IndexOf(text[from])].advance;
+                composed = true;
+            } else {
+                // ("Time:" before a time that moves): measured once
+                const QStringView part = QStringView(text).mid(from, i - from);
+                auto found = m_shaped.constFind(part.toString());
+                if (found == m_shaped.cend()) {
+                    if (m_shaped.size() >= 256)
+                        m_shaped.clear();
+                    found = m_shaped.insert(part.toString(), shaped(part));
+                }
+                x += *found;
+            }
+            from = i;
         }
         advance = x;
-        return true;
+        return composed;
     }
 
     // The text drawn as drawText draws it, or false (nothing drawn) when one of its
@@ -392,6 +417,7 @@ private:
     State m_pairs[kChars * kChars] = {};
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
+    QHash<QString, qreal> m_shaped;   // parts that are not composed, by their text
 };
 
 // The composer of a font at a resolution: a few fonts per thread (the value fonts of
@@ -681,7 +707,10 @@ int CTGraphics::TextAdvance(const QFont& font, const QString& text)
     // (the composer lays its characters out without a device, as the font's metrics do;
     // resolution 0 keeps it apart from those that draw)
     qreal advance = 0;
-    if (ComposerFor(font, 0).Advance(text, advance))
+    const auto shaped = [&font](QStringView part) {
+        return QFontMetricsF(font).horizontalAdvance(part.toString());
+    };
+    if (ComposerFor(font, 0).Advance(text, advance, shaped))
         return qRound(advance);
     return QFontMetrics(font).horizontalAdvance(text);
 }

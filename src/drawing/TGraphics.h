@@ -91,8 +91,8 @@ public:
     // scales or turns.
     static bool DrawComposedText(QPainter& painter, const QRect& rect, int flags, const QString& text);
     // QFontMetrics(font).horizontalAdvance(text), from its characters' own advances
-    // where shaping places them one after another (a time that moves on every frame is
-    // then measured without being shaped).
+    // where shaping places them one after another, only the parts between shaped (a
+    // time that moves on every frame is then measured without being shaped whole).
     static int TextAdvance(const QFont& font, const QString& text);
 
     // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.

@@ -544,7 +544,9 @@ void TestDrawingHelpers::textAdvanceIsTheFontMetricsAdvance()
         fonts << font;
     }
     const char* texts[] = {"Time: 00:12:34", "Time: 01:59:99", "17 secs.", "-1234.5", "AVAWAY To", "WAVE Ty.",
-                           "1013.2 hPa", "37.5 \u00B0C", " lead", "trail ", "x", "Tab\there", "f\u00E9te"};
+                           "1013.2 hPa", "37.5 \u00B0C", " lead", "trail ", "x", "Tab\there", "f\u00E9te",
+                           "Time: 00:00:00", "Ti", "AV", "Running: 1234, 12.5 dg/sec", "To: Yes, Wa Ve", "ffi fl",
+                           "  two  spaces  ", "Ty\u00B0AV\u00B5T"};
     for (const QFont& font : fonts)
         for (const char* text : texts) {
             const QString s = QString::fromUtf8(text);
