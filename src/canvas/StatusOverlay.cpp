@@ -122,7 +122,12 @@ int CStatusOverlay::TextWidth(const QPainter& painter, const QString& text)
     const auto found = m_widths.constFind(text);
     if (found != m_widths.cend())
         return *found;
-    const int width = painter.fontMetrics().horizontalAdvance(text);
+    // the sender's line changes several times a second: measured from its characters
+    // where the painter's resolution is the one the font is measured at without one
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int width = metrics.fontDpi() == QFontMetricsF(painter.font()).fontDpi()
+                          ? CTGraphics::TextAdvance(painter.font(), text)
+                          : metrics.horizontalAdvance(text);
     m_widths.insert(text, width);
     return width;
 }
