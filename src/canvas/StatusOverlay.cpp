@@ -112,17 +112,51 @@ bool CStatusOverlay::Live() const
 
 int CStatusOverlay::TextWidth(const QPainter& painter, const QString& text)
 {
-    return painter.fontMetrics().horizontalAdvance(text);
+    // every text is drawn in the panels' one font: a change of it starts anew
+    constexpr qsizetype kMostKept = 256;
+    if (!(painter.font() == m_widthFont) || m_widths.size() > kMostKept || m_elided.size() > kMostKept) {
+        m_widths.clear();
+        m_elided.clear();
+        m_widthFont = painter.font();
+    }
+    const auto found = m_widths.constFind(text);
+    if (found != m_widths.cend())
+        return *found;
+    // the sender's line changes several times a second: measured from its characters
+    // where the painter's resolution is the one the font is measured at without one
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int width = metrics.fontDpi() == QFontMetricsF(painter.font()).fontDpi()
+                          ? CTGraphics::TextAdvance(painter.font(), text)
+                          : metrics.horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
+}
+
+QString CStatusOverlay::Elided(const QPainter& painter, const QString& text, int width)
+{
+    TextWidth(painter, text);   // (the kept texts are of the painter's font)
+    const QString key = text + QChar(0) + QString::number(width);
+    const auto found = m_elided.constFind(key);
+    if (found != m_elided.cend())
+        return *found;
+    const QString elided = painter.fontMetrics().elidedText(text, Qt::ElideRight, width);
+    m_elided.insert(key, elided);
+    return elided;
+}
+
+QRect CStatusOverlay::Reach(const QRect& box, const QRect& ink)
+{
+    // a line's glyphs may reach a little past its box and the place measured for it
+    return (box | ink).adjusted(-4, -4, 4, 4);
 }
 
 QRect CStatusOverlay::NoteInk(const QPainter& painter, const QString& shown, const RECT& rect, unsigned format)
 {
     if (rect.bottom <= m_rcBuffer.top || rect.top >= m_rcBuffer.bottom)
         return QRect();   // nothing of it reaches the buffer (the middle panel's title)
-    const QFontMetrics fm = painter.fontMetrics();
-    const int width = (format & DT_NOCLIP) ? fm.horizontalAdvance(shown)
-                                           : qMin(fm.horizontalAdvance(shown), qMax(0, rect.Width()));
-    const int height = fm.height();
+    const int advance = TextWidth(painter, shown);
+    const int width = (format & DT_NOCLIP) ? advance : qMin(advance, qMax(0, rect.Width()));
+    const int height = painter.fontMetrics().height();
     int x = rect.left;
     if (format & DT_CENTER)
         x = (rect.left + rect.right - width) / 2;
@@ -144,7 +178,7 @@ QRect CStatusOverlay::FittedText(QPainter& painter, const QString& text, const Q
     // the label is what the panel shows; narrow room draws the shorter one, then cuts
     // it or leaves it out
     m_texts << text;
-    if (m_bListOnly)
+    if (!Measures())
         return QRect();
     QString shown = text;
     if (TextWidth(painter, text) > rect.Width() && !shorter.isEmpty())
@@ -152,77 +186,150 @@ QRect CStatusOverlay::FittedText(QPainter& painter, const QString& text, const Q
     if (TextWidth(painter, shown) > rect.Width()) {
         if (overflow == DROP || rect.Width() <= 0)
             return QRect();
-        shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, rect.Width());
+        shown = Elided(painter, shown, rect.Width());
     }
     const unsigned clipped = format & ~unsigned(DT_NOCLIP);
     const QRect ink = NoteInk(painter, shown, rect, clipped);
-    CTGraphics::DrawText(painter, shown, rect, clipped);
+    // a render of a part draws only the lines that reach it (the others would be clipped)
+    const QRect box(rect.left, rect.top, rect.Width(), rect.Height());
+    if (Draws() && (m_within.isEmpty() || m_within.intersects(Reach(box, ink))))
+        CTGraphics::DrawText(painter, shown, rect, clipped);
     return ink;
 }
 
 void CStatusOverlay::Lamp(QPainter& painter, int lamp, int x, int y)
 {
     m_lamps << LampAt{lamp, x, y};
-    if (!m_bListOnly)
+    if (Draws())
         vx::DrawListImage(painter, vx::IMAGES_16, lamp, x, y);
 }
 
 void CStatusOverlay::Render()
 {
-    if (m_buffer.isNull())
-        return;
+    RenderWithin(m_buffer.rect());
+}
+
+void CStatusOverlay::RunPass(QPainter& painter, Pass pass)
+{
     m_texts.clear();
     m_lamps.clear();
     m_boxes.clear();
-    m_buffer.fill(vx::ToQColor(m_crBackground));
-    QPainter painter(&m_buffer);
+    m_pass = pass;
     DrawPanels(painter);
+    m_pass = DRAW;
+}
+
+void CStatusOverlay::RenderWithin(const QRect& within)
+{
+    if (m_buffer.isNull())
+        return;
+    const bool whole = within.contains(m_buffer.rect());
+    // the part is drawn as the whole would be, only clipped to it
+    m_within = whole ? QRect() : within;
+    if (whole)
+        m_buffer.fill(vx::ToQColor(m_crBackground));
+    QPainter painter(&m_buffer);
+    if (!whole) {
+        painter.setClipRect(within);
+        painter.fillRect(within, vx::ToQColor(m_crBackground));
+    }
+    RunPass(painter, DRAW);
     CTGraphics::DrawSunkenEdge(painter, m_rcBuffer);
+    m_within = QRect();
     m_shownTexts = m_texts;
     m_shownLamps = m_lamps;
-    m_nShownRight = s_nRightFrame;
-    m_nShownLeft = s_nLeftFrame;
+    m_shownBoxes = m_boxes;
+    if (whole) {
+        m_nShownRight = s_nRightFrame;
+        m_nShownLeft = s_nLeftFrame;
+    }
+    m_changed |= within & m_buffer.rect();
+}
+
+QRect CStatusOverlay::DifferingArea() const
+{
+    if (m_boxes.size() != m_shownBoxes.size() || m_lamps.size() != m_shownLamps.size())
+        return m_buffer.rect();
+    QRect area;
+    const auto text = [&area](const TextAt& t) { area |= Reach(t.box, t.ink); };
+    for (qsizetype i = 0; i < m_boxes.size(); ++i) {
+        const TextAt& now = m_boxes[i];
+        const TextAt& shown = m_shownBoxes[i];
+        if (now.text != shown.text || now.box != shown.box || now.ink != shown.ink) {
+            text(now);
+            text(shown);
+        }
+    }
+    const int side = vx::ImageListCellWidth(vx::IMAGES_16);
+    for (qsizetype i = 0; i < m_lamps.size(); ++i) {
+        const LampAt& now = m_lamps[i];
+        const LampAt& shown = m_shownLamps[i];
+        if (now.lamp != shown.lamp || now.x != shown.x || now.y != shown.y)
+            area |= QRect(now.x, now.y, side, side) | QRect(shown.x, shown.y, side, side);
+    }
+    return area & m_buffer.rect();
 }
 
 bool CStatusOverlay::RenderLive()
 {
+    m_changed = QRect();
     if (m_buffer.isNull())
         return false;
     // list what a render would show now, with the buttons' frames it would take
     const int right = s_nRightFrame;
     const int left = s_nLeftFrame;
-    m_texts.clear();
-    m_lamps.clear();
-    {
-        QImage probe(1, 1, QImage::Format_RGB32);
-        QPainter painter(&probe);
-        painter.setClipRect(QRect(0, 0, 0, 0));   // lists only: nothing reaches a pixel
-        m_bListOnly = true;
-        DrawPanels(painter);
-        m_bListOnly = false;
+    if (!m_probe.isActive()) {
+        m_probeImage = QImage(1, 1, QImage::Format_RGB32);
+        m_probe.begin(&m_probeImage);
+        m_probe.setClipRect(QRect(0, 0, 0, 0));   // lists and measures only: nothing reaches a pixel
     }
+    QPainter& probe = m_probe;
+    RunPass(probe, LIST);
     const int nextRight = s_nRightFrame;
     const int nextLeft = s_nLeftFrame;
     s_nRightFrame = right;
     s_nLeftFrame = left;
+    const auto sameLamp = [](const LampAt& a, const LampAt& b) { return a.lamp == b.lamp && a.x == b.x && a.y == b.y; };
     const bool sameText = m_texts == m_shownTexts && m_lamps.size() == m_shownLamps.size()
-                          && std::equal(m_lamps.begin(), m_lamps.end(), m_shownLamps.begin(),
-                                        [](const LampAt& a, const LampAt& b) {
-                                            return a.lamp == b.lamp && a.x == b.x && a.y == b.y;
-                                        });
+                          && std::equal(m_lamps.begin(), m_lamps.end(), m_shownLamps.begin(), sameLamp);
+    const QSize cell(vx::ImageListCellWidth(vx::IMAGES_RUN), vx::ImageListCellHeight(vx::IMAGES_RUN));
+    const QRect rightCell(QPoint(m_rcRightRun.left, m_rcRightRun.top), cell);
+    const QRect leftCell(QPoint(m_rcLeftRun.left, m_rcLeftRun.top), cell);
     if (!sameText) {
-        Render();
-        return true;
+        // where the changed texts and lamps go now: only that part is drawn again (the
+        // sender's line changes several times a second), unless it meets a run button,
+        // whose frame keeps what lies under it
+        RunPass(probe, MEASURE);
+        s_nRightFrame = right;
+        s_nLeftFrame = left;
+        const QRect area = DifferingArea();
+        if (area.intersects(rightCell) || area.intersects(leftCell)) {
+            Render();
+            return true;
+        }
+        if (area.isEmpty()) {
+            m_shownTexts = m_texts;
+            m_shownLamps = m_lamps;
+            m_shownBoxes = m_boxes;
+        } else {
+            RenderWithin(area);
+        }
+        s_nRightFrame = right;
+        s_nLeftFrame = left;
     }
     s_nRightFrame = nextRight;
     s_nLeftFrame = nextLeft;
     if (nextRight == m_nShownRight && nextLeft == m_nShownLeft)
-        return false;
+        return !m_changed.isEmpty();
     QPainter painter(&m_buffer);
-    if (nextRight != m_nShownRight)
+    if (nextRight != m_nShownRight) {
         DrawRunButton(painter, nextRight, m_rcRightRun, m_underRight, false);
-    if (nextLeft != m_nShownLeft)
+        m_changed |= rightCell;
+    }
+    if (nextLeft != m_nShownLeft) {
         DrawRunButton(painter, nextLeft, m_rcLeftRun, m_underLeft, false);
+        m_changed |= leftCell;
+    }
     m_nShownRight = nextRight;
     m_nShownLeft = nextLeft;
     return true;
@@ -230,11 +337,14 @@ bool CStatusOverlay::RenderLive()
 
 void CStatusOverlay::DrawRunButton(QPainter& painter, int frame, const RECT& button, QImage& under, bool keepUnder)
 {
-    if (m_bListOnly)
+    if (!Draws())
         return;
     // what lies under the button is kept on a full render and put back before a new frame
+    // (a render of a part away from the buttons leaves them as they are)
     const QRect cell(button.left, button.top, vx::ImageListCellWidth(vx::IMAGES_RUN),
                      vx::ImageListCellHeight(vx::IMAGES_RUN));
+    if (keepUnder && !m_within.isEmpty())
+        return;
     if (keepUnder)
         under = m_buffer.copy(cell);
     else if (!under.isNull())
@@ -246,18 +356,18 @@ void CStatusOverlay::DrawPanels(QPainter& painter)
 {
     // the listing pass of a live tick only names what would be shown: no fills, and
     // no measuring where a width only places a text
-    if (!m_bListOnly)
+    if (Draws())
         CTGraphics::GradientFillRect(painter, m_rcBuffer, kTop, kBottom, true);
     if (m_pFonts)
         painter.setFont(m_pFonts->Font(CFontSet::FONT_12_BOLD));
     painter.setPen(Qt::white);
     for (int i : {PANEL_PRODUCT, PANEL_COMPANION, PANEL_PROJECT}) {
         const StatusPanel& panel = m_panels[i];
-        if (!m_bListOnly)
+        if (Draws())
             CTGraphics::FillSolidRect(painter, panel.m_rcTitle, kTop);
         FittedText(painter, panel.m_strTitle, QString(), panel.m_rcTitle,
                    (panel.m_nTitleFormat == 1 ? DT_CENTER : DT_LEFT) | DT_VCENTER | kLine);
-        if (!m_bListOnly)
+        if (Draws())
             CTGraphics::Draw3dRect(painter, panel.m_rcBody, 0x5C5C5C, 0xEAEAEA);
     }
     DrawProject(painter);
@@ -280,7 +390,7 @@ void CStatusOverlay::DrawProject(QPainter& painter)
     // left of the run buttons when it fits there, else between them
     RECT ipRect{body.left + 2, row1.top, m_rcLeftRun.left - 2, row1.bottom};
     unsigned ipFormat = DT_LEFT;
-    if (!m_bListOnly && TextWidth(painter, ip) > ipRect.Width()) {
+    if (Measures() && TextWidth(painter, ip) > ipRect.Width()) {
         ipRect = row1;
         ipFormat = DT_CENTER;
     }
@@ -323,7 +433,7 @@ void CStatusOverlay::DrawCompanion(QPainter& painter)
 
     // narrow, the first column holds its lamps alone; wide, its longest state too
     RECT c1{area.left, area.top, area.left + kLampColumn, area.bottom};
-    if (wide && !m_bListOnly)
+    if (wide && Measures())
         c1.right = qMin(area.right, qMax(Column(area, 0).right,
                                          c1.left + 22 + TextWidth(painter, QStringLiteral("Not Simulating")) + 8));
     const RECT line1{c1.left + 22, c1.top, c1.right, c1.top + 16};
@@ -430,10 +540,12 @@ void CStatusOverlay::DrawProduct(QPainter& painter)
                    DT_LEFT | kLine, DROP);
     }
     const SenderState state = ReadSender(system ? system->GetSimulationSender() : nullptr);
-    const SenderLamp line = SenderLine(state, link ? link->m_dLinkRate : 0.0, wide);
+    const double rate = link ? link->m_dLinkRate : 0.0;
+    const SenderLamp line = SenderLine(state, rate, wide);
     Lamp(painter, line.lamp, c1.left + 2, c1.top + 20);
     // the line ends before the next column's text on the same row
-    FittedText(painter, line.text, SenderLine(state, link ? link->m_dLinkRate : 0.0, false).text,
+    // (the shorter line matters only where the line is measured)
+    FittedText(painter, line.text, wide && Measures() ? SenderLine(state, rate, false).text : QString(),
                RECT{c1.left + 22, c1.top + 20, c1.right - 6, c1.top + 36}, DT_LEFT | kLine);
 
     // the counts, then the active ones right-aligned after them; what finds no room

@@ -9,7 +9,10 @@
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -73,9 +76,11 @@ public:
     int Layout(const RECT& rect);
     void Render();
     // The refresh tick's render: nothing when nothing the overlay shows changed, the
-    // run buttons alone when only their animation moved, else all of it. True when
-    // the buffer changed.
+    // run buttons alone when only their animation moved, else the part where texts or
+    // lamps changed. True when the buffer changed.
     bool RenderLive();
+    // The part of the buffer the last render changed (all of it after Render).
+    const QRect& ChangedRect() const { return m_changed; }
     // 0 outside; 1 (type 42), -1 (type 44) or -2 (type 41) with the overlay as the object.
     int HitTest(int x, int y, HitRecord& record);
 
@@ -126,6 +131,17 @@ private:
     void DrawProject(QPainter& painter);
     void DrawCompanion(QPainter& painter);
     void DrawProduct(QPainter& painter);
+    // A pass over the panels: drawn, only measured (texts placed, nothing drawn) or
+    // only listed (what would be shown, without measuring).
+    enum Pass { DRAW, MEASURE, LIST };
+    void RunPass(QPainter& painter, Pass pass);
+    bool Measures() const { return m_pass != LIST; }
+    bool Draws() const { return m_pass == DRAW; }
+    // The full render, or only within the rectangle (the rest of the buffer kept).
+    void RenderWithin(const QRect& within);
+    // Where the texts and lamps of the measured pass differ from those shown, with the
+    // room a line's ink may take past its box; empty when nothing differs.
+    QRect DifferingArea() const;
     // What a text does when neither it nor its shorter form fits its rectangle.
     enum Overflow { CUT, DROP };
     // Records the label; draws it, or the shorter one where it does not fit, cut to the
@@ -134,7 +150,11 @@ private:
                      unsigned format, Overflow overflow = CUT);
     // Notes where a line drawn in the rectangle lands (empty: outside the buffer).
     QRect NoteInk(const QPainter& painter, const QString& shown, const RECT& rect, unsigned format);
-    static int TextWidth(const QPainter& painter, const QString& text);
+    // Measured once per text and font: the same labels are placed on every render.
+    int TextWidth(const QPainter& painter, const QString& text);
+    QString Elided(const QPainter& painter, const QString& text, int width);
+    // Where a line drawn in the box, measured at ink, may put pixels.
+    static QRect Reach(const QRect& box, const QRect& ink);
     void Lamp(QPainter& painter, int lamp, int x, int y);
     bool Live() const;
     void DrawRunButton(QPainter& painter, int frame, const RECT& button, QImage& under, bool keepUnder);
@@ -156,9 +176,18 @@ private:
     QList<TextAt> m_boxes;
     // Live ticks: a pass that only lists what would be shown, what the last render
     // showed, and the buffer under each run button (restored before a new frame of it).
-    bool m_bListOnly = false;
+    Pass m_pass = DRAW;
+    // the listing and measuring passes paint here (clipped to nothing), begun once
+    QImage m_probeImage;
+    QPainter m_probe;
     QStringList m_shownTexts;
     QList<LampAt> m_shownLamps;
+    QList<TextAt> m_shownBoxes;
+    QRect m_changed;
+    QRect m_within;   // the part a render draws (empty: all of it)
+    QFont m_widthFont;
+    QHash<QString, int> m_widths;
+    QHash<QString, QString> m_elided;   // by text and width
     int m_nShownRight = -1;
     int m_nShownLeft = -1;
     QImage m_underRight;

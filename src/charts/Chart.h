@@ -307,7 +307,7 @@ private:
         std::vector<double> times;
         qint32 count = 0;
     };
-    static TraceSamples CopySamples(const ChartTrace& trace);
+    static void CopySamples(const ChartTrace& trace, TraceSamples& out);
     // samples: one copy per trace of the list drawn (data traces, else demo traces).
     void DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::vector<TraceSamples>& samples);
     void DrawColumns(QPainter& p, double t, RECT line, int u);
@@ -317,6 +317,7 @@ private:
 
     QImage m_bitmap;
     QImage m_static;                  // the cached picture of what does not move
+    std::vector<TraceSamples> m_samples;   // the last frame's copies, their arrays reused
     double m_dDrawnTime = -1.0;       // the sample time of the last drawing of what moves
     bool m_bCreated = false;
     bool m_bStaticStale = true;

@@ -102,7 +102,7 @@ int Advance(const QFont& font, const QString& text)
         if (m.text == text && m.font == font)
             return m.width;
     }
-    Measured m{font, text, QFontMetrics(font).horizontalAdvance(text)};
+    Measured m{font, text, CTGraphics::TextAdvance(font, text)};
     const int width = m.width;
     if (kept.size() < kKept) {
         kept.push_back(std::move(m));
@@ -237,8 +237,19 @@ class ColumnPath
 public:
     explicit ColumnPath(QPoint start) : m_left(start.x()), m_right(start.x()), m_top(start.y()), m_bottom(start.y())
     {
+        // the points' array of the last path, kept per thread: a trace drawn on every
+        // frame grows none
+        m_points.swap(Kept());
+        m_points.clear();
         m_points << start;
     }
+    ~ColumnPath()
+    {
+        m_points.clear();
+        m_points.swap(Kept());
+    }
+    ColumnPath(const ColumnPath&) = delete;
+    ColumnPath& operator=(const ColumnPath&) = delete;
 
     void AddColumn(int x, int first, int low, int high, int last)
     {
@@ -261,6 +272,12 @@ public:
     }
 
 private:
+    static QPolygon& Kept()
+    {
+        thread_local QPolygon kept;
+        return kept;
+    }
+
     QPolygon m_points;
     int m_left;
     int m_right;
@@ -472,12 +489,15 @@ void CChart::DrawDynamicPart(QPainter& p)
 
     switch (m_nKind) {
     case CHART_LINE: {
-        std::vector<TraceSamples> samples;
-        for (const ChartTrace* trace : (m_dataTraces.IsEmpty() ? m_demoTraces : m_dataTraces).Items<ChartTrace>())
-            samples.push_back(CopySamples(*trace));
+        // (into the arrays of the last frame: no allocation while the traces keep their size)
+        const CNodeList& list = m_dataTraces.IsEmpty() ? m_demoTraces : m_dataTraces;
+        m_samples.resize(size_t(list.GetCount()));
+        size_t k = 0;
+        for (const ChartTrace* trace : list.Items<ChartTrace>())
+            CopySamples(*trace, m_samples[k++]);
         // the lists themselves change only on this thread
         lock.unlock();
-        DrawLineTraces(p, t, line, u, samples);
+        DrawLineTraces(p, t, line, u, m_samples);
         break;
     }
     case CHART_COLUMN: DrawColumns(p, t, line, u); break;
@@ -525,10 +545,12 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
         const int labelWidth = Advance(m_axisFont, QStringLiteral("%1 secs.").arg(qMax<qint64>(s, 0))) + 6;
         const double apart = std::ceil(double(labelWidth) / perSecond);
         const qint64 every = std::isfinite(apart) ? qint64(std::clamp(apart, 1.0, 1048576.0)) : 1;
+        // the grid lines in one call after the labels (below the plot, they meet none)
+        thread_local std::vector<QLine> grid;
+        grid.clear();
         for (int guard = 0; x > plot.left && guard <= plot.Width() + 1; ++guard) {
             if (x < plot.right) {
-                p.setPen(gridPen);
-                p.drawLine(x, plot.top, x, plot.bottom - 1);
+                grid.emplace_back(x, plot.top, x, plot.bottom - 1);
                 // the last label stays inside the chart
                 if (s >= 0 && s % every == 0 && x + 2 + labelWidth - 6 <= w)
                     DrawText(p, RECT{x + 2, plot.bottom + 2, x + 2, plot.bottom + 2}, Qt::AlignLeft | Qt::AlignTop,
@@ -536,6 +558,10 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
             }
             --s;
             x = Px(double(x) - perSecond);
+        }
+        if (!grid.empty()) {
+            p.setPen(gridPen);
+            p.drawLines(grid.data(), int(grid.size()));
         }
     }
 }
@@ -592,14 +618,12 @@ void CChart::DrawLegendLine(QPainter& p, const ChartTrace& trace, RECT& line, in
         DrawRectFrame(p, line, 1, 0);
 }
 
-CChart::TraceSamples CChart::CopySamples(const ChartTrace& trace)
+void CChart::CopySamples(const ChartTrace& trace, TraceSamples& out)
 {
-    TraceSamples out;
     const size_t held = size_t(std::clamp(trace.Held(), 0, int(std::min(trace.m_values.size(), trace.m_times.size()))));
     out.values.assign(trace.m_values.begin(), trace.m_values.begin() + std::ptrdiff_t(held));
     out.times.assign(trace.m_times.begin(), trace.m_times.begin() + std::ptrdiff_t(held));
     out.count = trace.m_nCount;
-    return out;
 }
 
 void CChart::DrawLineTraces(QPainter& p, double t, RECT line, int u, const std::vector<TraceSamples>& samples)

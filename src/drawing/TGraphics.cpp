@@ -1,6 +1,8 @@
 #include "drawing/TGraphics.h"
 
+#include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -274,6 +276,50 @@ public:
 
     bool Matches(const QFont& font, int dpi) const { return dpi == m_dpi && font == m_font; }
 
+    // The text's advance as shaping gives it: each character that shaping places
+    // after its neighbours at its own advance counts that advance, and the parts between
+    // (a kerned pair, a ligature, a character from another font) are measured by
+    // `shaped` (unrounded); false when no character is placed so.
+    template <typename Shaped> bool Advance(const QString& text, qreal& advance, Shaped shaped)
+    {
+        const qsizetype n = text.size();
+        if (n == 0 || n > kMostChars)
+            return false;
+        // a tab's advance depends on where it stands in the whole line
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+            return false;
+        // where the text may be cut: between two characters placed one after the other
+        const auto cut = [&](qsizetype i) {
+            const int a = IndexOf(text[i - 1]);
+            const int b = IndexOf(text[i]);
+            return a >= 0 && b >= 0 && Usable(a) && Usable(b) && PairPlaced(a, b);
+        };
+        qreal x = 0;
+        bool composed = false;
+        qsizetype from = 0;
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (i < n && !cut(i))
+                continue;
+            if (i - from == 1 && IndexOf(text[from]) >= 0 && Usable(IndexOf(text[from]))) {
+                x += m_lone[IndexOf(text[from])].advance;
+                composed = true;
+            } else {
+                // ("Time:" before a time that moves): measured once
+                const QStringView part = QStringView(text).mid(from, i - from);
+                auto found = m_shaped.constFind(part.toString());
+                if (found == m_shaped.cend()) {
+                    if (m_shaped.size() >= 256)
+                        m_shaped.clear();
+                    found = m_shaped.insert(part.toString(), shaped(part));
+                }
+                x += *found;
+            }
+            from = i;
+        }
+        advance = x;
+        return composed;
+    }
+
     // The text drawn as drawText draws it, or false (nothing drawn) when one of its
     // characters or pairs is not placed one after another.
     bool Draw(QPainter& painter, const QRect& rect, int flags, const QString& text)
@@ -371,17 +417,13 @@ private:
     State m_pairs[kChars * kChars] = {};
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
+    QHash<QString, qreal> m_shaped;   // parts that are not composed, by their text
 };
 
-// A value text seen for the first time drawn from its characters' glyphs, or false.
-bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString& text)
+// The composer of a font at a resolution: a few fonts per thread (the value fonts of
+// the windows, the axis fonts of the charts).
+GlyphComposer& ComposerFor(const QFont& font, int dpi)
 {
-    if (painter.transform().type() > QTransform::TxTranslate)
-        return false;
-    const QPaintDevice* device = painter.device();
-    const int dpi = device ? device->logicalDpiY() : 96;
-    const QFont& font = painter.font();
-    // a few fonts per thread: the value fonts of the windows
     thread_local std::vector<std::unique_ptr<GlyphComposer>> composers;
     auto found = std::find_if(composers.begin(), composers.end(), [&](const auto& c) { return c->Matches(font, dpi); });
     if (found == composers.end()) {
@@ -392,7 +434,16 @@ bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString
     }
     // the last font found first next time
     std::iter_swap(found, composers.begin());
-    return composers.front()->Draw(painter, rect, flags, text);
+    return *composers.front();
+}
+
+// A value text seen for the first time drawn from its characters' glyphs, or false.
+bool DrawComposed(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return false;
+    const QPaintDevice* device = painter.device();
+    return ComposerFor(painter.font(), device ? device->logicalDpiY() : 96).Draw(painter, rect, flags, text);
 }
 
 // Half away from zero.
@@ -649,6 +700,19 @@ bool CTGraphics::DrawComposedText(QPainter& painter, const QRect& rect, int flag
 bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)
 {
     return DrawLaid(painter, rect, flags, text, wider, false);
+}
+
+int CTGraphics::TextAdvance(const QFont& font, const QString& text)
+{
+    // (the composer lays its characters out without a device, as the font's metrics do;
+    // resolution 0 keeps it apart from those that draw)
+    qreal advance = 0;
+    const auto shaped = [&font](QStringView part) {
+        return QFontMetricsF(font).horizontalAdvance(part.toString());
+    };
+    if (ComposerFor(font, 0).Advance(text, advance, shaped))
+        return qRound(advance);
+    return QFontMetrics(font).horizontalAdvance(text);
 }
 
 void CTGraphics::DrawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text, bool stays)

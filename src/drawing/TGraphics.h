@@ -90,6 +90,10 @@ public:
     // otherwise (kerning, a ligature, a glyph from another font), or a painter that
     // scales or turns.
     static bool DrawComposedText(QPainter& painter, const QRect& rect, int flags, const QString& text);
+    // QFontMetrics(font).horizontalAdvance(text), from its characters' own advances
+    // where shaping places them one after another, only the parts between shaped (a
+    // time that moves on every frame is then measured without being shaped whole).
+    static int TextAdvance(const QFont& font, const QString& text);
 
     // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.
     static void DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);

@@ -331,8 +331,11 @@ void CPaneUDPSource::UpdateRateText()
     if (!source)
         return;
     const double rate = source->m_dMessagesPerSecond.load();
-    m_pActivity->setText(entry->m_nKind == SOURCE_UDP ? vx::Format("%0.1f dg/sec", rate)
-                                                       : vx::Format("%0.1f msgs/sec", rate));
+    const QString text = entry->m_nKind == SOURCE_UDP ? vx::Format("%0.1f dg/sec", rate)
+                                                      : vx::Format("%0.1f msgs/sec", rate);
+    // setting the same text still runs the line edit's whole change and repaint
+    if (m_pActivity->text() != text)
+        m_pActivity->setText(text);
 }
 
 void CPaneUDPSource::OnSensorActivity()

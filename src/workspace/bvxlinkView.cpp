@@ -171,24 +171,11 @@ void CbvxlinkView::RenderLiveFrame()
         return;
     if (m_overlay.m_bShown) {
         UpdateOverlaySources();
-        // the same texts and lamps as before: only the run buttons' animation moved,
-        // and only they are painted again (the window's paint is most of such a tick)
-        const QStringList texts = m_overlay.RenderedTexts();
-        const QList<CStatusOverlay::LampAt> lamps = m_overlay.RenderedLamps();
+        // only the part that changed is painted again (the window's paint is most of such
+        // a tick): the run buttons' animation, a line whose figure moved
         if (m_overlay.RenderLive()) {
             const RECT& r = m_overlay.Rect();
-            const auto sameLamp = [](const CStatusOverlay::LampAt& a, const CStatusOverlay::LampAt& b) {
-                return a.lamp == b.lamp && a.x == b.x && a.y == b.y;
-            };
-            const QList<CStatusOverlay::LampAt>& now = m_overlay.RenderedLamps();
-            if (texts == m_overlay.RenderedTexts() && lamps.size() == now.size()
-                && std::equal(lamps.begin(), lamps.end(), now.begin(), sameLamp)) {
-                const QSize cell(vx::ImageListCellWidth(vx::IMAGES_RUN), vx::ImageListCellHeight(vx::IMAGES_RUN));
-                for (const RECT& b : {m_overlay.LeftRunButton(), m_overlay.RightRunButton()})
-                    update(QRect(QPoint(r.left + b.left, r.top + b.top), cell));
-            } else {
-                update(QRect(r.left, r.top, r.Width(), r.Height()));
-            }
+            update(m_overlay.ChangedRect().translated(r.left, r.top));
         }
     }
     m_display.RenderLive();

@@ -286,6 +286,11 @@ void TestStatusOverlay::liveTickDrawsOnlyWhatChanged_data()
     QTest::newRow("companion appears") << "companion";
     QTest::newRow("project renamed") << "title";
     QTest::newRow("link bound") << "link";
+    // a count that moves the line placed after it
+    QTest::newRow("companion inputs") << "inputs";
+    QTest::newRow("active elements") << "elements";
+    QTest::newRow("companion outputs") << "outputs";
+    QTest::newRow("active commands") << "commands";
 }
 
 // A refresh tick redraws the overlay only when what it shows changed, and then
@@ -302,14 +307,37 @@ void TestStatusOverlay::liveTickDrawsOnlyWhatChanged()
         rig.overlay.SetProjectTitle(QStringLiteral("/home/me/other.bvxl"));
     } else if (change == QLatin1String("link")) {
         rig.frame.m_udpManager.m_bBound = true;
+    } else if (change == QLatin1String("inputs")) {
+        rig.system.m_bCompanionPresent = true;
+        rig.overlay.Render();
+        rig.system.m_nCompanionInputCount = 123456;
+    } else if (change == QLatin1String("elements")) {
+        rig.system.m_nActiveDataElements = 987;
+    } else if (change == QLatin1String("outputs")) {
+        rig.system.m_bCompanionPresent = true;
+        rig.overlay.Render();
+        rig.system.m_nCompanionOutputCount = 42;
+    } else if (change == QLatin1String("commands")) {
+        rig.system.m_nActiveCommands = 31415;
     }
+    const QImage shown = rig.overlay.Buffer().copy();
     QCOMPARE(rig.overlay.RenderLive(), change != QLatin1String("nothing"));
+    // what the view paints again holds every pixel that changed
+    const QRect changed = rig.overlay.ChangedRect();
+    // a count of the left panel is drawn again alone, not the whole strip
+    if (change == QLatin1String("elements") || change == QLatin1String("commands"))
+        QVERIFY2(changed.width() < shown.width() / 3, qPrintable(QStringLiteral("%1 wide").arg(changed.width())));
     QVERIFY(!rig.overlay.RenderLive());
+    QVERIFY(rig.overlay.ChangedRect().isEmpty());
     const QImage live = rig.overlay.Buffer().copy();
     if (change == QLatin1String("nothing"))
         QCOMPARE(live, before);
     else
         QVERIFY(live != before);
+    for (int y = 0; y < live.height(); ++y)
+        for (int x = 0; x < live.width(); ++x)
+            if (live.pixel(x, y) != shown.pixel(x, y))
+                QVERIFY2(changed.contains(x, y), qPrintable(QStringLiteral("%1,%2 changed outside").arg(x).arg(y)));
     rig.overlay.Render();
     QCOMPARE(live, rig.overlay.Buffer());
 }

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void laidTextFollowsFontAndText();
     void composedTextDrawsThePixelsOfPlainText_data();
     void composedTextDrawsThePixelsOfPlainText();
+    void textAdvanceIsTheFontMetricsAdvance();
     void smoothLineEnds();
     void wuLine();
     void smoothEllipseAndArcStayInside();
@@ -525,6 +526,32 @@ void TestDrawingHelpers::composedTextDrawsThePixelsOfPlainText()
             }
         }
     }
+}
+
+// A width measured from the characters' own advances is the one QFontMetrics gives,
+// kerned pairs and texts that are not composed included.
+void TestDrawingHelpers::textAdvanceIsTheFontMetricsAdvance()
+{
+    const CGaugeCanvas canvas;
+    QList<QFont> fonts;
+    for (int slot = 0; slot <= 12; ++slot)
+        fonts << canvas.Font(slot);
+    for (int size : {9, 12, 14, 23}) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(size);
+        fonts << font;
+        font.setBold(true);
+        fonts << font;
+    }
+    const char* texts[] = {"Time: 00:12:34", "Time: 01:59:99", "17 secs.", "-1234.5", "AVAWAY To", "WAVE Ty.",
+                           "1013.2 hPa", "37.5 \u00B0C", " lead", "trail ", "x", "Tab\there", "f\u00E9te",
+                           "Time: 00:00:00", "Ti", "AV", "Running: 1234, 12.5 dg/sec", "To: Yes, Wa Ve", "ffi fl",
+                           "  two  spaces  ", "Ty\u00B0AV\u00B5T"};
+    for (const QFont& font : fonts)
+        for (const char* text : texts) {
+            const QString s = QString::fromUtf8(text);
+            QCOMPARE(CTGraphics::TextAdvance(font, s), QFontMetrics(font).horizontalAdvance(s));
+        }
 }
 
 void TestDrawingHelpers::smoothLineEnds()
