@@ -62,6 +62,13 @@ public:
     // written so far, else null (also for an index outside 0..99).
     const Slot* GetPrevious(int& index) const;
     std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(*m_pLock); }
+    // Asks the processor for the slot the next add writes (its fields and the start of
+    // its bytes) without waiting; the caller holds Lock(). Nothing before the first row.
+    void PrefetchWriteSlotLocked() const
+    {
+        if (m_slots && m_nWriteIndex < m_nSlotsStarted)
+            __builtin_prefetch(&m_slots[m_nWriteIndex], 1);
+    }
     // The mutex Lock() takes (the same for rings that share one).
     std::mutex& Mutex() const { return *m_pLock; }
 
