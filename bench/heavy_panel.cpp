@@ -54,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -269,6 +270,34 @@ Result RunPanel(bool live, double seconds, int rate)
     return r;
 }
 
+// Resident kB of each mapping of this process, by its address range and name.
+QMap<QString, qint64> ResidentByMapping()
+{
+    QMap<QString, qint64> out;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return out;
+    QString mapping;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+            mapping = QString::fromLatin1(fields[0] + ' ' + (fields.size() >= 6 ? fields[5] : QByteArray("[anon]")));
+        else if (fields.size() >= 2 && fields[0] == "Rss:")
+            out[mapping] = fields[1].toLongLong();
+    }
+    return out;
+}
+
+// The mappings whose resident part grew since `before`, one line each.
+void PrintGrowth(const QMap<QString, qint64>& before, const QMap<QString, qint64>& now)
+{
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const qint64 grew = it.value() - before.value(it.key(), 0);
+        if (grew > 0)
+            std::printf("             grew %+6lld kB: %s\n", static_cast<long long>(grew), qPrintable(it.key()));
+    }
+}
+
 // The feed live for the given minutes at the rate; every 30 s the rows so far, the
 // receiver's CPU per row in those 30 s, the resident memory and the heap in use.
 // Exit code 0 when the memory of the second half grew by less than 1 MB.
@@ -289,6 +318,7 @@ int SoakRows(const Feed& feed, double minutes, int rate)
     qint64 lastRows = 0;
     double lastCpu = feed.receiverCpu();
     std::vector<qint64> rss;
+    QMap<QString, qint64> mappings = ResidentByMapping();
     const auto report = [&] {
         const qint64 rows = feed.rows->load() - rows0;
         const double cpu = feed.receiverCpu();
@@ -298,6 +328,11 @@ int SoakRows(const Feed& feed, double minutes, int rate)
         std::printf("  %5.1f min  rows %10lld  %5.2f us/row  resident %7.2f MB  heap in use %7.2f MB\n",
                     double(wall.elapsed()) / 60000.0, static_cast<long long>(rows), us, mb(resident),
                     mb(bench::HeapInUseBytes()));
+        // where it went when it grew: a step after the first report is what a soak looks for
+        const QMap<QString, qint64> now = ResidentByMapping();
+        if (rss.size() > 1 && rss.back() > rss[rss.size() - 2])
+            PrintGrowth(mappings, now);
+        mappings = now;
         std::fflush(stdout);
         lastRows = rows;
         lastCpu = cpu;
