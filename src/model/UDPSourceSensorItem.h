@@ -182,7 +182,7 @@ private:
     // The lines of the consumer that feeding it reads, asked for ahead of the walk.
     static void PrefetchConsumer(const CSubscriber& s);
     // How many subscribers (rings) ahead of the one fed their memory is asked for.
-    static constexpr size_t kWalkAhead = 4;
+    static constexpr size_t kWalkAhead = 12;
 
     // The rest of the row, for a chart kind that reads past its bound element.
     class RowAfter;
