@@ -270,7 +270,7 @@ Result RunPanel(bool live, double seconds, int rate)
     return r;
 }
 
-// Resident kB of each mapping of this process, by its address range and name.
+// Resident kB of each mapping of this process, by its start address and name.
 QMap<QString, qint64> ResidentByMapping()
 {
     QMap<QString, qint64> out;
@@ -281,7 +281,9 @@ QMap<QString, qint64> ResidentByMapping()
     for (const QByteArray& line : smaps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
-            mapping = QString::fromLatin1(fields[0] + ' ' + (fields.size() >= 6 ? fields[5] : QByteArray("[anon]")));
+            // by where it starts: the heap's end moves as it grows
+            mapping = QString::fromLatin1(fields[0].split('-').value(0) + ' '
+                                          + (fields.size() >= 6 ? fields[5] : QByteArray("[anon]")));
         else if (fields.size() >= 2 && fields[0] == "Rss:")
             out[mapping] = fields[1].toLongLong();
     }
