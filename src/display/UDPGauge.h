@@ -189,7 +189,11 @@ public:
     qint32 m_nFaceStyle = 0;  // 0 bordered, 1 simple, 2 semicircle
     qint32 m_nFaceImage = 0;
     qint32 m_nBorderImage = 0;
+    // What a row's distribution reads of every window it feeds sits together: one
+    // cache line a window rather than three far apart.
     double m_dValue = 0.0;
+    qint32 m_nKind = INPUTWIN_CIRCULAR;
+    CCircularTextBuffer* m_pScrollBuffer = nullptr;   // kind 5, owned
     RECT m_rcWindow;
     POINT m_ptCentre{130, 210};
     qint32 m_nCompanionInputId = 0;
@@ -200,7 +204,6 @@ public:
     qint32 m_nStartAngleCode = 3;
     QString m_strSensorName;
     double m_dRange = 1000.0;
-    qint32 m_nKind = INPUTWIN_CIRCULAR;
     QString m_strUnits;
     COLORREF m_crBackground = 0xFFFFFF;
     COLORREF m_crText = 0x000000;
@@ -235,7 +238,6 @@ public:
     qint32 m_nRollSensorExtId = 0;
     qint32 m_nRollSensorItemId = 0;
     qint32 m_nRollElement = 0;
-    CCircularTextBuffer* m_pScrollBuffer = nullptr;   // kind 5, owned
     QString m_strExtName;
     CUDPSourceSensorItem* m_pSensorItem = nullptr;       // run time
     CUDPSourceSensorItem* m_pRollSensorItem = nullptr;   // run time

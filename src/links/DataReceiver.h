@@ -177,10 +177,12 @@ private:
     // A burst touches the backlog's pages as deep as it fills it; once the rows have
     // been shallow for kQuietPassesBeforeTrim passes, the pages past the first
     // kBacklogKeepBytes (and the queue's past kQueuedKeep entries) go back to the
-    // system, so resident memory does not keep each burst's depth.
+    // system, so resident memory does not keep each burst's depth. What is kept is a
+    // few passes' worth at tens of thousands of rows a second: a deeper keep filled
+    // up in steps over minutes, one rare deep burst at a time, and never went back.
     void TrimBacklogAfterBurst();
-    static constexpr qint64 kBacklogKeepBytes = 256 * 1024;
-    static constexpr size_t kQueuedKeep = 2048;
+    static constexpr qint64 kBacklogKeepBytes = 32 * 1024;
+    static constexpr size_t kQueuedKeep = 512;
     static constexpr int kQuietPassesBeforeTrim = 64;
     qint64 m_nBacklogTouched = 0;   // deepest use of the backlog since it was last trimmed
     size_t m_nQueuedTouched = 0;    // the same for the queue's entries

@@ -8,6 +8,16 @@
 
 namespace {
 
+// A slot's fields, not its bytes.
+void CopyFields(const CCircularTextBuffer::Slot& from, CCircularTextBuffer::Slot& to)
+{
+    to.m_nKind = from.m_nKind;
+    to.m_nLength = from.m_nLength;
+    to.m_bMark = from.m_bMark;
+    to.m_bText = from.m_bText;
+    to.m_nMarkWord = from.m_nMarkWord;
+}
+
 void ClearSlot(CCircularTextBuffer::Slot& slot)
 {
     slot.m_nKind = 0;
@@ -31,6 +41,30 @@ const CCircularTextBuffer::Slot& ClearedSlot()
 }
 
 } // namespace
+
+struct CCircularTextBuffer::Storage
+{
+    // Slot i's cell: a Slot's fields and the first kCellBytes + 1 of its bytes.
+    alignas(64) unsigned char cells[kRowCount][kCellStride];
+    Slot* full[kRowCount] = {};   // made when the index first gets a long row
+    Slot* at[kRowCount] = {};     // what the index reads: its cell or its full slot
+
+    Storage() = default;
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage()
+    {
+        for (Slot* slot : full)
+            ::operator delete(slot);
+    }
+
+    // Only the fields and the bytes a row of up to kCellBytes uses are ever reached
+    // through it, and those lie within the cell.
+    Slot* Cell(int index) { return reinterpret_cast<Slot*>(cells[index]); }
+};
+
+static_assert(CCircularTextBuffer::kCellBytes >= 64, "a value text or a short row fits a cell");
+static_assert(alignof(CCircularTextBuffer::Slot) <= 64, "the cells keep a slot's alignment");
 
 CCircularTextBuffer::CCircularTextBuffer(std::mutex* sharedLock) : m_pLock(sharedLock ? sharedLock : &m_ownLock)
 {
@@ -56,18 +90,29 @@ void CCircularTextBuffer::Clear()
 
 const CCircularTextBuffer::Slot& CCircularTextBuffer::SlotAt(int index) const
 {
-    return m_slots && index < m_nSlotsStarted ? m_slots[index] : ClearedSlot();
+    return m_slots && index >= 0 && index < m_nSlotsStarted ? *m_slots->at[index] : ClearedSlot();
+}
+
+void CCircularTextBuffer::PrefetchWriteSlotLocked() const
+{
+    if (m_slots && m_nWriteIndex < m_nSlotsStarted)
+        __builtin_prefetch(m_slots->at[m_nWriteIndex], 1);
+}
+
+size_t CCircularTextBuffer::StorageBytes()
+{
+    return sizeof(Storage);
 }
 
 // Copies the row into the slot at the write index; the caller holds the lock.
 CCircularTextBuffer::Slot* CCircularTextBuffer::BeginAdd(const char* bytes, int length)
 {
-    Slot* written = WriteSlot();
-    if (!written)
-        return nullptr;
     if (length < 0 || !bytes)
         length = 0;
     length = CutLength(length);
+    Slot* written = WriteSlot(length);
+    if (!written)
+        return nullptr;
     Slot& slot = *written;
     if (length > 0)
         std::memcpy(slot.m_bytes, bytes, size_t(length));
@@ -118,27 +163,46 @@ int CCircularTextBuffer::AddRaw(qint32 markWord, const char* bytes, int length)
     return Advance();
 }
 
-CCircularTextBuffer::Slot* CCircularTextBuffer::WriteSlot()
+CCircularTextBuffer::Slot* CCircularTextBuffer::WriteSlot(int length)
 {
     if (!m_slots) {
-        // the memory only: each slot's pages are touched when its first row comes
-        m_slots.reset(static_cast<Slot*>(::operator new(sizeof(Slot) * kRowCount, std::nothrow)));
+        m_slots.reset(new (std::nothrow) Storage);
         m_nSlotsStarted = 0;
         if (!m_slots) {
             vx::Trace(lcLinks, QStringLiteral("No memory for the raw rows; row dropped"));
             return nullptr;
         }
     }
-    // a slot that never held a row starts as a cleared one; only its bytes up to a
-    // row's zero byte are ever read, so the rest of them is not filled
-    for (; m_nSlotsStarted <= m_nWriteIndex; ++m_nSlotsStarted)
-        ::new (static_cast<void*>(&m_slots[m_nSlotsStarted])) Slot;
-    return &m_slots[m_nWriteIndex];
+    Storage& storage = *m_slots;
+    // a slot that never held a row starts as a cleared one (its fields); only its
+    // bytes up to a row's zero byte are ever read, so the rest of them is not filled
+    for (; m_nSlotsStarted <= m_nWriteIndex; ++m_nSlotsStarted) {
+        Slot* cell = storage.Cell(m_nSlotsStarted);
+        CopyFields(ClearedSlot(), *cell);
+        storage.at[m_nSlotsStarted] = cell;
+    }
+    const int index = m_nWriteIndex;
+    Slot* slot = storage.at[index];
+    Slot* wanted = length <= kCellBytes ? storage.Cell(index) : storage.full[index];
+    if (!wanted) {
+        void* memory = ::operator new(sizeof(Slot), std::nothrow);
+        if (!memory) {
+            vx::Trace(lcLinks, QStringLiteral("No memory for a long raw row; row dropped"));
+            return nullptr;
+        }
+        wanted = storage.full[index] = ::new (memory) Slot;
+    }
+    if (wanted != slot) {
+        // the index keeps its kind and flags whichever memory holds its row
+        CopyFields(*slot, *wanted);
+        storage.at[index] = wanted;
+    }
+    return wanted;
 }
 
-void CCircularTextBuffer::FreeSlots::operator()(Slot* slots) const
+void CCircularTextBuffer::FreeStorage::operator()(Storage* storage) const
 {
-    ::operator delete(slots);
+    delete storage;
 }
 
 int CCircularTextBuffer::CutLength(qint64 length)
@@ -151,11 +215,11 @@ int CCircularTextBuffer::CutLength(qint64 length)
 
 CCircularTextBuffer::Slot* CCircularTextBuffer::BeginAddText(QStringView text)
 {
-    Slot* slot = WriteSlot();
-    if (!slot)
-        return nullptr;
     // the length follows the text so that it never describes a previous, longer row
     const int length = CutLength(text.size());
+    Slot* slot = WriteSlot(length);
+    if (!slot)
+        return nullptr;
     const QChar* from = text.data();
     for (int i = 0; i < length; ++i) {
         const char16_t c = from[i].unicode();

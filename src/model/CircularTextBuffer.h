@@ -1,9 +1,13 @@
 #pragma once
 // The newest 100 raw rows that passed through a source, target or data-scroll
-// window, for its panel. Fixed slots, the oldest row overwritten. The 1.4 MB of
-// slots are allocated with the first row: most rings of a project (a source that
-// never receives, a project being loaded) never hold one. Until then every slot
-// reads as a cleared one.
+// window, for its panel. Fixed slots, the oldest row overwritten. The slots are
+// allocated with the first row: most rings of a project (a source that never
+// receives, a project being loaded) never hold one. Until then every slot reads as a
+// cleared one. A slot is a cell of 128 bytes (its fields and a row of up to
+// kCellBytes), the ring's cells side by side; an index that gets a longer row gets a
+// slot of the full kRowBytes, kept for it from then on. So a ring of short rows (a
+// data-scroll window's values, most sources' rows) is 13 KB on four pages, which a
+// row reaching dozens of rings finds in the cache, rather than a page a row.
 //
 // Locking: the ring has its own small mutex, or shares one with rings of its kind
 // (the data-scroll windows share one, so that a row reaching all of them is written
@@ -15,6 +19,7 @@
 #include "model/NodeList.h"
 
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -34,6 +39,10 @@ public:
         qint32 m_nMarkWord = 0;          // values distributed (UDP receiver)
         char m_bytes[kRowBytes + 1];     // the row and a zero byte after it
     };
+
+    // The longest row a slot's cell holds; a longer one goes into a slot of full size.
+    static constexpr int kCellStride = 128;
+    static constexpr int kCellBytes = kCellStride - int(offsetof(Slot, m_bytes)) - 1;
 
     // A ring with a mutex of its own, or one locked by the shared mutex given.
     explicit CCircularTextBuffer(std::mutex* sharedLock = nullptr);
@@ -62,6 +71,9 @@ public:
     // written so far, else null (also for an index outside 0..99).
     const Slot* GetPrevious(int& index) const;
     std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(*m_pLock); }
+    // Asks the processor for the slot the next add writes (its fields and the start of
+    // its bytes) without waiting; the caller holds Lock(). Nothing before the first row.
+    void PrefetchWriteSlotLocked() const;
     // The mutex Lock() takes (the same for rings that share one).
     std::mutex& Mutex() const { return *m_pLock; }
 
@@ -92,9 +104,10 @@ private:
     Slot* BeginAdd(const char* bytes, int length);
     int Advance();
 
-    // The slot at the write index, the slots' memory allocated with the first row;
-    // null (traced) when it cannot be had.
-    Slot* WriteSlot();
+    // The slot at the write index for a row of `length` bytes (cut already): its cell
+    // or its full-size slot, which takes over the fields the index held. The memory is
+    // allocated with the first row; null (traced) when it cannot be had.
+    Slot* WriteSlot(int length);
     // A row's length cut to kRowBytes, traced when it was longer.
     static int CutLength(qint64 length);
     // Copies the text into the slot at the write index in Latin-1; the caller holds
@@ -108,11 +121,15 @@ protected:   // reachable by tests that need a count beyond what they could writ
     // The slot at the index; a cleared one while no row was written.
     const Slot& SlotAt(int index) const;
 
-    struct FreeSlots
+    // The cells, the full-size slots made so far and what each index reads.
+    struct Storage;
+    struct FreeStorage
     {
-        void operator()(Slot* slots) const;
+        void operator()(Storage* storage) const;
     };
-    std::unique_ptr<Slot[], FreeSlots> m_slots;
+    std::unique_ptr<Storage, FreeStorage> m_slots;
+    // Bytes of the storage m_slots points to (the full-size slots are apart).
+    static size_t StorageBytes();
     // Slots 0 up to this one have held a row since the memory was allocated (rows go
     // in order from slot 0); the others read as cleared ones.
     qint32 m_nSlotsStarted = 0;

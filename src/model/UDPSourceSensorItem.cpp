@@ -277,10 +277,18 @@ int CUDPSourceSensorItem::DistributeValues(bool integerIds, std::optional<double
             m_walk.push_back(s);
         m_nWalkChanges = changes;
     }
-    for (CSubscriber* s : m_walk) {
+    const size_t count = m_walk.size();
+    for (size_t i = 0; i < count; ++i) {
         // a consumer that changed the list while fed: what is left of the array may be gone
         if (m_subscribers.Changes() != changes)
             break;
+        // The subscribers and their windows lie all over the heap and each row reaches
+        // every one: their cache misses overlap when asked for a few steps ahead.
+        if (i + 2 * kWalkAhead < count)
+            __builtin_prefetch(m_walk[i + 2 * kWalkAhead]);
+        if (i + kWalkAhead < count)
+            PrefetchConsumer(*m_walk[i + kWalkAhead]);
+        CSubscriber* s = m_walk[i];
         if (!s->m_pConsumer)
             continue;
         switch (s->m_nCategory) {
@@ -297,12 +305,28 @@ int CUDPSourceSensorItem::DistributeValues(bool integerIds, std::optional<double
     return 0;
 }
 
+void CUDPSourceSensorItem::PrefetchConsumer(const CSubscriber& s)
+{
+    if (s.m_nCategory != SUBSCRIBER_INPUT_WINDOW || !s.m_pConsumer)
+        return;
+    const auto* window = static_cast<const CUDPGauge*>(s.m_pConsumer);
+    __builtin_prefetch(&window->m_nKind);
+}
+
 void CUDPSourceSensorItem::WriteScrollRows()
 {
     std::unique_lock<std::mutex> held;
-    for (const ScrollRow& row : m_scrollRows) {
+    const size_t count = m_scrollRows.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ScrollRow& row = m_scrollRows[i];
         if (held.mutex() != &row.ring->Mutex())
             held = row.ring->Lock();
+        // each ring's next slot lies on a page of its own: asked for ahead, as the walk does
+        if (i + kWalkAhead < count) {
+            const CCircularTextBuffer& next = *m_scrollRows[i + kWalkAhead].ring;
+            if (&next.Mutex() == held.mutex())
+                next.PrefetchWriteSlotLocked();
+        }
         row.ring->AddTextLocked(ElementText(row.element));
     }
 }

@@ -179,6 +179,10 @@ private:
     // The data-scroll rows of this distribution, written after the walk under one
     // lock for all rings that share one.
     void WriteScrollRows();
+    // The lines of the consumer that feeding it reads, asked for ahead of the walk.
+    static void PrefetchConsumer(const CSubscriber& s);
+    // How many subscribers (rings) ahead of the one fed their memory is asked for.
+    static constexpr size_t kWalkAhead = 12;
 
     // The rest of the row, for a chart kind that reads past its bound element.
     class RowAfter;

@@ -22,10 +22,7 @@ struct Ring : CCircularTextBuffer
     void SetCount(qint64 count) { m_nCount = count; }
     const Slot& At(int index) const { return SlotAt(index); }
     bool HoldsSlots() const { return m_slots != nullptr; }
-    size_t ResidentSlotBytes() const
-    {
-        return vx::ResidentBytesIn(m_slots.get(), sizeof(Slot) * size_t(kRowCount));
-    }
+    size_t ResidentSlotBytes() const { return vx::ResidentBytesIn(m_slots.get(), StorageBytes()); }
 };
 
 std::unique_ptr<Ring> NewRing() { return std::make_unique<Ring>(); }
@@ -76,6 +73,8 @@ private Q_SLOTS:
     void textRows();
     void clear();
     void shortRowsTouchLittleMemory();
+    void shortAndLongRowsAtOneIndex_data();
+    void shortAndLongRowsAtOneIndex();
     void previousOutsideTheRing();
 
     void blinkButton();
@@ -100,7 +99,7 @@ void TestCircularTextBuffer::emptyRing()
     for (int i = 0; i < CCircularTextBuffer::kRowCount; ++i)
         QVERIFY(IsPristine(ring->At(i)));
     QCOMPARE(ring->ForEachNewest(100, [](const Slot&, int) { QFAIL("no rows yet"); }), 0);
-    QVERIFY(!ring->HoldsSlots());   // the 1.4 MB come with the first row
+    QVERIFY(!ring->HoldsSlots());   // the slots come with the first row
     ring->AddEntry(0, "a", 1, false);
     QVERIFY(ring->HoldsSlots());
     for (int i = 1; i < CCircularTextBuffer::kRowCount; ++i)
@@ -297,6 +296,50 @@ void TestCircularTextBuffer::shortRowsTouchLittleMemory()
     QCOMPARE(Walk(*ring, 3), QList<int>({49, 48, 47}));
     QCOMPARE(Bytes(ring->At(49)), QByteArray("149"));
     QCOMPARE(Bytes(ring->At(50)), QByteArray("50"));
+}
+
+void TestCircularTextBuffer::shortAndLongRowsAtOneIndex_data()
+{
+    // slot 0 takes rows of these lengths on successive turns of the ring: a row up to
+    // kCellBytes goes in the slot's cell, a longer one in its full-size slot
+    QTest::addColumn<QList<int>>("lengths");
+    const int cell = CCircularTextBuffer::kCellBytes;
+    QTest::newRow("cell, then full") << QList<int>{3, cell + 1};
+    QTest::newRow("full, then cell") << QList<int>{kRowBytes, cell};
+    QTest::newRow("back and forth") << QList<int>{cell, cell + 1, 1, 5000, 0, kRowBytes + 10};
+}
+
+void TestCircularTextBuffer::shortAndLongRowsAtOneIndex()
+{
+    QFETCH(QList<int>, lengths);
+    auto ring = NewRing();
+    // the first row sets kind and flags that the adds after it keep, whatever memory
+    // holds the row
+    ring->AddOutgoing(4, "x", 1, true);
+    AddRows(*ring, kRowCount - 1);
+    for (qsizetype turn = 0; turn < lengths.size(); ++turn) {
+        const char fill = char('a' + turn);
+        const QByteArray row(lengths[turn], fill);
+        if (turn % 2 == 0)
+            ring->AddRaw(7, row.constData(), int(row.size()));
+        else
+            ring->AddText(QString::fromLatin1(row));
+        const QByteArray kept = row.left(kRowBytes);
+        {
+            auto lock = ring->Lock();
+            int index = 0;
+            const Slot* slot = ring->GetLatest(index);
+            QCOMPARE(index, 0);
+            QCOMPARE(Bytes(*slot), kept);
+            QCOMPARE(slot->m_bytes[kept.size()], '\0');
+            QCOMPARE(slot->m_nKind, 0);
+            QVERIFY(slot->m_bText);
+            QCOMPARE(slot->m_nMarkWord, 7);
+            // the row before it (AddRows' last, at slot 99) is untouched
+            QCOMPARE(Bytes(*ring->GetPrevious(index)), QByteArray::number(kRowCount - 2));
+        }
+        AddRows(*ring, kRowCount - 1);   // round to slot 0 again, its neighbours short
+    }
 }
 
 void TestCircularTextBuffer::previousOutsideTheRing()
