@@ -14,6 +14,7 @@
 
 #include <QString>
 
+class QFont;
 class QImage;
 class QPainter;
 class QPoint;
