@@ -114,12 +114,39 @@ bool BlendsLayers(const QPainter& p)
     return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
 }
 
+// One image for every gauge drawn on the thread to paint a layer on or cut the fill
+// into, kept at the largest size asked for: a picture of a large gauge is painted
+// into memory already in use, not into pages fresh from the system (each of those is
+// a fault the first time it is touched, and these are megabytes). Past a few of them
+// it is given back after each use.
+QImage& Scratch(const QSize& least)
+{
+    thread_local QImage scratch;
+    if (scratch.width() < least.width() || scratch.height() < least.height())
+        scratch = QImage(std::max(least.width(), scratch.width()), std::max(least.height(), scratch.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    return scratch;
+}
+
+void ReleaseLargeScratch()
+{
+    constexpr qint64 kKeptScratchBytes = qint64(16) << 20;
+    QImage& scratch = Scratch(QSize());
+    if (scratch.sizeInBytes() > kKeptScratchBytes)
+        scratch = QImage();
+}
+
 // An image the size of the gauge, transparent, with what `draw` paints on it, trimmed
 // to the pixels painted (none: an empty layer).
 template <typename Draw>
 GaugeLayer PaintLayer(const QSize& size, Draw draw)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (size.isEmpty())
+        return {};
+    QImage& scratch = Scratch(size);
+    // the scratch's own rows, seen at the layer's size
+    QImage image(scratch.bits(), size.width(), size.height(), scratch.bytesPerLine(),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
@@ -145,10 +172,13 @@ GaugeLayer PaintLayer(const QSize& size, Draw draw)
         left = std::min(left, first);
         right = std::max(right, last);
     }
-    if (top < 0)
-        return {};
-    const QRect painted(QPoint(left, top), QPoint(right, bottom));
-    return GaugeLayer{image.copy(painted), painted.topLeft()};
+    GaugeLayer layer;
+    if (top >= 0) {
+        const QRect painted(QPoint(left, top), QPoint(right, bottom));
+        layer = GaugeLayer{image.copy(painted), painted.topLeft()};
+    }
+    ReleaseLargeScratch();
+    return layer;
 }
 
 void Blend(QPainter& p, const GaugeLayer& layer)
@@ -187,14 +217,12 @@ quint32 Scaled(quint32 x, quint32 alpha)
 
 // `whole` cut to the pie around `centre` (gauge coordinates, y down) from startDeg
 // counter-clockwise over spanDeg (as QPainter::drawPie takes them, in degrees), into
-// `cut` (made at least the size of whole's image). Returns the part of `cut` that was
+// `cut` (at least the size of whole's image). Returns the part of `cut` that was
 // written, in whole's pixels; nothing of the pie lies beyond it.
 QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, double startDeg, double spanDeg)
 {
     const int w = whole.image.width();
     const int h = whole.image.height();
-    if (cut.width() < w || cut.height() < h)
-        cut = QImage(std::max(w, cut.width()), std::max(h, cut.height()), QImage::Format_ARGB32_Premultiplied);
     const double a0 = startDeg * M_PI / 180.0;
     const double a1 = (startDeg + spanDeg) * M_PI / 180.0;
     // the pie's box: its centre, its two edges' ends and the axis points it sweeps over
@@ -850,11 +878,12 @@ void CChartCustomGauge::DrawTrackFill(QPainter& p, double needleAngle)
     // the pie a clipped fill would draw, its round edge and the ring's from the layer
     const Span s = CounterClockwise(m_rcDial, m_ptNeedleTip, from);
     const QPointF centre = EllipseBox(m_rcDial, QPen(Qt::NoPen)).center();
-    // one scratch for every gauge drawn on the thread: it is blended at once
-    thread_local QImage scratch;
+    // cut into the thread's scratch: it is blended at once
+    QImage& scratch = Scratch(m_layerTrackWhole.image.size());
     const QRect cut = CutToPie(m_layerTrackWhole, scratch, centre, s.start / 16.0, s.span / 16.0);
     if (!cut.isEmpty())
         p.drawImage(m_layerTrackWhole.at + cut.topLeft(), scratch, cut);
+    ReleaseLargeScratch();
 }
 
 void CChartCustomGauge::DrawOverTrack(QPainter& p)
