@@ -2,10 +2,12 @@
 // the chart's cached picture; the needle or track fill, the value and, for a track
 // gauge, the scale laid over the track are drawn on top each frame.
 //
-// What a frame draws over the picture is mostly still too: the track's base, the
+// What a frame draws over the picture is mostly still too: a half track's base, the
 // scale, glare and text items over the fill, the cap over the needle. These are
-// painted once into premultiplied layers and blended each frame. The fill is the
-// whole track in its colour, painted once, cut each frame to the pie up to the value
+// painted once into premultiplied layers and blended each frame (a round track's base
+// lies under the fill alone, so it is in the picture). The fill is the whole track in
+// its colour, painted once (a round one kept as its coverage), cut each frame to the
+// pie up to the value
 // by the share of each pixel on the inner side of the pie's two straight edges: no
 // path is filled or clipped per frame (a filled path of that size also goes through
 // the raster engine's thread pool, which costs more than the fill itself).
@@ -32,6 +34,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -137,9 +140,10 @@ void ReleaseLargeScratch()
 }
 
 // An image the size of the gauge, transparent, with what `draw` paints on it, trimmed
-// to the pixels painted (none: an empty layer).
+// to the pixels painted (none: an empty layer). What paints in one opaque colour alone
+// may be kept as its coverage (a quarter of the memory) and that colour.
 template <typename Draw>
-GaugeLayer PaintLayer(const QSize& size, Draw draw)
+GaugeLayer PaintLayer(const QSize& size, Draw draw, std::optional<QColor> onlyColour = std::nullopt)
 {
     if (size.isEmpty())
         return {};
@@ -175,7 +179,13 @@ GaugeLayer PaintLayer(const QSize& size, Draw draw)
     GaugeLayer layer;
     if (top >= 0) {
         const QRect painted(QPoint(left, top), QPoint(right, bottom));
-        layer = GaugeLayer{image.copy(painted), painted.topLeft()};
+        if (onlyColour) {
+            const QImage part(image.constScanLine(top) + left * 4, painted.width(), painted.height(),
+                              image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+            layer = GaugeLayer{part.convertToFormat(QImage::Format_Alpha8), painted.topLeft(), onlyColour->rgba()};
+        } else {
+            layer = GaugeLayer{image.copy(painted), painted.topLeft()};
+        }
     }
     ReleaseLargeScratch();
     return layer;
@@ -252,13 +262,15 @@ QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, doub
     const bool full = spanDeg >= 360.0;
     // beyond this distance from an edge a pixel lies wholly on one side
     constexpr float kClear = 0.7072f;
+    const bool coverageOnly = whole.image.format() == QImage::Format_Alpha8;
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const quint32*>(whole.image.constScanLine(y));
+        const uchar* from = whole.image.constScanLine(y);
         auto* to = reinterpret_cast<quint32*>(cut.scanLine(y));
         const float vy = float(centre.y() - (whole.at.y() + y + 0.5));
         float vx = float(whole.at.x() + rows.left() + 0.5 - centre.x());
         for (int x = rows.left(); x <= rows.right(); ++x, vx += 1.0f) {
-            const quint32 pixel = from[x];
+            const quint32 pixel = coverageOnly ? (from[x] != 0 ? Scaled(whole.colour, from[x]) : 0)
+                                               : reinterpret_cast<const quint32*>(from)[x];
             if (pixel == 0 || full) {
                 to[x] = pixel;
                 continue;
@@ -417,10 +429,14 @@ void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, b
         // whatever changed since, the still part shows it: so do the layers
         m_bLayersStale = true;
         DrawFace(p);
+        if (TrackBaseIsStill())
+            DrawTrack(p, 0.0, TrackPart::Base);
     }
     const bool layers = dynamicPart && BlendsLayers(p);
-    if (layers && (m_bLayersStale || m_layersMadeFor != LayerSize()))
-        MakeLayers();
+    // the cap lies over a track only on a face alone
+    const bool capLayer = m_bShowCap && (m_bNeedleMode || faceOnly);
+    if (layers && (m_bLayersStale || m_layersMadeFor != LayerSize() || (capLayer && !m_bCapLayerMade)))
+        MakeLayers(capLayer);
     if (m_bNeedleMode) {
         // the glare and the texts lie still over a still face
         if (staticPart) {
@@ -445,7 +461,7 @@ void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, b
             DrawTrackFill(p, angle);
             Blend(p, m_layerOverTrack);
         } else {
-            DrawTrack(p, angle, true);
+            DrawTrack(p, angle, TrackBaseIsStill() ? TrackPart::Fill : TrackPart::BaseAndFill);
             DrawOverTrack(p);
         }
         if (m_bShowValue && !faceOnly)
@@ -469,7 +485,7 @@ QSize CChartCustomGauge::LayerSize() const
     return m_layerSize.isEmpty() ? QSize(m_nDiameter, m_nDiameter) : m_layerSize;
 }
 
-void CChartCustomGauge::MakeLayers()
+void CChartCustomGauge::MakeLayers(bool cap)
 {
     const QSize size = LayerSize();
     m_layerTrackBase = {};
@@ -477,12 +493,17 @@ void CChartCustomGauge::MakeLayers()
     m_layerTexts = {};
     m_layerTrackWhole = {};
     if (TrackMode()) {
-        m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, true); });
-        m_layerTrackWhole = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, false); });
+        if (!TrackBaseIsStill())
+            m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, TrackPart::Base); });
+        // a round track is the ring in the fill's colour alone; a half one has the
+        // face's colour inside it
+        const auto whole = [this](QPainter& p) { DrawTrack(p, 0.0, TrackPart::Whole); };
+        m_layerTrackWhole = m_bSemiCircle ? PaintLayer(size, whole) : PaintLayer(size, whole, Colour(m_crTrack));
         m_layerOverTrack = PaintLayer(size, [this](QPainter& p) { DrawOverTrack(p); });
         m_layerTexts = PaintLayer(size, [this](QPainter& p) { DrawTextItems(p); });
     }
-    m_layerCap = m_bShowCap ? PaintLayer(size, [this](QPainter& p) { DrawCap(p); }) : GaugeLayer{};
+    m_layerCap = cap ? PaintLayer(size, [this](QPainter& p) { DrawCap(p); }) : GaugeLayer{};
+    m_bCapLayerMade = cap;
     m_layersMadeFor = size;
     m_bLayersStale = false;
 }
@@ -814,8 +835,10 @@ void CChartCustomGauge::DrawMajorTicks(QPainter& p)
 // ---------------------------------------------------------------------------
 // What moves
 
-void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
+void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, TrackPart part)
 {
+    const bool base = part == TrackPart::Base || part == TrackPart::BaseAndFill;
+    const bool fillToNeedle = (part == TrackPart::Fill || part == TrackPart::BaseAndFill) && needleAngle > 1.0;
     p.save();
     p.setPen(Qt::NoPen);
     const QColor fill = Colour(m_crTrack);
@@ -829,16 +852,16 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
         p.setClipPath(m_trackRing, Qt::IntersectClip);
         const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
         const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
-        if (!base) {
+        if (part == TrackPart::Whole) {
             // the round edge of every pie the fill may take
             p.setBrush(fill);
             p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
         } else if (first && last) {
-            if (m_bShowTrackBase) {
+            if (base && m_bShowTrackBase) {
                 p.setBrush(Colour(m_crTrackBase));
                 Pie(p, m_rcDial, last->m_ptOuter, first->m_ptOuter);
             }
-            if (needleAngle > 1.0) {
+            if (fillToNeedle) {
                 p.setBrush(fill);
                 Pie(p, m_rcDial, m_ptNeedleTip, first->m_ptOuter);
             }
@@ -849,12 +872,12 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
         if (base) {
             p.setBrush(Colour(m_crTrackBase));
             UpperChord(p, m_rcDial);
-        } else {
+        } else if (part == TrackPart::Whole) {
             // the whole ellipse: a pie's edge may dip below the middle line by a fraction
             p.setBrush(fill);
             p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
         }
-        if (base && needleAngle > 1.0) {
+        if (fillToNeedle) {
             p.setBrush(fill);
             Pie(p, m_rcDial, m_ptNeedleTip, POINT{m_rcDial.left, cy});
         }
