@@ -21,12 +21,14 @@
 #include "model/HitRecord.h"
 #include "model/ModelLock.h"
 #include "model/System.h"
+#include "platform/Archive.h"
 #include "platform/Random.h"
 
 #include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include <cmath>
 #include <climits>
@@ -188,9 +190,36 @@ void CDisplay::DrawGrid(QPainter& painter)
     EveryLine(cx, int(heavy), w + 1, [&](int x) { painter.fillRect(QRect(x - 1, 0, 2, h), colour); });
 }
 
+bool CDisplay::BaseOutdated() const
+{
+    const bool drawnMoved = m_pFrame && m_pFrame->m_drawnObjects.Generation() != m_nDrawnGeneration;
+    return m_bBaseStale || drawnMoved || m_nBaseTabId != m_nTabId || m_ptBaseScroll.x != m_ptScroll.x
+           || m_ptBaseScroll.y != m_ptScroll.y || m_base.size() != m_background.size();
+}
+
+size_t CDisplay::GraphicsKey() const
+{
+    CSystem* system = System();
+    if (!system)
+        return 0;
+    std::lock_guard lock(vx::ModelLock());
+    size_t key = 0;
+    for (CGraphic* graphic : system->m_graphicMgr.m_graphics.Items<CGraphic>()) {
+        if (!IsOnCurrentTab(graphic->m_nTabId))
+            continue;
+        CArchive stored;
+        graphic->Serialize(stored);
+        key = qHashMulti(key, stored.Data(), graphic->m_bSelected, graphic->m_bReady, graphic->m_bFileMissing,
+                         graphic->m_image.cacheKey());
+    }
+    return key;
+}
+
 void CDisplay::RenderBase()
 {
     ResolveTab();
+    // (a design-time frame keys the graphics it drew with)
+    m_baseGraphicsKey.reset();
     m_nDrawnGeneration = m_pFrame ? m_pFrame->m_drawnObjects.Generation() : 0;
     vx::CopyInto(m_base, m_background);
     QPainter painter(&m_base);
@@ -210,8 +239,13 @@ void CDisplay::Render()
         return;
     // what live frames left for the object layer to show stays in the present buffer
     CatchUpPresent();
-    // graphics and the lists' order may have changed too: base and composed layer anew
-    RenderBase();
+    // graphics and the lists' order may have changed too: the base anew when what it
+    // shows did, the composed layer anew
+    ResolveTab();
+    const size_t graphics = GraphicsKey();
+    if (BaseOutdated() || m_baseGraphicsKey != graphics)
+        RenderBase();
+    m_baseGraphicsKey = graphics;
     m_pCompositor->InvalidateComposed();
     m_pCompositor->CheckSettings();
     if (m_objects.size() != m_base.size())
@@ -546,9 +580,7 @@ bool CDisplay::RenderLive()
     if (m_background.isNull())
         return false;
     ResolveTab();
-    const bool drawnMoved = m_pFrame && m_pFrame->m_drawnObjects.Generation() != m_nDrawnGeneration;
-    if (m_bBaseStale || drawnMoved || m_nBaseTabId != m_nTabId || m_ptBaseScroll.x != m_ptScroll.x
-        || m_ptBaseScroll.y != m_ptScroll.y || m_base.size() != m_background.size()) {
+    if (BaseOutdated()) {
         RenderBase();
         m_bRepaintAll = true;
         m_pCompositor->InvalidateComposed();

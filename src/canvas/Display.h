@@ -37,6 +37,7 @@
 #include <QRegion>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -202,6 +203,12 @@ public:
 private:
     void DrawGrid(QPainter& painter);
     void RenderBase();
+    // Whether the base layer was drawn for another tab, scroll offset, size, background
+    // or drawn objects than the current ones.
+    bool BaseOutdated() const;
+    // A key of what the base layer shows of the graphics of the tab (as stored, selected,
+    // with their pictures): a command may change one without marking anything.
+    size_t GraphicsKey() const;
     // `live`: a live frame's region, whose parts clear of the tab strip show from the
     // object layer (no copy) while nothing else is drawn over the canvas.
     void PresentRegion(const QRegion& region, bool live = false);
@@ -233,6 +240,7 @@ private:
     quint32 m_nDrawnGeneration = 0;  // of the drawn objects in the base layer
     POINT m_ptBaseScroll{};          // the scroll offset the base layer was drawn at
     qint32 m_nBaseTabId = -1;
+    std::optional<size_t> m_baseGraphicsKey;   // of the graphics in the base layer, when known
     qint32 m_nTabId = 0;
     std::function<void()> m_onPresent;
     std::unique_ptr<CLiveCompositor> m_pCompositor;   // what live frames draw

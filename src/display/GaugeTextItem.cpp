@@ -5,6 +5,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
 #include <cstring>
 
 CGaugeTextItem::CGaugeTextItem()
@@ -82,6 +84,19 @@ void CGaugeTextItem::Draw(QPainter& painter, const QRect& reach, int maxPixels)
         const qint64 most = room <= 0 ? 0 : room / qMax(1, int(pixels * 0.15)) + 2;
         if (text.size() > most)
             text.truncate(int(most));
+        // and, laid out, only those that start within it: a tall font's characters are
+        // far wider than that least, and each one drawn is a path filled
+        if (text.size() > 1 && !text.isRightToLeft()) {
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            if (line.isValid() && line.naturalTextWidth() > double(room)) {
+                // up to the end of the character that straddles it
+                const int at = line.xToCursor(double(room), QTextLine::CursorOnCharacter);
+                text.truncate(std::max(1, layout.nextCursorPosition(at)));
+            }
+        }
     }
     painter.save();
     painter.setFont(font);

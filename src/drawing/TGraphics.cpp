@@ -552,20 +552,17 @@ int CTGraphics::DrawFadeRect(QPainter& painter, const RECT& rect, COLORREF colou
     const int h = rect.Height();
     if (w <= 0 || h <= 0)
         return 0;
-    // Premultiplied colour and alpha fall together from the opaque end to nothing.
-    QImage fade(w, h, QImage::Format_ARGB32_Premultiplied);
+    // Premultiplied colour and alpha fall together from the opaque end to nothing: one
+    // line of shades, stretched across (a pixel of it stands for a row or a column).
     const int n = vertical ? h : w;
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(fade.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            int i = vertical ? y : x;
-            if (reverse)
-                i = n - 1 - i;
-            const double t = n > 1 ? double(i) / (n - 1) : 1.0;
-            const int alpha = int(255 * t);
-            const auto ch = [&](int c) { return int(c * 65000 / 65535.0 * t); };
-            line[x] = qRgba(ch(vx::RedOf(colour)), ch(vx::GreenOf(colour)), ch(vx::BlueOf(colour)), alpha);
-        }
+    QImage fade(vertical ? 1 : w, vertical ? h : 1, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < n; ++i) {
+        const int k = reverse ? n - 1 - i : i;
+        const double t = n > 1 ? double(k) / (n - 1) : 1.0;
+        const int alpha = int(255 * t);
+        const auto ch = [&](int c) { return int(c * 65000 / 65535.0 * t); };
+        fade.setPixel(vertical ? 0 : i, vertical ? i : 0,
+                      qRgba(ch(vx::RedOf(colour)), ch(vx::GreenOf(colour)), ch(vx::BlueOf(colour)), alpha));
     }
     AlphaBlend(painter, QRect(rect.left, rect.top, w, h), fade, fade.rect(), 63, true);
     return 1;
@@ -605,7 +602,8 @@ void CTGraphics::AlphaBlend(QPainter& painter, const QRect& dest, const QImage& 
 {
     if (dest.isEmpty() || srcRect.isEmpty() || src.isNull())
         return;
-    const QImage part = src.copy(srcRect);
+    // the whole picture is drawn as it is, not copied first
+    const QImage part = srcRect == src.rect() ? src : src.copy(srcRect);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(qBound(0, constantAlpha, 255) / 255.0);

@@ -1,5 +1,6 @@
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,10 +13,9 @@ CArchive::CArchive(const QByteArray& data) : m_mode(load), m_data(data) {}
 
 CArchive::CArchive() : m_mode(store) {}
 
-void CArchive::RequireStoring() const
+void CArchive::ThrowNotStoring() const
 {
-    if (m_mode != store)
-        throw CArchiveException(CArchiveException::readOnly, QStringLiteral("Cannot store into an archive that is loading."));
+    throw CArchiveException(CArchiveException::readOnly, QStringLiteral("Cannot store into an archive that is loading."));
 }
 
 void CArchive::RequireLoading() const
@@ -47,6 +47,18 @@ void CArchive::CheckPixelSize(const RECT& r, const char* what) const
                          .arg(QString::fromLatin1(what)).arg(w).arg(h));
 }
 
+const QByteArray& CArchive::Data() const
+{
+    if (m_mode == store && m_data.size() != m_nStored)
+        m_data.resize(m_nStored);
+    return m_data;
+}
+
+void CArchive::GrowData(qint64 least)
+{
+    m_data.resize(std::max({least, 2 * qint64(m_data.size()), qint64(256)}));
+}
+
 template <typename T> void CArchive::Put(T v)
 {
     RequireStoring();
@@ -57,7 +69,7 @@ template <typename T> void CArchive::Put(T v)
         for (size_t i = 0; i < sizeof(T) / 2; ++i)
             std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
     }
-    m_data.append(reinterpret_cast<const char*>(bytes), sizeof(T));
+    std::memcpy(Grow(sizeof(T)), bytes, sizeof(T));
 }
 
 template <typename T> T CArchive::Get()
@@ -91,7 +103,7 @@ void CArchive::Write(const void* data, qint64 size)
 {
     RequireStoring();
     if (size > 0)
-        m_data.append(static_cast<const char*>(data), size);
+        std::memcpy(Grow(size), data, size_t(size));
 }
 
 CArchive& CArchive::operator<<(const QString& s)
@@ -111,8 +123,13 @@ CArchive& CArchive::operator<<(const QString& s)
         Put<quint16>(0xFFFF);
         Put<quint32>(quint32(n));
     }
-    for (QChar c : s)
-        Put<quint16>(c.unicode());
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        if (n > 0)
+            std::memcpy(Grow(n * 2), s.utf16(), size_t(n) * 2);
+    } else {
+        for (QChar c : s)
+            Put<quint16>(c.unicode());
+    }
     return *this;
 }
 

@@ -40,7 +40,7 @@ public:
     // form with the shortest length; when set, any other string form read is damage.
     void SetUnicodeStringsOnly(bool only) { m_bUnicodeOnly = only; }
 
-    const QByteArray& Data() const { return m_data; }
+    const QByteArray& Data() const;
     qint64 Position() const { return m_pos; }
     qint64 BytesLeft() const { return m_data.size() - m_pos; }
 
@@ -94,16 +94,35 @@ public:
 
 private:
     void Need(qint64 size) const;
-    void RequireStoring() const;
+    void RequireStoring() const
+    {
+        if (m_mode != store)
+            ThrowNotStoring();
+    }
+    [[noreturn]] void ThrowNotStoring() const;
     void RequireLoading() const;
     template <typename T> void Put(T v);
+    // Room for size more bytes at the end of what was stored.
+    char* Grow(qint64 size)
+    {
+        const qint64 end = m_nStored + size;
+        if (end > m_data.size())
+            GrowData(end);
+        char* at = m_data.data() + m_nStored;
+        m_nStored = end;
+        return at;
+    }
+    void GrowData(qint64 least);
     template <typename T> T Get();
     qint64 ReadStringLength(bool& wide);
     void CheckStringForm(bool wide, int lengthBytes, qint64 length, qint64 start) const;
 
     Mode m_mode;
     bool m_bUnicodeOnly = false;
-    QByteArray m_data;
+    // storing: grown ahead of what is written (a value at a time), trimmed to it when
+    // the bytes are asked for
+    mutable QByteArray m_data;
+    qint64 m_nStored = 0;
     qint64 m_pos = 0;
 };
 

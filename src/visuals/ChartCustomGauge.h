@@ -59,6 +59,7 @@ struct GaugeLayer
 {
     QImage image;
     QPoint at;
+    QRgb colour = 0;   // of a layer kept as its coverage alone (Format_Alpha8)
 };
 
 class CChartCustomGauge : public CChartHelper
@@ -332,9 +333,10 @@ private:
     // which half of the steps run (both for Draw).
     void DrawSteps(QPainter& painter, bool faceOnly, bool staticPart, bool dynamicPart);
     void DrawFace(QPainter& painter);
-    // The track with its clip path: base: the base and the fill up to the needle
-    // angle; otherwise the whole track in the fill's colour.
-    void DrawTrack(QPainter& painter, double needleAngle, bool base);
+    // The track with its clip path: the empty track, the fill up to the needle angle,
+    // both, or the whole track in the fill's colour.
+    enum class TrackPart { Base, Fill, BaseAndFill, Whole };
+    void DrawTrack(QPainter& painter, double needleAngle, TrackPart part);
     // The fill up to the needle angle, cut from the layer of the whole track.
     void DrawTrackFill(QPainter& painter, double needleAngle);
     // What lies over a track's fill below the value: range arcs, ticks, labels, axis, glare.
@@ -346,11 +348,15 @@ private:
     void DrawCap(QPainter& painter);
     // Whether what the dynamic half draws changes the track (the scale is then drawn over it).
     bool TrackMode() const { return !m_bNeedleMode; }
+    // Whether the empty track lies in the still part: a round one has only the fill
+    // drawn over it; a half one is drawn with the face's inner half over it and the
+    // fill, which must lie under that half.
+    bool TrackBaseIsStill() const { return TrackMode() && !m_bSemiCircle; }
     void Invalidate();
     void MarkChanged();
     // The layers a frame blends (see ChartCustomGaugeDraw.cpp), the size of the gauge.
     QSize LayerSize() const;
-    void MakeLayers();
+    void MakeLayers(bool cap);
 
     QImage m_faceImage;          // pictures other than PNG
     PngImage* m_pPngImage = nullptr;
@@ -362,9 +368,10 @@ private:
     QSize m_layerSize;            // the bitmap laid out in
     QSize m_layersMadeFor;
     bool m_bLayersStale = true;
-    GaugeLayer m_layerTrackBase;  // an empty track
+    GaugeLayer m_layerTrackBase;  // an empty half track (a round one lies in the still part)
     GaugeLayer m_layerOverTrack;  // what lies over the fill
     GaugeLayer m_layerTexts;      // the text items, over the value
     GaugeLayer m_layerCap;
+    bool m_bCapLayerMade = false;
     GaugeLayer m_layerTrackWhole; // the whole track in the fill's colour
 };

@@ -2,10 +2,12 @@
 // the chart's cached picture; the needle or track fill, the value and, for a track
 // gauge, the scale laid over the track are drawn on top each frame.
 //
-// What a frame draws over the picture is mostly still too: the track's base, the
+// What a frame draws over the picture is mostly still too: a half track's base, the
 // scale, glare and text items over the fill, the cap over the needle. These are
-// painted once into premultiplied layers and blended each frame. The fill is the
-// whole track in its colour, painted once, cut each frame to the pie up to the value
+// painted once into premultiplied layers and blended each frame (a round track's base
+// lies under the fill alone, so it is in the picture). The fill is the whole track in
+// its colour, painted once (a round one kept as its coverage), cut each frame to the
+// pie up to the value
 // by the share of each pixel on the inner side of the pie's two straight edges: no
 // path is filled or clipped per frame (a filled path of that size also goes through
 // the raster engine's thread pool, which costs more than the fill itself).
@@ -32,6 +34,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -114,12 +117,40 @@ bool BlendsLayers(const QPainter& p)
     return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
 }
 
-// An image the size of the gauge, transparent, with what `draw` paints on it, trimmed
-// to the pixels painted (none: an empty layer).
-template <typename Draw>
-GaugeLayer PaintLayer(const QSize& size, Draw draw)
+// One image for every gauge drawn on the thread to paint a layer on or cut the fill
+// into, kept at the largest size asked for: a picture of a large gauge is painted
+// into memory already in use, not into pages fresh from the system (each of those is
+// a fault the first time it is touched, and these are megabytes). Past a few of them
+// it is given back after each use.
+QImage& Scratch(const QSize& least)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    thread_local QImage scratch;
+    if (scratch.width() < least.width() || scratch.height() < least.height())
+        scratch = QImage(std::max(least.width(), scratch.width()), std::max(least.height(), scratch.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    return scratch;
+}
+
+void ReleaseLargeScratch()
+{
+    constexpr qint64 kKeptScratchBytes = qint64(16) << 20;
+    QImage& scratch = Scratch(QSize());
+    if (scratch.sizeInBytes() > kKeptScratchBytes)
+        scratch = QImage();
+}
+
+// An image the size of the gauge, transparent, with what `draw` paints on it, trimmed
+// to the pixels painted (none: an empty layer). What paints in one opaque colour alone
+// may be kept as its coverage (a quarter of the memory) and that colour.
+template <typename Draw>
+GaugeLayer PaintLayer(const QSize& size, Draw draw, std::optional<QColor> onlyColour = std::nullopt)
+{
+    if (size.isEmpty())
+        return {};
+    QImage& scratch = Scratch(size);
+    // the scratch's own rows, seen at the layer's size
+    QImage image(scratch.bits(), size.width(), size.height(), scratch.bytesPerLine(),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
@@ -145,10 +176,19 @@ GaugeLayer PaintLayer(const QSize& size, Draw draw)
         left = std::min(left, first);
         right = std::max(right, last);
     }
-    if (top < 0)
-        return {};
-    const QRect painted(QPoint(left, top), QPoint(right, bottom));
-    return GaugeLayer{image.copy(painted), painted.topLeft()};
+    GaugeLayer layer;
+    if (top >= 0) {
+        const QRect painted(QPoint(left, top), QPoint(right, bottom));
+        if (onlyColour) {
+            const QImage part(image.constScanLine(top) + left * 4, painted.width(), painted.height(),
+                              image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+            layer = GaugeLayer{part.convertToFormat(QImage::Format_Alpha8), painted.topLeft(), onlyColour->rgba()};
+        } else {
+            layer = GaugeLayer{image.copy(painted), painted.topLeft()};
+        }
+    }
+    ReleaseLargeScratch();
+    return layer;
 }
 
 void Blend(QPainter& p, const GaugeLayer& layer)
@@ -187,14 +227,12 @@ quint32 Scaled(quint32 x, quint32 alpha)
 
 // `whole` cut to the pie around `centre` (gauge coordinates, y down) from startDeg
 // counter-clockwise over spanDeg (as QPainter::drawPie takes them, in degrees), into
-// `cut` (made at least the size of whole's image). Returns the part of `cut` that was
+// `cut` (at least the size of whole's image). Returns the part of `cut` that was
 // written, in whole's pixels; nothing of the pie lies beyond it.
 QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, double startDeg, double spanDeg)
 {
     const int w = whole.image.width();
     const int h = whole.image.height();
-    if (cut.width() < w || cut.height() < h)
-        cut = QImage(std::max(w, cut.width()), std::max(h, cut.height()), QImage::Format_ARGB32_Premultiplied);
     const double a0 = startDeg * M_PI / 180.0;
     const double a1 = (startDeg + spanDeg) * M_PI / 180.0;
     // the pie's box: its centre, its two edges' ends and the axis points it sweeps over
@@ -224,13 +262,15 @@ QRect CutToPie(const GaugeLayer& whole, QImage& cut, const QPointF& centre, doub
     const bool full = spanDeg >= 360.0;
     // beyond this distance from an edge a pixel lies wholly on one side
     constexpr float kClear = 0.7072f;
+    const bool coverageOnly = whole.image.format() == QImage::Format_Alpha8;
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const quint32*>(whole.image.constScanLine(y));
+        const uchar* from = whole.image.constScanLine(y);
         auto* to = reinterpret_cast<quint32*>(cut.scanLine(y));
         const float vy = float(centre.y() - (whole.at.y() + y + 0.5));
         float vx = float(whole.at.x() + rows.left() + 0.5 - centre.x());
         for (int x = rows.left(); x <= rows.right(); ++x, vx += 1.0f) {
-            const quint32 pixel = from[x];
+            const quint32 pixel = coverageOnly ? (from[x] != 0 ? Scaled(whole.colour, from[x]) : 0)
+                                               : reinterpret_cast<const quint32*>(from)[x];
             if (pixel == 0 || full) {
                 to[x] = pixel;
                 continue;
@@ -389,10 +429,14 @@ void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, b
         // whatever changed since, the still part shows it: so do the layers
         m_bLayersStale = true;
         DrawFace(p);
+        if (TrackBaseIsStill())
+            DrawTrack(p, 0.0, TrackPart::Base);
     }
     const bool layers = dynamicPart && BlendsLayers(p);
-    if (layers && (m_bLayersStale || m_layersMadeFor != LayerSize()))
-        MakeLayers();
+    // the cap lies over a track only on a face alone
+    const bool capLayer = m_bShowCap && (m_bNeedleMode || faceOnly);
+    if (layers && (m_bLayersStale || m_layersMadeFor != LayerSize() || (capLayer && !m_bCapLayerMade)))
+        MakeLayers(capLayer);
     if (m_bNeedleMode) {
         // the glare and the texts lie still over a still face
         if (staticPart) {
@@ -417,7 +461,7 @@ void CChartCustomGauge::DrawSteps(QPainter& p, bool faceOnly, bool staticPart, b
             DrawTrackFill(p, angle);
             Blend(p, m_layerOverTrack);
         } else {
-            DrawTrack(p, angle, true);
+            DrawTrack(p, angle, TrackBaseIsStill() ? TrackPart::Fill : TrackPart::BaseAndFill);
             DrawOverTrack(p);
         }
         if (m_bShowValue && !faceOnly)
@@ -441,7 +485,7 @@ QSize CChartCustomGauge::LayerSize() const
     return m_layerSize.isEmpty() ? QSize(m_nDiameter, m_nDiameter) : m_layerSize;
 }
 
-void CChartCustomGauge::MakeLayers()
+void CChartCustomGauge::MakeLayers(bool cap)
 {
     const QSize size = LayerSize();
     m_layerTrackBase = {};
@@ -449,12 +493,17 @@ void CChartCustomGauge::MakeLayers()
     m_layerTexts = {};
     m_layerTrackWhole = {};
     if (TrackMode()) {
-        m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, true); });
-        m_layerTrackWhole = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, false); });
+        if (!TrackBaseIsStill())
+            m_layerTrackBase = PaintLayer(size, [this](QPainter& p) { DrawTrack(p, 0.0, TrackPart::Base); });
+        // a round track is the ring in the fill's colour alone; a half one has the
+        // face's colour inside it
+        const auto whole = [this](QPainter& p) { DrawTrack(p, 0.0, TrackPart::Whole); };
+        m_layerTrackWhole = m_bSemiCircle ? PaintLayer(size, whole) : PaintLayer(size, whole, Colour(m_crTrack));
         m_layerOverTrack = PaintLayer(size, [this](QPainter& p) { DrawOverTrack(p); });
         m_layerTexts = PaintLayer(size, [this](QPainter& p) { DrawTextItems(p); });
     }
-    m_layerCap = m_bShowCap ? PaintLayer(size, [this](QPainter& p) { DrawCap(p); }) : GaugeLayer{};
+    m_layerCap = cap ? PaintLayer(size, [this](QPainter& p) { DrawCap(p); }) : GaugeLayer{};
+    m_bCapLayerMade = cap;
     m_layersMadeFor = size;
     m_bLayersStale = false;
 }
@@ -786,8 +835,10 @@ void CChartCustomGauge::DrawMajorTicks(QPainter& p)
 // ---------------------------------------------------------------------------
 // What moves
 
-void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
+void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, TrackPart part)
 {
+    const bool base = part == TrackPart::Base || part == TrackPart::BaseAndFill;
+    const bool fillToNeedle = (part == TrackPart::Fill || part == TrackPart::BaseAndFill) && needleAngle > 1.0;
     p.save();
     p.setPen(Qt::NoPen);
     const QColor fill = Colour(m_crTrack);
@@ -801,16 +852,16 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
         p.setClipPath(m_trackRing, Qt::IntersectClip);
         const auto* first = static_cast<const CChartMajorTick*>(m_listMajorTicks.First());
         const auto* last = static_cast<const CChartMajorTick*>(m_listMajorTicks.Last());
-        if (!base) {
+        if (part == TrackPart::Whole) {
             // the round edge of every pie the fill may take
             p.setBrush(fill);
             p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
         } else if (first && last) {
-            if (m_bShowTrackBase) {
+            if (base && m_bShowTrackBase) {
                 p.setBrush(Colour(m_crTrackBase));
                 Pie(p, m_rcDial, last->m_ptOuter, first->m_ptOuter);
             }
-            if (needleAngle > 1.0) {
+            if (fillToNeedle) {
                 p.setBrush(fill);
                 Pie(p, m_rcDial, m_ptNeedleTip, first->m_ptOuter);
             }
@@ -821,12 +872,12 @@ void CChartCustomGauge::DrawTrack(QPainter& p, double needleAngle, bool base)
         if (base) {
             p.setBrush(Colour(m_crTrackBase));
             UpperChord(p, m_rcDial);
-        } else {
+        } else if (part == TrackPart::Whole) {
             // the whole ellipse: a pie's edge may dip below the middle line by a fraction
             p.setBrush(fill);
             p.drawEllipse(EllipseBox(m_rcDial, p.pen()));
         }
-        if (base && needleAngle > 1.0) {
+        if (fillToNeedle) {
             p.setBrush(fill);
             Pie(p, m_rcDial, m_ptNeedleTip, POINT{m_rcDial.left, cy});
         }
@@ -850,11 +901,12 @@ void CChartCustomGauge::DrawTrackFill(QPainter& p, double needleAngle)
     // the pie a clipped fill would draw, its round edge and the ring's from the layer
     const Span s = CounterClockwise(m_rcDial, m_ptNeedleTip, from);
     const QPointF centre = EllipseBox(m_rcDial, QPen(Qt::NoPen)).center();
-    // one scratch for every gauge drawn on the thread: it is blended at once
-    thread_local QImage scratch;
+    // cut into the thread's scratch: it is blended at once
+    QImage& scratch = Scratch(m_layerTrackWhole.image.size());
     const QRect cut = CutToPie(m_layerTrackWhole, scratch, centre, s.start / 16.0, s.span / 16.0);
     if (!cut.isEmpty())
         p.drawImage(m_layerTrackWhole.at + cut.topLeft(), scratch, cut);
+    ReleaseLargeScratch();
 }
 
 void CChartCustomGauge::DrawOverTrack(QPainter& p)

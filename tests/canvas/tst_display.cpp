@@ -7,6 +7,7 @@
 #include "canvas/ElementPicture.h"
 #include "canvas/PanelPainter.h"
 #include "drawing/FontSet.h"
+#include "display/Graphic.h"
 #include "display/UDPGauge.h"
 #include "links/COMTarget.h"
 #include "links/FrameLinks.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void resizeWithZeroSideChangesNothing_data();
     void resizeWithZeroSideChangesNothing();
     void drawnObjectsOnTabZeroOnly();
+    void graphicChangedWithoutAMarkIsRendered();
     void inputWindowsOfTheCurrentTab();
     void panels();
     void panelStatusLineTextsKeepApart_data();
@@ -332,6 +334,35 @@ void TestDisplay::drawnObjectsOnTabZeroOnly()
     rig.display.Render();
     QCOMPARE(At(rig.display.ObjectLayer(), 50, 60), COLORREF(0));
     QCOMPARE(rig.display.MoveDrawnObject(0, 5, 0), 0);
+}
+
+// A design-time frame keeps the base layer while the graphics it shows are as they
+// were; a command that changes one without marking anything is shown all the same.
+void TestDisplay::graphicChangedWithoutAMarkIsRendered()
+{
+    DisplayRig rig(300, 200);
+    auto* graphic = new CGraphic;
+    graphic->m_bAutoGradient = false;
+    graphic->m_bShowBorder = false;
+    graphic->SetStyle(RECT{40, 50, 100, 90}, 0x0000C0, 0, 1, false);
+    rig.system.m_graphicMgr.m_graphics.AddTail(graphic);
+    const auto middle = [&] { return At(rig.display.ObjectLayer(), 70, 70); };
+    rig.display.Render();
+    QCOMPARE(middle(), COLORREF(0x0000C0));
+    rig.display.Render();
+    QCOMPARE(middle(), COLORREF(0x0000C0));
+    graphic->SetFillColor(0x00C000);
+    rig.display.Render();
+    QCOMPARE(middle(), COLORREF(0x00C000));
+    graphic->SetStyle(RECT{140, 50, 200, 90}, 0x00C000, 0, 1, false);
+    rig.display.Render();
+    QVERIFY(middle() != COLORREF(0x00C000));
+    QCOMPARE(At(rig.display.ObjectLayer(), 170, 70), COLORREF(0x00C000));
+    // and one taken off the list
+    rig.system.m_graphicMgr.m_graphics.RemoveAll();
+    delete graphic;
+    rig.display.Render();
+    QVERIFY(At(rig.display.ObjectLayer(), 170, 70) != COLORREF(0x00C000));
 }
 
 void TestDisplay::panels()

@@ -204,6 +204,8 @@ private Q_SLOTS:
     void staticThenDynamicIsTheWhole();
     void keptLayersLookAsDrawnDirectly_data();
     void keptLayersLookAsDrawnDirectly();
+    void longTextItemIsDrawnAsFarAsItIsSeen_data();
+    void longTextItemIsDrawnAsFarAsItIsSeen();
     void aNewValueLeavesTheFaceCached();
     void recordOfThePaletteGauge();
     void recordWithATextItem();
@@ -715,10 +717,14 @@ void TestCustomGauge::keptLayersLookAsDrawnDirectly_data()
     QTest::addColumn<bool>("needle");
     QTest::addColumn<bool>("semiCircle");
     QTest::addColumn<double>("value");
-    QTest::newRow("track") << false << false << 420.0;
-    QTest::newRow("track past half") << false << false << 870.0;
-    QTest::newRow("semicircle track") << false << true << 420.0;
-    QTest::newRow("needle") << true << false << 420.0;
+    QTest::addColumn<bool>("faceOnly");
+    QTest::newRow("track") << false << false << 420.0 << false;
+    QTest::newRow("track past half") << false << false << 870.0 << false;
+    QTest::newRow("semicircle track") << false << true << 420.0 << false;
+    QTest::newRow("needle") << true << false << 420.0 << false;
+    // (the cap lies over a track on the face alone)
+    QTest::newRow("track, face alone") << false << false << 420.0 << true;
+    QTest::newRow("needle, face alone") << true << false << 420.0 << true;
 }
 
 // What moves is blended from kept layers on a raster painter; a painter moved by a
@@ -729,6 +735,7 @@ void TestCustomGauge::keptLayersLookAsDrawnDirectly()
     QFETCH(bool, needle);
     QFETCH(bool, semiCircle);
     QFETCH(double, value);
+    QFETCH(bool, faceOnly);
     CChart chart;
     CChartCustomGauge& g = *PaletteGauge(chart, 100);
     if (semiCircle)
@@ -744,7 +751,7 @@ void TestCustomGauge::keptLayersLookAsDrawnDirectly()
         image.fill(Qt::white);
         QPainter p(&image);
         p.translate(dx, 0.0);
-        g.Draw(p, false);
+        g.Draw(p, faceOnly);
         return image;
     };
     const QImage blended = draw(0.0);
@@ -760,6 +767,43 @@ void TestCustomGauge::keptLayersLookAsDrawnDirectly()
             QVERIFY2(Near(At(blended, x, y), At(direct, x, y), flat ? 3 : 24),
                      qPrintable(QStringLiteral("(%1, %2) differs").arg(x).arg(y)));
         }
+}
+
+void TestCustomGauge::longTextItemIsDrawnAsFarAsItIsSeen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("x");
+    QTest::newRow("wide letters") << QString(80, QLatin1Char('W')) << 90 << 5;
+    QTest::newRow("narrow letters") << QString(200, QLatin1Char('i')) << 90 << 5;
+    QTest::newRow("kerned pairs") << QStringLiteral("AV").repeated(60) << 70 << 30;
+    QTest::newRow("marks on letters") << QStringLiteral("e\u0301W").repeated(40) << 60 << 0;
+    QTest::newRow("starting left of the picture") << QString(80, QLatin1Char('M')) << 80 << -150;
+}
+
+// Only the characters that can reach the picture (and a diameter past it) are laid
+// out and drawn: what the picture shows is what the whole text would show.
+void TestCustomGauge::longTextItemIsDrawnAsFarAsItIsSeen()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(int, x);
+    CGaugeTextItem item;
+    item.SetText(text);
+    item.m_nX = x;
+    item.m_nY = 10;
+    item.m_font.setPixelSize(pixels);
+    const QRect picture(0, 0, 200, 120);
+    const auto draw = [&](const QRect& reach) {
+        QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        item.Draw(p, reach, 0);
+        return image;
+    };
+    const QImage whole = draw(QRect());
+    QCOMPARE(draw(picture.adjusted(-100, -100, 100, 100)), whole);
 }
 
 void TestCustomGauge::aNewValueLeavesTheFaceCached()
