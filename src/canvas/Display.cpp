@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 #include <cmath>
 #include <climits>
@@ -202,7 +201,7 @@ size_t CDisplay::GraphicsKey() const
     CSystem* system = System();
     if (!system)
         return 0;
-    std::lock_guard lock(vx::ModelLock());
+    vx::ModelLocker lock(vx::ModelLock());
     size_t key = 0;
     for (CGraphic* graphic : system->m_graphicMgr.m_graphics.Items<CGraphic>()) {
         if (!IsOnCurrentTab(graphic->m_nTabId))

@@ -133,8 +133,9 @@ void CComponentFactory::Report(const QString& text)
 
 void CComponentFactory::ForgetForeignSource(qint32 category, CNode& component)
 {
-    const auto forget = [this](qint32& sourceId) {
-        if (sourceId != 0 && !m_frame.FindDataSource(sourceId))
+    const auto foreign = [this](qint32 sourceId) { return sourceId != 0 && !m_frame.FindDataSource(sourceId); };
+    const auto forget = [&](qint32& sourceId) {
+        if (foreign(sourceId))
             sourceId = 0;
     };
     switch (category) {
@@ -146,9 +147,10 @@ void CComponentFactory::ForgetForeignSource(qint32 category, CNode& component)
         break;
     }
     case COMPONENT_CHART:
-        if (auto* helper = static_cast<CChart&>(component).HelperAs<CChartHelper>())
+        // the kind's helper names the sources its bindings use and forgets them itself
+        if (CChartHelper* helper = static_cast<CChart&>(component).m_pHelper)
             for (const ChartBinding& binding : helper->Bindings())
-                if (binding.sourceId != 0 && !m_frame.FindDataSource(binding.sourceId))
+                if (foreign(binding.sourceId))
                     helper->ForgetSourceId(binding.sourceId);
         break;
     case COMPONENT_OUTPUT_WINDOW:
