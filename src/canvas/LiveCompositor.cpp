@@ -274,12 +274,19 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
             const QRect opaque =
                 KeepsFrame(*chart) && !chart->Bitmap().isNull() ? ToQRect(Shifted(chart->m_rcChart)) : QRect();
             m_items.push_back(Item{Item::kChart, chart, &frame, QPoint(), area, area, opaque});
-            if (chart->TakeFrameDue() || chart->IsStaticStale()) {
+            bool scrolled = false;
+            if (chart->TakeFrameDue(&scrolled) || chart->IsStaticStale()) {
                 // new samples in the same place and look: the frame made now, and only the
                 // cells where it differs from the one shown repainted
                 // (beyond its kept frame, within its paint rectangle, it paints nothing then)
                 if (!everything && !moved && frame.valid && !chart->IsStaticStale() && !opaque.isEmpty()
                     && area.contains(opaque) && !chart->m_pHelper && m_composed.size() == m_base.size()) {
+                    if (scrolled) {
+                        // its time axis and traces moved: the new frame is copied whole
+                        frame.valid = false;
+                        addDue(Due{opaque, nullptr, chart, true});
+                        continue;
+                    }
                     std::swap(frame.image, frame.shown);
                     frame.valid = false;
                     const QImage* made = KeptFrame(m_items.back());

@@ -70,11 +70,15 @@ struct OutputWindowArt;
 // 8 x 8 cells (row by row from its corner) changed: the others show what they should
 // already. `element`, when set, is the one whose change they show: where a later
 // element's layer hides a cell, the change does not show and the cell is unmarked.
+// `layered`: the area is the element's kept frame, which hides all that lies under
+// it; it is painted from that frame up, layer by layer (a chart that scrolled differs
+// nearly everywhere: looking for its changed cells would cost more than the copy).
 struct DueArea
 {
     QRect rect;
     std::vector<bool>* cells = nullptr;
     const void* element = nullptr;
+    bool layered = false;
 };
 
 class CLiveCompositor
@@ -136,6 +140,9 @@ private:
     // `cells` and `changed`: as a due area's cells and element.
     void PaintInOrder(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over,
                       std::vector<bool>* cells = nullptr, const void* changed = nullptr);
+    // The rectangle layer by layer, each in one piece, from the last element that hides
+    // all of it (else from the base).
+    void PaintLayers(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over);
     // The rectangle in drawing order cell by cell, each cell from the last layer that
     // hides it; false (nothing drawn) when an element over it is not drawn from images.
     bool PaintCellsInOrder(const QRect& rect, const std::vector<const Item*>& over, std::vector<bool>* cells,

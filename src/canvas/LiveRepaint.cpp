@@ -58,6 +58,10 @@ void CLiveCompositor::PaintComposed(QPainter& painter, const Due& due)
         PaintInOrder(painter, rect, over, due.cells, due.element);
         return;
     }
+    if (due.layered) {
+        PaintLayers(painter, rect, over);
+        return;
+    }
     QRect tangled;
     std::vector<const Item*> later;
     // once the tangled part holds half of the rectangle, all of it goes in full order
@@ -395,6 +399,11 @@ void CLiveCompositor::PaintInOrder(QPainter& painter, const QRect& rect, const s
         EdgeWithin(painter, rect, true);
         return;
     }
+    PaintLayers(painter, rect, over);
+}
+
+void CLiveCompositor::PaintLayers(QPainter& painter, const QRect& rect, const std::vector<const Item*>& over)
+{
     // from the last layer that hides the whole rectangle (an element's kept frame,
     // picture or moving layer), else from the base
     size_t first = over.size();

@@ -185,8 +185,9 @@ public:
     // to copy wherever it is due again in the same state (plain charts not selected).
     bool KeepsFrame() const;
     // Whether a live frame must draw the chart again: it was marked changed, or its
-    // time axis moved with the clock. Clears the mark.
-    bool TakeFrameDue();
+    // time axis moved with the clock (then `scrolled`, when given, is set: what it shows
+    // moved nearly everywhere). Clears the mark.
+    bool TakeFrameDue(bool* scrolled = nullptr);
     // The canvas rectangle the chart paints, selection and handles included, unshifted.
     RECT PaintRect() const;
     const QImage& Bitmap() const { return m_bitmap; }

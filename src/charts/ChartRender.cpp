@@ -887,12 +887,14 @@ RECT CChart::PaintRect() const
     return r;
 }
 
-bool CChart::TakeFrameDue()
+bool CChart::TakeFrameDue(bool* scrolled)
 {
     const bool changed = TakeChanged();
     // a line chart's time axis and traces scroll with the clock
-    const bool scrolled = m_nKind == CHART_LINE && SampleTime() != m_dDrawnTime;
-    return changed || scrolled;
+    const bool moved = m_nKind == CHART_LINE && SampleTime() != m_dDrawnTime;
+    if (scrolled)
+        *scrolled = moved;
+    return changed || moved;
 }
 
 void CChart::DrawStaticOn(QPainter& canvas, qint32 dx, qint32 dy)
