@@ -265,8 +265,10 @@ public:
     // (the bounds gathered on the way spare the cut a look at every point)
     void DrawInto(QPainter& p, const QRect& box)
     {
-        if (m_points.size() > 1 && box.contains(QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom))))
-            p.drawPolyline(m_points);
+        if (m_points.size() > 1 && box.contains(QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom)))) {
+            if (!CTGraphics::DrawSolidPolyline(p, m_points))
+                p.drawPolyline(m_points);
+        }
         else
             DrawPolylineWithin(p, m_points, box);
     }
@@ -301,9 +303,19 @@ struct LineScale
 // Walks a trace's samples from `i` back to the plot's left edge into the path, column
 // by column, and the largest and smallest value walked when asked. A loop of its own,
 // the column being gathered held in locals: a full trace holds thousands of samples.
+// The samples' pixels are worked out a batch at a time first, in a loop without
+// branches (as Px gives them), then gathered into columns.
 void WalkLine(ColumnPath& path, const LineScale& scale, const double* values, const double* times, int& i,
               int& lastX, double* largest, double* smallest)
 {
+    // (a batch past the left edge is worked out for nothing: kept small)
+    constexpr int kBatch = 64;
+    int xs[kBatch];
+    int ys[kBatch];
+    const auto px = [](double v) {
+        const double c = std::min(std::max(v, -kPixelLimit), kPixelLimit);
+        return int(c == c ? c : 0.0);
+    };
     bool open = false;
     int column = 0;
     int first = 0;
@@ -312,28 +324,40 @@ void WalkLine(ColumnPath& path, const LineScale& scale, const double* values, co
     int last = 0;
     int at = i;
     int x = lastX;
+    const int rightEdge = std::max(scale.left, scale.rightEdge);
     while (at > 0 && x > scale.left) {
-        --at;
-        const double v = values[size_t(at)];
-        x = Px(scale.right - (scale.t - times[size_t(at)]) * scale.xScale);
-        const int y = Px(scale.bottom - (v - scale.yMin) * scale.yScale);
-        // a sample ahead of the clock (a replay's own times) stays at the right edge
-        const int cx = std::clamp(x, scale.left, std::max(scale.left, scale.rightEdge));
-        if (open && cx == column) {
-            low = std::min(low, y);
-            high = std::max(high, y);
-            last = y;
-        } else {
-            if (open)
-                path.AddColumn(column, first, low, high, last);
-            open = true;
-            column = cx;
-            first = low = high = last = y;
+        const int n = std::min(at, kBatch);
+        const double* t = times + (at - n);
+        const double* v = values + (at - n);
+        for (int k = 0; k < n; ++k) {
+            xs[k] = px(scale.right - (scale.t - t[k]) * scale.xScale);
+            ys[k] = px(scale.bottom - (v[k] - scale.yMin) * scale.yScale);
         }
-        if (largest) {
-            *largest = std::max(*largest, v);
-            *smallest = std::min(*smallest, v);
+        // newest first
+        int k = n;
+        while (k > 0 && x > scale.left) {
+            --k;
+            x = xs[k];
+            const int y = ys[k];
+            // a sample ahead of the clock (a replay's own times) stays at the right edge
+            const int cx = std::clamp(x, scale.left, rightEdge);
+            if (open && cx == column) {
+                low = std::min(low, y);
+                high = std::max(high, y);
+                last = y;
+            } else {
+                if (open)
+                    path.AddColumn(column, first, low, high, last);
+                open = true;
+                column = cx;
+                first = low = high = last = y;
+            }
+            if (largest) {
+                *largest = std::max(*largest, v[k]);
+                *smallest = std::min(*smallest, v[k]);
+            }
         }
+        at -= n - k;
     }
     if (open)
         path.AddColumn(column, first, low, high, last);

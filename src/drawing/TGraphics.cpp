@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPolygon>
 #include <QRawFont>
 #include <QRect>
 #include <QRegion>
@@ -739,6 +740,74 @@ void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& re
     bool wider = false;
     if (!DrawLaid(painter, r, flags, text, &wider, true) || wider)
         painter.drawText(r, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width()));
+}
+
+bool CTGraphics::DrawSolidPolyline(QPainter& painter, const QPolygon& points)
+{
+    if (points.size() < 2 || !painter.isActive() || painter.testRenderHint(QPainter::Antialiasing)
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+        return false;
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto& image = *static_cast<QImage*>(device);
+    const QImage::Format format = image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+         && format != QImage::Format_ARGB32_Premultiplied)
+        || image.devicePixelRatio() != 1.0)
+        return false;
+    const QPen& pen = painter.pen();
+    if (pen.style() != Qt::SolidLine || pen.widthF() > 1.0 || pen.brush().style() != Qt::SolidPattern
+        || pen.color().alpha() != 255)
+        return false;
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    const QPoint shift(int(t.dx()), int(t.dy()));
+    const QRect bounds = points.boundingRect();
+    // every pixel within the image and the clip (in the painter's coordinates)
+    if (!image.rect().contains(bounds.translated(shift)))
+        return false;
+    if (painter.hasClipping()) {
+        const QRegion clip = painter.clipRegion();
+        if (clip.rectCount() != 1 || !clip.boundingRect().contains(bounds))
+            return false;
+    }
+    const QRgb colour = pen.color().rgba();
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        int x = points[i - 1].x() + shift.x();
+        int y = points[i - 1].y() + shift.y();
+        const int x2 = points[i].x() + shift.x();
+        const int y2 = points[i].y() + shift.y();
+        if (x == x2) {
+            // (a column of a chart's trace)
+            for (int from = std::min(y, y2), to = std::max(y, y2); from <= to; ++from)
+                bits[from * stride + x] = colour;
+            continue;
+        }
+        const int dx = std::abs(x2 - x);
+        const int dy = -std::abs(y2 - y);
+        const int sx = x < x2 ? 1 : -1;
+        const int sy = y < y2 ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            bits[y * stride + x] = colour;
+            if (x == x2 && y == y2)
+                break;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+    }
+    return true;
 }
 
 void CTGraphics::DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour)

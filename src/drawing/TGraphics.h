@@ -18,6 +18,7 @@ class QFont;
 class QImage;
 class QPainter;
 class QPoint;
+class QPolygon;
 class QRegion;
 class QRect;
 class QRectF;
@@ -95,6 +96,13 @@ public:
     // where shaping places them one after another, only the parts between shaped (a
     // time that moves on every frame is then measured without being shaped whole).
     static int TextAdvance(const QFont& font, const QString& text);
+
+    // A polyline of a solid one-pixel pen written straight into the painter's image,
+    // each segment with both its ends (a line chart's thousands of short segments cost
+    // the raster engine more to set up than to draw). False, with nothing drawn, when
+    // anything else is in play: antialiasing, a transform beyond a whole-pixel shift, a
+    // translucent or patterned pen, another composition, a clip or image edge that cuts it.
+    static bool DrawSolidPolyline(QPainter& painter, const QPolygon& points);
 
     // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.
     static void DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);

@@ -102,6 +102,9 @@ private Q_SLOTS:
     void composedTextDrawsThePixelsOfPlainText_data();
     void composedTextDrawsThePixelsOfPlainText();
     void textAdvanceIsTheFontMetricsAdvance();
+    void solidPolylineCoversWhatThePainterCovers();
+    void solidPolylineLeavesOtherPensToThePainter_data();
+    void solidPolylineLeavesOtherPensToThePainter();
     void smoothLineEnds();
     void wuLine();
     void smoothEllipseAndArcStayInside();
@@ -552,6 +555,109 @@ void TestDrawingHelpers::textAdvanceIsTheFontMetricsAdvance()
             const QString s = QString::fromUtf8(text);
             QCOMPARE(CTGraphics::TextAdvance(font, s), QFontMetrics(font).horizontalAdvance(s));
         }
+}
+
+// A trace's polyline written straight into the image: the line the painter's own
+// polyline draws, to a pixel (a diagonal's steps may round the other way, and the
+// painter leaves out some pixels where two segments meet), with every end drawn.
+void TestDrawingHelpers::solidPolylineCoversWhatThePainterCovers()
+{
+    const QRgb ink = qRgb(200, 20, 40);
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        QPolygon points;
+        int x = 90;
+        points << QPoint(x, 5 + next(70));
+        for (int k = 0; k < 8; ++k) {
+            x -= next(3) == 0 ? 1 + next(20) : 1;   // columns side by side, and gaps
+            points << QPoint(std::max(x, 2), 5 + next(70)) << QPoint(std::max(x, 2), 5 + next(70));
+        }
+        QImage direct(100, 80, QImage::Format_RGB32);
+        direct.fill(Qt::white);
+        QImage painted = direct;
+        {
+            QPainter p(&direct);
+            p.translate(3, -2);   // a whole-pixel shift, as a chart's corner on the canvas
+            p.setClipRect(QRect(-3, 2, 100, 80));
+            p.setPen(QPen(QColor(ink), 1));
+            QVERIFY(CTGraphics::DrawSolidPolyline(p, points));
+        }
+        {
+            QPainter p(&painted);
+            p.translate(3, -2);
+            p.setPen(QPen(QColor(ink), 1));
+            p.drawPolyline(points);
+        }
+        for (const QPoint& pt : points)
+            QVERIFY(direct.pixel(pt + QPoint(3, -2)) == ink);
+        // each pixel one of them sets, the other sets there or beside it
+        const auto near = [ink](const QImage& image, int px, int py) {
+            for (const QPoint& d : {QPoint(0, 0), QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                const QPoint at(px + d.x(), py + d.y());
+                if (image.rect().contains(at) && image.pixel(at) == ink)
+                    return true;
+            }
+            return false;
+        };
+        for (int py = 0; py < direct.height(); ++py)
+            for (int px = 0; px < direct.width(); ++px) {
+                if (painted.pixel(px, py) == ink)
+                    QVERIFY2(near(direct, px, py), qPrintable(QStringLiteral("round %1: (%2, %3) left out").arg(round).arg(px).arg(py)));
+                if (direct.pixel(px, py) == ink)
+                    QVERIFY2(near(painted, px, py), qPrintable(QStringLiteral("round %1: (%2, %3) stray").arg(round).arg(px).arg(py)));
+            }
+    }
+}
+
+void TestDrawingHelpers::solidPolylineLeavesOtherPensToThePainter_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("antialiased") << QStringLiteral("antialiased");
+    QTest::newRow("dashed pen") << QStringLiteral("dashed");
+    QTest::newRow("wide pen") << QStringLiteral("wide");
+    QTest::newRow("translucent pen") << QStringLiteral("translucent");
+    QTest::newRow("scaled") << QStringLiteral("scaled");
+    QTest::newRow("half-pixel shift") << QStringLiteral("half");
+    QTest::newRow("clip cuts it") << QStringLiteral("clip");
+    QTest::newRow("past the image") << QStringLiteral("edge");
+    QTest::newRow("another composition") << QStringLiteral("xor");
+}
+
+void TestDrawingHelpers::solidPolylineLeavesOtherPensToThePainter()
+{
+    QFETCH(QString, what);
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QImage before = image;
+    QPolygon points{QPoint(10, 10), QPoint(10, 40), QPoint(40, 20)};
+    QPainter p(&image);
+    QPen pen(Qt::red, 1);
+    if (what == QLatin1String("antialiased"))
+        p.setRenderHint(QPainter::Antialiasing);
+    else if (what == QLatin1String("dashed"))
+        pen.setStyle(Qt::DashLine);
+    else if (what == QLatin1String("wide"))
+        pen.setWidth(2);
+    else if (what == QLatin1String("translucent"))
+        pen.setColor(QColor(255, 0, 0, 128));
+    else if (what == QLatin1String("scaled"))
+        p.scale(1.5, 1.5);
+    else if (what == QLatin1String("half"))
+        p.translate(0.5, 0);
+    else if (what == QLatin1String("clip"))
+        p.setClipRect(0, 0, 30, 60);
+    else if (what == QLatin1String("edge"))
+        points << QPoint(70, 20);
+    else if (what == QLatin1String("xor"))
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(pen);
+    QVERIFY(!CTGraphics::DrawSolidPolyline(p, points));
+    p.end();
+    QCOMPARE(image, before);
 }
 
 void TestDrawingHelpers::smoothLineEnds()
