@@ -8,7 +8,9 @@
 // a frame on which nothing changed draws nothing. A changed element's moving layer is
 // drawn anew beside the one the canvas shows and only the 8 x 8 cells where the two
 // differ are repainted (nothing when they are equal); a line, column or bar chart's
-// kept frame made anew with new samples is compared the same way. A repainted
+// kept frame made anew with new samples is compared the same way (one whose time axis
+// scrolled differs nearly everywhere: it is copied whole, and what lies over it blended
+// again, with no compare). A repainted
 // rectangle is restored from the composed layer in one copy and the moving layers of
 // the elements over it are blended again; the part where what moves of one element
 // lies under a later element's picture is repainted in drawing order cell by cell:
