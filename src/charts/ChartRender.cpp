@@ -585,7 +585,8 @@ void CChart::DrawTimeAxis(QPainter& p, double t)
         }
         if (!grid.empty()) {
             p.setPen(gridPen);
-            p.drawLines(grid.data(), int(grid.size()));
+            if (!CTGraphics::DrawSolidLines(p, grid.data(), int(grid.size())))
+                p.drawLines(grid.data(), int(grid.size()));
         }
     }
 }

@@ -742,9 +742,22 @@ void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& re
         painter.drawText(r, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.Width()));
 }
 
-bool CTGraphics::DrawSolidPolyline(QPainter& painter, const QPolygon& points)
+namespace {
+
+// Where a solid one-pixel pen may write straight into the painter's image: the image,
+// its pixels, the colour and the whole-pixel shift; null when anything else is in play
+// or the bounds (in the painter's coordinates) reach past the image or the clip.
+struct SolidTarget
 {
-    if (points.size() < 2 || !painter.isActive() || painter.testRenderHint(QPainter::Antialiasing)
+    QRgb* bits = nullptr;
+    qsizetype stride = 0;
+    QRgb colour = 0;
+    QPoint shift;
+};
+
+bool SolidTargetFor(QPainter& painter, const QRect& bounds, SolidTarget& target)
+{
+    if (!painter.isActive() || painter.testRenderHint(QPainter::Antialiasing)
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
         return false;
     QPaintDevice* device = painter.device();
@@ -763,50 +776,80 @@ bool CTGraphics::DrawSolidPolyline(QPainter& painter, const QPolygon& points)
     const QTransform& t = painter.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
         return false;
-    const QPoint shift(int(t.dx()), int(t.dy()));
-    const QRect bounds = points.boundingRect();
-    // every pixel within the image and the clip (in the painter's coordinates)
-    if (!image.rect().contains(bounds.translated(shift)))
+    target.shift = QPoint(int(t.dx()), int(t.dy()));
+    if (!image.rect().contains(bounds.translated(target.shift)))
         return false;
     if (painter.hasClipping()) {
         const QRegion clip = painter.clipRegion();
         if (clip.rectCount() != 1 || !clip.boundingRect().contains(bounds))
             return false;
     }
-    const QRgb colour = pen.color().rgba();
-    auto* bits = reinterpret_cast<QRgb*>(image.bits());
-    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        int x = points[i - 1].x() + shift.x();
-        int y = points[i - 1].y() + shift.y();
-        const int x2 = points[i].x() + shift.x();
-        const int y2 = points[i].y() + shift.y();
-        if (x == x2) {
-            // (a column of a chart's trace)
-            for (int from = std::min(y, y2), to = std::max(y, y2); from <= to; ++from)
-                bits[from * stride + x] = colour;
-            continue;
+    target.colour = pen.color().rgba();
+    target.bits = reinterpret_cast<QRgb*>(image.bits());
+    target.stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    return true;
+}
+
+// Both ends and every pixel between (the target's shift not yet added).
+void SolidSegment(const SolidTarget& target, QPoint a, QPoint b)
+{
+    a += target.shift;
+    b += target.shift;
+    QRgb* const bits = target.bits;
+    const qsizetype stride = target.stride;
+    int x = a.x();
+    int y = a.y();
+    if (x == b.x()) {
+        // (a column of a chart's trace, a line of its time grid)
+        for (int from = std::min(y, b.y()), to = std::max(y, b.y()); from <= to; ++from)
+            bits[from * stride + x] = target.colour;
+        return;
+    }
+    const int dx = std::abs(b.x() - x);
+    const int dy = -std::abs(b.y() - y);
+    const int sx = x < b.x() ? 1 : -1;
+    const int sy = y < b.y() ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        bits[y * stride + x] = target.colour;
+        if (x == b.x() && y == b.y())
+            break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
         }
-        const int dx = std::abs(x2 - x);
-        const int dy = -std::abs(y2 - y);
-        const int sx = x < x2 ? 1 : -1;
-        const int sy = y < y2 ? 1 : -1;
-        int error = dx + dy;
-        for (;;) {
-            bits[y * stride + x] = colour;
-            if (x == x2 && y == y2)
-                break;
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y += sy;
-            }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
         }
     }
+}
+
+} // namespace
+
+bool CTGraphics::DrawSolidPolyline(QPainter& painter, const QPolygon& points)
+{
+    SolidTarget target;
+    if (points.size() < 2 || !SolidTargetFor(painter, points.boundingRect(), target))
+        return false;
+    for (qsizetype i = 1; i < points.size(); ++i)
+        SolidSegment(target, points[i - 1], points[i]);
+    return true;
+}
+
+bool CTGraphics::DrawSolidLines(QPainter& painter, const QLine* lines, int count)
+{
+    if (count <= 0)
+        return false;
+    QRect bounds;
+    for (int i = 0; i < count; ++i)
+        bounds |= QRect(lines[i].p1(), lines[i].p2()).normalized();
+    SolidTarget target;
+    if (!SolidTargetFor(painter, bounds, target))
+        return false;
+    for (int i = 0; i < count; ++i)
+        SolidSegment(target, lines[i].p1(), lines[i].p2());
     return true;
 }
 

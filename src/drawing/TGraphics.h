@@ -18,6 +18,7 @@ class QFont;
 class QImage;
 class QPainter;
 class QPoint;
+class QLine;
 class QPolygon;
 class QRegion;
 class QRect;
@@ -103,6 +104,9 @@ public:
     // anything else is in play: antialiasing, a transform beyond a whole-pixel shift, a
     // translucent or patterned pen, another composition, a clip or image edge that cuts it.
     static bool DrawSolidPolyline(QPainter& painter, const QPolygon& points);
+    // The same for separate lines, each with both its ends (as the painter draws a
+    // line of a one-pixel pen).
+    static bool DrawSolidLines(QPainter& painter, const QLine* lines, int count);
 
     // Anti-aliased helpers: every touched pixel is read and blended; pixels outside the image are skipped.
     static void DrawSmoothLine(QImage& image, int x1, int y1, int x2, int y2, COLORREF colour);

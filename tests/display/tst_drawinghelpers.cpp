@@ -103,6 +103,7 @@ private Q_SLOTS:
     void composedTextDrawsThePixelsOfPlainText();
     void textAdvanceIsTheFontMetricsAdvance();
     void solidPolylineCoversWhatThePainterCovers();
+    void solidGridLinesDrawWhatThePainterDraws();
     void solidPolylineLeavesOtherPensToThePainter_data();
     void solidPolylineLeavesOtherPensToThePainter();
     void smoothLineEnds();
@@ -611,6 +612,26 @@ void TestDrawingHelpers::solidPolylineCoversWhatThePainterCovers()
                     QVERIFY2(near(painted, px, py), qPrintable(QStringLiteral("round %1: (%2, %3) stray").arg(round).arg(px).arg(py)));
             }
     }
+}
+
+// A chart's time grid: upright and level lines, on the pixels the painter's own lines take.
+void TestDrawingHelpers::solidGridLinesDrawWhatThePainterDraws()
+{
+    const QList<QLine> lines{QLine(10, 5, 10, 60), QLine(33, 60, 33, 5), QLine(2, 2, 70, 2), QLine(70, 40, 4, 40),
+                             QLine(50, 50, 50, 50)};
+    QImage direct(80, 70, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    QImage painted = direct;
+    for (QImage* image : {&direct, &painted}) {
+        QPainter p(image);
+        p.translate(2, 3);
+        p.setPen(QPen(QColor(90, 90, 200), 1));
+        if (image == &direct)
+            QVERIFY(CTGraphics::DrawSolidLines(p, lines.constData(), int(lines.size())));
+        else
+            p.drawLines(lines.constData(), int(lines.size()));
+    }
+    QCOMPARE(direct, painted);
 }
 
 void TestDrawingHelpers::solidPolylineLeavesOtherPensToThePainter_data()
