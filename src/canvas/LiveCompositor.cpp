@@ -150,6 +150,9 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
     const auto collected = qScopeGuard([this] { m_bCollecting = false; });
     CSystem* system = m_display.System();
     std::vector<Due> due;
+    // the items marked changed whose moving layer is drawn anew once every item is known
+    thread_local std::vector<size_t> changedItems;
+    changedItems.clear();
     m_items.clear();
     if (m_bPicturesStale) {
         m_pictures.clear();
@@ -202,7 +205,7 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
                     picture.measuredMoving = QImage();
                 pictureItem(kind, element, picture, at);
                 if (changed)
-                    addDue(ChangedArea(m_items.back()));
+                    changedItems.push_back(m_items.size() - 1);
             }
         };
         const auto windowItem = [&](Item::Kind kind, auto& window, const RECT& rc, auto makePicture) {
@@ -322,6 +325,18 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
             if (CDataTargetBase* target = entry->Target())
                 panel(Item::kTargetPanel, target, target->m_rawRows, target->m_bSelected, target->GetShowActivity(),
                       target->m_rcPanel, target->m_rcRows);
+    }
+    // what moves of an element that a later chart's kept frame hides whole is not drawn
+    // now (a line chart over windows): its layer is drawn when something shows it again
+    for (const size_t i : changedItems) {
+        const Item& item = m_items[i];
+        const bool hidden = std::any_of(m_items.begin() + std::ptrdiff_t(i) + 1, m_items.end(), [&](const Item& over) {
+            return !over.opaque.isEmpty() && over.opaque.contains(item.moving);
+        });
+        if (hidden && !item.moving.isEmpty())
+            const_cast<Picture&>(*item.picture).spriteStale = true;
+        else
+            addDue(ChangedArea(item));
     }
     m_bPicturesStale = false;
     if (everything)

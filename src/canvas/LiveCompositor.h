@@ -46,7 +46,8 @@
 //   a tab switch, a resize or a new background keep the pictures). Receivers of values
 //   call MarkChanged() (any thread, one atomic store); the live frame takes the marks
 //   and repaints those areas only, blending the layers of every element that overlaps
-//   them in the usual order.
+//   them in the usual order. What moves of an element that a later chart's kept frame
+//   hides whole is drawn only once something shows it again.
 //
 // User-interface thread only.
 

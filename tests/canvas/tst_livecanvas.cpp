@@ -565,6 +565,46 @@ private Q_SLOTS:
         }
     }
 
+    // Windows a line chart's kept frame hides whole get new values unseen; once the chart
+    // moves off them or is removed, they show their values as they stand.
+    void windowsUnderAChartShowTheirValuesOnceUncovered_data()
+    {
+        QTest::addColumn<QString>("uncover");
+        QTest::newRow("chart moved away") << QStringLiteral("move");
+        QTest::newRow("chart removed") << QStringLiteral("remove");
+    }
+    void windowsUnderAChartShowTheirValuesOnceUncovered()
+    {
+        QFETCH(QString, uncover);
+        LiveCanvasRig rig;
+        const qint32 tab = rig.display.CurrentTabId();
+        rig.system.m_dElapsed = 8000.0;
+        AddInputWindow(rig.system, tab, 801, INPUTWIN_CIRCULAR, 0, 1, RECT{160, 140, 234, 230}, QStringLiteral("Hidden"));
+        AddInputWindow(rig.system, tab, 802, INPUTWIN_VALUE, 0, 1, RECT{250, 140, 324, 230}, QStringLiteral("Also"));
+        AddInputWindow(rig.system, tab, 803, INPUTWIN_CIRCULAR, 0, 1, RECT{380, 140, 454, 230}, QStringLiteral("Edge"));
+        CChart* chart = AddChart(rig.system, CHART_LINE, RECT{120, 100, 420, 320}, tab);
+        QVERIFY(chart);
+        rig.display.RenderLive();
+        for (int round = 0; round < 3; ++round) {
+            rig.system.m_dElapsed += 140.0;
+            NewValues(rig.system, 15.0 + 30.0 * round);
+            const QString diff = LiveAgainstOnePass(rig);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
+        }
+        if (uncover == QLatin1String("move")) {
+            // a move is found by the live frame itself
+            chart->MoveTo(520, 300);
+            const QString diff = LiveAgainstOnePass(rig);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            return;
+        }
+        // a command, and the frame that follows it
+        rig.system.m_listCharts.RemoveAndDelete(chart);
+        rig.display.Render();
+        const QString diff = OnePassAgainst(rig.display, rig.display.ObjectLayer().copy());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     // Windows closer than their faces and labels are wide, each lying over its left
     // neighbour's needle: a change of one repaints the neighbours in their order.
     void crowdedWindowsOverEachOther()
