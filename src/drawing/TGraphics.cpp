@@ -745,17 +745,20 @@ void CTGraphics::DrawText(QPainter& painter, const QString& text, const RECT& re
 namespace {
 
 // Where a solid one-pixel pen may write straight into the painter's image: the image,
-// its pixels, the colour and the whole-pixel shift; null when anything else is in play
-// or the bounds (in the painter's coordinates) reach past the image or the clip.
+// its pixels, the colour, the whole-pixel shift and the pixels it may set (the image
+// within the painter's clip); false when anything else is in play. The same line is
+// then drawn the same way wherever a clip cuts it (a repaint of part of a chart draws
+// the pixels a whole one draws there).
 struct SolidTarget
 {
     QRgb* bits = nullptr;
     qsizetype stride = 0;
     QRgb colour = 0;
     QPoint shift;
+    QRect within;   // in the image
 };
 
-bool SolidTargetFor(QPainter& painter, const QRect& bounds, SolidTarget& target)
+bool SolidTargetFor(QPainter& painter, SolidTarget& target)
 {
     if (!painter.isActive() || painter.testRenderHint(QPainter::Antialiasing)
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
@@ -777,12 +780,13 @@ bool SolidTargetFor(QPainter& painter, const QRect& bounds, SolidTarget& target)
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
         return false;
     target.shift = QPoint(int(t.dx()), int(t.dy()));
-    if (!image.rect().contains(bounds.translated(target.shift)))
-        return false;
+    target.within = image.rect();
     if (painter.hasClipping()) {
+        // a clip of more than one rectangle is left to the painter
         const QRegion clip = painter.clipRegion();
-        if (clip.rectCount() != 1 || !clip.boundingRect().contains(bounds))
+        if (clip.rectCount() > 1)
             return false;
+        target.within &= clip.boundingRect().translated(target.shift);
     }
     target.colour = pen.color().rgba();
     target.bits = reinterpret_cast<QRgb*>(image.bits());
@@ -790,19 +794,27 @@ bool SolidTargetFor(QPainter& painter, const QRect& bounds, SolidTarget& target)
     return true;
 }
 
-// Both ends and every pixel between (the target's shift not yet added).
+// Both ends and every pixel between (the target's shift not yet added), within the
+// target's pixels.
 void SolidSegment(const SolidTarget& target, QPoint a, QPoint b)
 {
     a += target.shift;
     b += target.shift;
+    const QRect& within = target.within;
+    if (within.isEmpty())
+        return;
     QRgb* const bits = target.bits;
     const qsizetype stride = target.stride;
     int x = a.x();
     int y = a.y();
     if (x == b.x()) {
         // (a column of a chart's trace, a line of its time grid)
-        for (int from = std::min(y, b.y()), to = std::max(y, b.y()); from <= to; ++from)
-            bits[from * stride + x] = target.colour;
+        if (x < within.left() || x > within.right())
+            return;
+        const int from = std::max(std::min(y, b.y()), within.top());
+        const int to = std::min(std::max(y, b.y()), within.bottom());
+        for (int row = from; row <= to; ++row)
+            bits[row * stride + x] = target.colour;
         return;
     }
     const int dx = std::abs(b.x() - x);
@@ -811,7 +823,8 @@ void SolidSegment(const SolidTarget& target, QPoint a, QPoint b)
     const int sy = y < b.y() ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        bits[y * stride + x] = target.colour;
+        if (within.contains(x, y))
+            bits[y * stride + x] = target.colour;
         if (x == b.x() && y == b.y())
             break;
         const int twice = 2 * error;
@@ -831,7 +844,7 @@ void SolidSegment(const SolidTarget& target, QPoint a, QPoint b)
 bool CTGraphics::DrawSolidPolyline(QPainter& painter, const QPolygon& points)
 {
     SolidTarget target;
-    if (points.size() < 2 || !SolidTargetFor(painter, points.boundingRect(), target))
+    if (points.size() < 2 || !SolidTargetFor(painter, target))
         return false;
     for (qsizetype i = 1; i < points.size(); ++i)
         SolidSegment(target, points[i - 1], points[i]);
@@ -840,13 +853,8 @@ bool CTGraphics::DrawSolidPolyline(QPainter& painter, const QPolygon& points)
 
 bool CTGraphics::DrawSolidLines(QPainter& painter, const QLine* lines, int count)
 {
-    if (count <= 0)
-        return false;
-    QRect bounds;
-    for (int i = 0; i < count; ++i)
-        bounds |= QRect(lines[i].p1(), lines[i].p2()).normalized();
     SolidTarget target;
-    if (!SolidTargetFor(painter, bounds, target))
+    if (count <= 0 || !SolidTargetFor(painter, target))
         return false;
     for (int i = 0; i < count; ++i)
         SolidSegment(target, lines[i].p1(), lines[i].p2());

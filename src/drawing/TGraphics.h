@@ -100,9 +100,11 @@ public:
 
     // A polyline of a solid one-pixel pen written straight into the painter's image,
     // each segment with both its ends (a line chart's thousands of short segments cost
-    // the raster engine more to set up than to draw). False, with nothing drawn, when
-    // anything else is in play: antialiasing, a transform beyond a whole-pixel shift, a
-    // translucent or patterned pen, another composition, a clip or image edge that cuts it.
+    // the raster engine more to set up than to draw), within the painter's clip: a
+    // repaint of part of it sets the pixels the whole one sets there. False, with
+    // nothing drawn, when anything else is in play: antialiasing, a transform beyond a
+    // whole-pixel shift, a translucent or patterned pen, another composition, a clip of
+    // more than one rectangle.
     static bool DrawSolidPolyline(QPainter& painter, const QPolygon& points);
     // The same for separate lines, each with both its ends (as the painter draws a
     // line of a one-pixel pen).

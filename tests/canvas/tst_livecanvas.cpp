@@ -566,11 +566,13 @@ private Q_SLOTS:
     }
 
     // Windows a line chart's kept frame hides whole get new values unseen; once the chart
-    // moves off them or is removed, they show their values as they stand.
+    // moves off them, is selected (its frame no longer kept) or is removed, they show
+    // their values as they stand, and the chart's traces the pixels a whole render gives.
     void windowsUnderAChartShowTheirValuesOnceUncovered_data()
     {
         QTest::addColumn<QString>("uncover");
         QTest::newRow("chart moved away") << QStringLiteral("move");
+        QTest::newRow("chart selected") << QStringLiteral("select");
         QTest::newRow("chart removed") << QStringLiteral("remove");
     }
     void windowsUnderAChartShowTheirValuesOnceUncovered()
@@ -591,9 +593,14 @@ private Q_SLOTS:
             const QString diff = LiveAgainstOnePass(rig);
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(diff)));
         }
-        if (uncover == QLatin1String("move")) {
-            // a move is found by the live frame itself
-            chart->MoveTo(520, 300);
+        if (uncover != QLatin1String("remove")) {
+            // found by the live frame itself
+            if (uncover == QLatin1String("move")) {
+                chart->MoveTo(520, 300);
+            } else {
+                chart->m_bSelected = true;
+                chart->InvalidateStatic();
+            }
             const QString diff = LiveAgainstOnePass(rig);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
             return;

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void textAdvanceIsTheFontMetricsAdvance();
     void solidPolylineCoversWhatThePainterCovers();
     void solidGridLinesDrawWhatThePainterDraws();
+    void solidPolylineCutDrawsWhatTheWholeDrawsThere();
     void solidPolylineLeavesOtherPensToThePainter_data();
     void solidPolylineLeavesOtherPensToThePainter();
     void smoothLineEnds();
@@ -634,6 +635,38 @@ void TestDrawingHelpers::solidGridLinesDrawWhatThePainterDraws()
     QCOMPARE(direct, painted);
 }
 
+// A repaint of part of a trace (a clip, the image's edge) sets the pixels the whole
+// trace sets there, and nothing beside them.
+void TestDrawingHelpers::solidPolylineCutDrawsWhatTheWholeDrawsThere()
+{
+    const QPolygon points{QPoint(95, 4), QPoint(60, 70), QPoint(59, 10), QPoint(59, 60), QPoint(20, 33),
+                          QPoint(-15, 50), QPoint(5, 90)};
+    const QRgb ink = qRgb(0, 80, 200);
+    const auto draw = [&](QImage& image, const QRect& clip) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(1, -1);
+        if (!clip.isNull())
+            p.setClipRect(clip);
+        p.setPen(QPen(QColor(ink), 1));
+        return CTGraphics::DrawSolidPolyline(p, points);
+    };
+    QImage whole(100, 80, QImage::Format_RGB32);
+    QVERIFY(draw(whole, QRect()));
+    for (const QRect& clip : {QRect(10, 10, 40, 30), QRect(55, 0, 10, 80), QRect(-5, 60, 200, 40), QRect(0, 0, 100, 80)}) {
+        QImage cut(100, 80, QImage::Format_RGB32);
+        QVERIFY(draw(cut, clip));
+        const QRect shown = clip.translated(1, -1) & cut.rect();
+        for (int y = 0; y < cut.height(); ++y)
+            for (int x = 0; x < cut.width(); ++x) {
+                const QRgb expected = shown.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255);
+                QVERIFY2(cut.pixel(x, y) == expected, qPrintable(QStringLiteral("(%1, %2) within %3,%4 %5x%6")
+                                                                     .arg(x).arg(y).arg(clip.x()).arg(clip.y())
+                                                                     .arg(clip.width()).arg(clip.height())));
+            }
+    }
+}
+
 void TestDrawingHelpers::solidPolylineLeavesOtherPensToThePainter_data()
 {
     QTest::addColumn<QString>("what");
@@ -643,8 +676,7 @@ void TestDrawingHelpers::solidPolylineLeavesOtherPensToThePainter_data()
     QTest::newRow("translucent pen") << QStringLiteral("translucent");
     QTest::newRow("scaled") << QStringLiteral("scaled");
     QTest::newRow("half-pixel shift") << QStringLiteral("half");
-    QTest::newRow("clip cuts it") << QStringLiteral("clip");
-    QTest::newRow("past the image") << QStringLiteral("edge");
+    QTest::newRow("clip of two rectangles") << QStringLiteral("clip");
     QTest::newRow("another composition") << QStringLiteral("xor");
 }
 
@@ -670,9 +702,7 @@ void TestDrawingHelpers::solidPolylineLeavesOtherPensToThePainter()
     else if (what == QLatin1String("half"))
         p.translate(0.5, 0);
     else if (what == QLatin1String("clip"))
-        p.setClipRect(0, 0, 30, 60);
-    else if (what == QLatin1String("edge"))
-        points << QPoint(70, 20);
+        p.setClipRegion(QRegion(0, 0, 30, 60) + QRegion(35, 0, 20, 60));
     else if (what == QLatin1String("xor"))
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(pen);
