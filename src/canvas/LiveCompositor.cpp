@@ -328,10 +328,16 @@ std::vector<DueArea> CLiveCompositor::CollectDue(bool everything)
     }
     // what moves of an element that a later chart's kept frame hides whole is not drawn
     // now (a line chart over windows): its layer is drawn when something shows it again
+    // (the kept frames, few, gathered once)
+    thread_local std::vector<size_t> opaqueItems;
+    opaqueItems.clear();
+    for (size_t j = 0; j < m_items.size(); ++j)
+        if (!m_items[j].opaque.isEmpty())
+            opaqueItems.push_back(j);
     for (const size_t i : changedItems) {
         const Item& item = m_items[i];
-        const bool hidden = std::any_of(m_items.begin() + std::ptrdiff_t(i) + 1, m_items.end(), [&](const Item& over) {
-            return !over.opaque.isEmpty() && over.opaque.contains(item.moving);
+        const bool hidden = std::any_of(opaqueItems.begin(), opaqueItems.end(), [&](size_t j) {
+            return j > i && m_items[j].opaque.contains(item.moving);
         });
         if (hidden && !item.moving.isEmpty())
             const_cast<Picture&>(*item.picture).spriteStale = true;
