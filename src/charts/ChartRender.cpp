@@ -49,9 +49,11 @@ void DrawRectFrame(QPainter& p, const RECT& r, int width, COLORREF colour)
 {
     p.save();
     p.setPen(QPen(Colour(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    const QPoint corners[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
-                               {r.left, r.bottom - 1}, {r.left, r.top}};
-    p.drawPolyline(corners, 5);
+    const QPolygon corners{QPoint(r.left, r.top), QPoint(r.right - 1, r.top), QPoint(r.right - 1, r.bottom - 1),
+                           QPoint(r.left, r.bottom - 1), QPoint(r.left, r.top)};
+    // (a chart's border and plot frame, drawn on every frame of a chart that scrolls)
+    if (!CTGraphics::DrawSolidPolyline(p, corners))
+        p.drawPolyline(corners);
     p.restore();
 }
 
