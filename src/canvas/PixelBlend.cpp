@@ -1,5 +1,7 @@
 #include "canvas/PixelBlend.h"
 
+#include "drawing/PaintBits.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -8,107 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VX_BLEND_AVX2 1
-#endif
 
 namespace vx {
 
 namespace {
-
-// Each channel of x times a / 255, rounded as the raster engine rounds.
-inline quint32 ByteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xFF00FFu) * a;
-    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a;
-    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
-    return x | t;
-}
-
-// Pixels x to w - 1 one at a time.
-inline void BlendPixels(quint32* d, const quint32* s, int x, int w)
-{
-    for (; x < w; ++x) {
-        const quint32 p = s[x];
-        const quint32 a = p >> 24;
-        if (a == 255)
-            d[x] = p;
-        else if (a != 0)
-            d[x] = p + ByteMul(d[x], 255 - a);
-    }
-}
-
-#if defined(VX_BLEND_AVX2)
-// Eight pixels at a time where the processor has AVX2; the same arithmetic.
-__attribute__((target("avx2"))) void BlendRowWide(quint32* d, const quint32* s, int w)
-{
-    int x = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(255);
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    const __m256i half = _mm256_set1_epi16(0x0080);
-    for (; x + 8 <= w; x += 8) {
-        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        const __m256i alpha = _mm256_srli_epi32(src, 24);
-        const int clear = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero));
-        if (clear == -1)
-            continue;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, full)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), src);
-            continue;
-        }
-        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-        __m256i inverse = _mm256_sub_epi32(full, alpha);
-        inverse = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
-        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), inverse);
-        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(dst, low), inverse);
-        rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
-        ag = _mm256_andnot_si256(low, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_add_epi32(src, _mm256_or_si256(ag, rb)));
-    }
-    BlendPixels(d, s, x, w);
-}
-
-const bool kWide = __builtin_cpu_supports("avx2");
-#endif
-
-void BlendRow(quint32* d, const quint32* s, int w)
-{
-#if defined(VX_BLEND_AVX2)
-    if (kWide) {
-        BlendRowWide(d, s, w);
-        return;
-    }
-#endif
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    const __m128i half = _mm_set1_epi16(0x0080);
-    for (; x + 4 <= w; x += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        const __m128i alpha = _mm_srli_epi32(src, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
-            continue;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), src);
-            continue;
-        }
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        __m128i inverse = _mm_sub_epi32(full, alpha);
-        inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
-        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(dst, 8), inverse);
-        __m128i rb = _mm_mullo_epi16(_mm_and_si128(dst, low), inverse);
-        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
-        ag = _mm_andnot_si128(low, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi32(src, _mm_or_si128(ag, rb)));
-    }
-#endif
-    BlendPixels(d, s, x, w);
-}
 
 // The bounds of the cells added, in cells.
 struct CellBounds
@@ -199,10 +104,9 @@ Rows RowsOf(QImage& dst, const QPoint& to, const QImage& src, const QRect& from)
 
 void BlendRows(const Rows& rows)
 {
-    const uchar* s = rows.s;
-    uchar* d = rows.d;
-    for (int y = 0; y < rows.height; ++y, d += rows.dstStride, s += rows.srcStride)
-        BlendRow(reinterpret_cast<quint32*>(d), reinterpret_cast<const quint32*>(s), rows.width);
+    BlendRect(reinterpret_cast<quint32*>(rows.d), rows.dstStride / qsizetype(sizeof(quint32)),
+              reinterpret_cast<const quint32*>(rows.s), rows.srcStride / qsizetype(sizeof(quint32)), rows.width,
+              rows.height);
 }
 
 void CopyRows(const Rows& rows)

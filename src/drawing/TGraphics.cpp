@@ -1,5 +1,7 @@
 #include "drawing/TGraphics.h"
 
+#include "drawing/PaintBits.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
@@ -196,6 +198,320 @@ const LaidLine* LaidOut(const QString& text, const QFont& font, int dpi, bool so
     return &laid;
 }
 
+// The painter's image, where the painter sets its pixels one to one: source over,
+// opaque, a solid pen of full alpha, moved by whole pixels at most and clipped by one
+// rectangle at most (`shift`: where the painter's origin lands; `within`: what it may
+// paint, in the image); null otherwise, or for a layer of another kind.
+struct PixelTarget
+{
+    QImage* image = nullptr;
+    QPoint shift;
+    QRect within;
+};
+
+PixelTarget PixelTargetOf(QPainter& painter, bool nonPremultiplied)
+{
+    if (!painter.isActive() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0)
+        return {};
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    auto& image = *static_cast<QImage*>(device);
+    const QImage::Format format = image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
+         && !(nonPremultiplied && format == QImage::Format_ARGB32))
+        || image.devicePixelRatio() != 1.0)
+        return {};
+    const QPen& pen = painter.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+        return {};
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return {};
+    PixelTarget target{&image, QPoint(int(t.dx()), int(t.dy())), image.rect()};
+    if (painter.hasClipping()) {
+        // a clip of more than one rectangle is left to the painter
+        const QRegion clip = painter.clipRegion();
+        if (clip.rectCount() > 1)
+            return {};
+        target.within &= clip.boundingRect().translated(target.shift);
+    }
+    return target;
+}
+
+// Glyphs drawn from images of their own. The raster engine blits each glyph's
+// coverage in the pen's colour onto the layer, one glyph after another; that blit
+// onto a clear image, blended over the layer, sets the same pixels. So each glyph of
+// a font, at a place within its pixel and in a colour, is blitted once into an image
+// and blended from it after that (a value that moves on every frame redraws its
+// digits over and over). Where the two would differ here (a platform that corrects
+// text for gamma, say) a font's glyphs are left to the painter: a check on first use
+// draws a line both ways.
+class GlyphImages
+{
+public:
+    static GlyphImages& Of(const QRawFont& font, QPainter::RenderHints hints)
+    {
+        thread_local std::vector<std::unique_ptr<GlyphImages>> fonts;
+        auto found = std::find_if(fonts.begin(), fonts.end(),
+                                  [&](const auto& f) { return f->m_hints == hints && f->m_font == font; });
+        if (found == fonts.end()) {
+            if (fonts.size() >= 16)
+                fonts.clear();
+            fonts.push_back(std::make_unique<GlyphImages>(font, hints));
+            found = fonts.end() - 1;
+        }
+        std::iter_swap(found, fonts.begin());
+        return *fonts.front();
+    }
+
+    GlyphImages(const QRawFont& font, QPainter::RenderHints hints)
+        : m_font(font)
+        , m_hints(hints)
+    {
+    }
+
+    // The glyphs drawn at `at` plus their positions as drawGlyphRun draws them, or
+    // false (nothing drawn) when the painter's state or a place is not one drawn here.
+    bool Draw(QPainter& painter, const QGlyphRun& run, const QPointF& at)
+    {
+        return !run.overline() && !run.underline() && !run.strikeOut()
+               && Draw(painter, run.glyphIndexes(), run.positions(), at);
+    }
+    bool Draw(QPainter& painter, const QList<quint32>& glyphs, const QList<QPointF>& positions, const QPointF& at)
+    {
+        Target target;
+        if (!TargetFor(painter, target))
+            return false;
+        Check& check = target.opaque ? m_checkOpaque : m_checkClear;
+        if (check == Check::kUnknown)
+            check = SameAsPainter(target.opaque) ? Check::kSame : Check::kDiffers;
+        return check == Check::kSame && DrawGlyphs(painter, target, glyphs, positions, at);
+    }
+
+private:
+    enum class Check : quint8 { kUnknown, kSame, kDiffers };
+    // places within a pixel in steps of 1/4096: every place a layout gives
+    static constexpr int kSteps = 4096;
+    static constexpr qsizetype kMostImages = 2048;   // (a few hundred kilobytes a font)
+
+    struct Target
+    {
+        QImage* image = nullptr;
+        QPoint shift;
+        QRect within;
+        QRgb colour = 0;
+        bool opaque = false;
+    };
+    struct Key
+    {
+        quint32 glyph;
+        QRgb colour;
+        quint32 fraction;   // x and y places within the pixel, in steps
+        bool operator==(const Key& o) const { return glyph == o.glyph && colour == o.colour && fraction == o.fraction; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.glyph, k.colour, k.fraction); }
+    };
+    struct Image
+    {
+        Image() = default;
+        Image(QImage image, const QPoint& at)
+            : pixels(std::move(image))
+            , corner(at)
+            , size(pixels.size())
+            , bits(reinterpret_cast<const quint32*>(pixels.constBits()))
+            , stride(pixels.bytesPerLine() / qsizetype(sizeof(quint32)))
+        {
+        }
+        QImage pixels;   // premultiplied; null: drawn by the painter
+        QPoint corner;   // its top-left corner from the glyph's whole-pixel place
+        QSize size;
+        const quint32* bits = nullptr;
+        qsizetype stride = 0;
+    };
+
+    static bool TargetFor(QPainter& painter, Target& target)
+    {
+        const PixelTarget pixels = PixelTargetOf(painter, false);
+        if (!pixels.image)
+            return false;
+        target.image = pixels.image;
+        target.shift = pixels.shift;
+        target.within = pixels.within;
+        target.colour = painter.pen().color().rgba();
+        target.opaque = pixels.image->format() == QImage::Format_RGB32;
+        return true;
+    }
+
+    bool DrawGlyphs(QPainter& painter, const Target& target, const QList<quint32>& glyphs,
+                    const QList<QPointF>& positions, const QPointF& at)
+    {
+        const qsizetype n = std::min(glyphs.size(), positions.size());
+        thread_local std::vector<QPoint> whole;
+        thread_local std::vector<quint32> fraction;
+        whole.resize(size_t(n));
+        fraction.resize(size_t(n));
+        // every place first: a run is drawn here whole or not at all
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF p = at + positions[i] + QPointF(target.shift);
+            if (!(p.x() >= 0 && p.y() >= 0 && p.x() < 1 << 20 && p.y() < 1 << 20))
+                return false;
+            const double fx = (p.x() - std::floor(p.x())) * kSteps;
+            const double fy = (p.y() - std::floor(p.y())) * kSteps;
+            if (fx != std::floor(fx) || fy != std::floor(fy))
+                return false;
+            whole[size_t(i)] = QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+            fraction[size_t(i)] = quint32(fx) << 16 | quint32(fy);
+        }
+        QImage& image = *target.image;
+        const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(quint32));
+        const QRect& within = target.within;
+        quint32* bits = nullptr;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Image& glyph = ImageOf(Key{glyphs[i], target.colour, fraction[size_t(i)]});
+            if (glyph.pixels.isNull()) {
+                // too large for an image of its own: the painter draws it, in its turn
+                QGlyphRun one;
+                one.setRawFont(m_font);
+                one.setGlyphIndexes({glyphs[i]});
+                one.setPositions({positions[i]});
+                painter.drawGlyphRun(at, one);
+                bits = nullptr;
+                continue;
+            }
+            // (cut to the clip and the layer)
+            const int x0 = whole[size_t(i)].x() + glyph.corner.x();
+            const int y0 = whole[size_t(i)].y() + glyph.corner.y();
+            const int left = std::max(x0, within.left());
+            const int top = std::max(y0, within.top());
+            const int right = std::min(x0 + glyph.size.width(), within.right() + 1);
+            const int bottom = std::min(y0 + glyph.size.height(), within.bottom() + 1);
+            if (left >= right || top >= bottom)
+                continue;
+            if (!bits)
+                bits = reinterpret_cast<quint32*>(image.bits());
+            const qsizetype from = qsizetype(top - y0) * glyph.stride + (left - x0);
+            vx::BlendRect(bits + qsizetype(top) * stride + left, stride, glyph.bits + from, glyph.stride,
+                          right - left, bottom - top);
+        }
+        return true;
+    }
+
+    const Image& ImageOf(const Key& key)
+    {
+        auto found = m_images.find(key);
+        if (found != m_images.end())
+            return found->second;
+        if (qsizetype(m_images.size()) >= kMostImages)
+            m_images.clear();
+        return m_images.emplace(key, Blit(key)).first->second;
+    }
+
+    // The glyph blitted onto a clear image at its place within the pixel, cut to
+    // what it painted.
+    Image Blit(const Key& key) const
+    {
+        const QRectF bounds = m_font.boundingRect(key.glyph);
+        // (hinting and antialiasing may reach a little past the outline's bounds)
+        for (int margin = 4; margin <= 16; margin *= 4) {
+            const int w = int(std::ceil(bounds.width())) + 2 * margin + 2;
+            const int h = int(std::ceil(bounds.height())) + 2 * margin + 2;
+            if (qint64(w) * h > 256 * 256)
+                break;
+            const QPoint origin(margin - int(std::floor(bounds.left())), margin - int(std::floor(bounds.top())));
+            QImage pixels(w, h, QImage::Format_ARGB32_Premultiplied);
+            pixels.fill(0);
+            {
+                QPainter p(&pixels);
+                p.setRenderHints(p.renderHints(), false);
+                p.setRenderHints(m_hints);
+                p.setPen(QColor::fromRgba(key.colour));
+                QGlyphRun one;
+                one.setRawFont(m_font);
+                one.setGlyphIndexes({key.glyph});
+                one.setPositions({QPointF(0, 0)});
+                p.drawGlyphRun(QPointF(origin.x() + double(key.fraction >> 16) / kSteps,
+                                       origin.y() + double(key.fraction & 0xFFFF) / kSteps),
+                               one);
+            }
+            QRect painted;
+            for (int y = 0; y < h; ++y) {
+                const auto* row = reinterpret_cast<const quint32*>(pixels.constScanLine(y));
+                for (int x = 0; x < w; ++x)
+                    if (row[x])
+                        painted |= QRect(x, y, 1, 1);
+            }
+            if (painted.isEmpty())
+                return Image(Cleared(), QPoint());   // (a space)
+            // (whole steps of eight pixels across: a row is blended eight at a time)
+            if (painted.left() > 0 && painted.top() > 0 && painted.right() < w - 1 && painted.bottom() < h - 1)
+                return Image{pixels.copy(QRect(painted.topLeft(), QSize((painted.width() + 7) / 8 * 8, painted.height()))),
+                             painted.topLeft() - origin};
+        }
+        return Image{};
+    }
+
+    static QImage Cleared()
+    {
+        QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+        one.fill(0);
+        return one;
+    }
+
+    // A line of the font's digits, signs and letters drawn both ways at places a
+    // layout gives, on this kind of layer: the same pixels, or the painter draws.
+    bool SameAsPainter(bool opaque)
+    {
+        const QList<quint32> glyphs = m_font.glyphIndexesForString(QStringLiteral("0123456789.-+:%AVWaxyg"));
+        if (glyphs.isEmpty())
+            return false;
+        QList<QPointF> positions;
+        qreal x = 0;
+        for (const QPointF& advance : m_font.advancesForGlyphIndexes(glyphs)) {
+            positions << QPointF(x, m_font.ascent());
+            x += advance.x();
+        }
+        QGlyphRun run;
+        run.setRawFont(m_font);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        const QSize size(int(x) + 12, int(m_font.ascent() + m_font.descent()) + 10);
+        const QRgb grounds[] = {opaque ? qRgb(255, 255, 255) : qRgba(0, 0, 0, 0), qRgb(60, 90, 120)};
+        const QColor pens[] = {QColor(0, 0, 0), QColor(230, 40, 20)};
+        const QPointF places[] = {{3, 2}, {3.5, 2.5}, {4.25 + 1.0 / 128, 2}, {3.75, 3.0 + 3.0 / 128}};
+        for (const QRgb ground : grounds)
+            for (const QColor& pen : pens)
+                for (const QPointF& at : places) {
+                    QImage painted(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+                    painted.fill(ground);
+                    QImage drawn = painted.copy();
+                    for (QImage* image : {&painted, &drawn}) {
+                        QPainter p(image);
+                        p.setRenderHints(p.renderHints(), false);
+                        p.setRenderHints(m_hints);
+                        p.setPen(pen);
+                        Target target;
+                        if (image == &painted)
+                            p.drawGlyphRun(at, run);
+                        else if (!TargetFor(p, target) || !DrawGlyphs(p, target, glyphs, positions, at))
+                            return false;
+                    }
+                    if (painted != drawn)
+                        return false;
+                }
+        return true;
+    }
+
+    QRawFont m_font;
+    QPainter::RenderHints m_hints;
+    Check m_checkOpaque = Check::kUnknown;
+    Check m_checkClear = Check::kUnknown;
+    std::unordered_map<Key, Image, KeyHash> m_images;
+};
+
 // A line of the given advance and height drawn in the rectangle as drawText places
 // it (clipped as drawText clips), or false. See DrawLaidText.
 template <typename Glyphs>
@@ -245,7 +561,8 @@ bool DrawLaid(QPainter& painter, const QRect& rect, int flags, const QString& te
         painter, rect, flags, line->advance, line->height,
         [&](const QPointF& at) {
             for (const QGlyphRun& run : line->runs)
-                painter.drawGlyphRun(at, run);
+                if (!GlyphImages::Of(run.rawFont(), painter.renderHints()).Draw(painter, run, at))
+                    painter.drawGlyphRun(at, run);
         },
         wider);
 }
@@ -347,6 +664,8 @@ public:
         return DrawPlaced(
             painter, rect, flags, x, m_height,
             [&](const QPointF& at) {
+                if (GlyphImages::Of(m_raw, painter.renderHints()).Draw(painter, m_glyphs, m_positions, at))
+                    return;
                 QGlyphRun run;
                 run.setRawFont(m_raw);
                 run.setGlyphIndexes(m_glyphs);
@@ -760,37 +1079,17 @@ struct SolidTarget
 
 bool SolidTargetFor(QPainter& painter, SolidTarget& target)
 {
-    if (!painter.isActive() || painter.testRenderHint(QPainter::Antialiasing)
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+    if (painter.testRenderHint(QPainter::Antialiasing) || painter.pen().style() != Qt::SolidLine
+        || painter.pen().widthF() > 1.0)
         return false;
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image)
+    const PixelTarget pixels = PixelTargetOf(painter, true);
+    if (!pixels.image)
         return false;
-    auto& image = *static_cast<QImage*>(device);
-    const QImage::Format format = image.format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
-         && format != QImage::Format_ARGB32_Premultiplied)
-        || image.devicePixelRatio() != 1.0)
-        return false;
-    const QPen& pen = painter.pen();
-    if (pen.style() != Qt::SolidLine || pen.widthF() > 1.0 || pen.brush().style() != Qt::SolidPattern
-        || pen.color().alpha() != 255)
-        return false;
-    const QTransform& t = painter.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
-        return false;
-    target.shift = QPoint(int(t.dx()), int(t.dy()));
-    target.within = image.rect();
-    if (painter.hasClipping()) {
-        // a clip of more than one rectangle is left to the painter
-        const QRegion clip = painter.clipRegion();
-        if (clip.rectCount() > 1)
-            return false;
-        target.within &= clip.boundingRect().translated(target.shift);
-    }
-    target.colour = pen.color().rgba();
-    target.bits = reinterpret_cast<QRgb*>(image.bits());
-    target.stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    target.shift = pixels.shift;
+    target.within = pixels.within;
+    target.colour = painter.pen().color().rgba();
+    target.bits = reinterpret_cast<QRgb*>(pixels.image->bits());
+    target.stride = pixels.image->bytesPerLine() / qsizetype(sizeof(QRgb));
     return true;
 }
 

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void laidTextFollowsFontAndText();
     void composedTextDrawsThePixelsOfPlainText_data();
     void composedTextDrawsThePixelsOfPlainText();
+    void textOnAnyLayerDrawsThePixelsOfPlainText();
     void textAdvanceIsTheFontMetricsAdvance();
     void solidPolylineCoversWhatThePainterCovers();
     void solidGridLinesDrawWhatThePainterDraws();
@@ -533,6 +534,60 @@ void TestDrawingHelpers::composedTextDrawsThePixelsOfPlainText()
     }
 }
 
+// Values and laid-out lines drawn again and again (from images of their glyphs after
+// the first draw) set drawText's own pixels on an opaque layer, a clear one and one
+// painted half through, at places between pixels, moved by the painter and cut by
+// its clip.
+void TestDrawingHelpers::textOnAnyLayerDrawsThePixelsOfPlainText()
+{
+    const CGaugeCanvas canvas;
+    const struct
+    {
+        QImage::Format format;
+        QColor ground;
+    } layers[] = {{QImage::Format_RGB32, QColor(250, 250, 240)},
+                  {QImage::Format_RGB32, QColor(30, 60, 90)},
+                  {QImage::Format_ARGB32_Premultiplied, Qt::transparent},
+                  {QImage::Format_ARGB32_Premultiplied, QColor(200, 100, 0, 120)}};
+    const QString texts[] = {QStringLiteral("-1234.5"), QStringLiteral("98.6 \u00B0C"), QStringLiteral("Time: 00:12:34")};
+    // centred between pixels; from the left, cut by the rectangle and the clip
+    const struct
+    {
+        QRect rect;
+        int flags;
+    } places[] = {{QRect(7, 9, 201, 30), Qt::AlignCenter}, {QRect(122, 20, 81, 17), Qt::AlignLeft | Qt::AlignVCenter}};
+    for (const auto& layer : layers)
+        for (const int slot : {0, 3, 10})
+            for (const QString& text : texts)
+                for (const auto& place : places)
+                    for (const QPointF& shift : {QPointF(0, 0), QPointF(3, -2)}) {
+                        const QRect& rect = place.rect;
+                        const auto draw = [&](auto paint) {
+                            QImage image(240, 60, layer.format);
+                            image.fill(layer.ground);
+                            QPainter p(&image);
+                            p.setFont(canvas.Font(slot));
+                            p.setPen(QColor(20, 200, 90));
+                            p.translate(shift);
+                            p.setClipRect(QRect(10, 5, 150, 40));
+                            paint(p);
+                            p.end();
+                            return image;
+                        };
+                        const int flags = place.flags | Qt::TextSingleLine;
+                        const QImage plain = draw([&](QPainter& p) { p.drawText(rect, flags, text); });
+                        for (int round = 0; round < 3; ++round) {
+                            const QImage mine
+                                = draw([&](QPainter& p) { CTGraphics::DrawTextLine(p, rect, flags, text); });
+                            QVERIFY2(mine == plain, qPrintable(QStringLiteral("format %1, slot %2, %3, %4 wide")
+                                                                   .arg(int(layer.format))
+                                                                   .arg(slot)
+                                                                   .arg(text)
+                                                                   .arg(rect.width())));
+                        }
+                    }
+}
+
 // A width measured from the characters' own advances is the one QFontMetrics gives,
 // kerned pairs and texts that are not composed included.
 void TestDrawingHelpers::textAdvanceIsTheFontMetricsAdvance()
@@ -631,6 +686,18 @@ void TestDrawingHelpers::solidGridLinesDrawWhatThePainterDraws()
             QVERIFY(CTGraphics::DrawSolidLines(p, lines.constData(), int(lines.size())));
         else
             p.drawLines(lines.constData(), int(lines.size()));
+    }
+    QCOMPARE(direct, painted);
+    // a frame around a rectangle, as a chart draws its border and plot
+    const QPolygon frame{QPoint(4, 6), QPoint(60, 6), QPoint(60, 50), QPoint(4, 50), QPoint(4, 6)};
+    for (QImage* image : {&direct, &painted}) {
+        QPainter p(image);
+        p.translate(1, 2);
+        p.setPen(QPen(QColor(20, 20, 20), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        if (image == &direct)
+            QVERIFY(CTGraphics::DrawSolidPolyline(p, frame));
+        else
+            p.drawPolyline(frame);
     }
     QCOMPARE(direct, painted);
 }
