@@ -1116,13 +1116,27 @@ void SolidSegment(const SolidTarget& target, QPoint a, QPoint b)
             bits[row * stride + x] = target.colour;
         return;
     }
+    if (y == b.y()) {
+        // (a chart's frame, a line of its time grid)
+        if (y < within.top() || y > within.bottom())
+            return;
+        const int from = std::max(std::min(x, b.x()), within.left());
+        const int to = std::min(std::max(x, b.x()), within.right());
+        if (from <= to)
+            std::fill(bits + qsizetype(y) * stride + from, bits + qsizetype(y) * stride + to + 1, target.colour);
+        return;
+    }
+    const int left = within.left();
+    const int right = within.right();
+    const int top = within.top();
+    const int bottom = within.bottom();
     const int dx = std::abs(b.x() - x);
     const int dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1;
     const int sy = y < b.y() ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        if (within.contains(x, y))
+        if (x >= left && x <= right && y >= top && y <= bottom)
             bits[y * stride + x] = target.colour;
         if (x == b.x() && y == b.y())
             break;
