@@ -204,6 +204,68 @@ private Q_SLOTS:
         QCOMPARE(QList<bool>(found.begin(), found.end()), cells);
     }
 
+    // A layer wide enough for many cells, areas cut anywhere, with and without the
+    // marks of the layer shown: the cells found and the marks made are those a
+    // pixel-by-pixel look gives.
+    void cellsThatDifferAcrossAWideLayer_data()
+    {
+        QTest::addColumn<QRect>("within");
+        QTest::addColumn<bool>("marks");
+        QTest::newRow("whole layer, marked") << QRect(0, 0, 83, 29) << true;
+        QTest::newRow("whole layer") << QRect(0, 0, 83, 29) << false;
+        QTest::newRow("cells' corner, cut right and bottom") << QRect(8, 16, 61, 11) << false;
+        QTest::newRow("cut on every side") << QRect(3, 5, 70, 17) << false;
+        QTest::newRow("inside one cell") << QRect(17, 9, 5, 4) << false;
+    }
+
+    void cellsThatDifferAcrossAWideLayer()
+    {
+        QFETCH(QRect, within);
+        QFETCH(bool, marks);
+        const QImage before = Layer(83, 29);
+        QImage after = before.copy();
+        // changes in scattered cells, on cells' edges, in the cut last column and row
+        // and in cells that were clear
+        const QPoint at[] = {{0, 0}, {7, 7}, {8, 0}, {31, 12}, {40, 20}, {63, 3}, {64, 28}, {80, 15}, {82, 28}, {19, 10}};
+        for (const QPoint& p : at)
+            after.setPixel(p, after.pixel(p) ^ 0x01000100u);
+        for (int x = 44; x < 52; ++x)   // a cell cleared whole
+            for (int y = 8; y < 16; ++y)
+                after.setPixel(x, y, 0);
+        const QRect r = within & after.rect();
+        QRect expected;
+        int differing = 0;
+        for (int cy = r.top() / 8; cy * 8 <= r.bottom(); ++cy)
+            for (int cx = r.left() / 8; cx * 8 <= r.right(); ++cx) {
+                const QRect cellArea = QRect(cx * 8, cy * 8, 8, 8) & r;
+                bool differs = false;
+                for (int y = cellArea.top(); y <= cellArea.bottom() && !differs; ++y)
+                    for (int x = cellArea.left(); x <= cellArea.right(); ++x)
+                        differs |= after.pixel(x, y) != before.pixel(x, y);
+                if (differs) {
+                    expected |= QRect(cx * 8, cy * 8, 8, 8);
+                    ++differing;
+                }
+            }
+        expected &= after.rect();
+        std::vector<bool> painted;
+        std::vector<bool> opaque;
+        int columns = 0;
+        vx::MarkPaintedCells(before, 8, painted, columns, &opaque);
+        std::vector<bool> found;
+        QCOMPARE(vx::MarkDifferingCells(after, before, 8, within, found, marks ? &painted : nullptr,
+                                        marks ? &opaque : nullptr),
+                 expected);
+        QCOMPARE(int(std::count(found.begin(), found.end(), true)), differing);
+        if (marks) {
+            std::vector<bool> fresh;
+            std::vector<bool> freshOpaque;
+            vx::MarkPaintedCells(after, 8, fresh, columns, &freshOpaque);
+            QCOMPARE(painted, fresh);
+            QCOMPARE(opaque, freshOpaque);
+        }
+    }
+
     void meetIsTheIntersection()
     {
         const QRect a(10, 20, 30, 40);
