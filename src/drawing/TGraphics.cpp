@@ -311,10 +311,19 @@ private:
         quint32 fraction;   // x and y places within the pixel, in steps
         bool operator==(const Key& o) const { return glyph == o.glyph && colour == o.colour && fraction == o.fraction; }
     };
-    struct KeyHash
+    // the images' places by key: open addressing, twice as many slots as images
+    struct Slot
     {
-        size_t operator()(const Key& k) const { return qHashMulti(0, k.glyph, k.colour, k.fraction); }
+        Key key;
+        qint32 image = -1;
     };
+    static constexpr size_t kSlots = 2 * kMostImages;
+    static size_t SlotOf(const Key& k)
+    {
+        quint32 h = k.glyph * 0x9E3779B1u ^ k.colour * 0x85EBCA77u ^ k.fraction * 0xC2B2AE3Du;
+        h ^= h >> 15;
+        return h & (kSlots - 1);
+    }
     struct Image
     {
         Image() = default;
@@ -402,12 +411,22 @@ private:
 
     const Image& ImageOf(const Key& key)
     {
-        auto found = m_images.find(key);
-        if (found != m_images.end())
-            return found->second;
-        if (qsizetype(m_images.size()) >= kMostImages)
+        if (m_slots.empty() || qsizetype(m_images.size()) >= kMostImages) {
+            m_slots.assign(kSlots, Slot());
             m_images.clear();
-        return m_images.emplace(key, Blit(key)).first->second;
+            m_images.reserve(size_t(kMostImages));
+        }
+        size_t at = SlotOf(key);
+        for (;; at = (at + 1) & (kSlots - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.image < 0)
+                break;
+            if (slot.key == key)
+                return m_images[size_t(slot.image)];
+        }
+        m_slots[at] = Slot{key, qint32(m_images.size())};
+        m_images.push_back(Blit(key));
+        return m_images.back();
     }
 
     // The glyph blitted onto a clear image at its place within the pixel, cut to
@@ -509,7 +528,8 @@ private:
     QPainter::RenderHints m_hints;
     Check m_checkOpaque = Check::kUnknown;
     Check m_checkClear = Check::kUnknown;
-    std::unordered_map<Key, Image, KeyHash> m_images;
+    std::vector<Slot> m_slots;
+    std::vector<Image> m_images;
 };
 
 // A line of the given advance and height drawn in the rectangle as drawText places
