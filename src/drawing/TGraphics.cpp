@@ -281,8 +281,9 @@ public:
     }
     bool Draw(QPainter& painter, const QList<quint32>& glyphs, const QList<QPointF>& positions, const QPointF& at)
     {
+        // (large text is rare and its glyphs costly to keep: the painter draws it)
         Target target;
-        if (!TargetFor(painter, target))
+        if (m_font.pixelSize() > kLargestSize || !TargetFor(painter, target))
             return false;
         Check& check = target.opaque ? m_checkOpaque : m_checkClear;
         if (check == Check::kUnknown)
@@ -295,6 +296,7 @@ private:
     // places within a pixel in steps of 1/4096: every place a layout gives
     static constexpr int kSteps = 4096;
     static constexpr qsizetype kMostImages = 2048;   // (a few hundred kilobytes a font)
+    static constexpr qreal kLargestSize = 64;         // pixels
 
     struct Target
     {
@@ -456,13 +458,18 @@ private:
                                        origin.y() + double(key.fraction & 0xFFFF) / kSteps),
                                one);
             }
-            QRect painted;
+            int left = w, right = -1, top = h, bottom = -1;
             for (int y = 0; y < h; ++y) {
                 const auto* row = reinterpret_cast<const quint32*>(pixels.constScanLine(y));
                 for (int x = 0; x < w; ++x)
-                    if (row[x])
-                        painted |= QRect(x, y, 1, 1);
+                    if (row[x]) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = y;
+                    }
             }
+            const QRect painted = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
             if (painted.isEmpty())
                 return Image(Cleared(), QPoint());   // (a space)
             // (whole steps of eight pixels across: a row is blended eight at a time)
