@@ -257,12 +257,14 @@ public:
         auto found = std::find_if(fonts.begin(), fonts.end(),
                                   [&](const auto& f) { return f->m_hints == hints && f->m_font == font; });
         if (found == fonts.end()) {
+            // (the font drawn longest ago gives way)
             if (fonts.size() >= 16)
-                fonts.clear();
+                fonts.pop_back();
             fonts.push_back(std::make_unique<GlyphImages>(font, hints));
             found = fonts.end() - 1;
         }
-        std::iter_swap(found, fonts.begin());
+        // the last font drawn found first next time, the others kept in the order drawn
+        std::rotate(fonts.begin(), found, found + 1);
         return *fonts.front();
     }
 
@@ -416,7 +418,6 @@ private:
         if (m_slots.empty() || qsizetype(m_images.size()) >= kMostImages) {
             m_slots.assign(kSlots, Slot());
             m_images.clear();
-            m_images.reserve(size_t(kMostImages));
         }
         size_t at = SlotOf(key);
         for (;; at = (at + 1) & (kSlots - 1)) {
