@@ -167,28 +167,9 @@ __attribute__((target("avx2"))) void BlendRectWide(quint32* d, qsizetype dstStri
 const bool kWide = __builtin_cpu_supports("avx2");
 #endif
 
-} // namespace
-
-void BlendRect(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int w, int h)
+// Four pixels at a time with SSE2, where the processor has no AVX2.
+void BlendRowNarrow(quint32* d, const quint32* s, int w)
 {
-#if defined(VX_BLEND_AVX2)
-    if (kWide) {
-        BlendRectWide(d, dstStride, s, srcStride, w, h);
-        return;
-    }
-#endif
-    for (int y = 0; y < h; ++y, d += dstStride, s += srcStride)
-        BlendRow(d, s, w);
-}
-
-void BlendRow(quint32* d, const quint32* s, int w)
-{
-#if defined(VX_BLEND_AVX2)
-    if (kWide) {
-        BlendRowWide(d, s, w);
-        return;
-    }
-#endif
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -215,6 +196,20 @@ void BlendRow(quint32* d, const quint32* s, int w)
     }
 #endif
     BlendPixels(d, s, x, w);
+}
+
+} // namespace
+
+void BlendRect(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int w, int h)
+{
+#if defined(VX_BLEND_AVX2)
+    if (kWide) {
+        BlendRectWide(d, dstStride, s, srcStride, w, h);
+        return;
+    }
+#endif
+    for (int y = 0; y < h; ++y, d += dstStride, s += srcStride)
+        BlendRowNarrow(d, s, w);
 }
 
 } // namespace vx

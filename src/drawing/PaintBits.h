@@ -42,10 +42,8 @@ void DrawTextAt(QPainter& painter, qint32 x, qint32 y, const QString& text);
 bool DrawStripCell(QPainter& painter, const QImage& strip, int index, qint32 x, qint32 y);
 // A solid outline of the width just inside r.
 void DrawRectFrame(QPainter& painter, const RECT& r, int width, COLORREF colour);
-// A row of w premultiplied pixels blended over another (source over), each channel
-// rounded as the raster engine rounds.
-void BlendRow(quint32* d, const quint32* s, int w);
-// Rows of w such pixels, h of them, each image at its own stride (in pixels).
+// Rows of w premultiplied pixels, h of them, blended over others (source over), each
+// channel rounded as the raster engine rounds; each image at its own stride (in pixels).
 void BlendRect(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int w, int h);
 
 } // namespace vx

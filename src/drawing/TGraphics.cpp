@@ -283,14 +283,22 @@ public:
     }
     bool Draw(QPainter& painter, const QList<quint32>& glyphs, const QList<QPointF>& positions, const QPointF& at)
     {
+        const PixelTarget target = TargetFor(painter);
+        return target.image && DrawGlyphs(painter, target, glyphs, positions, at);
+    }
+
+    // The painter's layer when the glyphs are drawn here in its state, else none.
+    PixelTarget TargetFor(QPainter& painter)
+    {
         // (large text is rare and its glyphs costly to keep: the painter draws it)
-        Target target;
-        if (m_font.pixelSize() > kLargestSize || !TargetFor(painter, target))
-            return false;
-        Check& check = target.opaque ? m_checkOpaque : m_checkClear;
+        const PixelTarget target = m_font.pixelSize() <= kLargestSize ? PixelTargetOf(painter, false) : PixelTarget();
+        if (!target.image)
+            return {};
+        const bool opaque = target.image->format() == QImage::Format_RGB32;
+        Check& check = opaque ? m_checkOpaque : m_checkClear;
         if (check == Check::kUnknown)
-            check = SameAsPainter(target.opaque) ? Check::kSame : Check::kDiffers;
-        return check == Check::kSame && DrawGlyphs(painter, target, glyphs, positions, at);
+            check = SameAsPainter(opaque) ? Check::kSame : Check::kDiffers;
+        return check == Check::kSame ? target : PixelTarget();
     }
 
 private:
@@ -300,14 +308,6 @@ private:
     static constexpr qsizetype kMostImages = 2048;   // (a few hundred kilobytes a font)
     static constexpr qreal kLargestSize = 64;         // pixels
 
-    struct Target
-    {
-        QImage* image = nullptr;
-        QPoint shift;
-        QRect within;
-        QRgb colour = 0;
-        bool opaque = false;
-    };
     struct Key
     {
         quint32 glyph;
@@ -346,22 +346,10 @@ private:
         qsizetype stride = 0;
     };
 
-    static bool TargetFor(QPainter& painter, Target& target)
-    {
-        const PixelTarget pixels = PixelTargetOf(painter, false);
-        if (!pixels.image)
-            return false;
-        target.image = pixels.image;
-        target.shift = pixels.shift;
-        target.within = pixels.within;
-        target.colour = painter.pen().color().rgba();
-        target.opaque = pixels.image->format() == QImage::Format_RGB32;
-        return true;
-    }
-
-    bool DrawGlyphs(QPainter& painter, const Target& target, const QList<quint32>& glyphs,
+    bool DrawGlyphs(QPainter& painter, const PixelTarget& target, const QList<quint32>& glyphs,
                     const QList<QPointF>& positions, const QPointF& at)
     {
+        const QRgb colour = painter.pen().color().rgba();
         const qsizetype n = std::min(glyphs.size(), positions.size());
         thread_local std::vector<QPoint> whole;
         thread_local std::vector<quint32> fraction;
@@ -384,7 +372,7 @@ private:
         const QRect& within = target.within;
         quint32* bits = nullptr;
         for (qsizetype i = 0; i < n; ++i) {
-            const Image& glyph = ImageOf(Key{glyphs[i], target.colour, fraction[size_t(i)]});
+            const Image& glyph = ImageOf(Key{glyphs[i], colour, fraction[size_t(i)]});
             if (glyph.pixels.isNull()) {
                 // too large for an image of its own: the painter draws it, in its turn
                 QGlyphRun one;
@@ -520,10 +508,10 @@ private:
                         p.setRenderHints(p.renderHints(), false);
                         p.setRenderHints(m_hints);
                         p.setPen(pen);
-                        Target target;
+                        const PixelTarget target = PixelTargetOf(p, false);
                         if (image == &painted)
                             p.drawGlyphRun(at, run);
-                        else if (!TargetFor(p, target) || !DrawGlyphs(p, target, glyphs, positions, at))
+                        else if (!target.image || !DrawGlyphs(p, target, glyphs, positions, at))
                             return false;
                     }
                     if (painted != drawn)
@@ -1041,6 +1029,11 @@ int CTGraphics::TextFlags(unsigned format)
 bool CTGraphics::DrawComposedText(QPainter& painter, const QRect& rect, int flags, const QString& text)
 {
     return DrawComposed(painter, rect, flags, text);
+}
+
+bool CTGraphics::DrawsFromGlyphImages(QPainter& painter)
+{
+    return GlyphImages::Of(QRawFont::fromFont(painter.font()), painter.renderHints()).TargetFor(painter).image;
 }
 
 bool CTGraphics::DrawLaidText(QPainter& painter, const QRect& rect, int flags, const QString& text, bool* wider)

@@ -93,6 +93,9 @@ public:
     // otherwise (kerning, a ligature, a glyph from another font), or a painter that
     // scales or turns.
     static bool DrawComposedText(QPainter& painter, const QRect& rect, int flags, const QString& text);
+    // Whether text in the painter's font drawn in its state comes from images of its
+    // glyphs here (false: the painter draws each glyph).
+    static bool DrawsFromGlyphImages(QPainter& painter);
     // QFontMetrics(font).horizontalAdvance(text), from its characters' own advances
     // where shaping places them one after another, only the parts between shaped (a
     // time that moves on every frame is then measured without being shaped whole).

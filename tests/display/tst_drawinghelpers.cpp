@@ -575,7 +575,13 @@ void TestDrawingHelpers::textOnAnyLayerDrawsThePixelsOfPlainText()
                             return image;
                         };
                         const int flags = place.flags | Qt::TextSingleLine;
-                        const QImage plain = draw([&](QPainter& p) { p.drawText(rect, flags, text); });
+                        bool fromImages = false;
+                        const QImage plain = draw([&](QPainter& p) {
+                            fromImages = CTGraphics::DrawsFromGlyphImages(p);
+                            p.drawText(rect, flags, text);
+                        });
+                        // (here, where text is not corrected for gamma, from glyph images)
+                        QVERIFY(fromImages);
                         for (int round = 0; round < 3; ++round) {
                             const QImage mine
                                 = draw([&](QPainter& p) { CTGraphics::DrawTextLine(p, rect, flags, text); });
